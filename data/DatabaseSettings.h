@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class IniFile;
+
+// Where the database is and how to log in to it: section "Database" of Tarvo.ini.
+// A plain path opens the file with the embedded engine; "host:/path" reaches a server.
+struct DatabaseSettings
+{
+    QString database;
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("plumtiger");
+
+    static DatabaseSettings fromIni(const IniFile &ini);
+    bool isEmbedded() const;
+};

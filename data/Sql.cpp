@@ -1,0 +1,52 @@
+#include "Sql.h"
+
+#include <QSqlError>
+
+namespace sql {
+
+Transaction::Transaction(QSqlDatabase db)
+    : m_db(std::move(db))
+{
+    if (!m_db.transaction())
+        throw DbError(QStringLiteral("No se pudo iniciar la operación en la base de datos."), m_db.lastError());
+    m_open = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db.commit()) {
+        const QSqlError err = m_db.lastError();
+        m_db.rollback();
+        m_open = false;
+        throw DbError(QStringLiteral("No se pudieron guardar los cambios en la base de datos."), err);
+    }
+    m_open = false;
+}
+
+QSqlQuery prepare(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(statement))
+        throw DbError(QStringLiteral("Error al preparar una consulta a la base de datos."), q.lastError());
+    return q;
+}
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw DbError(QStringLiteral("Error en la base de datos."), query.lastError());
+}
+
+void execDirect(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery q = prepare(db, statement);
+    exec(q);
+}
+
+} // namespace sql

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Tdm.h"
+
+#include <QString>
+
+// A fresh embedded database for one test case: a copy of a database built once per test program
+// from the shipped schema. Also points TARVO_HOME at a scratch folder of the test program.
+class TestDatabase
+{
+public:
+    explicit TestDatabase(const QString &connectionName = QStringLiteral("tarvo"));
+
+    // A new database file, not opened, in the scratch folder.
+    static QString freshFile();
+    static QString scratchFolder();
+    static DatabaseSettings settingsFor(const QString &file);
+
+    QString path;
+    Tdm dm;
+};
