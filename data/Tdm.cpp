@@ -55,6 +55,7 @@ void Tdm::open(const DatabaseSettings &settings)
     if (settings.isEmbedded() && !QFileInfo::exists(settings.database))
         createDatabase(settings.database, settings.user, settings.password);
     DB = openConnection(m_connectionName, settings);
+    Qart.setDatabase(DB);
     checkSchemaVersion();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArticleQuery.h"
 #include "DatabaseSettings.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ public:
     static QStringList splitScript(const QString &script);
 
     QSqlDatabase DB;
+    // The shared article query of the counter windows.
+    ArticleQuery Qart;
 
 private:
     void checkSchemaVersion();

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "SaleLine.h"
+
+#include <QAbstractTableModel>
+
+// The open sale: its lines as the ticket grid shows them (newest where the cashier's cursor is,
+// at the top unless the cashier picked another row), its total, its document letter and its
+// customer. Only a line's quantity can be edited; that recomputes the line and the total.
+// Every change that would break the sale (a quantity of 0, a total that does not fit the
+// database's amounts) is refused with a Spanish message and changes nothing.
+class OpenSale : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // The grid's columns; the last four are hidden.
+    enum Column { CODIGO, DESCRICION, CANTIDAD, PRECIO, SUBTOTAL, ID_ARTICULO, IVA, IMPORTE_IVA, ID_RUBRO,
+                  ColumnCount };
+
+    static inline const QString kLetraInicial = QStringLiteral("C");
+    static inline const QString kClienteInicial = QStringLiteral("CONSUMIDOR FINAL");
+
+    explicit OpenSale(QObject *parent = nullptr);
+
+    // Inserts the line at the given grid row (out of range: at the top). Returns false, with the
+    // reason in error, when the line or the new total is out of range.
+    bool addLine(SaleLine line, int row = 0, QString *error = nullptr);
+    // Empties the sale (after storing or voiding); letter and customer stay.
+    void clear();
+
+    Money total() const { return m_total; }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+    const SaleLine &line(int row) const { return m_lines.at(row); }
+    // The lines in the order they were entered, as they are stored.
+    QList<SaleLine> linesInEntryOrder() const;
+    // True when the row holds a line.
+    bool FilaConCodigo(int row) const { return row >= 0 && row < m_lines.size(); }
+
+    // Document letter ("A", "B", "C", "P", "R", "NC", "ND") and customer of the open sale;
+    // they stay for the following sales until the cashier chooses others.
+    QString LetraActual = kLetraInicial;
+    int clienteId = 1;
+    QString ClienteActual = kClienteInicial;
+
+    // Checks a quantity typed for a line: not zero, within what a line can hold.
+    static bool quantityAllowed(Quantity q, QString *error);
+    // Checks a whole line: its quantity, and price and subtotal within what the database holds.
+    static bool lineAllowed(const SaleLine &line, QString *error);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    void totalChanged(Money total);
+    // An edit of a cell was refused; the message says why, in Spanish.
+    void editRejected(const QString &message);
+
+private:
+    bool totalFits(Money total, QString *error) const;
+    void setTotal(Money total);
+
+    QList<SaleLine> m_lines;
+    Money m_total;
+    qint64 m_nextEntry = 0;
+};
