@@ -1,0 +1,29 @@
+#include "HelpWindow.h"
+
+#include <QFile>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+HelpWindow::HelpWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_browser(new QTextBrowser)
+{
+    setWindowTitle(QStringLiteral("Ayuda de Tarvo"));
+    resize(640, 520);
+    m_browser->setSearchPaths({QStringLiteral(":/help")});
+    m_browser->setOpenExternalLinks(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+}
+
+void HelpWindow::showTopic(int context)
+{
+    QString page = QStringLiteral("%1.html").arg(context);
+    if (context == 0 || !QFile::exists(QStringLiteral(":/help/") + page))
+        page = QStringLiteral("index.html");
+    m_browser->setSource(QUrl(page));
+    show();
+    raise();
+    activateWindow();
+}

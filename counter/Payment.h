@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Decimal.h"
+
+// The arithmetic of taking payment: the option (0 cash, 1 card, 2 both), the card and cash
+// amounts, and the change. Exact cents throughout. Nothing here is stored: the document keeps
+// its total only.
+class Payment
+{
+public:
+    enum Opcion { Contado = 0, Tarjeta = 1, ContadoYTarjeta = 2 };
+
+    // A fresh payment for the total: cash, the whole total in the cash box, no card amount.
+    void start(Money total);
+    // The cashier chose an option: cash clears the card amount and puts the total in the cash box;
+    // card puts the total in the card box (leaving no cash); both puts the rest in the cash box.
+    void setOpcion(Opcion opcion);
+    // A card amount typed: the cash box gets the rest of the total.
+    void setTarjeta(Money tarjeta);
+    // A cash amount typed.
+    void setEfectivo(Money efectivo) { m_efectivo = efectivo; }
+
+    Opcion opcion() const { return m_opcion; }
+    Money total() const { return m_total; }
+    Money tarjeta() const { return m_tarjeta; }
+    Money efectivo() const { return m_efectivo; }
+    // What goes back to the customer: cash + card - total (negative while short).
+    Money cambio() const { return m_efectivo + m_tarjeta - m_total; }
+
+private:
+    Opcion m_opcion = Contado;
+    Money m_total;
+    Money m_tarjeta;
+    Money m_efectivo;
+};

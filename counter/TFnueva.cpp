@@ -1,0 +1,120 @@
+#include "TFnueva.h"
+
+#include "DbError.h"
+#include "DocumentKind.h"
+#include "OpenSale.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFnueva::TFnueva(QSqlDatabase db, OpenSale &sale, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+    , m_sale(sale)
+{
+    setObjectName(QStringLiteral("Fnueva"));
+    setWindowTitle(QStringLiteral("Nueva Venta"));
+    setFixedSize(523, 279);
+
+    auto *title = new QLabel(QStringLiteral("Seleccione un cliente:"));
+    QFont underlined = title->font();
+    underlined.setUnderline(true);
+    title->setFont(underlined);
+
+    apellidocli = new QComboBox;
+    apellidocli->setObjectName(QStringLiteral("apellidocli"));
+    apellidocli->setEditable(true);
+    QFont big = apellidocli->font();
+    big.setPixelSize(19);
+    apellidocli->setFont(big);
+    DBAdvGlowButton2 = new QPushButton(QStringLiteral("<"));
+    DBAdvGlowButton2->setToolTip(QStringLiteral("Anterior"));
+    DBAdvGlowButton1 = new QPushButton(QStringLiteral(">"));
+    DBAdvGlowButton1->setToolTip(QStringLiteral("Siguiente"));
+    DBText1 = new QLabel;
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+
+    auto *customerRow = new QHBoxLayout;
+    customerRow->addWidget(new QLabel(QStringLiteral("Apellido")));
+    customerRow->addWidget(apellidocli, 1);
+    customerRow->addWidget(DBAdvGlowButton2);
+    customerRow->addWidget(DBAdvGlowButton1);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("Nombre")));
+    nameRow->addWidget(DBText1, 1);
+
+    auto *buttons = new QGridLayout;
+    int cell = 0;
+    for (const DocumentKind &kind : documentKinds::all()) {
+        auto *b = new QPushButton(kind.caption);
+        b->setObjectName(kind.objectName);
+        b->setFixedSize(169, 53);
+        connect(b, &QPushButton::clicked, this, [this, letra = kind.letra] { chooseDocument(letra); });
+        buttons->addWidget(b, cell / 3, cell % 3);
+        ++cell;
+    }
+    Btn_cerrar = new QPushButton(QStringLiteral("&Terminar"));
+    Btn_cerrar->setObjectName(QStringLiteral("Btn_cerrar"));
+    Btn_cerrar->setFixedSize(169, 53);
+    buttons->addWidget(Btn_cerrar, 2, 2);
+    connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(customerRow);
+    layout->addLayout(nameRow);
+    layout->addLayout(buttons);
+
+    connect(DBAdvGlowButton2, &QPushButton::clicked, this, [this] { showCustomer(m_index - 1); });
+    connect(DBAdvGlowButton1, &QPushButton::clicked, this, [this] { showCustomer(m_index + 1); });
+}
+
+void TFnueva::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    try {
+        m_clientes = loadCustomers(m_db);
+    } catch (const DbError &e) {
+        m_clientes.clear();
+        QMessageBox::warning(this, windowTitle(), e.fullText());
+    }
+    // The sale's customer is shown first, so reopening the dialog does not change it by accident.
+    int index = 0;
+    for (int i = 0; i < m_clientes.size(); ++i) {
+        if (m_clientes.at(i).id == m_sale.clienteId)
+            index = i;
+    }
+    m_index = -1;
+    showCustomer(m_clientes.isEmpty() ? -1 : index);
+}
+
+void TFnueva::showCustomer(int index)
+{
+    if (index >= 0 && index < m_clientes.size())
+        m_index = index;
+    else if (m_clientes.isEmpty())
+        m_index = -1;
+    const Cliente *c = m_index >= 0 ? &m_clientes.at(m_index) : nullptr;
+    apellidocli->setEditText(c ? c->apellidos : QString());
+    DBText1->setText(c ? c->nombres : QString());
+    DBAdvGlowButton2->setEnabled(m_index > 0);
+    DBAdvGlowButton1->setEnabled(m_index >= 0 && m_index < m_clientes.size() - 1);
+}
+
+void TFnueva::chooseDocument(const QString &letra)
+{
+    const DocumentKind *kind = documentKinds::find(letra);
+    if (!kind)
+        return;
+    m_sale.LetraActual = kind->letra;
+    m_sale.ClienteActual = apellidocli->currentText();
+    if (m_index >= 0)
+        m_sale.clienteId = m_clientes.at(m_index).id;
+    emit documentChosen(kind->estado);
+    accept();
+}

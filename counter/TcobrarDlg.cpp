@@ -1,0 +1,175 @@
+#include "TcobrarDlg.h"
+
+#include "DbError.h"
+#include "OpenSale.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador, QWidget *parent)
+    : QDialog(parent)
+    , m_db(std::move(db))
+    , m_sale(sale)
+    , m_operador(operador)
+{
+    setObjectName(QStringLiteral("cobrarDlg"));
+    setWindowTitle(QStringLiteral("Cobrar"));
+    setFixedSize(313, 268);
+
+    Chk1 = new QCheckBox(QStringLiteral("Imprimir Ticket"));
+    Chk1->setChecked(true);
+    Ropcionpago = new QGroupBox(QStringLiteral("Forma de pago: "));
+    auto *group = new QButtonGroup(this);
+    auto *optionsLayout = new QVBoxLayout(Ropcionpago);
+    const QString captions[3] = {QStringLiteral("&1 Contado"), QStringLiteral("&2 Tarjeta de Crédito/débito"),
+                                 QStringLiteral("&3 Contado y Tarjeta")};
+    for (int i = 0; i < 3; ++i) {
+        opciones[i] = new QRadioButton(captions[i]);
+        group->addButton(opciones[i], i);
+        optionsLayout->addWidget(opciones[i]);
+    }
+    opciones[0]->setChecked(true);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { setOpcion(Payment::Opcion(id)); });
+
+    QFont amountFont(QStringLiteral("Arial"));
+    amountFont.setPixelSize(19);
+    QFont bold = font();
+    bold.setBold(true);
+    LPagotarj = new QLabel(QStringLiteral("Monto Tarjeta"));
+    LPagotarj->setFont(bold);
+    EpagoTarj = new QLineEdit;
+    EpagoTarj->setObjectName(QStringLiteral("EpagoTarj"));
+    EpagoTarj->setFont(amountFont);
+    EpagoTarj->setAlignment(Qt::AlignRight);
+    Lefectivo = new QLabel(QStringLiteral("Monto $"));
+    Lefectivo->setFont(bold);
+    ecobra = new QLineEdit;
+    ecobra->setObjectName(QStringLiteral("ecobra"));
+    ecobra->setFont(amountFont);
+    ecobra->setAlignment(Qt::AlignRight);
+    connect(ecobra, &QLineEdit::textEdited, this, &TcobrarDlg::cashEdited);
+    connect(EpagoTarj, &QLineEdit::textEdited, this, &TcobrarDlg::cardEdited);
+
+    auto *amounts = new QFormLayout;
+    amounts->addRow(LPagotarj, EpagoTarj);
+    amounts->addRow(Lefectivo, ecobra);
+
+    OKBtn = new QPushButton(QStringLiteral("&OK"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancela"));
+    HelpBtn = new QPushButton(QStringLiteral("&Ayuda"));
+    connect(OKBtn, &QPushButton::clicked, this, &TcobrarDlg::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpBtn, &QPushButton::clicked, this, &TcobrarDlg::helpRequested);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+
+    auto *frame = new QGroupBox;
+    auto *inner = new QVBoxLayout(frame);
+    inner->addWidget(Chk1);
+    inner->addWidget(Ropcionpago);
+    inner->addLayout(amounts);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+}
+
+void TcobrarDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_payment.start(m_sale.total());
+    opciones[0]->setChecked(true);
+    LPagotarj->hide();
+    EpagoTarj->hide();
+    Lefectivo->show();
+    ecobra->show();
+    writeBoxes();
+    ecobra->setFocus();
+    ecobra->selectAll();
+}
+
+void TcobrarDlg::setOpcion(Payment::Opcion opcion)
+{
+    m_payment.setOpcion(opcion);
+    const bool card = opcion != Payment::Contado;
+    const bool cash = opcion != Payment::Tarjeta;
+    LPagotarj->setVisible(card);
+    EpagoTarj->setVisible(card);
+    Lefectivo->setVisible(cash);
+    ecobra->setVisible(cash);
+    writeBoxes();
+    if (opcion == Payment::Contado)
+        ecobra->setFocus();
+    else if (opcion == Payment::Tarjeta)
+        EpagoTarj->setFocus();
+}
+
+void TcobrarDlg::writeBoxes()
+{
+    ecobra->setText(m_payment.efectivo().toString());
+    EpagoTarj->setText(m_payment.tarjeta().toString());
+    showChange();
+}
+
+void TcobrarDlg::cashEdited()
+{
+    const auto e = Money::parse(ecobra->text());
+    if (!e) {
+        emit cambioChanged(QString());
+        return;
+    }
+    m_payment.setEfectivo(*e);
+    showChange();
+}
+
+void TcobrarDlg::cardEdited()
+{
+    const auto k = Money::parse(EpagoTarj->text());
+    if (!k) {
+        emit cambioChanged(QString());
+        return;
+    }
+    m_payment.setTarjeta(*k);
+    ecobra->setText(m_payment.efectivo().toString());
+    showChange();
+}
+
+void TcobrarDlg::showChange()
+{
+    emit cambioChanged(m_payment.cambio().toString(QLocale::c()));
+}
+
+void TcobrarDlg::OKBtnClick()
+{
+    if (m_sale.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
+        return;
+    }
+    StoredDocument doc;
+    try {
+        doc = GuardarDocumento(m_db, m_sale, m_operador);
+    } catch (const DbError &e) {
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + e.fullText());
+        return;
+    }
+    const QString letra = m_sale.LetraActual;
+    m_sale.clear();
+    emit documentStored(doc, letra);
+    accept();
+    if (Chk1->isChecked() && imprimir)
+        imprimir(doc, letra);
+}
