@@ -12,7 +12,7 @@
 struct IniFile::Impl
 {
     // Case-insensitive keys and sections, text kept as UTF-8.
-    CSimpleIniCaseA ini{true, false, false};
+    CSimpleIniA ini{true, false, false};
     Impl() { ini.SetSpaces(false); }
 };
 
@@ -36,12 +36,13 @@ bool IniFile::load(QString *error)
         return false;
     }
     QByteArray bytes = f.readAll();
-    // UTF-16 with a byte-order mark is converted to UTF-8 for the parser; a UTF-8 mark is
-    // skipped by the parser itself.
+    // Text with a byte-order mark (UTF-16 or UTF-8) is handed to the parser as plain UTF-8.
     const auto enc = QStringConverter::encodingForData(bytes);
     if (enc == QStringConverter::Utf16LE || enc == QStringConverter::Utf16BE) {
         QStringDecoder decode(*enc);
         bytes = QString(decode(bytes)).toUtf8();
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
     }
     if (d->ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0) {
         if (error)

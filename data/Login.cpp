@@ -19,7 +19,11 @@ std::optional<Usuario> check(const QSqlDatabase &db, const QString &nombre, cons
             db, QStringLiteral("SELECT ID, NOMBRE, TIPO, CLAVE FROM USUARIOS WHERE NOMBRE = :Nom ORDER BY ID"));
         q.bindValue(QStringLiteral(":Nom"), nombre);
         sql::exec(q);
-        if (!q.next())
+        // The database ignores trailing blanks when comparing; the name must match exactly.
+        bool found = false;
+        while (!found && q.next())
+            found = q.value(1).toString() == nombre;
+        if (!found)
             return std::nullopt;
         Usuario u{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
         const QString stored = q.value(3).toString();

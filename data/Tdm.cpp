@@ -62,6 +62,7 @@ void Tdm::open(const DatabaseSettings &settings)
 void Tdm::close()
 {
     if (DB.isValid()) {
+        Qart.setDatabase({});
         DB.close();
         DB = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);

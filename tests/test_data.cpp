@@ -1,18 +1,375 @@
+#include "AppPaths.h"
+#include "DbError.h"
+#include "Decimal.h"
+#include "IniFile.h"
+#include "Login.h"
+#include "Passwords.h"
+#include "Sql.h"
 #include "TestDatabase.h"
 
+#include <QFile>
 #include <QtTest>
+
+namespace {
+
+QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {})
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, statement);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.bindValue(it.key(), it.value());
+        sql::exec(q);
+        return q.next() ? q.value(0) : QVariant();
+    });
+}
+
+void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {})
+{
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, statement);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.bindValue(it.key(), it.value());
+        sql::exec(q);
+    });
+}
+
+// "NAME TYPE" for every column of a table, in order, from Firebird's system tables.
+QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    return sql::inTransaction(db, [&] {
+        QStringList cols;
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral(
+                    "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, "
+                    "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, f.RDB$COMPUTED_SOURCE "
+                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
+        q.bindValue(QStringLiteral(":t"), table);
+        sql::exec(q);
+        while (q.next()) {
+            const int type = q.value(1).toInt();
+            const int sub = q.value(2).toInt();
+            const int scale = -q.value(4).toInt();
+            QString t;
+            if ((type == 7 || type == 8 || type == 16) && (sub == 1 || sub == 2))
+                t = QStringLiteral("NUMERIC(%1,%2)").arg(q.value(3).toInt()).arg(scale);
+            else if (type == 7)
+                t = QStringLiteral("SMALLINT");
+            else if (type == 8)
+                t = QStringLiteral("INTEGER");
+            else if (type == 14)
+                t = QStringLiteral("CHAR(%1)").arg(q.value(5).toInt());
+            else if (type == 37)
+                t = QStringLiteral("VARCHAR(%1)").arg(q.value(5).toInt());
+            else if (type == 261)
+                t = QStringLiteral("BLOB");
+            else if (type == 12)
+                t = QStringLiteral("DATE");
+            else if (type == 13)
+                t = QStringLiteral("TIME");
+            else
+                t = QString::number(type);
+            if (q.value(6).toInt() == 1)
+                t += QStringLiteral(" NOT NULL");
+            if (!q.value(7).isNull())
+                t += QStringLiteral(" COMPUTED");
+            cols << q.value(0).toString() + u' ' + t;
+        }
+        return cols;
+    });
+}
+
+} // namespace
 
 class TestData : public QObject
 {
     Q_OBJECT
+
 private slots:
-    void opens();
+    void schemaColumns_data();
+    void schemaColumns();
+    void requiredRows();
+    void identifiersFromGenerators();
+    void computedColumns();
+    void charPaddingAndSpanishText();
+    void scriptSplitting();
+
+    void decimalParse_data();
+    void decimalParse();
+    void rounding_data();
+    void rounding();
+
+    void iniKeepsOtherSectionsAndFindsKeysInAnyCase();
+
+    void login_data();
+    void login();
+    void clearPasswordIsHashedAfterLogin();
 };
 
-void TestData::opens()
+void TestData::schemaColumns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("ARTICULOS") << "ARTICULOS"
+                               << QStringList{"ID INTEGER NOT NULL", "CODIGO CHAR(15)", "DESCRIPCION VARCHAR(60)",
+                                              "COSTO NUMERIC(9,2)", "PRECIO_VTA NUMERIC(9,2)",
+                                              "PRECIO_VTA_2 NUMERIC(9,2)", "IVA NUMERIC(4,2)", "FOTO BLOB",
+                                              "CANTIDAD_C NUMERIC(9,2)", "CANTIDAD_V NUMERIC(9,2)",
+                                              "STOCK NUMERIC(18,2) COMPUTED", "ID_RUBRO INTEGER",
+                                              "COD_EXTRA VARCHAR(15)"};
+    QTest::newRow("RUBRO") << "RUBRO" << QStringList{"ID SMALLINT NOT NULL", "RUBRO VARCHAR(40)"};
+    QTest::newRow("CLIENTES") << "CLIENTES"
+                              << QStringList{"ID INTEGER", "NOMBRES VARCHAR(50)", "APELLIDOS VARCHAR(50) NOT NULL",
+                                             "TIPODOC VARCHAR(40)", "NUMDOC VARCHAR(20)",
+                                             "TIPO_RESPONSABLE VARCHAR(30)", "DOMICILIO VARCHAR(60)",
+                                             "TELEFONO VARCHAR(20)", "LISTA_PRE SMALLINT"};
+    QTest::newRow("USUARIOS") << "USUARIOS"
+                              << QStringList{"ID SMALLINT NOT NULL", "NOMBRE VARCHAR(40)", "TIPO VARCHAR(20)",
+                                             "CLAVE VARCHAR(128)"};
+    QTest::newRow("EMPRESA") << "EMPRESA"
+                             << QStringList{"NOMBRE VARCHAR(50)", "LOCALIDAD VARCHAR(50)", "DIRECCION VARCHAR(50)",
+                                            "TELEFONOS VARCHAR(30)", "EMAIL VARCHAR(50)", "WEB VARCHAR(60)",
+                                            "LOGO BLOB"};
+    QTest::newRow("DOCUMENTOS") << "DOCUMENTOS"
+                                << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL", "FECHA DATE",
+                                               "ID_CLIENTE INTEGER", "LETRA CHAR(2)", "COSTO_TOTAL NUMERIC(9,2)",
+                                               "TOTAL NUMERIC(9,2)", "HORA TIME", "ID_OPERADOR INTEGER"};
+    QTest::newRow("DETALLE_DOC") << "DETALLE_DOC"
+                                 << QStringList{"IDD INTEGER NOT NULL", "IDFAC INTEGER", "IDART INTEGER",
+                                                "CANTIDAD NUMERIC(9,3)", "PRECIO_VTA NUMERIC(9,2)", "FECHA DATE",
+                                                "OPERADOR INTEGER", "IVA NUMERIC(4,2)",
+                                                "IMPORTE_IVA NUMERIC(9,2)", "IDRUB INTEGER",
+                                                "SUBTOTAL NUMERIC(18,2) COMPUTED", "DESCRIPCION VARCHAR(60)"};
+}
+
+void TestData::schemaColumns()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    TestDatabase t;
+    QCOMPARE(columnsOf(t.dm.DB, table), columns);
+}
+
+void TestData::requiredRows()
 {
     TestDatabase t;
-    QVERIFY(t.dm.isOpen());
+    const QSqlDatabase &db = t.dm.DB;
+    QCOMPARE(scalar(db, "SELECT NOMBRE FROM USUARIOS WHERE ID = 1").toString(), QString("ADM"));
+    QCOMPARE(scalar(db, "SELECT TIPO FROM USUARIOS WHERE ID = 1").toString(), QString("ADMINISTRADOR"));
+    QVERIFY(passwords::isHash(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString()));
+    QCOMPARE(scalar(db, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 1").toString(), QString("CONSUMIDOR FINAL"));
+    QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
+    QCOMPARE(scalar(db, "SELECT MAX(VERSION) FROM VERSION_ESQUEMA").toInt(), Tdm::kSchemaVersion);
+}
+
+void TestData::identifiersFromGenerators()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    // 0 and NULL are both replaced; new identifiers do not collide with the seeded rows.
+    run(db, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, 'A')");
+    run(db, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (NULL, 'B')");
+    QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT ID) FROM ARTICULOS WHERE ID > 0").toInt(), 2);
+    run(db, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, 'PEREZ')");
+    QVERIFY(scalar(db, "SELECT ID FROM CLIENTES WHERE APELLIDOS = 'PEREZ'").toInt() > 1);
+    run(db, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (0, 'ANA')");
+    QVERIFY(scalar(db, "SELECT ID FROM USUARIOS WHERE NOMBRE = 'ANA'").toInt() > 1);
+
+    // A document's identifier always grows, even past one given by hand; its number follows it.
+    run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA) VALUES (0, 0, 'C')");
+    run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA) VALUES (500, 0, 'A')");
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE IDF = NUMERO").toInt(), 2);
+    QCOMPARE(scalar(db, "SELECT MAX(IDF) FROM DOCUMENTOS").toInt(), 2);
+    run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, CANTIDAD, PRECIO_VTA) VALUES (0, 1, 1, 1)");
+    QVERIFY(scalar(db, "SELECT IDD FROM DETALLE_DOC").toInt() > 0);
+}
+
+void TestData::computedColumns()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, CANTIDAD_C, CANTIDAD_V) VALUES (0, 'S', 10.5, 3.25)");
+    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'S'").toString(),
+             QString("7.25"));
+    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, CANTIDAD_C) VALUES (0, 'N', 4)");
+    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'N'").toString(),
+             QString("4.00"));
+    // SUBTOTAL is quantity x price rounded half away from zero to the cent, as the program rounds.
+    const struct { const char *cantidad, *precio; qint64 cents; } cases[] = {
+        {"3", "10.00", 3000}, {"1.255", "3.99", 501}, {"0.125", "0.20", 3}, {"-1", "12.50", -1250},
+        {"2.5", "0.01", 3}, {"-0.005", "1.00", -1}};
+    for (const auto &c : cases) {
+        run(db, "DELETE FROM DETALLE_DOC");
+        run(db, "INSERT INTO DETALLE_DOC (IDD, CANTIDAD, PRECIO_VTA) VALUES (0, :c, :p)",
+            {{":c", QString(c.cantidad)}, {":p", QString(c.precio)}});
+        const Money sub = Money::fromDouble(scalar(db, "SELECT SUBTOTAL FROM DETALLE_DOC").toDouble());
+        QCOMPARE(sub.units(), c.cents);
+        const Money mine = money::lineAmount(*Money::parse(QString(c.precio), QLocale::c()),
+                                             *Quantity::parse(QString(c.cantidad), QLocale::c()));
+        QCOMPARE(mine, sub);
+    }
+}
+
+void TestData::charPaddingAndSpanishText()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    const QString text = QStringLiteral("ÑANDÚ CAÑA ¿QUÉ? PINGÜINO €");
+    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, :d)", {{":c", "779"}, {":d", text}});
+    QCOMPARE(scalar(db, "SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO = :c", {{":c", "779"}}).toString(), text);
+    QCOMPARE(scalar(db, "SELECT CODIGO FROM ARTICULOS WHERE CODIGO = '779'").toString().trimmed(), QString("779"));
+    QVERIFY(t.dm.Qart.byCode("779"));
+    QCOMPARE(t.dm.Qart.current()->codigo, QString("779"));
+    QCOMPARE(t.dm.Qart.current()->descripcion, text);
+    QVERIFY(!t.dm.Qart.byCode("77"));
+    run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA) VALUES (0, 0, 'C')");
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE LETRA = 'C'").toInt(), 1);
+}
+
+void TestData::scriptSplitting()
+{
+    const QStringList s = Tdm::splitScript(
+        "-- comment\nCREATE TABLE T (A INTEGER);\n\nSET TERM ^ ;\nCREATE TRIGGER X FOR T AS\nBEGIN\n"
+        "  NEW.A = 1;\nEND^\nSET TERM ; ^\nINSERT INTO T VALUES (1);\n");
+    QCOMPARE(s.size(), 3);
+    QCOMPARE(s[0], QString("CREATE TABLE T (A INTEGER)"));
+    QVERIFY(s[1].startsWith("CREATE TRIGGER X") && s[1].contains("NEW.A = 1;") && s[1].endsWith("END"));
+    QCOMPARE(s[2], QString("INSERT INTO T VALUES (1)"));
+}
+
+void TestData::decimalParse_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "C" << "12.5" << true << 1250LL << "12.50";
+    QTest::newRow("whole") << "C" << "1500" << true << 150000LL << "1500.00";
+    QTest::newRow("negative") << "C" << "-0.05" << true << -5LL << "-0.05";
+    QTest::newRow("large exact") << "C" << "123456.78" << true << 12345678LL << "123456.78";
+    QTest::newRow("comma locale") << "es_AR" << "1234,56" << true << 123456LL << "1234,56";
+    QTest::newRow("point in comma locale") << "es_AR" << "12.50" << true << 1250LL << "12,50";
+    QTest::newRow("grouping refused") << "es_AR" << "1.234,56" << false << 0LL << "";
+    QTest::newRow("three decimals refused") << "C" << "1.234" << false << 0LL << "";
+    QTest::newRow("letters refused") << "C" << "12a" << false << 0LL << "";
+    QTest::newRow("empty refused") << "C" << "" << false << 0LL << "";
+    QTest::newRow("lone sign refused") << "C" << "-" << false << 0LL << "";
+}
+
+void TestData::decimalParse()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, cents);
+    QFETCH(QString, shown);
+    const QLocale l(locale);
+    const auto m = Money::parse(text, l);
+    QCOMPARE(m.has_value(), valid);
+    if (valid) {
+        QCOMPARE(m->units(), cents);
+        QCOMPARE(m->toString(l), shown);
+    }
+}
+
+void TestData::rounding_data()
+{
+    QTest::addColumn<qint64>("price");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<qint64>("vat");
+    QTest::newRow("10.00 at 21") << 1000LL << 2100LL << 210LL;
+    QTest::newRow("half up") << 250LL << 2100LL << 53LL;   // 0.525
+    QTest::newRow("below half") << 245LL << 1050LL << 26LL; // 0.25725
+    QTest::newRow("negative half") << -250LL << 2100LL << -53LL;
+    QTest::newRow("large") << 999999999LL << 2100LL << 210000000LL; // 209999999.79
+}
+
+void TestData::rounding()
+{
+    QFETCH(qint64, price);
+    QFETCH(qint64, rate);
+    QFETCH(qint64, vat);
+    QCOMPARE(money::vatPerUnit(Money::fromUnits(price), Rate::fromUnits(rate)).units(), vat);
+}
+
+void TestData::iniKeepsOtherSectionsAndFindsKeysInAnyCase()
+{
+    const QString path = TestDatabase::scratchFolder() + "/keep.ini";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF[Database]\nDatabase=localhost:/x.gdb\n\n[Config]\neiva.text=10\nOther=keep\n");
+    f.close();
+    IniFile ini(path);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.value("database", "DATABASE"), QString("localhost:/x.gdb"));
+    QCOMPARE(ini.value("Config", "EIva.Text"), QString("10"));
+    ini.setValue("Config", "EIva.Text", "21");
+    ini.setValue("Config", "EBALuni.Text", "22");
+    QVERIFY(ini.save());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains("Database=localhost:/x.gdb"), qPrintable(text));
+    QVERIFY2(text.contains("eiva.text=21"), qPrintable(text));
+    QVERIFY2(text.indexOf("Other=keep") < text.indexOf("EBALuni.Text=22"), qPrintable(text));
+    QCOMPARE(DatabaseSettings::fromIni(ini).database, QString("localhost:/x.gdb"));
+    QVERIFY(!DatabaseSettings::fromIni(ini).isEmbedded());
+}
+
+void TestData::login_data()
+{
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<int>("userId"); // 0: refused
+    QTest::newRow("initial user") << "ADM" << "958" << 1;
+    QTest::newRow("wrong password") << "ADM" << "959" << 0;
+    QTest::newRow("case of the password counts") << "VEN" << "Clave" << 0;
+    QTest::newRow("seller") << "VEN" << "clave" << 2;
+    QTest::newRow("unknown name, empty password") << "NADIE" << "" << 0;
+    QTest::newRow("unknown name, any password") << "NADIE" << "958" << 0;
+    QTest::newRow("empty name and password") << "" << "" << 0;
+    QTest::newRow("lower-case stored name") << "ANA" << "x" << 0;
+    QTest::newRow("same name twice: first row decides") << "DOBLE" << "uno" << 3;
+    QTest::newRow("same name twice: second row ignored") << "DOBLE" << "dos" << 0;
+    QTest::newRow("name not trimmed") << "ADM " << "958" << 0;
+}
+
+void TestData::login()
+{
+    QFETCH(QString, nombre);
+    QFETCH(QString, clave);
+    QFETCH(int, userId);
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (2, 'VEN', 'VENDEDOR', :h)",
+        {{":h", passwords::hash("clave")}});
+    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (3, 'DOBLE', 'VENDEDOR', :h)",
+        {{":h", passwords::hash("uno")}});
+    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (4, 'DOBLE', 'VENDEDOR', :h)",
+        {{":h", passwords::hash("dos")}});
+    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (5, 'ana', 'VENDEDOR', :h)",
+        {{":h", passwords::hash("x")}});
+    const auto u = login::check(db, nombre, clave);
+    QCOMPARE(u ? u->id : 0, userId);
+    if (u && userId == 1)
+        QVERIFY(u->esAdministrador());
+    if (u && userId == 2)
+        QVERIFY(!u->esAdministrador());
+}
+
+void TestData::clearPasswordIsHashedAfterLogin()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (7, 'VIEJO', 'VENDEDOR', 'abc')");
+    QVERIFY(!login::check(db, "VIEJO", "abd"));
+    QCOMPARE(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 7").toString(), QString("abc"));
+    QCOMPARE(login::check(db, "VIEJO", "abc")->id, 7);
+    const QString stored = scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 7").toString();
+    QVERIFY(passwords::isHash(stored));
+    QVERIFY(login::check(db, "VIEJO", "abc"));
+    QVERIFY(!login::check(db, "VIEJO", stored));
 }
 
 QTEST_GUILESS_MAIN(TestData)
