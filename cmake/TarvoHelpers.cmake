@@ -7,6 +7,6 @@ function(tarvo_add_test name)
     target_link_libraries(${name} PRIVATE tarvo_testsupport ${T_LIBS} Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SCHEMA=${PROJECT_SOURCE_DIR}/data/schema.sql"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         TIMEOUT 900)
 endfunction()

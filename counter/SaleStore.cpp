@@ -35,7 +35,8 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
                                "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :IdF, :IdAr, :Cant, :Pru, :FEC, "
                                ":OPE, :IV, :IMP_IVA, :RUB, :DES)"));
         QSqlQuery stock = sql::prepare(
-            db, QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + :q WHERE ID = :id"));
+            db, QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + CAST(:q AS NUMERIC(9,3)) "
+                               "WHERE ID = :id"));
         for (const SaleLine &l : lines) {
             line.bindValue(QStringLiteral(":IdF"), doc.idf);
             line.bindValue(QStringLiteral(":IdAr"), l.idArticulo);

@@ -1,6 +1,8 @@
 #include "Sql.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
+#include <QThread>
 
 namespace sql {
 
@@ -27,6 +29,11 @@ void Transaction::commit()
         throw DbError(QStringLiteral("No se pudieron guardar los cambios en la base de datos."), err);
     }
     m_open = false;
+}
+
+void backOff(int attempt)
+{
+    QThread::msleep(QRandomGenerator::global()->bounded(2, 10) * qMin(attempt, 6));
 }
 
 QSqlQuery prepare(const QSqlDatabase &db, const QString &statement)

@@ -30,10 +30,14 @@ void exec(QSqlQuery &query);
 // Runs a statement without parameters that returns nothing.
 void execDirect(const QSqlDatabase &db, const QString &statement);
 
+// Waits a short, growing and slightly random time, so two registers that collided do not
+// collide again at once.
+void backOff(int attempt);
+
 // Runs action(db) inside a transaction and commits it; when another connection changed the
 // same rows first (update conflict), the whole action is tried again, a bounded number of times.
 template <class Action>
-auto inTransaction(const QSqlDatabase &db, Action &&action, int attempts = 8)
+auto inTransaction(const QSqlDatabase &db, Action &&action, int attempts = 12)
 {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -50,6 +54,7 @@ auto inTransaction(const QSqlDatabase &db, Action &&action, int attempts = 8)
         } catch (const DbError &e) {
             if (!e.isUpdateConflict() || attempt >= attempts)
                 throw;
+            backOff(attempt);
         }
     }
 }

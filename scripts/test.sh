@@ -8,4 +8,6 @@ scripts/test-services.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 cd build
+# The server started above, with the password install-deps.sh preseeded.
+export TARVO_TEST_SERVER_PASSWORD=masterkey
 ctest --output-on-failure --timeout 900 "$@"
