@@ -1,0 +1,249 @@
+#include "DbError.h"
+#include "IniFile.h"
+#include "Programa.h"
+#include "Sql.h"
+#include "TFMain.h"
+#include "TFentrar.h"
+#include "TestDatabase.h"
+#include "TouchKeyboard.h"
+
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+struct Counter
+{
+    Counter() : counter(t.dm, sale)
+    {
+        sql::inTransaction(t.dm.DB, [&] {
+            sql::execDirect(t.dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
+                                     "VALUES (10, '779', 'LECHE ENTERA', 10.00, 21, 1)");
+        });
+    }
+    TestDatabase t;
+    OpenSale sale;
+    SaleCounter counter;
+};
+
+void activate(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+} // namespace
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startState();
+    void functionKeysRunDisabledCommands();
+    void barcodeEntryThroughTheWindow();
+    void activationAndViews();
+    void closeAsksFirst();
+    void scaleModeSwitch();
+    void loginDialog_data();
+    void loginDialog();
+    void unreachableDatabaseStopsTheStart();
+};
+
+void TestApp::startState()
+{
+    Counter c;
+    TFMain w(c.counter);
+    activate(w);
+    QCOMPARE(w.labelEstado->text(), TFMain::kEstadoInicial);
+    QVERIFY(!w.Btn_anular->isEnabled());
+    QVERIFY(!w.Btn_Cobrar->isEnabled());
+    QVERIFY(!w.Btn_devolucion->isEnabled());
+    QVERIFY(w.Btn_consulta->isEnabled());
+    QCOMPARE(w.views->currentWidget(), w.PanelFotos);
+    QCOMPARE(w.Ecant->text(), QString("1"));
+    QCOMPARE(w.Grid1->model()->columnCount(), 9);
+    for (int col = 5; col < 9; ++col)
+        QVERIFY(w.Grid1->isColumnHidden(col));
+    QVERIFY(w.DBText1->text().isEmpty());
+}
+
+void TestApp::functionKeysRunDisabledCommands()
+{
+    Counter c;
+    TFMain w(c.counter);
+    int asked = 0;
+    w.confirm = [&](const QString &, const QString &) {
+        ++asked;
+        return false;
+    };
+    activate(w);
+    QSignalSpy cobrar(&w, &TFMain::cobrarRequested);
+    QSignalSpy devolucion(&w, &TFMain::devolucionRequested);
+    QSignalSpy consulta(&w, &TFMain::consultaRequested);
+    QSignalSpy nueva(&w, &TFMain::nuevaRequested);
+    QSignalSpy config(&w, &TFMain::configRequested);
+    QSignalSpy pago(&w, &TFMain::pagoRequested);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F3);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F4);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F6);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F2);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F10);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F7);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F8);
+    QCOMPARE(asked, 1);
+    QCOMPARE(cobrar.size(), 1);
+    QCOMPARE(devolucion.size(), 1);
+    QCOMPARE(consulta.size(), 1);
+    QCOMPARE(nueva.size(), 1);
+    QCOMPARE(config.size(), 1);
+    QCOMPARE(pago.size(), 0);
+    w.Btn_pago->click();
+    QCOMPARE(pago.size(), 1);
+}
+
+void TestApp::barcodeEntryThroughTheWindow()
+{
+    Counter c;
+    TFMain w(c.counter);
+    w.confirm = [](const QString &, const QString &) { return true; };
+    activate(w);
+    QTest::keyClick(w.Ecodigo, Qt::Key_Insert);
+    QVERIFY(w.Ecant->hasFocus());
+    QTest::keyClicks(w.Ecant, "3");
+    QCOMPARE(w.Ecant->text(), QString("3"));
+    QTest::keyClick(w.Ecant, Qt::Key_Return);
+    QVERIFY(w.Ecodigo->hasFocus());
+    QTest::keyClicks(w.Ecodigo, "779");
+    QTest::keyClick(w.Ecodigo, Qt::Key_Return);
+    QCOMPARE(c.sale.rowCount(), 1);
+    QCOMPARE(c.sale.total().units(), 3000);
+    QCOMPARE(w.LEDTOTAL->property("value").toDouble(), 30.0);
+    QCOMPARE(w.Ecant->text(), QString("1"));
+    QVERIFY(w.Ecodigo->text().isEmpty());
+    QCOMPARE(w.DBText1->text(), QString("LECHE ENTERA"));
+    QVERIFY(w.Btn_Cobrar->isEnabled() && w.Btn_anular->isEnabled() && w.Btn_devolucion->isEnabled());
+    // Voiding empties the sale; the commands go off at the next activation.
+    QTest::keyClick(w.Ecodigo, Qt::Key_F3);
+    QVERIFY(c.sale.isEmpty());
+    w.FormActivate();
+    QVERIFY(!w.Btn_Cobrar->isEnabled());
+}
+
+void TestApp::activationAndViews()
+{
+    Counter c;
+    TFMain w(c.counter);
+    activate(w);
+    w.btnTouch1Click();
+    QCOMPARE(w.views->currentWidget(), w.PanelKeyb);
+    w.FormActivate(); // default view 0 comes back at every activation
+    QCOMPARE(w.views->currentWidget(), w.PanelFotos);
+    w.vistaPorDefecto = 2;
+    w.showLogoView();
+    w.FormActivate();
+    QCOMPARE(w.views->currentWidget(), w.plogo);
+    w.btnTouch1Click();
+    w.FormActivate();
+    QCOMPARE(w.views->currentWidget(), w.PanelKeyb);
+    // The keypad types into the focused box without taking the focus.
+    w.Ecodigo->setFocus();
+    for (QPushButton *key : w.TouchKeyBoard1->findChildren<QPushButton *>()) {
+        if (key->text() == "7" || key->text() == "9")
+            key->click();
+    }
+    QCOMPARE(w.Ecodigo->text(), QString("79"));
+    QVERIFY(w.Ecodigo->hasFocus());
+}
+
+void TestApp::closeAsksFirst()
+{
+    Counter c;
+    TFMain w(c.counter);
+    bool answer = false;
+    QString question;
+    w.confirm = [&](const QString &, const QString &text) {
+        question = text;
+        return answer;
+    };
+    activate(w);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F9);
+    QCOMPARE(question, QString("Esta seguro de que desea cerrar Tarvo 2013?"));
+    QVERIFY(w.isVisible());
+    answer = true;
+    w.Btn_cerrar->click();
+    QVERIFY(!w.isVisible());
+}
+
+void TestApp::scaleModeSwitch()
+{
+    Counter c;
+    TFMain w(c.counter);
+    activate(w);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F11);
+    QVERIFY(w.COD_PESABLE->isVisible());
+    QVERIFY(!w.Ecodigo->isVisible());
+    QCOMPARE(w.LABEL_CODIGO->text(), QString("CODIGO DE BALANZA"));
+    QTest::keyClick(w.COD_PESABLE, Qt::Key_F11);
+    QVERIFY(w.Ecodigo->isVisible());
+    QVERIFY(w.Ecodigo->hasFocus());
+    QCOMPARE(w.LABEL_CODIGO->text(), QString("CODIGO DE BARRAS"));
+}
+
+void TestApp::loginDialog_data()
+{
+    QTest::addColumn<QString>("typedName"); // appended to the proposed "ADM" after clearing
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("proposed values, Enter") << "" << "" << true;
+    QTest::newRow("lower case typed") << "adm" << "958" << true;
+    QTest::newRow("wrong password") << "adm" << "95" << false;
+    QTest::newRow("unknown user, empty password") << "nadie" << "" << false;
+}
+
+void TestApp::loginDialog()
+{
+    QFETCH(QString, typedName);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    TestDatabase t;
+    TFentrar d(t.dm.DB, "ADM", "958");
+    activate(d);
+    if (!typedName.isEmpty() || !password.isEmpty()) {
+        d.En->clear();
+        QTest::keyClicks(d.En, typedName);
+        QCOMPARE(d.En->text(), typedName.toUpper());
+        d.Ecod->clear();
+        QTest::keyClicks(d.Ecod, password);
+    }
+    QTest::keyClick(d.En, Qt::Key_Return);
+    QCOMPARE(d.result() == QDialog::Accepted, accepted);
+    QCOMPARE(d.usuario().has_value(), accepted);
+    if (accepted)
+        QCOMPARE(d.usuario()->nombre, QString("ADM"));
+}
+
+void TestApp::unreachableDatabaseStopsTheStart()
+{
+    IniFile ini(TestDatabase::scratchFolder() + "/unreachable.ini");
+    ini.setValue("Database", "Database", "127.0.0.1/3999:/no/existe/DATOS.GDB");
+    Programa p(ini);
+    try {
+        p.create();
+        QFAIL("the start should have stopped");
+    } catch (const DbError &e) {
+        QVERIFY(e.message().startsWith("No se pudo abrir la base de datos"));
+        QVERIFY(!e.databaseText().isEmpty());
+    }
+    QVERIFY(!p.FMain);
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"
