@@ -10,7 +10,7 @@ ArticleQuery::ArticleQuery(QObject *parent)
 bool ArticleQuery::byCode(const QString &code)
 {
     return load(QStringLiteral("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS "
-                               "WHERE CODIGO = :cod ORDER BY ID"),
+                               "WHERE CODIGO = :cod"),
                 QStringLiteral(":cod"), code);
 }
 

@@ -1,0 +1,167 @@
+// Barcode entry and storing a sale, against a database of 100,000 articles, each compared with
+// the bare statements doing the same database work on the same connection.
+#include "OpenSale.h"
+#include "SaleCounter.h"
+#include "SaleStore.h"
+#include "Sql.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kArticles = 100'000;
+
+TestDatabase &database()
+{
+    static TestDatabase *t = [] {
+        auto *db = new TestDatabase(QStringLiteral("bench"));
+        sql::inTransaction(db->dm.DB, [&] {
+            QSqlQuery q = sql::prepare(db->dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, "
+                                                  "IVA, ID_RUBRO) VALUES (:id, :cod, :des, :pre, 21, 1)");
+            for (int i = 1; i <= kArticles; ++i) {
+                q.bindValue(":id", i);
+                q.bindValue(":cod", QString::number(7790000000000LL + i));
+                q.bindValue(":des", QStringLiteral("ARTICULO %1").arg(i));
+                q.bindValue(":pre", (100 + i % 5000) / 100.0);
+                sql::exec(q);
+            }
+        });
+        return db;
+    }();
+    return *t;
+}
+
+// Times each iteration by hand, so the report carries the median and the 99th percentile.
+class Percentiles
+{
+public:
+    void start() { m_start = std::chrono::steady_clock::now(); }
+    void stop()
+    {
+        m_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start).count());
+    }
+    void report(benchmark::State &state)
+    {
+        std::sort(m_us.begin(), m_us.end());
+        if (m_us.empty())
+            return;
+        state.counters["median_us"] = m_us[m_us.size() / 2];
+        state.counters["p99_us"] = m_us[std::min(m_us.size() - 1, m_us.size() * 99 / 100)];
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    std::vector<double> m_us;
+};
+
+QString codeOf(int i)
+{
+    return QString::number(7790000000000LL + 1 + (i * 7919) % kArticles);
+}
+
+void BM_BarcodeEntry(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    OpenSale sale;
+    SaleCounter counter(t.dm, sale);
+    int i = 0;
+    Percentiles p;
+    for (auto _ : state) {
+        p.start();
+        const auto r = counter.enterCode(codeOf(i++), Quantity::fromUnits(1000), 0);
+        p.stop();
+        benchmark::DoNotOptimize(r.added);
+        if (sale.rowCount() > 200) {
+            state.PauseTiming();
+            sale.clear();
+            state.ResumeTiming();
+        }
+    }
+    p.report(state);
+}
+
+// The same lookup as bare prepared statement, prepare and commit included.
+void BM_BareLookup(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    int i = 0;
+    Percentiles p;
+    for (auto _ : state) {
+        p.start();
+        t.dm.DB.transaction();
+        QSqlQuery q(t.dm.DB);
+        q.prepare("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS WHERE CODIGO = :cod");
+        q.bindValue(":cod", codeOf(i++));
+        q.exec();
+        benchmark::DoNotOptimize(q.next());
+        q.finish();
+        t.dm.DB.commit();
+        p.stop();
+    }
+    p.report(state);
+}
+
+void BM_StoreSale20(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    OpenSale sale;
+    SaleCounter counter(t.dm, sale);
+    for (int i = 0; i < 20; ++i)
+        counter.enterCode(codeOf(i), Quantity::fromUnits(1000), 0);
+    const Usuario op{1, "ADM", "ADMINISTRADOR"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GuardarDocumento(t.dm.DB, sale, op).idf);
+}
+
+// The same inserts and stock updates with one commit, by bare statements.
+void BM_BareInserts20(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    for (auto _ : state) {
+        t.dm.DB.transaction();
+        {
+            QSqlQuery h(t.dm.DB);
+            h.prepare("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR) "
+                      "VALUES (0, 0, CURRENT_DATE, 1, 'C', 200, CURRENT_TIME, 1) RETURNING IDF");
+            h.exec();
+            h.next();
+            const int idf = h.value(0).toInt();
+            QSqlQuery l(t.dm.DB);
+            l.prepare("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, IVA, "
+                      "IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :f, :a, 1, 10, CURRENT_DATE, 1, 21, 2.1, 1, 'X')");
+            QSqlQuery s(t.dm.DB);
+            s.prepare("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + 1 WHERE ID = :id");
+            for (int i = 0; i < 20; ++i) {
+                l.bindValue(":f", idf);
+                l.bindValue(":a", 1 + (i * 7919) % kArticles);
+                l.exec();
+                s.bindValue(":id", 1 + (i * 7919) % kArticles);
+                s.exec();
+            }
+        }
+        t.dm.DB.commit();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BarcodeEntry)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareLookup)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreSale20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareInserts20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
