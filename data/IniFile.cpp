@@ -12,7 +12,7 @@
 struct IniFile::Impl
 {
     // Case-insensitive keys and sections, text kept as UTF-8.
-    CSimpleIniCaseA ini{true, false, false};
+    CSimpleIniA ini{true, false, false};
     Impl() { ini.SetSpaces(false); }
 };
 
