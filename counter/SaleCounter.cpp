@@ -1,6 +1,9 @@
 #include "SaleCounter.h"
 
 #include "DbError.h"
+#include "Options.h"
+#include "ScaleLabel.h"
+#include "Sql.h"
 #include "Tdm.h"
 
 SaleCounter::SaleCounter(Tdm &dm, OpenSale &sale)
@@ -71,4 +74,68 @@ std::optional<Quantity> SaleCounter::parseQuantityBox(const QString &text, QStri
         return std::nullopt;
     }
     return Quantity::fromUnits(n * Quantity::unit);
+}
+
+SaleCounter::LabelResult SaleCounter::LeerCodigoBalanza(const QString &label,
+                                                        const Options &options, int row)
+{
+    LabelResult r;
+    const auto decoded = ScaleLabel::parse(label, options.prefijoUnidades(), options.prefijoPeso(),
+                                           &r.message);
+    if (!decoded)
+        return r;
+    if (decoded->kind == ScaleLabel::Kind::Unknown)
+        r.aviso = ScaleLabel::kPrefijosDesconocidos;
+    try {
+        if (!BuscarArticulo(decoded->codigo)) {
+            r.message = kNoEncontrado;
+            return r;
+        }
+    } catch (const DbError &e) {
+        r.message = e.fullText();
+        return r;
+    }
+    static_cast<Result &>(r) = AgregarArticulo(decoded->cantidad, row);
+    return r;
+}
+
+QString SaleCounter::descriptionPattern(const QString &text, bool contiene)
+{
+    return contiene ? u'%' + text + u'%' : text + u'%';
+}
+
+bool SaleCounter::BuscarPorDescripcion(const QString &text, bool contiene)
+{
+    return m_dm.Qart.byDescription(descriptionPattern(text, contiene));
+}
+
+SaleCounter::Result SaleCounter::addManual(const QString &rubro, const QString &importe, int row)
+{
+    if (importe.trimmed().isEmpty())
+        return {false, QStringLiteral("Ingrese el importe de la venta manual.")};
+    const auto amount = Money::parse(importe);
+    if (!amount)
+        return {false, QStringLiteral("El importe \"%1\" no es un número válido.").arg(importe)};
+    if (*amount < Money())
+        return {false, QStringLiteral("El importe no puede ser negativo.")};
+    QString error;
+    if (!m_sale.addLine(SaleLine::manual(rubro, *amount), row, &error))
+        return {false, error};
+    return {true, {}};
+}
+
+QStringList SaleCounter::rubros() const
+{
+    const QSqlDatabase &db = m_dm.DB;
+    return sql::inTransaction(db, [&] {
+        QStringList names;
+        QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT RUBRO FROM RUBRO ORDER BY ID"));
+        sql::exec(q);
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (!name.isEmpty() && !names.contains(name))
+                names.append(name);
+        }
+        return names;
+    });
 }

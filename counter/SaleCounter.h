@@ -2,6 +2,9 @@
 
 #include "OpenSale.h"
 
+#include <QStringList>
+
+class Options;
 class Tdm;
 
 // The counter's routines for adding articles to the open sale through the shared article query
@@ -33,6 +36,29 @@ public:
     Result enterCode(const QString &code, Quantity cantidad, int row);
     // One unit of the current article of dm.Qart given back, as a line with quantity -1.
     Result returnCurrent(int row);
+
+    // Outcome of a scale label: Result, plus a warning to show even when the line was added
+    // (a label of unknown kind).
+    struct LabelResult : Result
+    {
+        QString aviso;
+    };
+
+    // A scale label read in scale mode: decodes it with the prefixes of the options, looks the
+    // article up in dm.Qart by the label's code and adds it in the label's units or weight
+    // (priced by the kilogram) at the grid row. Nothing is added when the label is refused.
+    LabelResult LeerCodigoBalanza(const QString &label, const Options &options, int row);
+
+    // Looks articles up by description in dm.Qart: those that begin with the text, or with
+    // contiene those that contain it. "%" and "_" in the text act as wildcards. Throws DbError.
+    bool BuscarPorDescripcion(const QString &text, bool contiene);
+    static QString descriptionPattern(const QString &text, bool contiene);
+
+    // A manual line: the amount typed (a decimal number, not negative) under the category text
+    // as the line's description. The amount text is refused with a Spanish message.
+    Result addManual(const QString &rubro, const QString &importe, int row);
+    // The category names of RUBRO, each once, in the table's order. Throws DbError.
+    QStringList rubros() const;
 
     // Reads the quantity box: a whole number from 1 up. Returns nullopt with a message otherwise.
     static std::optional<Quantity> parseQuantityBox(const QString &text, QString *error);

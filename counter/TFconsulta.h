@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class CounterPanel;
+class SaleCounter;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// What the price lookup and the return dialog share: a non-modal dialog that stays on top
+// beside the main window, a grid and a photo over the shared article query (dm.Qart), and the
+// rule that each showing and each activation starts from an empty result.
+class ArticleLookupDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Runs on each activation (and after each showing): empties the result and the code box.
+    virtual void FormActivate();
+
+    QLineEdit *EditCodigo;
+    QTableView *DBGrid1;
+    QLabel *DBImage1;
+    QPushButton *SpeedButton1; // "&Terminar"
+
+protected:
+    ArticleLookupDialog(SaleCounter &counter, CounterPanel &panel, const QString &title,
+                        QWidget *parent);
+
+    // Enter (and Tab, for a text box) in the widget runs the action instead of moving on.
+    void onEnter(QWidget *widget, std::function<void()> action);
+    // A row of a caption, a text box and an optional button, named as the window names it.
+    QWidget *entryPanel(const char *name, const QString &caption, QLineEdit *edit,
+                        QPushButton *button);
+    // A plain message box; closing it does not count as a new activation of the dialog.
+    void tell(const QString &message);
+
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+    SaleCounter &m_counter;
+    CounterPanel &m_panel;
+
+private:
+    void showCurrentArticle();
+
+    QList<std::pair<QWidget *, std::function<void()>>> m_enterActions;
+    bool m_telling = false;
+};
+
+// The price lookup ("Consulta de precios"): finds articles by exact code or by description and
+// sells the one found into the open sale, in the main window's quantity, staying open.
+class TFconsulta : public ArticleLookupDialog
+{
+    Q_OBJECT
+
+public:
+    enum BuscarPor { PorCodigo, PorDescripcion };
+    enum Adicional { ComienzaCon, ContieneLaFrase };
+
+    TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *parent = nullptr);
+
+    QGroupBox *Buscar_por;
+    QButtonGroup *Buscar_porItems;
+    QGroupBox *Adicional;
+    QButtonGroup *AdicionalItems;
+    QWidget *Pcodigo;
+    QPushButton *Btn_vende_codigo;
+    QWidget *Pdesc;
+    QLineEdit *Edes;
+    QPushButton *Btn_vende_descripcion;
+
+    void Buscar_porClick();
+    void EditCodigoEnter();
+    void Btn_vende_codigoClick();
+    void EdesEnter();
+    void Btn_vende_descripcionClick();
+};

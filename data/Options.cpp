@@ -1,0 +1,179 @@
+#include "Options.h"
+
+#include "IniFile.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <array>
+
+namespace {
+
+// A whole number, or 0 for any other text.
+int readIndex(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+QLocale numberLocale()
+{
+    QLocale l;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+
+// A number in the locale's form (a point is accepted too), or 0 for any other text.
+double readNumber(const QString &text)
+{
+    bool ok = false;
+    double v = numberLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok ? v : 0;
+}
+
+struct Setting
+{
+    const char *key;
+    QString (*write)(const Options &);
+    void (*read)(Options &, const QString &);
+};
+
+// The keys in the order the file keeps them.
+const std::array<Setting, 9> kSettings {{
+    {"EIva.Text", [](const Options &o) { return o.iva(); },
+     [](Options &o, const QString &v) { o.setIva(v); }},
+    {"r_impre.ItemIndex", [](const Options &o) { return QString::number(o.tipoImpresora()); },
+     [](Options &o, const QString &v) { o.setTipoImpresora(readIndex(v)); }},
+    {"Epuerto.Value",
+     [](const Options &o) {
+         return numberLocale().toString(o.puerto(), 'g', QLocale::FloatingPointShortest);
+     },
+     [](Options &o, const QString &v) { o.setPuerto(readNumber(v)); }},
+    {"Combo_IMP.ItemIndex", [](const Options &o) { return QString::number(o.marca()); },
+     [](Options &o, const QString &v) { o.setMarca(readIndex(v)); }},
+    {"Ecliente.Text", [](const Options &o) { return o.cliente(); },
+     [](Options &o, const QString &v) { o.setCliente(v); }},
+    {"rcolor.ItemIndex", [](const Options &o) { return QString::number(o.estilo()); },
+     [](Options &o, const QString &v) { o.setEstilo(readIndex(v)); }},
+    {"Rvista.ItemIndex", [](const Options &o) { return QString::number(o.vista()); },
+     [](Options &o, const QString &v) { o.setVista(readIndex(v)); }},
+    {"EBALuni.Text", [](const Options &o) { return o.prefijoUnidades(); },
+     [](Options &o, const QString &v) { o.setPrefijoUnidades(v); }},
+    {"EBALpeso.Text", [](const Options &o) { return o.prefijoPeso(); },
+     [](Options &o, const QString &v) { o.setPrefijoPeso(v); }},
+}};
+
+} // namespace
+
+Options::Options(QString path, QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+{
+}
+
+bool Options::load(QString *error)
+{
+    IniFile ini(m_path);
+    if (!ini.load(error))
+        return false;
+    for (const Setting &s : kSettings) {
+        const QString key = QString::fromLatin1(s.key);
+        if (ini.contains(kSection, key))
+            s.read(*this, ini.value(kSection, key));
+    }
+    return true;
+}
+
+bool Options::save(QString *error) const
+{
+    // Read again just before writing, so sections written meanwhile by other parts of the
+    // program (database, login) are kept.
+    IniFile ini(m_path);
+    QString reason;
+    if (!ini.load(&reason)) {
+        if (error)
+            *error = QStringLiteral("No se pudo leer el archivo de configuración %1 (%2); no se "
+                                    "guardaron las opciones.")
+                         .arg(m_path, reason);
+        return false;
+    }
+    for (const Setting &s : kSettings)
+        ini.setValue(kSection, QString::fromLatin1(s.key), s.write(*this));
+    if (!ini.save(&reason)) {
+        if (error)
+            *error = QStringLiteral("No se pudo guardar el archivo de configuración %1: %2")
+                         .arg(QFileInfo(m_path).absoluteFilePath(), reason);
+        return false;
+    }
+    return true;
+}
+
+int Options::clampIndex(int index, int count)
+{
+    return qBound(-1, index, count - 1);
+}
+
+void Options::setText(QString &field, const QString &text)
+{
+    if (field == text)
+        return;
+    field = text;
+    emit changed();
+}
+
+void Options::setChoice(int &field, int index, int count, void (Options::*chosen)(int))
+{
+    index = clampIndex(index, count);
+    if (field == index)
+        return;
+    field = index;
+    emit changed();
+    if (chosen && index >= 0)
+        emit(this->*chosen)(index);
+}
+
+void Options::setIva(const QString &text)
+{
+    setText(m_iva, text);
+}
+void Options::setCliente(const QString &text)
+{
+    setText(m_cliente, text);
+}
+void Options::setPrefijoUnidades(const QString &text)
+{
+    setText(m_prefijoUnidades, text);
+}
+void Options::setPrefijoPeso(const QString &text)
+{
+    setText(m_prefijoPeso, text);
+}
+
+void Options::setPuerto(double value)
+{
+    if (m_puerto == value)
+        return;
+    m_puerto = value;
+    emit changed();
+}
+
+void Options::setTipoImpresora(int index)
+{
+    setChoice(m_tipoImpresora, index, kTiposImpresora, &Options::printerTypeChosen);
+}
+
+void Options::setMarca(int index)
+{
+    setChoice(m_marca, index, kMarcas, nullptr);
+}
+void Options::setEstilo(int index)
+{
+    setChoice(m_estilo, index, kEstilos, &Options::styleChosen);
+}
+void Options::setVista(int index)
+{
+    setChoice(m_vista, index, kVistas, &Options::viewChosen);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The general options of the program, kept in section "Config" of the settings file. The options
+// window edits this object live, so the rest of the program (the counter's scale prefixes, the
+// main window's view on activation) always reads the current values, saved or not.
+//
+// The choices (printer type, brand, style, view) are item indexes from 0; -1 means no item.
+// Changing a choice emits its signal, exactly as a user's click would; so does load() for every
+// choice that differs from its current value (connect the signals before calling load()).
+class Options : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kSection = QStringLiteral("Config");
+    // Number of items of each choice.
+    static constexpr int kTiposImpresora = 2;
+    static constexpr int kMarcas = 3;
+    static constexpr int kEstilos = 3;
+    static constexpr int kVistas = 3;
+    enum Estilo { EstiloWindows, EstiloRubi, EstiloAqua };
+    enum Vista { VistaFotos, VistaTactil, VistaLogo };
+
+    // path: the settings file (normally AppPaths::settingsFile()). Nothing is read yet.
+    explicit Options(QString path, QObject *parent = nullptr);
+
+    const QString &path() const { return m_path; }
+
+    // Reads the nine settings; an absent key leaves its option as it is, a missing file counts
+    // as empty. Index rules: not a whole number reads as 0, below -1 as -1, past the last item as
+    // the last. Returns false, with the reason, when the file exists but cannot be read.
+    bool load(QString *error = nullptr);
+    // Writes the nine settings into the file, keeping every other section and key (keys not yet
+    // there go at the end of "Config"). The file is replaced whole or not at all; an unreadable
+    // file is left alone. Returns false with the reason (Spanish) when nothing was written.
+    bool save(QString *error = nullptr) const;
+
+    QString iva() const { return m_iva; }
+    int tipoImpresora() const { return m_tipoImpresora; }
+    double puerto() const { return m_puerto; }
+    int marca() const { return m_marca; }
+    QString cliente() const { return m_cliente; }
+    int estilo() const { return m_estilo; }
+    int vista() const { return m_vista; }
+    QString prefijoUnidades() const { return m_prefijoUnidades; }
+    QString prefijoPeso() const { return m_prefijoPeso; }
+
+    void setIva(const QString &text);
+    void setTipoImpresora(int index);
+    void setPuerto(double value);
+    void setMarca(int index);
+    void setCliente(const QString &text);
+    void setEstilo(int index);
+    void setVista(int index);
+    void setPrefijoUnidades(const QString &text);
+    void setPrefijoPeso(const QString &text);
+
+    // An index read for a choice of count items: below -1 gives -1, past the last the last.
+    static int clampIndex(int index, int count);
+
+signals:
+    // Any option changed (the options window refreshes its controls).
+    void changed();
+    void printerTypeChosen(int index);
+    // 0 "Windows", 1 "Rubi", 2 "Aqua".
+    void styleChosen(int index);
+    // 0 photos, 1 touch keyboard, 2 logo.
+    void viewChosen(int index);
+
+private:
+    void setText(QString &field, const QString &text);
+    void setChoice(int &field, int index, int count, void (Options::*chosen)(int));
+
+    QString m_path;
+    QString m_iva = QStringLiteral("21");
+    int m_tipoImpresora = 0;
+    double m_puerto = 1;
+    int m_marca = 0;
+    QString m_cliente = QStringLiteral("CONSUMIDOR FINAL");
+    int m_estilo = 0;
+    int m_vista = 0;
+    QString m_prefijoUnidades = QStringLiteral("22");
+    QString m_prefijoPeso = QStringLiteral("20");
+};

@@ -1,0 +1,322 @@
+#include "Login.h"
+#include "Options.h"
+#include "RadioGroup.h"
+#include "TFConfig_gral.h"
+#include "TFconfig.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestAdmin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void freshFileHasTheTenLines();
+    void keysFoundWhateverTheirCase();
+    void otherSectionsAndKeysKept();
+    void indexesRead_data();
+    void indexesRead();
+    void unwritableFileReported();
+    void windowEditsOptionsLive();
+    void windowSavesOnSalir();
+    void configurationOnlyForAdministrators_data();
+    void configurationOnlyForAdministrators();
+    void menuButtonsAskForTheirWindows_data();
+    void menuButtonsAskForTheirWindows();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_ini;
+};
+
+void TestAdmin::init()
+{
+    m_ini = m_dir.filePath(QStringLiteral("Tarvo%1.ini").arg(QTest::currentTestFunction()));
+    QFile::remove(m_ini);
+}
+
+void TestAdmin::freshFileHasTheTenLines()
+{
+    Options o(m_ini);
+    QVERIFY(o.load());
+    QVERIFY(o.save());
+    const QStringList expected {
+        QStringLiteral("[Config]"),
+        QStringLiteral("EIva.Text=21"),
+        QStringLiteral("r_impre.ItemIndex=0"),
+        QStringLiteral("Epuerto.Value=1"),
+        QStringLiteral("Combo_IMP.ItemIndex=0"),
+        QStringLiteral("Ecliente.Text=CONSUMIDOR FINAL"),
+        QStringLiteral("rcolor.ItemIndex=0"),
+        QStringLiteral("Rvista.ItemIndex=0"),
+        QStringLiteral("EBALuni.Text=22"),
+        QStringLiteral("EBALpeso.Text=20"),
+    };
+    QCOMPARE(fileLines(m_ini), expected);
+}
+
+void TestAdmin::keysFoundWhateverTheirCase()
+{
+    writeFile(m_ini,
+              "[CONFIG]\r\nebaluni.text=29\r\nEBALPESO.TEXT=21\r\necliente.TEXT=JUAN PEREZ\r\n"
+              "RVISTA.itemindex=1\r\n");
+    Options o(m_ini);
+    QSignalSpy views(&o, &Options::viewChosen);
+    QVERIFY(o.load());
+    QCOMPARE(o.prefijoUnidades(), QStringLiteral("29"));
+    QCOMPARE(o.prefijoPeso(), QStringLiteral("21"));
+    QCOMPARE(o.cliente(), QStringLiteral("JUAN PEREZ"));
+    QCOMPARE(o.vista(), 1);
+    QCOMPARE(views.size(), 1);
+    // Absent keys keep their initial values.
+    QCOMPARE(o.iva(), QStringLiteral("21"));
+    QCOMPARE(o.estilo(), 0);
+}
+
+void TestAdmin::otherSectionsAndKeysKept()
+{
+    writeFile(m_ini,
+              "[Database]\nDatabase=/srv/DATOS.GDB\nUser=SYSDBA\n\n"
+              "[Config]\nrvista.itemindex=2\nOtra=valor\n\n[Login]\nUltimo=ADM\n");
+    Options o(m_ini);
+    QVERIFY(o.load());
+    o.setPrefijoUnidades(QStringLiteral("23"));
+    QVERIFY(o.save());
+    const QStringList lines = fileLines(m_ini);
+    QVERIFY(lines.contains(QStringLiteral("Database=/srv/DATOS.GDB")));
+    QVERIFY(lines.contains(QStringLiteral("Ultimo=ADM")));
+    QVERIFY(lines.contains(QStringLiteral("Otra=valor")));
+    // The key already there keeps its place and spelling; the missing ones follow at the end of
+    // the section, before the next one.
+    const int config = int(lines.indexOf(QStringLiteral("[Config]")));
+    const int login = int(lines.indexOf(QStringLiteral("[Login]")));
+    QCOMPARE(lines.at(config + 1), QStringLiteral("rvista.itemindex=2"));
+    QCOMPARE(lines.at(config + 2), QStringLiteral("Otra=valor"));
+    QCOMPARE(lines.at(config + 3), QStringLiteral("EIva.Text=21"));
+    QCOMPARE(lines.at(login - 1), QStringLiteral("EBALpeso.Text=20"));
+    QVERIFY(lines.contains(QStringLiteral("EBALuni.Text=23")));
+    QVERIFY(lines.indexOf(QStringLiteral("[Database]")) < config);
+}
+
+void TestAdmin::indexesRead_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("estilo");
+    QTest::addColumn<int>("vista");
+    QTest::addColumn<int>("impresora");
+    QTest::addColumn<int>("marca");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("style past the last") << QByteArray("rcolor.ItemIndex=7") << 2 << 0 << 0 << 0
+                                         << QStringList {QStringLiteral("style 2")};
+    QTest::newRow("style 1") << QByteArray("rcolor.ItemIndex=1") << 1 << 0 << 0 << 0
+                             << QStringList {QStringLiteral("style 1")};
+    QTest::newRow("stored 0 runs nothing")
+        << QByteArray("rcolor.ItemIndex=0") << 0 << 0 << 0 << 0 << QStringList {};
+    QTest::newRow("view not a number")
+        << QByteArray("Rvista.ItemIndex=abc") << 0 << 0 << 0 << 0 << QStringList {};
+    QTest::newRow("view logo") << QByteArray("Rvista.ItemIndex=2") << 0 << 2 << 0 << 0
+                               << QStringList {QStringLiteral("view 2")};
+    QTest::newRow("view below -1")
+        << QByteArray("Rvista.ItemIndex=-5") << 0 << -1 << 0 << 0 << QStringList {};
+    QTest::newRow("printer fiscal") << QByteArray("r_impre.ItemIndex=1") << 0 << 0 << 1 << 0
+                                    << QStringList {QStringLiteral("printer 1")};
+    QTest::newRow("printer empty text")
+        << QByteArray("r_impre.ItemIndex=") << 0 << 0 << 0 << 0 << QStringList {};
+    QTest::newRow("brand none") << QByteArray("Combo_IMP.ItemIndex=-1") << 0 << 0 << 0 << -1
+                                << QStringList {};
+    QTest::newRow("brand past the last")
+        << QByteArray("Combo_IMP.ItemIndex=12") << 0 << 0 << 0 << 2 << QStringList {};
+}
+
+void TestAdmin::indexesRead()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, estilo);
+    QFETCH(int, vista);
+    QFETCH(int, impresora);
+    QFETCH(int, marca);
+    QFETCH(QStringList, expected);
+
+    writeFile(m_ini, "[Config]\n" + line + "\n");
+    Options o(m_ini);
+    QStringList seen;
+    connect(&o, &Options::styleChosen, this,
+            [&](int i) { seen << QStringLiteral("style %1").arg(i); });
+    connect(&o, &Options::viewChosen, this,
+            [&](int i) { seen << QStringLiteral("view %1").arg(i); });
+    connect(&o, &Options::printerTypeChosen, this,
+            [&](int i) { seen << QStringLiteral("printer %1").arg(i); });
+    QVERIFY(o.load());
+    QCOMPARE(o.estilo(), estilo);
+    QCOMPARE(o.vista(), vista);
+    QCOMPARE(o.tipoImpresora(), impresora);
+    QCOMPARE(o.marca(), marca);
+    QCOMPARE(seen, expected);
+}
+
+void TestAdmin::unwritableFileReported()
+{
+    Options o(m_dir.filePath(QStringLiteral("no/such/folder/Tarvo.ini")));
+    QVERIFY(o.load());
+    QString error;
+    QVERIFY(!o.save(&error));
+    QVERIFY(error.startsWith(QStringLiteral("No se pudo guardar el archivo de configuración")));
+
+    // A settings file that cannot be read is not replaced by one holding the options alone.
+    QVERIFY(QDir().mkpath(m_ini));
+    QVERIFY(!Options(m_ini).save(&error));
+    QVERIFY(error.startsWith(QStringLiteral("No se pudo leer el archivo de configuración")));
+    QVERIFY(QFileInfo(m_ini).isDir());
+    QDir(m_ini).removeRecursively();
+}
+
+void TestAdmin::windowEditsOptionsLive()
+{
+    Options o(m_ini);
+    TFConfig_gral w(o);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Opciones Generales"));
+    QCOMPARE(w.EIva->text(), QStringLiteral("21"));
+    QCOMPARE(w.Combo_IMP->currentText(), QStringLiteral("Hasar"));
+    QCOMPARE(w.CMB_modelo->currentText(), QStringLiteral("715F"));
+    QCOMPARE(w.Rvista->itemIndex(), 0);
+    QVERIFY(!w.panelFiscal->isEnabled());
+
+    // Typing a prefix changes the options at once, without saving.
+    w.EBALuni->clear();
+    QTest::keyClicks(w.EBALuni, QStringLiteral("29"));
+    QCOMPARE(o.prefijoUnidades(), QStringLiteral("29"));
+    QTest::keyClicks(w.Ecliente, QStringLiteral(" sa"));
+    QCOMPARE(o.cliente(), QStringLiteral("CONSUMIDOR FINAL SA"));
+    QVERIFY(!QFile::exists(m_ini));
+
+    // Choosing a view or a style reaches the main window through the options' signals.
+    QSignalSpy views(&o, &Options::viewChosen);
+    QSignalSpy styles(&o, &Options::styleChosen);
+    w.Rvista->findChildren<QAbstractButton *>().at(Options::VistaTactil)->click();
+    w.rcolor->findChildren<QAbstractButton *>().at(Options::EstiloAqua)->click();
+    QCOMPARE(views.size(), 1);
+    QCOMPARE(views.at(0).at(0).toInt(), int(Options::VistaTactil));
+    QCOMPARE(styles.at(0).at(0).toInt(), int(Options::EstiloAqua));
+
+    // Options loaded while the window exists show in it; -1 leaves no item chosen.
+    writeFile(m_ini, "[Config]\nEBALpeso.Text=27\nrcolor.ItemIndex=-1\n");
+    QVERIFY(o.load());
+    QCOMPARE(w.EBALpeso->text(), QStringLiteral("27"));
+    QCOMPARE(w.rcolor->itemIndex(), -1);
+}
+
+void TestAdmin::windowSavesOnSalir()
+{
+    Options o(m_ini);
+    TFConfig_gral w(o);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.EBALpeso->clear();
+    QTest::keyClicks(w.EBALpeso, QStringLiteral("25"));
+    w.close();
+    QVERIFY(!QFile::exists(m_ini));
+    w.show();
+    QCOMPARE(w.EBALpeso->text(), QStringLiteral("25"));
+    QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QVERIFY(fileLines(m_ini).contains(QStringLiteral("EBALpeso.Text=25")));
+}
+
+void TestAdmin::configurationOnlyForAdministrators_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("administrator") << QStringLiteral("ADMINISTRADOR") << true;
+    QTest::newRow("seller") << QStringLiteral("VENDEDOR") << false;
+    QTest::newRow("typed by hand") << QStringLiteral("CAJERO") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestAdmin::configurationOnlyForAdministrators()
+{
+    QFETCH(QString, tipo);
+    QFETCH(bool, allowed);
+    Usuario u;
+    u.nombre = QStringLiteral("ANA");
+    u.tipo = tipo;
+    QString motivo;
+    QCOMPARE(TFconfig::puedeAbrir(&u, &motivo), allowed);
+    QCOMPARE(motivo,
+             allowed
+                 ? QString()
+                 : QStringLiteral("Solo un usuario ADMINISTRADOR puede abrir la configuración."));
+    QVERIFY(!TFconfig::puedeAbrir(nullptr));
+}
+
+void TestAdmin::menuButtonsAskForTheirWindows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("users") << "Btn_usuarios"
+                           << "&Acceso al sistema" << QByteArray(SIGNAL(usuariosRequested()));
+    QTest::newRow("options") << "Btn_generales"
+                             << "&Opciones generales" << QByteArray(SIGNAL(generalesRequested()));
+    QTest::newRow("ticket") << "Btn_ticket"
+                            << "&Diseño del ticket" << QByteArray(SIGNAL(ticketRequested()));
+    QTest::newRow("company") << "Btn_empresa"
+                             << "&Empresa" << QByteArray(SIGNAL(empresaRequested()));
+    QTest::newRow("prices") << "Btn_precios"
+                            << "&Lista de precios" << QByteArray(SIGNAL(preciosRequested()));
+    QTest::newRow("customers") << "Btn_clientes"
+                               << "&Clientes" << QByteArray(SIGNAL(clientesRequested()));
+}
+
+void TestAdmin::menuButtonsAskForTheirWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QByteArray, signal);
+    TFconfig menu;
+    menu.show();
+    QCOMPARE(menu.windowTitle(), QStringLiteral("Configuración del programa"));
+    auto *b = menu.findChild<QPushButton *>(button);
+    QVERIFY(b);
+    QCOMPARE(b->text(), caption);
+    QSignalSpy spy(&menu, signal.constData());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(spy.size(), 1);
+    QTest::mouseClick(menu.Btn_cerrar, Qt::LeftButton);
+    QVERIFY(!menu.isVisible());
+}
+
+QTEST_MAIN(TestAdmin)
+#include "test_admin.moc"

@@ -1,0 +1,426 @@
+#include "CounterPanel.h"
+#include "Options.h"
+#include "SaleCounter.h"
+#include "ScaleLabel.h"
+#include "Sql.h"
+#include "TFManual.h"
+#include "TFconsulta.h"
+#include "TFdevolver.h"
+#include "TestDatabase.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// The main window as the dialogs see it: a quantity box and the grid's current row.
+struct TestPanel : CounterPanel
+{
+    int quantity = 1;
+    int codeBoxesCleared = 0;
+    std::optional<Quantity> cantidad() override { return Quantity::fromUnits(quantity * 1000); }
+    void setCantidad(int units) override { quantity = units; }
+    int filaActual() const override { return 0; }
+    void clearCodeBoxes() override { ++codeBoxesCleared; }
+};
+
+void addArticle(const QSqlDatabase &db, const QString &codigo, const QString &descripcion,
+                qint64 priceCents, qint64 rateHundredths = 2100)
+{
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(
+            db,
+            QStringLiteral(
+                "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
+                "VALUES (0, :cod, :des, :pre, :iva, 1)"));
+        q.bindValue(QStringLiteral(":cod"), codigo);
+        q.bindValue(QStringLiteral(":des"), descripcion);
+        q.bindValue(QStringLiteral(":pre"), Money::fromUnits(priceCents).toDouble());
+        q.bindValue(QStringLiteral(":iva"), Rate::fromUnits(rateHundredths).toDouble());
+        sql::exec(q);
+    });
+}
+
+QString cell(const OpenSale &sale, int row, int column)
+{
+    return sale.data(sale.index(row, column)).toString();
+}
+
+QString amountText(qint64 cents)
+{
+    return Money::fromUnits(cents).toString();
+}
+
+// A database with the articles of these tests, the open sale and the counter over them.
+struct Counter
+{
+    Counter()
+    {
+        addArticle(t.dm.DB, QStringLiteral("12345"), QStringLiteral("QUESO POR KILO"), 1000);
+        addArticle(t.dm.DB, QStringLiteral("456"), QStringLiteral("JAMON"), 500);
+        addArticle(t.dm.DB, QStringLiteral("00777"), QStringLiteral("ACEITUNAS"), 333);
+        addArticle(t.dm.DB, QStringLiteral("779001"), QStringLiteral("LECHE ENTERA"), 1250, 1050);
+        addArticle(t.dm.DB, QStringLiteral("779002"), QStringLiteral("DULCE DE LECHE"), 2000);
+        addArticle(t.dm.DB, QStringLiteral("779003"), QStringLiteral("leche descremada"), 1100);
+    }
+    TestDatabase t;
+    OpenSale sale;
+    SaleCounter counter {t.dm, sale};
+    TestPanel panel;
+};
+
+QStringList foundDescriptions(const ArticleQuery &q)
+{
+    QStringList d;
+    for (int r = 0; r < q.rowCount(); ++r)
+        d << q.data(q.index(r, ArticleQuery::DESCRIPCION)).toString();
+    d.sort();
+    return d;
+}
+
+} // namespace
+
+class TestCounterDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void labelDecoding_data();
+    void labelDecoding();
+    void labelsAddLines();
+    void descriptionPatterns_data();
+    void descriptionPatterns();
+    void sellingFromTheLookup();
+    void returnLineOnTheOpenSale();
+    void manualLineOnTheOpenSale();
+    void manualAmountRefused_data();
+    void manualAmountRefused();
+};
+
+void TestCounterDialogs::labelDecoding_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<int>("kind"); // -1: refused
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<qint64>("thousandths");
+
+    const int unitsKind = int(ScaleLabel::Kind::Units);
+    const int weightKind = int(ScaleLabel::Kind::Weight);
+    const int unknown = int(ScaleLabel::Kind::Unknown);
+    const QString u = QStringLiteral("22");
+    const QString w = QStringLiteral("20");
+    QTest::newRow("unit label") << "2212345000037" << u << w << unitsKind << "12345" << 3000LL;
+    QTest::newRow("weight label in grams")
+        << "2012345015008" << u << w << weightKind << "12345" << 1500LL;
+    QTest::newRow("twelve characters")
+        << "201234500250" << u << w << weightKind << "12345" << 250LL;
+    QTest::newRow("leading zeros kept")
+        << "2000456000507" << u << w << weightKind << "00456" << 50LL;
+    QTest::newRow("unknown prefix: one unit")
+        << "2512345000037" << u << w << unknown << "12345" << 1000LL;
+    QTest::newRow("equal prefixes: weight")
+        << "2212345000037" << u << u << weightKind << "12345" << 3LL;
+    QTest::newRow("changed unit prefix") << "2912345000027"
+                                         << "29" << w << unitsKind << "12345" << 2000LL;
+    QTest::newRow("prefix setting of 3") << "2212345000037"
+                                         << "220" << w << unknown << "12345" << 1000LL;
+    QTest::newRow("prefix setting of 1") << "2212345000037"
+                                         << "2" << w << unknown << "12345" << 1000LL;
+    QTest::newRow("short") << "22123450003" << u << w << -1 << "" << 0LL;
+    QTest::newRow("code only") << "2212345" << u << w << -1 << "" << 0LL;
+    QTest::newRow("empty") << "" << u << w << -1 << "" << 0LL;
+    QTest::newRow("amount not numeric") << "22123450A0037" << u << w << -1 << "" << 0LL;
+    QTest::newRow("amount with a point") << "20123451.5008" << u << w << -1 << "" << 0LL;
+    QTest::newRow("amount with a blank") << "20123450150 8" << u << w << -1 << "" << 0LL;
+    QTest::newRow("zero weight") << "2012345000008" << u << w << -1 << "" << 0LL;
+    QTest::newRow("zero units") << "2212345000008" << u << w << -1 << "" << 0LL;
+}
+
+void TestCounterDialogs::labelDecoding()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, units);
+    QFETCH(QString, weight);
+    QFETCH(int, kind);
+    QFETCH(QString, codigo);
+    QFETCH(qint64, thousandths);
+
+    QString error;
+    const auto decoded = ScaleLabel::parse(label, units, weight, &error);
+    if (kind < 0) {
+        QVERIFY(!decoded);
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QVERIFY2(decoded, qPrintable(error));
+    QCOMPARE(int(decoded->kind), kind);
+    QCOMPARE(decoded->codigo, codigo);
+    QCOMPARE(decoded->cantidad.units(), thousandths);
+}
+
+void TestCounterDialogs::labelsAddLines()
+{
+    Counter c;
+    Options options(TestDatabase::scratchFolder() + QStringLiteral("/labels.ini"));
+
+    // 1.500 kg at 10.00 a kilogram.
+    auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), options, 0);
+    QVERIFY2(r.added, qPrintable(r.message));
+    QVERIFY(r.aviso.isEmpty());
+    QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("12345"));
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
+    QCOMPARE(cell(c.sale, 0, OpenSale::CANTIDAD), Quantity::fromUnits(1500).toShortString());
+    QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(1500));
+    QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1000));
+
+    // 125 g at 3.33 a kilogram is 0.41625: rounded half up to 0.42.
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2000777001251"), options, 0);
+    QVERIFY2(r.added, qPrintable(r.message));
+    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(42));
+
+    // Three units.
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2212345000037"), options, 0);
+    QVERIFY(r.added);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(3000));
+    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(3000));
+    QCOMPARE(c.sale.total(), Money::fromUnits(1500 + 42 + 3000));
+
+    // The article stored as 456 is not the label's 00456.
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2200456000017"), options, 0);
+    QVERIFY(!r.added);
+    QCOMPARE(r.message, SaleCounter::kNoEncontrado);
+
+    // An unknown prefix warns and sells one unit.
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), options, 0);
+    QVERIFY(r.added);
+    QCOMPARE(r.aviso, ScaleLabel::kPrefijosDesconocidos);
+    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(1000));
+
+    // A prefix changed in the options applies to the next label.
+    options.setPrefijoUnidades(QStringLiteral("29"));
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), options, 0);
+    QVERIFY(r.added);
+    QVERIFY(r.aviso.isEmpty());
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(2000));
+
+    // Refused labels add nothing.
+    const int lines = c.sale.rowCount();
+    const Money total = c.sale.total();
+    for (const char *bad : {"2012345000008", "2012345", "20123450A5008"}) {
+        r = c.counter.LeerCodigoBalanza(QString::fromLatin1(bad), options, 0);
+        QVERIFY(!r.added);
+        QVERIFY(!r.message.isEmpty());
+    }
+    QCOMPARE(c.sale.rowCount(), lines);
+    QCOMPARE(c.sale.total(), total);
+}
+
+void TestCounterDialogs::descriptionPatterns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("contiene");
+    QTest::addColumn<QStringList>("found");
+
+    const QString entera = QStringLiteral("LECHE ENTERA");
+    const QString dulce = QStringLiteral("DULCE DE LECHE");
+    QTest::newRow("begins with") << "LECHE" << false << QStringList {entera};
+    QTest::newRow("contains") << "LECHE" << true << QStringList {dulce, entera};
+    QTest::newRow("the match is case-sensitive")
+        << "leche" << false << QStringList {"leche descremada"};
+    QTest::newRow("upper case misses lower case") << "LECHE D" << false << QStringList {};
+    QTest::newRow("percent is a wildcard") << "L%A" << false << QStringList {entera};
+    QTest::newRow("underscore is one character") << "_ECHE" << false << QStringList {entera};
+    QTest::newRow("nothing") << "YERBA" << true << QStringList {};
+    QTest::newRow("a quote is just a character") << "D'" << true << QStringList {};
+}
+
+void TestCounterDialogs::descriptionPatterns()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, contiene);
+    QFETCH(QStringList, found);
+
+    Counter c;
+    QCOMPARE(c.counter.BuscarPorDescripcion(text, contiene), !found.isEmpty());
+    QCOMPARE(foundDescriptions(c.t.dm.Qart), found);
+
+    // An empty text that begins anything finds every article.
+    QVERIFY(c.counter.BuscarPorDescripcion(QString(), false));
+    QCOMPARE(c.t.dm.Qart.rowCount(), 6);
+}
+
+void TestCounterDialogs::sellingFromTheLookup()
+{
+    Counter c;
+    TFconsulta dlg(c.counter, c.panel);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Consulta de precios"));
+
+    // Enter in the code box finds without selling.
+    QTest::keyClicks(dlg.EditCodigo, QStringLiteral("779001"));
+    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
+    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(c.sale.rowCount(), 0);
+
+    // "&Vender" sells in the main window's quantity, which goes back to 1.
+    c.panel.quantity = 4;
+    QTest::mouseClick(dlg.Btn_vende_codigo, Qt::LeftButton);
+    QCOMPARE(c.sale.rowCount(), 1);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(4000));
+    QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(5000));
+    QCOMPARE(c.panel.quantity, 1);
+    QCOMPARE(dlg.EditCodigo->text(), QStringLiteral("779001"));
+
+    // By description: typed text is turned into upper case; Enter moves to the grid.
+    dlg.Buscar_porItems->button(TFconsulta::PorDescripcion)->click();
+    QVERIFY(dlg.Pdesc->isVisible());
+    QVERIFY(!dlg.Pcodigo->isVisible());
+    dlg.AdicionalItems->button(TFconsulta::ContieneLaFrase)->click();
+    QTest::keyClicks(dlg.Edes, QStringLiteral("dulce"));
+    QCOMPARE(dlg.Edes->text(), QStringLiteral("DULCE"));
+    QTest::keyClick(dlg.Edes, Qt::Key_Return);
+    QVERIFY(dlg.Edes->text().isEmpty());
+    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
+
+    // Enter in the grid sells the highlighted article and keeps the dialog open.
+    c.panel.quantity = 2;
+    QTest::keyClick(dlg.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(dlg.DBGrid1, Qt::Key_Enter);
+    QCOMPARE(c.sale.rowCount(), 3);
+    QCOMPARE(cell(c.sale, 1, OpenSale::CODIGO), QStringLiteral("779002"));
+    QCOMPARE(c.sale.line(1).cantidad, Quantity::fromUnits(2000));
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1000));
+    QCOMPARE(c.sale.total(), Money::fromUnits(5000 + 4000 + 2000));
+    QVERIFY(dlg.isVisible());
+
+    // A new activation starts from an empty result and an empty code box.
+    dlg.FormActivate();
+    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 0);
+    QVERIFY(dlg.EditCodigo->text().isEmpty());
+}
+
+void TestCounterDialogs::returnLineOnTheOpenSale()
+{
+    Counter c;
+    TFdevolver dlg(c.counter, c.panel);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.FormActivate();
+    QVERIFY(!dlg.Btn_devol->isEnabled());
+
+    QVERIFY(c.counter.enterCode(QStringLiteral("779001"), Quantity::fromUnits(1000), 0).added);
+    c.panel.quantity = 5;
+    dlg.FormActivate();
+    QVERIFY(dlg.Btn_devol->isEnabled());
+
+    QTest::keyClicks(dlg.EditCodigo, QStringLiteral("779001"));
+    QTest::keyClick(dlg.EditCodigo, Qt::Key_Tab);
+    QVERIFY(dlg.EditCodigo->text().isEmpty());
+    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
+    QTest::mouseClick(dlg.Btn_devol, Qt::LeftButton);
+
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(c.sale.rowCount(), 2);
+    QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("779001"));
+    QCOMPARE(cell(c.sale, 0, OpenSale::DESCRICION), QStringLiteral("LECHE ENTERA"));
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(-1000));
+    QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1250));
+    QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(-1250));
+    // The article's own rate, 10.50, and the VAT of one unit at that rate.
+    QCOMPARE(cell(c.sale, 0, OpenSale::IVA), Rate::fromUnits(1050).toString());
+    QCOMPARE(cell(c.sale, 0, OpenSale::IMPORTE_IVA), amountText(131));
+    QVERIFY(c.sale.total().isZero());
+    QCOMPARE(c.panel.quantity, 5);
+
+    dlg.show();
+    dlg.FormActivate();
+    QVERIFY(!dlg.Btn_devol->isEnabled());
+    QTest::mouseClick(dlg.SpeedButton1, Qt::LeftButton);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(c.sale.rowCount(), 2);
+}
+
+void TestCounterDialogs::manualLineOnTheOpenSale()
+{
+    Counter c;
+    TFManual dlg(c.counter, c.panel);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Venta Manual"));
+    QCOMPARE(dlg.rubro->currentText(), QStringLiteral("VARIOS"));
+    QCOMPARE(dlg.rubro->count(), 1);
+
+    c.panel.quantity = 3;
+    QTest::keyClicks(dlg.importe, QStringLiteral("15"));
+    QTest::keyClick(dlg.importe, Qt::Key_Return);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(c.sale.rowCount(), 1);
+    const QStringList expected {QStringLiteral("098"),
+                                QStringLiteral("VARIOS"),
+                                Quantity::fromUnits(1000).toShortString(),
+                                amountText(1500),
+                                amountText(1500),
+                                QStringLiteral("0"),
+                                Rate::fromUnits(2100).toString(),
+                                amountText(315),
+                                QStringLiteral("0")};
+    for (int col = 0; col < OpenSale::ColumnCount; ++col)
+        QCOMPARE(cell(c.sale, 0, col), expected.at(col));
+    QCOMPARE(c.sale.line(0).descripcion, QStringLiteral("VARIOS"));
+    QCOMPARE(c.sale.total(), Money::fromUnits(1500));
+    QCOMPARE(c.panel.quantity, 1);
+    QCOMPARE(c.panel.codeBoxesCleared, 1);
+
+    // A category added meanwhile shows at the next showing, each name once; texts are kept.
+    sql::inTransaction(c.t.dm.DB, [&] {
+        QSqlQuery q = sql::prepare(c.t.dm.DB,
+                                   QStringLiteral("INSERT INTO RUBRO (ID, RUBRO) VALUES (0, :r)"));
+        q.bindValue(QStringLiteral(":r"), QStringLiteral("PANADERÍA"));
+        sql::exec(q);
+    });
+    dlg.show();
+    QCOMPARE(dlg.rubro->count(), 2);
+    QCOMPARE(dlg.rubro->itemText(1), QStringLiteral("PANADERÍA"));
+    QCOMPARE(dlg.rubro->currentText(), QStringLiteral("VARIOS"));
+    QCOMPARE(dlg.importe->text(), QStringLiteral("15"));
+
+    // A typed text that is no category becomes the description as it stands.
+    dlg.rubro->setCurrentText(QStringLiteral("FOTOCOPIAS"));
+    QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
+    QCOMPARE(cell(c.sale, 0, OpenSale::DESCRICION), QStringLiteral("FOTOCOPIAS"));
+    QCOMPARE(cell(c.sale, 0, OpenSale::ID_RUBRO), QStringLiteral("0"));
+    QCOMPARE(c.sale.total(), Money::fromUnits(3000));
+}
+
+void TestCounterDialogs::manualAmountRefused_data()
+{
+    QTest::addColumn<QString>("importe");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("  ");
+    QTest::newRow("negative") << QStringLiteral("-5");
+    QTest::newRow("not a number") << QStringLiteral("abc");
+    QTest::newRow("three decimals") << QStringLiteral("1.005");
+    QTest::newRow("grouping") << QStringLiteral("1 500");
+    QTest::newRow("too large for the database") << QStringLiteral("99999999");
+}
+
+void TestCounterDialogs::manualAmountRefused()
+{
+    QFETCH(QString, importe);
+    Counter c;
+    const auto r = c.counter.addManual(QStringLiteral("VARIOS"), importe, 0);
+    QVERIFY(!r.added);
+    QVERIFY(!r.message.isEmpty());
+    QCOMPARE(c.sale.rowCount(), 0);
+    QVERIFY(c.sale.total().isZero());
+}
+
+QTEST_MAIN(TestCounterDialogs)
+#include "test_counter_dialogs.moc"
