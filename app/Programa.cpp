@@ -1,8 +1,14 @@
 #include "Programa.h"
 
+#include "AppPaths.h"
 #include "HelpWindow.h"
 #include "Styles.h"
+#include "TFConfig_gral.h"
 #include "TFMain.h"
+#include "TFManual.h"
+#include "TFconfig.h"
+#include "TFconsulta.h"
+#include "TFdevolver.h"
 #include "TFentrar.h"
 #include "TForm1.h"
 #include "TFnueva.h"
@@ -10,9 +16,11 @@
 
 #include <QApplication>
 #include <QLCDNumber>
+#include <QMessageBox>
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
+    , options(ini.path())
 {
 }
 
@@ -25,10 +33,20 @@ void Programa::create()
 {
     dm.open(DatabaseSettings::fromIni(ini));
     FMain = new TFMain(counter);
+    Fdevolver = new TFdevolver(counter, *FMain, FMain);
     cobrarDlg = new TcobrarDlg(dm.DB, sale, usuario, FMain);
+    Fconsulta = new TFconsulta(counter, *FMain, FMain);
+    Fconfig = new TFconfig(FMain);
     Fnueva = new TFnueva(dm.DB, sale, FMain);
+    FConfig_gral = new TFConfig_gral(options, FMain);
+    FManual = new TFManual(counter, *FMain, FMain);
     help = new HelpWindow(FMain);
     wire();
+    // Loading runs the style and view handlers, so it comes after the wiring.
+    QString error;
+    if (!options.load(&error))
+        QMessageBox::warning(nullptr, QString(), QStringLiteral("No se pudieron leer las opciones: %1").arg(error));
+    FMain->vistaPorDefecto = options.vista();
 }
 
 void Programa::showDialog(QWidget *dialog)
@@ -47,6 +65,36 @@ void Programa::wire()
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
     connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::setCambio);
     connect(cobrarDlg, &TcobrarDlg::helpRequested, help, [this] { help->showTopic(0); });
+    connect(FMain, &TFMain::consultaRequested, this, [this] { showDialog(Fconsulta); });
+    connect(FMain, &TFMain::devolucionRequested, this, [this] { showDialog(Fdevolver); });
+    connect(FMain, &TFMain::manualRequested, this, [this] { showDialog(FManual); });
+    connect(FMain, &TFMain::configRequested, this, [this] {
+        QString motivo;
+        if (!TFconfig::puedeAbrir(&usuario, &motivo)) {
+            QMessageBox::information(FMain, FMain->windowTitle(), motivo);
+            return;
+        }
+        showDialog(Fconfig);
+    });
+    connect(Fconfig, &TFconfig::generalesRequested, this, [this] { showDialog(FConfig_gral); });
+
+    connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Estilo(index)); });
+    connect(&options, &Options::viewChosen, FMain, [this](int index) {
+        if (index == 0)
+            FMain->BtnFotosClick();
+        else if (index == 1)
+            FMain->btnTouch1Click();
+        else if (index == 2)
+            FMain->showLogoView();
+    });
+    connect(&options, &Options::changed, FMain, [this] { FMain->vistaPorDefecto = options.vista(); });
+    FMain->leerEtiqueta = [this](const QString &label) -> SaleCounter::Result {
+        const SaleCounter::LabelResult r = counter.LeerCodigoBalanza(label, options, FMain->filaActual());
+        if (!r.aviso.isEmpty())
+            QMessageBox::information(FMain, FMain->windowTitle(), r.aviso);
+        return r;
+    };
+
     connect(cobrarDlg, &TcobrarDlg::documentStored, this, [this](const StoredDocument &doc, const QString &letra) {
         m_ultimoIdf = doc.idf;
         m_ultimaLetra = letra;

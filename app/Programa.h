@@ -3,13 +3,19 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "OpenSale.h"
+#include "Options.h"
 #include "SaleCounter.h"
 #include "Tdm.h"
 
 #include <QObject>
 
 class HelpWindow;
+class TFConfig_gral;
 class TFMain;
+class TFManual;
+class TFconfig;
+class TFconsulta;
+class TFdevolver;
 class TFnueva;
 class TcobrarDlg;
 
@@ -23,7 +29,7 @@ public:
     explicit Programa(IniFile &ini);
     ~Programa() override;
 
-    // Opens the database (throws DbError) and creates every window.
+    // Opens the database (throws DbError), creates every window and loads the options.
     void create();
     // Splash, login, main window. Returns false when nobody logged in.
     bool start();
@@ -32,10 +38,17 @@ public:
     Tdm dm;
     OpenSale sale;
     SaleCounter counter{dm, sale};
+    Options options;
     Usuario usuario;
+    // The windows, created once in this order; all owned by the main window.
     TFMain *FMain = nullptr;
+    TFdevolver *Fdevolver = nullptr;
     TcobrarDlg *cobrarDlg = nullptr;
+    TFconsulta *Fconsulta = nullptr;
+    TFconfig *Fconfig = nullptr;
     TFnueva *Fnueva = nullptr;
+    TFConfig_gral *FConfig_gral = nullptr;
+    TFManual *FManual = nullptr;
     HelpWindow *help = nullptr;
 
 private:
