@@ -15,6 +15,7 @@
 #include "TcobrarDlg.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLCDNumber>
 #include <QMessageBox>
 
@@ -58,6 +59,9 @@ void Programa::showDialog(QWidget *dialog)
 
 void Programa::wire()
 {
+    // Back at the counter when a dialog closes, so its activation check and keys apply at once.
+    for (QDialog *d : FMain->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        connect(d, &QDialog::finished, FMain, [this] { FMain->activateWindow(); });
     connect(FMain, &TFMain::styleRequested, this, [](Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });

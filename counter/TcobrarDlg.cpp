@@ -24,7 +24,7 @@ TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador,
 {
     setObjectName(QStringLiteral("cobrarDlg"));
     setWindowTitle(QStringLiteral("Cobrar"));
-    setFixedSize(313, 268);
+    setMinimumWidth(313);
 
     Chk1 = new QCheckBox(QStringLiteral("Imprimir Ticket"));
     Chk1->setChecked(true);
@@ -84,6 +84,8 @@ TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
+    // A fixed dialog, as large as its contents need in the current style.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TcobrarDlg::showEvent(QShowEvent *event)
