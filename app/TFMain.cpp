@@ -120,7 +120,8 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
     confirm = [this](const QString &title, const QString &text) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
         QPushButton *yes = box.addButton(QStringLiteral("&Si"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        // A stray Enter must neither void a sale nor close the counter.
+        box.setDefaultButton(box.addButton(QStringLiteral("&No"), QMessageBox::NoRole));
         box.exec();
         return box.clickedButton() == yes;
     };
