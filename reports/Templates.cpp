@@ -1,0 +1,37 @@
+#include "Templates.h"
+
+#include "AppPaths.h"
+
+#include <QFile>
+#include <QtDebug>
+
+namespace reports {
+
+std::optional<ReportTemplate> builtInTemplate(const QString &name, QString *error)
+{
+    const QString path = QStringLiteral(":/reports/templates/%1.json").arg(name);
+    if (!QFile::exists(path)) {
+        if (error)
+            *error = QStringLiteral("No existe el diseño de informe «%1».").arg(name);
+        return std::nullopt;
+    }
+    return ReportTemplate::load(path, error);
+}
+
+QString savedTicketPath()
+{
+    return AppPaths::filePath(QStringLiteral("ticket.json"));
+}
+
+std::optional<ReportTemplate> documentTemplate(const QString &name, QString *error)
+{
+    if (name == kTicketTemplate && QFile::exists(savedTicketPath())) {
+        QString problem;
+        if (auto saved = ReportTemplate::load(savedTicketPath(), &problem))
+            return saved;
+        qWarning().noquote() << problem << "Se usa el diseño original del ticket.";
+    }
+    return builtInTemplate(name, error);
+}
+
+} // namespace reports
