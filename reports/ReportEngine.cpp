@@ -280,6 +280,8 @@ QFont fontFor(const FontSpec &spec, double pixelsPerMm)
     return font;
 }
 
+} // namespace
+
 void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, const QString &text,
                  double pixelsPerMm)
 {
@@ -317,8 +319,6 @@ void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, co
     const int flags = int(obj.alignment) | (obj.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
     painter.drawText(r.adjusted(gap, 0, -gap, 0), flags, text);
 }
-
-} // namespace
 
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale)

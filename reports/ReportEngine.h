@@ -41,6 +41,11 @@ struct PreparedReport
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale = QLocale());
 
+// Paints one object in r (device coordinates) with its text already resolved; the designer
+// draws its objects with it too.
+void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, const QString &text,
+                 double pixelsPerMm);
+
 // Paints one prepared page scaled to fit target (device coordinates), keeping proportions.
 void renderPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target);
 

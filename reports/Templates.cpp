@@ -34,4 +34,18 @@ std::optional<ReportTemplate> documentTemplate(const QString &name, QString *err
     return builtInTemplate(name, error);
 }
 
+bool saveTicketTemplate(const ReportTemplate &layout, QString *error)
+{
+    const QString path = savedTicketPath();
+    if (layout == builtInTemplate(kTicketTemplate, nullptr)) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            if (error)
+                *error = QStringLiteral("No se pudo borrar el diseño guardado «%1».").arg(path);
+            return false;
+        }
+        return true;
+    }
+    return layout.save(path, error);
+}
+
 } // namespace reports

@@ -23,4 +23,8 @@ QString savedTicketPath();
 // broken file never stops the tickets), otherwise the built-in template.
 std::optional<ReportTemplate> documentTemplate(const QString &name, QString *error);
 
+// Saves the ticket design for this and every later run. The built-in design is saved by
+// removing the file, so the program's own design applies again. False with a Spanish reason.
+bool saveTicketTemplate(const ReportTemplate &layout, QString *error);
+
 } // namespace reports

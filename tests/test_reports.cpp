@@ -4,9 +4,14 @@
 #include "SaleDocument.h"
 #include "Sql.h"
 #include "Templates.h"
+#include "TemplateEditor.h"
 #include "TestDatabase.h"
+#include "TicketDesigner.h"
 
 #include <QAction>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +25,32 @@
 using namespace reports;
 
 namespace {
+
+ObjectRef findObject(const ReportTemplate &layout, const QString &shown)
+{
+    for (int b = 0; b < layout.bands.size(); ++b) {
+        for (int o = 0; o < layout.bands[b].objects.size(); ++o) {
+            if (layout.bands[b].objects[o].displayText() == shown)
+                return {b, o};
+        }
+    }
+    return {};
+}
+
+// Presses the left button at from, moves with it held to to, and lets go.
+void drag(QWidget *widget, QPoint from, QPoint to)
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+ReportTemplate builtInTicket()
+{
+    return *builtInTemplate(kTicketTemplate, nullptr);
+}
 
 const QLocale kSpanish(QLocale::Spanish, QLocale::Argentina);
 
@@ -179,6 +210,15 @@ private slots:
     void printerProblemsKeepTheSale();
     void noPrinterInstalled();
     void previewNavigatesAndExports();
+
+    void editorKeepsObjectsInTheirBand_data();
+    void editorKeepsObjectsInTheirBand();
+    void editorTextMakesFieldOrText_data();
+    void editorTextMakesFieldOrText();
+    void redesignedTicketPrintsAndSurvivesRestart();
+    void insertedFieldPrints();
+    void unreadableSavedTicketFallsBack();
+    void cleanup();
 };
 
 void TestReports::initTestCase()
@@ -582,6 +622,156 @@ void TestReports::previewNavigatesAndExports()
     QCOMPARE(preview.exportPdf(pdf), QString());
     QCOMPARE(pdfText(pdf).count("Nº Ticket:"), 3);
     QVERIFY(!preview.exportPdf("/no/existe/x.pdf").isEmpty());
+}
+
+void TestReports::cleanup()
+{
+    QFile::remove(savedTicketPath());
+}
+
+void TestReports::editorKeepsObjectsInTheirBand_data()
+{
+    // The ticket's title band: 94 mm wide, 8 mm high.
+    QTest::addColumn<QRectF>("asked");
+    QTest::addColumn<QRectF>("got");
+    QTest::newRow("inside") << QRectF(10, 1, 30, 5) << QRectF(10, 1, 30, 5);
+    QTest::newRow("off the top left") << QRectF(-5, -3, 20, 4) << QRectF(0, 0, 20, 4);
+    QTest::newRow("off the bottom right") << QRectF(90, 6, 20, 4) << QRectF(74, 4, 20, 4);
+    QTest::newRow("larger than the band") << QRectF(3, 0, 200, 50) << QRectF(0, 0, 94, 8);
+    QTest::newRow("too small to grab") << QRectF(10, 2, 0.2, 0) << QRectF(10, 2, 1, 1);
+    QTest::newRow("tenths") << QRectF(10.04, 2.06, 30.01, 4.44) << QRectF(10, 2.1, 30, 4.4);
+}
+
+void TestReports::editorKeepsObjectsInTheirBand()
+{
+    QFETCH(QRectF, asked);
+    QFETCH(QRectF, got);
+    TemplateEditor editor(builtInTicket());
+    const ObjectRef title = findObject(editor.layout(), "[frxEMPRESA.NOMBRE]");
+    QCOMPARE(title.band, 0);
+    QVERIFY(!editor.isModified());
+    QCOMPARE(editor.setGeometry(title, asked), got);
+    QCOMPARE(editor.object(title)->rect, got);
+    QVERIFY(editor.isModified());
+}
+
+void TestReports::editorTextMakesFieldOrText_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<ObjectKind>("kind");
+    QTest::newRow("text to field") << "TOTAL" << "[frxultdoc.IMPUESTOS]" << ObjectKind::DataField;
+    QTest::newRow("field to text") << "[frxultdoc.TOTAL]" << "$ [frxultdoc.TOTAL]" << ObjectKind::Text;
+    QTest::newRow("field to field") << "[frxultdoc.TOTAL]" << " [frxEMPRESA.WEB] " << ObjectKind::DataField;
+    QTest::newRow("text to text") << "TOTAL" << "TOTAL A PAGAR" << ObjectKind::Text;
+}
+
+void TestReports::editorTextMakesFieldOrText()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, typed);
+    QFETCH(ObjectKind, kind);
+    TemplateEditor editor(builtInTicket());
+    const ObjectRef ref = findObject(editor.layout(), start);
+    QVERIFY(ref.isValid());
+    editor.setText(ref, typed);
+    QCOMPARE(editor.object(ref)->kind, kind);
+    QCOMPARE(editor.object(ref)->displayText(), typed.trimmed());
+}
+
+void TestReports::redesignedTicketPrintsAndSurvivesRestart()
+{
+    TestDatabase t;
+    const int idf = storeSample(t.dm.DB, "C");
+    auto printTicket = [&](const QString &name) {
+        const QString pdf = scratchPdf(name);
+        const PrintResult r = ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf));
+        return r.outcome == PrintOutcome::Printed ? pdfText(pdf) : r.error;
+    };
+
+    TicketDesigner designer(builtInTicket());
+    designer.resize(1000, 900);
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    QWidget *viewport = designer.view()->viewport();
+
+    // Drag "Nº Ticket:" 10 mm to the left, then narrow it by 5 mm with its corner handle.
+    const ObjectRef caption = findObject(designer.editor().layout(), "Nº Ticket:");
+    const QRectF before = designer.editor().object(caption)->rect;
+    const double px = TicketDesigner::kPixelsPerMm;
+    QPoint from = designer.viewportRect(caption).center();
+    drag(viewport, from, from - QPoint(int(10 * px), 0));
+    QCOMPARE(designer.selection(), caption);
+    QCOMPARE(designer.editor().object(caption)->rect, before.translated(-10, 0));
+    from = designer.viewportRect(caption).bottomRight() - QPoint(2, 2);
+    drag(viewport, from, from - QPoint(int(5 * px), 0));
+    QCOMPARE(designer.editor().object(caption)->rect.width(), before.width() - 5);
+
+    // Retype the total's caption in the property box.
+    const ObjectRef total = findObject(designer.editor().layout(), "TOTAL");
+    designer.select(total);
+    auto *text = designer.findChild<QLineEdit *>("texto");
+    text->selectAll();
+    QTest::keyClicks(text, "TOTAL A PAGAR");
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(designer.editor().object(total)->text, QStringLiteral("TOTAL A PAGAR"));
+    QVERIFY(designer.save());
+    QVERIFY(QFile::exists(savedTicketPath()));
+
+    QVERIFY(printTicket("redesigned").contains("TOTAL A PAGAR"));
+
+    // A restart reads the saved design back.
+    const auto reloaded = documentTemplate(kTicketTemplate, nullptr);
+    QVERIFY(reloaded);
+    QCOMPARE(*reloaded, designer.editor().layout());
+    QCOMPARE(reloaded->bands[caption.band].objects[caption.object].rect.x(), before.x() - 10);
+
+    // Back to the built-in design: the file goes, the ticket prints as shipped.
+    designer.restoreBuiltIn();
+    QVERIFY(designer.save());
+    QVERIFY(!QFile::exists(savedTicketPath()));
+    const QString shipped = printTicket("shipped");
+    QVERIFY2(shipped.contains("TOTAL") && !shipped.contains("TOTAL A PAGAR"), qPrintable(shipped));
+}
+
+void TestReports::insertedFieldPrints()
+{
+    TestDatabase t;
+    const int idf = storeSample(t.dm.DB, "C");
+    TicketDesigner designer(builtInTicket());
+    designer.select(findObject(designer.editor().layout(), "[frxEMPRESA.DIRECCION]"));
+    auto *fields = designer.findChild<QTreeWidget *>("campos");
+    const auto found = fields->findItems("NUMDOC", Qt::MatchRecursive);
+    const auto customer = std::find_if(found.begin(), found.end(), [](QTreeWidgetItem *i) {
+        return i->parent() && i->parent()->text(0) == kCustomerSet;
+    });
+    QVERIFY(customer != found.end());
+    fields->setCurrentItem(*customer);
+    designer.insertChosenField();
+    const ObjectRef inserted = designer.selection();
+    QCOMPARE(inserted.band, 1); // the page header, where the chosen object was
+    QCOMPARE(designer.editor().object(inserted)->displayText(), "[frxDBDataset2.NUMDOC]");
+    QVERIFY(designer.save());
+
+    const QString pdf = scratchPdf("inserted");
+    QCOMPARE(ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf)).outcome,
+             PrintOutcome::Printed);
+    QVERIFY(pdfText(pdf).contains("20123456"));
+}
+
+void TestReports::unreadableSavedTicketFallsBack()
+{
+    TestDatabase t;
+    const int idf = storeSample(t.dm.DB, "C");
+    QFile file(savedTicketPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{ \"bands\": [");
+    file.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("El diseño no es un documento JSON"));
+    const QString pdf = scratchPdf("fallback");
+    QCOMPARE(ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf)).outcome,
+             PrintOutcome::Printed);
+    QVERIFY(pdfText(pdf).contains("3950,99"));
 }
 
 QTEST_MAIN(TestReports)
