@@ -4,6 +4,7 @@
 #include "Sql.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace reports {
 
@@ -49,42 +50,61 @@ const QString kLinesSql = QStringLiteral(
 const QString kCompanySql = QStringLiteral(
     "SELECT FIRST 1 NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB FROM EMPRESA");
 
-FieldValue textOf(const QSqlQuery &q, const QString &column)
+// Reads the current row of a query by column name. The driver describes its columns anew on
+// every lookup by name, so the description is taken once per query.
+class RowReader
 {
-    const QVariant v = q.value(column);
-    if (v.isNull())
-        return {};
-    return v.toString().trimmed(); // CHAR columns come back padded
-}
+public:
+    explicit RowReader(const QSqlQuery &query)
+        : m_query(query)
+        , m_record(query.record())
+    {
+    }
 
-template <class D>
-FieldValue decimalOf(const QSqlQuery &q, const QString &column)
-{
-    const QVariant v = q.value(column);
-    if (v.isNull())
-        return {};
-    return D::fromDouble(v.toDouble());
-}
+    QVariant raw(const QString &column) const { return m_query.value(m_record.indexOf(column)); }
 
-FieldValue moneyTextOf(const QSqlQuery &q, const QString &column)
-{
-    const QVariant v = q.value(column);
-    if (v.isNull())
-        return {};
-    const auto m = Money::parse(v.toString(), QLocale::c());
-    if (!m)
-        throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.")
-                          .arg(v.toString()));
-    return *m;
-}
+    FieldValue text(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        return v.toString().trimmed(); // CHAR columns come back padded
+    }
 
-FieldValue dateOf(const QSqlQuery &q, const QString &column)
-{
-    const QVariant v = q.value(column);
-    if (v.isNull())
-        return {};
-    return v.toDate();
-}
+    template <class D>
+    FieldValue decimal(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        return D::fromDouble(v.toDouble());
+    }
+
+    // A wide NUMERIC cast to text by the query.
+    FieldValue moneyText(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        const auto m = Money::parse(v.toString(), QLocale::c());
+        if (!m)
+            throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.")
+                              .arg(v.toString()));
+        return *m;
+    }
+
+    FieldValue date(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        return v.toDate();
+    }
+
+private:
+    const QSqlQuery &m_query;
+    QSqlRecord m_record;
+};
 
 template <class T>
 T valueOr(const FieldValue &v)
@@ -146,23 +166,24 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
                                          "imprimir.")
                               .arg(idf)
                               .arg(letra));
+        const RowReader h(header);
         auto &c = document.constants;
-        c[QStringLiteral("NUMERO")] = qint64(header.value(QStringLiteral("NUMERO")).toLongLong());
-        c[QStringLiteral("FECHA")] = dateOf(header, QStringLiteral("FECHA"));
-        const QVariant time = header.value(QStringLiteral("HORA"));
+        c[QStringLiteral("NUMERO")] = qint64(h.raw(QStringLiteral("NUMERO")).toLongLong());
+        c[QStringLiteral("FECHA")] = h.date(QStringLiteral("FECHA"));
+        const QVariant time = h.raw(QStringLiteral("HORA"));
         c[QStringLiteral("HORA")] = time.isNull() ? FieldValue{}
                                                   : FieldValue{time.toTime().toString(u"HH:mm")};
-        c[QStringLiteral("LETRA")] = textOf(header, QStringLiteral("LETRA"));
-        c[QStringLiteral("TOTAL")] = decimalOf<Money>(header, QStringLiteral("TOTAL"));
+        c[QStringLiteral("LETRA")] = h.text(QStringLiteral("LETRA"));
+        c[QStringLiteral("TOTAL")] = h.decimal<Money>(QStringLiteral("TOTAL"));
         for (const QString &f : {QStringLiteral("OPERADOR"), QStringLiteral("NOMBRES"),
                                  QStringLiteral("APELLIDOS"), QStringLiteral("NUMDOC"),
                                  QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")})
-            c[f] = textOf(header, f);
-        if (!header.value(QStringLiteral("ID")).isNull()) {
+            c[f] = h.text(f);
+        if (!h.raw(QStringLiteral("ID")).isNull()) {
             QList<FieldValue> row;
             for (const QString &col : kCustomerColumns)
-                row.append(col == u"ID" ? FieldValue{qint64(header.value(col).toLongLong())}
-                                        : textOf(header, col));
+                row.append(col == u"ID" ? FieldValue{qint64(h.raw(col).toLongLong())}
+                                        : h.text(col));
             customer.rows.append(row);
         }
 
@@ -170,26 +191,28 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
         lines.setForwardOnly(true);
         lines.bindValue(QStringLiteral(":N"), idf);
         sql::exec(lines);
+        const RowReader l(lines);
         Money vatTotal;
         while (lines.next()) {
-            const FieldValue price = decimalOf<Money>(lines, QStringLiteral("PRECIO_VTA"));
-            const FieldValue quantity = decimalOf<Quantity>(lines, QStringLiteral("CANTIDAD"));
-            const FieldValue vat = decimalOf<Money>(lines, QStringLiteral("IMPORTE_IVA"));
+            const FieldValue price = l.decimal<Money>(QStringLiteral("PRECIO_VTA"));
+            const FieldValue quantity = l.decimal<Quantity>(QStringLiteral("CANTIDAD"));
+            const FieldValue vat = l.decimal<Money>(QStringLiteral("IMPORTE_IVA"));
             // VAT per unit times quantity, each line rounded to the cent on its own.
             vatTotal += money::lineAmount(valueOr<Money>(vat), valueOr<Quantity>(quantity));
-            document.rows.append({price, quantity, moneyTextOf(lines, QStringLiteral("SUBTOTAL")),
-                                  decimalOf<Rate>(lines, QStringLiteral("IVA")), vat,
-                                  textOf(lines, QStringLiteral("DESCRIPCION")),
-                                  textOf(lines, QStringLiteral("CODIGO"))});
+            document.rows.append({price, quantity, l.moneyText(QStringLiteral("SUBTOTAL")),
+                                  l.decimal<Rate>(QStringLiteral("IVA")), vat,
+                                  l.text(QStringLiteral("DESCRIPCION")),
+                                  l.text(QStringLiteral("CODIGO"))});
         }
         c[QStringLiteral("IMPUESTOS")] = vatTotal;
 
         QSqlQuery shop = sql::prepare(db, kCompanySql);
         sql::exec(shop);
+        const RowReader e(shop);
         QList<FieldValue> row;
         const bool hasShop = shop.next();
         for (const QString &col : kCompanyColumns)
-            row.append(hasShop ? textOf(shop, col) : FieldValue{});
+            row.append(hasShop ? e.text(col) : FieldValue{});
         company.rows.append(row);
     });
     return data;
