@@ -13,7 +13,10 @@ QString formatValue(const FieldValue &value, const QLocale &locale)
         QString operator()(Money m) const { return m.toString(locale); }
         QString operator()(Quantity q) const { return q.toShortString(locale); }
         QString operator()(Rate r) const { return r.toShortString(locale); }
-        QString operator()(const QDate &d) const { return locale.toString(d, QLocale::ShortFormat); }
+        QString operator()(const QDate &d) const
+        {
+            return locale.toString(d, QLocale::ShortFormat);
+        }
     };
     return std::visit(Visitor{locale}, value);
 }

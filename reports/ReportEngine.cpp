@@ -181,7 +181,8 @@ void Layouter::finishPage()
 void Layouter::place(int band)
 {
     const int footer = bandIndex(BandType::PageFooter);
-    const double bottom = m_layout.printableHeight() - (footer >= 0 ? m_layout.bands[footer].height : 0);
+    const double bottom
+        = m_layout.printableHeight() - (footer >= 0 ? m_layout.bands[footer].height : 0);
     const double height = m_layout.bands[band].height;
     // A band taller than an empty page goes on it anyway, cut at the bottom, rather than
     // starting pages for ever.
@@ -354,12 +355,15 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
 bool applyPageLayout(QPagedPaintDevice &device, const ReportTemplate &layout)
 {
     const QPageSize size(layout.paper, QPageSize::Millimeter, layout.name, QPageSize::ExactMatch);
-    QPageLayout page(size, layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                     QMarginsF(), QPageLayout::Millimeter);
-    page.setMode(QPageLayout::FullPageMode);
+    // The report paints from the paper's corner and keeps its own margins. Printers refuse
+    // margins below their minimum, so the device's margins are only made as small as allowed.
     if (auto *printer = dynamic_cast<QPrinter *>(&device))
         printer->setFullPage(true);
-    return device.setPageLayout(page);
+    const bool ok = device.setPageSize(size)
+                    && device.setPageOrientation(layout.landscape ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait);
+    device.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+    return ok;
 }
 
 QString renderAll(const PreparedReport &report, QPagedPaintDevice &device)
@@ -368,7 +372,12 @@ QString renderAll(const PreparedReport &report, QPagedPaintDevice &device)
     if (!painter.begin(&device))
         return QStringLiteral("No se pudo comenzar a imprimir: la impresora no es válida o no "
                               "está disponible.");
-    const QRectF target(0, 0, device.width(), device.height());
+    // Paper larger than the report's (a queue without the ticket's size) prints it at its own
+    // size; smaller paper gets it shrunk to fit.
+    const QSizeF paper(device.width(), device.height());
+    const QSizeF natural = report.layout.pageSize() * (device.logicalDpiX() / 25.4);
+    const bool fits = natural.width() <= paper.width() && natural.height() <= paper.height();
+    const QRectF target(QPointF(), fits ? natural : paper);
     for (int page = 0; page < report.pages.size(); ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();

@@ -77,7 +77,8 @@ E valueOf(const std::array<Named<E>, N> &table, const QString &name, const char 
         if (name == QLatin1String(n.name))
             return n.value;
     }
-    throw FormatError(QStringLiteral("valor desconocido «%1» en %2").arg(name, QLatin1String(what)));
+    throw FormatError(
+        QStringLiteral("valor desconocido «%1» en %2").arg(name, QLatin1String(what)));
 }
 
 QJsonArray rectToJson(const QRectF &r)
@@ -246,11 +247,11 @@ const Band *ReportTemplate::band(BandType type) const
 
 QByteArray ReportTemplate::toJson() const
 {
-    QJsonObject page{{"width", paper.width()},
-                     {"height", paper.height()},
-                     {"orientation", landscape ? "landscape" : "portrait"},
-                     {"margins",
-                      QJsonArray{margins.left(), margins.top(), margins.right(), margins.bottom()}}};
+    QJsonObject page{
+        {"width", paper.width()},
+        {"height", paper.height()},
+        {"orientation", landscape ? "landscape" : "portrait"},
+        {"margins", QJsonArray{margins.left(), margins.top(), margins.right(), margins.bottom()}}};
     QJsonArray bandArray;
     for (const Band &b : bands)
         bandArray.append(bandToJson(b));
@@ -272,7 +273,8 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QByteArray &json, Q
         return templateFromJson(doc.object());
     } catch (const FormatError &e) {
         if (error)
-            *error = QStringLiteral("El diseño no es válido: %1.").arg(QString::fromStdString(e.what()));
+            *error = QStringLiteral("El diseño no es válido: %1.")
+                         .arg(QString::fromStdString(e.what()));
         return std::nullopt;
     }
 }
@@ -282,7 +284,8 @@ std::optional<ReportTemplate> ReportTemplate::load(const QString &path, QString 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("No se pudo leer el diseño «%1»: %2.").arg(path, file.errorString());
+            *error = QStringLiteral("No se pudo leer el diseño «%1»: %2.")
+                         .arg(path, file.errorString());
         return std::nullopt;
     }
     return fromJson(file.readAll(), error);

@@ -87,7 +87,10 @@ struct ReportTemplate
 
     QSizeF pageSize() const { return landscape ? paper.transposed() : paper; }
     double printableWidth() const { return pageSize().width() - margins.left() - margins.right(); }
-    double printableHeight() const { return pageSize().height() - margins.top() - margins.bottom(); }
+    double printableHeight() const
+    {
+        return pageSize().height() - margins.top() - margins.bottom();
+    }
     // The first band of that type, or null.
     const Band *band(BandType type) const;
 

@@ -22,10 +22,10 @@ const QStringList kDocumentFields{
 const QStringList kCompanyColumns{
     QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
     QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
-const QStringList kCustomerColumns{
-    QStringLiteral("ID"),        QStringLiteral("NOMBRES"),          QStringLiteral("APELLIDOS"),
-    QStringLiteral("TIPODOC"),   QStringLiteral("NUMDOC"),           QStringLiteral("TIPO_RESPONSABLE"),
-    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
+const QStringList kCustomerColumns{QStringLiteral("ID"),        QStringLiteral("NOMBRES"),
+                                   QStringLiteral("APELLIDOS"), QStringLiteral("TIPODOC"),
+                                   QStringLiteral("NUMDOC"),    QStringLiteral("TIPO_RESPONSABLE"),
+                                   QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
 
 // Outer joins: a document whose customer or operator was deleted still prints.
 const QString kHeaderSql = QStringLiteral(

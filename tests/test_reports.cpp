@@ -54,9 +54,10 @@ ReportTemplate builtInTicket()
 
 const QLocale kSpanish(QLocale::Spanish, QLocale::Argentina);
 
+// Decimal figures as text with a point; binding them as double stores them exactly.
 struct Line
 {
-    int article;         // 0: a manual line
+    int article;             // 0: a manual line
     const char *description; // stored on the line; null to leave it to the article
     const char *quantity;
     const char *price;
@@ -75,7 +76,7 @@ int storeDocument(const QSqlDatabase &db, const QString &letter, int number, int
         doc.bindValue(":FEC", QDate(2026, 3, 14));
         doc.bindValue(":CLI", customer);
         doc.bindValue(":LET", letter);
-        doc.bindValue(":TOT", Money::parse(QString::fromLatin1(total), QLocale::c())->toDouble());
+        doc.bindValue(":TOT", QByteArray(total).toDouble());
         doc.bindValue(":HOR", QTime(10, 30));
         doc.bindValue(":OPE", operatorId);
         sql::exec(doc);
@@ -88,10 +89,10 @@ int storeDocument(const QSqlDatabase &db, const QString &letter, int number, int
                 ":FEC, 1, 21, :I, 1, :D)"));
             q.bindValue(":F", idf);
             q.bindValue(":A", l.article);
-            q.bindValue(":C", Quantity::parse(QString::fromLatin1(l.quantity), QLocale::c())->toDouble());
-            q.bindValue(":P", Money::parse(QString::fromLatin1(l.price), QLocale::c())->toDouble());
+            q.bindValue(":C", QByteArray(l.quantity).toDouble());
+            q.bindValue(":P", QByteArray(l.price).toDouble());
             q.bindValue(":FEC", QDate(2026, 3, 14));
-            q.bindValue(":I", Money::parse(QString::fromLatin1(l.vatPerUnit), QLocale::c())->toDouble());
+            q.bindValue(":I", QByteArray(l.vatPerUnit).toDouble());
             q.bindValue(":D", l.description ? QVariant(QString::fromUtf8(l.description))
                                             : QVariant(QMetaType::fromType<QString>()));
             sql::exec(q);
@@ -130,7 +131,8 @@ int storeSample(const QSqlDatabase &db, const QString &letter, int number = 4711
     run(db, QStringLiteral("INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, "
                            "TELEFONO) VALUES (7, 'JOSÉ', 'PÉREZ', '20123456', 'CALLE 9', "
                            "'1122')"));
-    const int yerba = storeArticle(db, QStringLiteral("7790001"), QStringLiteral("YERBA MATE 1KG"));
+    const int yerba
+        = storeArticle(db, QStringLiteral("7790001"), QStringLiteral("YERBA MATE 1KG"));
     const int queso = storeArticle(db, QStringLiteral("2000021"), QStringLiteral("QUESO"));
     return storeDocument(db, letter, number, 7, 1, "3950.99",
                          {{yerba, nullptr, "2", "1250.50", "262.61"},
@@ -145,6 +147,20 @@ QString pdfText(const QString &path)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Whether the first page of a PDF has that size in millimetres, give or take the rounding to
+// whole points that pdfinfo shows.
+bool pdfPageIs(const QString &path, QSizeF mm)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(30000);
+    const QRegularExpressionMatch m = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)")
+                                          .match(QString::fromUtf8(p.readAllStandardOutput()));
+    const double pointsPerMm = 72 / 25.4;
+    return m.hasMatch() && qAbs(m.captured(1).toDouble() - mm.width() * pointsPerMm) < 1
+           && qAbs(m.captured(2).toDouble() - mm.height() * pointsPerMm) < 1;
 }
 
 QString scratchPdf(const QString &name)
@@ -232,7 +248,8 @@ void TestReports::builtInTemplates_data()
     QTest::addColumn<QSizeF>("paper");
     QTest::addColumn<QList<double>>("heights"); // title, header, master, detail, summary, footer
     const QList<double> a4{10, 36, 4, 7, 9, 43};
-    QTest::newRow("ticket") << "frxReport1" << QSizeF(100, 279.4) << QList<double>{8, 31, 4, 8, 9, 0};
+    QTest::newRow("ticket") << "frxReport1" << QSizeF(100, 279.4)
+                            << QList<double>{8, 31, 4, 8, 9, 0};
     QTest::newRow("factura A") << "FacturaA" << QSizeF(210, 297) << a4;
     QTest::newRow("factura B") << "FacturaB" << QSizeF(210, 297) << a4;
     QTest::newRow("presupuesto") << "presupuesto" << QSizeF(210, 297) << a4;
@@ -305,13 +322,15 @@ void TestReports::longDocumentBreaksPages()
     ReportData data = saleDocumentShape();
     for (int i = 1; i <= 200; ++i)
         data.sets[0].rows.append({Money::fromUnits(100), Quantity::fromUnits(1000),
-                                  Money::fromUnits(100), Rate::fromUnits(2100), Money::fromUnits(17),
-                                  QStringLiteral("ARTICULO %1").arg(i), QStringLiteral("C%1").arg(i)});
+                                  Money::fromUnits(100), Rate::fromUnits(2100),
+                                  Money::fromUnits(17), QStringLiteral("ARTICULO %1").arg(i),
+                                  QStringLiteral("C%1").arg(i)});
     data.sets[0].constants[QStringLiteral("TOTAL")] = Money::fromUnits(20000);
     data.sets[1].rows.append({QStringLiteral("TIENDA"), {}, {}, {}, {}, {}});
     const PreparedReport report = prepareReport(*layout, data, kSpanish);
 
-    const double footerTop = layout->printableHeight() - layout->band(BandType::PageFooter)->height;
+    const double footerTop
+        = layout->printableHeight() - layout->band(BandType::PageFooter)->height;
     QStringList printed;
     for (int p = 0; p < report.pages.size(); ++p) {
         const PreparedPage &page = report.pages[p];
@@ -343,19 +362,24 @@ void TestReports::groupsAndSums()
       "name": "ventas", "page": {"width": 210, "height": 297, "orientation": "landscape"},
       "bands": [
         {"type": "groupHeader", "height": 6, "condition": "ventas.RUBRO",
-         "objects": [{"kind": "text", "rect": [0, 0, 100, 6], "text": "Rubro [ventas.RUBRO]"}]},
+         "objects": [{"kind": "text", "rect": [0, 0, 100, 6],
+                      "text": "Rubro [ventas.RUBRO]"}]},
         {"type": "detailData", "height": 5, "dataset": "ventas",
-         "objects": [{"kind": "field", "rect": [0, 0, 50, 5], "dataset": "ventas", "field": "IMPORTE"}]},
+         "objects": [{"kind": "field", "rect": [0, 0, 50, 5],
+                      "dataset": "ventas", "field": "IMPORTE"}]},
         {"type": "groupFooter", "height": 6,
-         "objects": [{"kind": "text", "rect": [0, 0, 100, 6], "text": "Subtotal [SUM(ventas.IMPORTE)]"}]},
+         "objects": [{"kind": "text", "rect": [0, 0, 100, 6],
+                      "text": "Subtotal [SUM(ventas.IMPORTE)]"}]},
         {"type": "reportSummary", "height": 6,
-         "objects": [{"kind": "text", "rect": [0, 0, 100, 6], "text": "Total [SUM(ventas.IMPORTE)] [otro.X]"}]}
+         "objects": [{"kind": "text", "rect": [0, 0, 100, 6],
+                      "text": "Total [SUM(ventas.IMPORTE)] [otro.X]"}]}
       ]})";
     QString error;
     const auto layout = ReportTemplate::fromJson(json, &error);
     QVERIFY2(layout, qPrintable(error));
     QCOMPARE(layout->pageSize(), QSizeF(297, 210));
-    DataSet sales{QStringLiteral("ventas"), {QStringLiteral("RUBRO"), QStringLiteral("IMPORTE")}, {}, {}};
+    DataSet sales{
+        QStringLiteral("ventas"), {QStringLiteral("RUBRO"), QStringLiteral("IMPORTE")}, {}, {}};
     for (const auto &[category, cents] : {std::pair{"BEBIDAS", 150}, {"BEBIDAS", 250},
                                           {"LACTEOS", 1001}, {"VARIOS", 1}, {"VARIOS", 2}})
         sales.rows.append({QString::fromLatin1(category), Money::fromUnits(cents)});
@@ -400,6 +424,7 @@ void TestReports::documentPrints()
     QCOMPARE(dialogs, isTicket ? 1 : 0);
     QCOMPARE(previews, isTicket ? 0 : 1);
 
+    QVERIFY(pdfPageIs(pdf, isTicket ? QSizeF(100, 279.4) : QSizeF(210, 297)));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains("ALMACÉN LA ESQUINA"), qPrintable(text));
     QVERIFY(text.contains("AV. SIEMPREVIVA 742"));
@@ -449,8 +474,8 @@ void TestReports::notPrintedLetters()
     const int idf = storeSample(t.dm.DB, letter.isEmpty() ? QStringLiteral("NC") : letter);
     int dialogs = 0;
     int previews = 0;
-    const PrintResult result = ImprimirDocumento(t.dm.DB, letter, idf, nullptr,
-                                                 pdfHooks(scratchPdf("none"), &dialogs, &previews));
+    const PrintResult result = ImprimirDocumento(
+        t.dm.DB, letter, idf, nullptr, pdfHooks(scratchPdf("none"), &dialogs, &previews));
     QCOMPARE(result.outcome, PrintOutcome::NothingToPrint);
     QVERIFY(result.error.isEmpty());
     QCOMPARE(dialogs + previews, 0);
@@ -489,9 +514,10 @@ void TestReports::unknownDocumentFails()
     const int idf = storeSample(t.dm.DB, "A");
     int previews = 0;
     // Stored as "A": asking for it as a ticket, or for a document that does not exist, fails.
-    for (const auto &[letter, id] : {std::pair{QStringLiteral("C"), idf}, {QStringLiteral("A"), 999}}) {
-        const PrintResult r = ImprimirDocumento(t.dm.DB, letter, id, nullptr,
-                                                pdfHooks(scratchPdf("unknown"), nullptr, &previews));
+    for (const auto &[letter, id] :
+         {std::pair{QStringLiteral("C"), idf}, {QStringLiteral("A"), 999}}) {
+        const PrintResult r = ImprimirDocumento(
+            t.dm.DB, letter, id, nullptr, pdfHooks(scratchPdf("unknown"), nullptr, &previews));
         QCOMPARE(r.outcome, PrintOutcome::Failed);
         QVERIFY2(r.error.contains("No se encontró el documento"), qPrintable(r.error));
         QVERIFY(r.error.contains("La venta quedó guardada."));
@@ -661,8 +687,10 @@ void TestReports::editorTextMakesFieldOrText_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<ObjectKind>("kind");
     QTest::newRow("text to field") << "TOTAL" << "[frxultdoc.IMPUESTOS]" << ObjectKind::DataField;
-    QTest::newRow("field to text") << "[frxultdoc.TOTAL]" << "$ [frxultdoc.TOTAL]" << ObjectKind::Text;
-    QTest::newRow("field to field") << "[frxultdoc.TOTAL]" << " [frxEMPRESA.WEB] " << ObjectKind::DataField;
+    QTest::newRow("field to text") << "[frxultdoc.TOTAL]"
+                                   << "$ [frxultdoc.TOTAL]" << ObjectKind::Text;
+    QTest::newRow("field to field") << "[frxultdoc.TOTAL]"
+                                    << " [frxEMPRESA.WEB] " << ObjectKind::DataField;
     QTest::newRow("text to text") << "TOTAL" << "TOTAL A PAGAR" << ObjectKind::Text;
 }
 
