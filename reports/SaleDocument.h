@@ -27,7 +27,8 @@ struct DocumentKind
 // (credit and debit notes "NC", "ND") is not printed.
 std::optional<DocumentKind> documentKind(const QString &letra);
 
-// Reads the document idf stored with that letter, in one short read-only transaction:
+// Reads the document idf stored with that letter, in one short read-only transaction, as the
+// data module's document query IBQULTIMODOC delivers it to the templates:
 //  - "frxultdoc": one row per line in the order the lines were entered, with PRECIO_VTA,
 //    CANTIDAD, SUBTOTAL, IVA, IMPORTE_IVA, DESCRIPCION (the line's own, else the article's) and
 //    CODIGO; the document's NUMERO, FECHA, HORA, LETRA, TOTAL, IMPUESTOS (its VAT total),

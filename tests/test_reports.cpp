@@ -220,6 +220,7 @@ private slots:
     void notPrintedLetters();
     void onlyFirstShopRowHeadsTheDocument();
     void missingCustomerAndOperatorStillPrint();
+    void documentWithoutLinesPrintsItsHeader();
     void unknownDocumentFails();
     void ticketThroughRealQueue();
     void printerProblemsKeepTheSale_data();
@@ -506,6 +507,19 @@ void TestReports::missingCustomerAndOperatorStillPrint()
     const QString text = pdfText(pdf);
     for (const char *s : {"KIOSCO", "FACTURA \"B\"", "RECARGA", "50,00", "8,68"})
         QVERIFY2(text.contains(s), s);
+}
+
+void TestReports::documentWithoutLinesPrintsItsHeader()
+{
+    TestDatabase t;
+    run(t.dm.DB, QStringLiteral("UPDATE EMPRESA SET NOMBRE = 'KIOSCO'"));
+    const int idf = storeDocument(t.dm.DB, "C", 31, 1, 1, "12.50", {});
+    const QString pdf = scratchPdf("nolines");
+    QCOMPARE(ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf)).outcome,
+             PrintOutcome::Printed);
+    const QString text = pdfText(pdf);
+    for (const char *s : {"KIOSCO", "Nº Ticket:", "31", "TOTAL", "12,50"})
+        QVERIFY2(text.contains(QString::fromUtf8(s)), s);
 }
 
 void TestReports::unknownDocumentFails()
