@@ -2,7 +2,8 @@
 # Starts what the tests talk to, when it is not running yet:
 #  - a Firebird server on 127.0.0.1:3050 (SYSDBA password as preseeded by install-deps.sh),
 #    for the tests of several registers sharing one database;
-#  - CUPS with a queue "TarvoPDF" that writes each job, as Qt made it, to a fixed PDF file.
+#  - CUPS with a queue "TarvoPDF" that writes each job, as Qt made it, to a fixed PDF file,
+#    and a stopped queue "TarvoDetenida".
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -32,4 +33,11 @@ if ! lpstat -p TarvoPDF >/dev/null 2>&1; then
     $SUDO lpadmin -p TarvoPDF -E -v "file:$out/TarvoPDF.pdf" \
         -m lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
 fi
+# A stopped queue that refuses jobs, for the tests of a printer that cannot print.
+if ! lpstat -p TarvoDetenida >/dev/null 2>&1; then
+    $SUDO lpadmin -p TarvoDetenida -v file:/dev/null \
+        -m lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
+fi
+$SUDO cupsdisable TarvoDetenida
+$SUDO cupsreject TarvoDetenida
 $SUDO lpadmin -d TarvoPDF

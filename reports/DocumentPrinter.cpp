@@ -1,0 +1,96 @@
+#include "DocumentPrinter.h"
+
+#include "DbError.h"
+#include "ReportEngine.h"
+#include "ReportPreview.h"
+#include "SaleDocument.h"
+#include "Templates.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace reports {
+
+namespace {
+
+const QString kSaleKept = QStringLiteral("La venta quedó guardada.");
+
+PrintResult failed(const QString &text)
+{
+    return {PrintOutcome::Failed, text + QLatin1Char(' ') + kSaleKept};
+}
+
+bool standardPrintDialog(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imprimir ticket"));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+PrintResult printTicket(const PreparedReport &report, QWidget *parent, const PrintHooks &hooks)
+{
+    const QString defaultName = QPrinterInfo::defaultPrinterName();
+    if (defaultName.isEmpty())
+        return failed(QStringLiteral("No hay ninguna impresora instalada: el ticket no se "
+                                     "imprimió."));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(defaultName);
+    printer.setDocName(report.layout.name);
+    printer.setCopyCount(1);
+    printer.setPrintRange(QPrinter::AllPages);
+    applyPageLayout(printer, report.layout);
+
+    const auto &dialog = hooks.printDialog ? hooks.printDialog : standardPrintDialog;
+    if (!dialog(printer, parent))
+        return {PrintOutcome::Cancelled, {}};
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        // A queue removed meanwhile is never a reason to print elsewhere; a stopped one would
+        // keep the ticket until someone restarts it, long after the customer left.
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printer.printerName());
+        if (info.isNull())
+            return failed(QStringLiteral("La impresora «%1» no existe: el ticket no se imprimió.")
+                              .arg(printer.printerName()));
+        if (info.state() == QPrinter::Error || info.state() == QPrinter::Aborted)
+            return failed(QStringLiteral("La impresora «%1» está detenida o tiene un error: el "
+                                         "ticket no se imprimió.")
+                              .arg(printer.printerName()));
+    }
+    if (!printer.isValid())
+        return failed(QStringLiteral("La impresora «%1» no es válida: el ticket no se imprimió.")
+                          .arg(printer.printerName()));
+    const QString error = renderAll(report, printer);
+    if (!error.isEmpty())
+        return failed(QStringLiteral("El ticket no se imprimió en «%1». %2")
+                          .arg(printer.printerName(), error));
+    return {PrintOutcome::Printed, {}};
+}
+
+} // namespace
+
+PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int idf,
+                              QWidget *parent, const PrintHooks &hooks)
+{
+    const auto kind = documentKind(letra);
+    if (!kind)
+        return {PrintOutcome::NothingToPrint, {}};
+
+    QString error;
+    const auto layout = documentTemplate(kind->templateName, &error);
+    if (!layout)
+        return failed(error);
+    ReportData data;
+    try {
+        data = loadSaleDocument(db, kind->letter, idf);
+    } catch (const DbError &e) {
+        return failed(QStringLiteral("No se pudo leer el documento para imprimirlo. ")
+                      + e.fullText());
+    }
+    const PreparedReport report = prepareReport(*layout, data);
+    if (kind->toPrinter)
+        return printTicket(report, parent, hooks);
+    (hooks.preview ? hooks.preview : showPreview)(report, parent);
+    return {PrintOutcome::Previewed, {}};
+}
+
+} // namespace reports

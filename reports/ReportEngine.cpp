@@ -1,0 +1,407 @@
+#include "ReportEngine.h"
+
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace reports {
+
+namespace {
+
+// Screen designers measure fonts in pixels of 1/96 inch.
+constexpr double kMmPerFontPixel = 25.4 / 96.0;
+// A frame without a width of its own is drawn as a hairline of this width.
+constexpr double kDefaultLineMm = 0.2;
+
+// Sums the values of one field over rows [first, last]; money, quantities and whole numbers add
+// exactly, anything else gives null.
+FieldValue sumOf(const DataSet &set, const QString &field, int first, int last)
+{
+    FieldValue total;
+    for (int row = first; row <= last; ++row) {
+        const FieldValue v = set.value(row, field);
+        if (std::holds_alternative<std::monostate>(v))
+            continue;
+        if (std::holds_alternative<std::monostate>(total)) {
+            total = v;
+            continue;
+        }
+        if (auto *m = std::get_if<Money>(&total); m && std::holds_alternative<Money>(v))
+            *m += std::get<Money>(v);
+        else if (auto *q = std::get_if<Quantity>(&total); q && std::holds_alternative<Quantity>(v))
+            *q += std::get<Quantity>(v);
+        else if (auto *n = std::get_if<qint64>(&total); n && std::holds_alternative<qint64>(v))
+            *n += std::get<qint64>(v);
+        else
+            return {};
+    }
+    return total;
+}
+
+class Layouter
+{
+public:
+    Layouter(const ReportTemplate &layout, const ReportData &data, const QLocale &locale)
+        : m_layout(layout)
+        , m_data(data)
+        , m_locale(locale)
+    {
+    }
+
+    QList<PreparedPage> run();
+
+private:
+    struct Rows
+    {
+        const DataSet *set = nullptr;
+        int current = -1;
+        int first = 0; // the rows a SUM covers
+        int last = -1;
+    };
+
+    int bandIndex(BandType type) const;
+    void startPage(bool first);
+    void finishPage();
+    void place(int band);
+    void put(int band, double top);
+    QString resolve(const QString &text) const;
+    FieldValue fieldValue(const QString &dataset, const QString &field) const;
+    const Rows *rowsOf(const QString &dataset) const;
+
+    const ReportTemplate &m_layout;
+    const ReportData &m_data;
+    const QLocale &m_locale;
+    QList<PreparedPage> m_pages;
+    double m_y = 0;
+    bool m_pageHasBody = false;
+    Rows m_master;
+    Rows m_detail;
+};
+
+int Layouter::bandIndex(BandType type) const
+{
+    for (int i = 0; i < m_layout.bands.size(); ++i) {
+        if (m_layout.bands[i].type == type)
+            return i;
+    }
+    return -1;
+}
+
+QList<PreparedPage> Layouter::run()
+{
+    const int master = bandIndex(BandType::MasterData);
+    const int detail = bandIndex(BandType::DetailData);
+    const int groupHeader = bandIndex(BandType::GroupHeader);
+    const int groupFooter = bandIndex(BandType::GroupFooter);
+    const int summary = bandIndex(BandType::ReportSummary);
+
+    if (master >= 0)
+        m_master.set = m_data.find(m_layout.bands[master].dataset);
+    if (detail >= 0)
+        m_detail.set = m_data.find(m_layout.bands[detail].dataset);
+    const int masterRows = master < 0 ? 1 : m_master.set ? int(m_master.set->rows.size()) : 0;
+    const int detailRows = m_detail.set ? int(m_detail.set->rows.size()) : 0;
+    m_detail.last = detailRows - 1;
+    m_master.last = masterRows - 1;
+    const QString condition = groupHeader >= 0 ? m_layout.bands[groupHeader].condition : QString();
+
+    startPage(true);
+    for (int m = 0; m < masterRows; ++m) {
+        m_master.current = m;
+        if (master >= 0)
+            place(master);
+        QString groupKey;
+        int groupStart = 0;
+        auto closeGroup = [&](int last) {
+            if (groupFooter < 0)
+                return;
+            m_detail.first = groupStart;
+            m_detail.last = last;
+            m_detail.current = last;
+            place(groupFooter);
+            m_detail.first = 0;
+            m_detail.last = detailRows - 1;
+        };
+        for (int row = 0; detail >= 0 && row < detailRows; ++row) {
+            m_detail.current = row;
+            if (groupHeader >= 0) {
+                const QString key = resolve(QLatin1Char('[') + condition + QLatin1Char(']'));
+                if (row == 0 || key != groupKey) {
+                    if (row > 0)
+                        closeGroup(row - 1);
+                    m_detail.current = row;
+                    groupKey = key;
+                    groupStart = row;
+                    m_detail.first = row;
+                    place(groupHeader);
+                    m_detail.first = 0;
+                }
+            }
+            place(detail);
+        }
+        if (groupHeader >= 0 && detailRows > 0)
+            closeGroup(detailRows - 1);
+    }
+    if (summary >= 0)
+        place(summary);
+    finishPage();
+    return m_pages;
+}
+
+void Layouter::startPage(bool first)
+{
+    m_pages.append(PreparedPage{});
+    m_y = 0;
+    m_pageHasBody = false;
+    if (first) {
+        if (const int title = bandIndex(BandType::ReportTitle); title >= 0) {
+            put(title, m_y);
+            m_y += m_layout.bands[title].height;
+        }
+    }
+    if (const int header = bandIndex(BandType::PageHeader); header >= 0) {
+        put(header, m_y);
+        m_y += m_layout.bands[header].height;
+    }
+}
+
+void Layouter::finishPage()
+{
+    if (const int footer = bandIndex(BandType::PageFooter); footer >= 0)
+        put(footer, m_layout.printableHeight() - m_layout.bands[footer].height);
+}
+
+void Layouter::place(int band)
+{
+    const int footer = bandIndex(BandType::PageFooter);
+    const double bottom
+        = m_layout.printableHeight() - (footer >= 0 ? m_layout.bands[footer].height : 0);
+    const double height = m_layout.bands[band].height;
+    // A band taller than an empty page goes on it anyway, cut at the bottom, rather than
+    // starting pages for ever.
+    if (m_y + height > bottom + 1e-9 && m_pageHasBody) {
+        finishPage();
+        startPage(false);
+    }
+    put(band, m_y);
+    m_y += height;
+    m_pageHasBody = true;
+}
+
+void Layouter::put(int band, double top)
+{
+    PreparedBand prepared{band, top, {}};
+    const QList<ReportObject> &objects = m_layout.bands[band].objects;
+    prepared.texts.reserve(objects.size());
+    for (const ReportObject &obj : objects) {
+        switch (obj.kind) {
+        case ObjectKind::Text:
+            prepared.texts.append(resolve(obj.text));
+            break;
+        case ObjectKind::DataField:
+            prepared.texts.append(formatValue(fieldValue(obj.dataset, obj.field), m_locale));
+            break;
+        case ObjectKind::Rectangle:
+        case ObjectKind::Line:
+        case ObjectKind::Picture:
+            prepared.texts.append(QString());
+            break;
+        }
+    }
+    m_pages.last().bands.append(std::move(prepared));
+}
+
+const Layouter::Rows *Layouter::rowsOf(const QString &dataset) const
+{
+    for (const Rows *rows : {&m_detail, &m_master}) {
+        if (rows->set && rows->set->name.compare(dataset, Qt::CaseInsensitive) == 0)
+            return rows;
+    }
+    return nullptr;
+}
+
+FieldValue Layouter::fieldValue(const QString &dataset, const QString &field) const
+{
+    if (const Rows *rows = rowsOf(dataset))
+        return rows->set->value(qMax(rows->current, 0), field);
+    // A dataset no data band walks (the shop's data in a header) shows its first row.
+    if (const DataSet *set = m_data.find(dataset))
+        return set->value(0, field);
+    return {};
+}
+
+QString Layouter::resolve(const QString &text) const
+{
+    static const QRegularExpression reference(
+        QStringLiteral(R"(\[(?:(SUM)\()?\s*([A-Za-z_][\w]*)\.([A-Za-z_][\w]*)\s*\)?\])"));
+    if (!text.contains(QLatin1Char('[')))
+        return text;
+    QString out;
+    qsizetype from = 0;
+    auto it = reference.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString dataset = match.captured(2);
+        const QString field = match.captured(3);
+        const bool isSum = !match.captured(1).isEmpty();
+        out += QStringView(text).mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        if (!m_data.find(dataset)) {
+            out += match.captured();
+            continue;
+        }
+        if (isSum) {
+            const Rows *rows = rowsOf(dataset);
+            const DataSet *set = rows ? rows->set : m_data.find(dataset);
+            const int first = rows ? rows->first : 0;
+            const int last = rows ? rows->last : int(set->rows.size()) - 1;
+            out += formatValue(sumOf(*set, field, first, last), m_locale);
+        } else {
+            out += formatValue(fieldValue(dataset, field), m_locale);
+        }
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QFont fontFor(const FontSpec &spec, double pixelsPerMm)
+{
+    QFont font(spec.family);
+    font.setPixelSize(qMax(1, qRound(spec.pixelSize * kMmPerFontPixel * pixelsPerMm)));
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    return font;
+}
+
+} // namespace
+
+void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, const QString &text,
+                 double pixelsPerMm)
+{
+    const double frame = obj.frameWidth > 0 ? obj.frameWidth : kDefaultLineMm;
+    if (obj.kind == ObjectKind::Line) {
+        painter.setPen(QPen(Qt::black, frame * pixelsPerMm));
+        painter.drawLine(r.topLeft(), r.bottomRight());
+        return;
+    }
+    if (obj.fill.isValid() || obj.frameWidth > 0) {
+        painter.setPen(obj.frameWidth > 0 ? QPen(Qt::black, obj.frameWidth * pixelsPerMm)
+                                          : QPen(Qt::NoPen));
+        painter.setBrush(obj.fill.isValid() ? QBrush(obj.fill) : QBrush(Qt::NoBrush));
+        const double radius = obj.cornerRadius * pixelsPerMm;
+        painter.drawRoundedRect(r, radius, radius);
+        painter.setBrush(Qt::NoBrush);
+    }
+    if (obj.kind == ObjectKind::Picture && !obj.picture.isEmpty()) {
+        const QString path = QDir::isRelativePath(obj.picture) && !obj.picture.startsWith(u':')
+                                 ? AppPaths::filePath(obj.picture)
+                                 : obj.picture;
+        const QImage image(path);
+        if (!image.isNull()) {
+            const QSizeF size = image.size().scaled(r.size().toSize(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(r.topLeft(), size), image);
+        }
+        return;
+    }
+    if (!obj.isTextual() || text.isEmpty())
+        return;
+    painter.setPen(Qt::black);
+    painter.setFont(fontFor(obj.font, pixelsPerMm));
+    // A small inner gap keeps text off frames and neighbouring columns.
+    const double gap = 0.5 * pixelsPerMm;
+    const int flags = int(obj.alignment) | (obj.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    painter.drawText(r.adjusted(gap, 0, -gap, 0), flags, text);
+}
+
+PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
+                             const QLocale &locale)
+{
+    PreparedReport report{layout, {}};
+    report.pages = Layouter(report.layout, data, locale).run();
+    return report;
+}
+
+void renderPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target)
+{
+    if (page < 0 || page >= report.pages.size())
+        return;
+    const ReportTemplate &layout = report.layout;
+    const QSizeF paper = layout.pageSize();
+    const double scale = qMin(target.width() / paper.width(), target.height() / paper.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const PreparedBand &prepared : report.pages[page].bands) {
+        const Band &band = layout.bands[prepared.band];
+        const QPointF origin(layout.margins.left(), layout.margins.top() + prepared.top);
+        for (int i = 0; i < band.objects.size(); ++i) {
+            const ReportObject &obj = band.objects[i];
+            const QRectF mm = obj.rect.translated(origin);
+            const QRectF r(target.topLeft() + mm.topLeft() * scale, mm.size() * scale);
+            paintObject(painter, obj, r, prepared.texts.value(i), scale);
+        }
+    }
+    painter.restore();
+}
+
+bool applyPageLayout(QPagedPaintDevice &device, const ReportTemplate &layout)
+{
+    const QPageSize size(layout.paper, QPageSize::Millimeter, layout.name, QPageSize::ExactMatch);
+    // The report paints from the paper's corner and keeps its own margins. Printers refuse
+    // margins below their minimum, so the device's margins are only made as small as allowed.
+    if (auto *printer = dynamic_cast<QPrinter *>(&device))
+        printer->setFullPage(true);
+    const bool ok = device.setPageSize(size)
+                    && device.setPageOrientation(layout.landscape ? QPageLayout::Landscape
+                                                                  : QPageLayout::Portrait);
+    device.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+    return ok;
+}
+
+QString renderAll(const PreparedReport &report, QPagedPaintDevice &device)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QStringLiteral("No se pudo comenzar a imprimir: la impresora no es válida o no "
+                              "está disponible.");
+    // Paper larger than the report's (a queue without the ticket's size) prints it at its own
+    // size; smaller paper gets it shrunk to fit.
+    const QSizeF paper(device.width(), device.height());
+    const QSizeF natural = report.layout.pageSize() * (device.logicalDpiX() / 25.4);
+    const bool fits = natural.width() <= paper.width() && natural.height() <= paper.height();
+    const QRectF target(QPointF(), fits ? natural : paper);
+    for (int page = 0; page < report.pages.size(); ++page) {
+        if (page > 0 && !device.newPage()) {
+            painter.end();
+            return QStringLiteral("No se pudo pasar a la página %1.").arg(page + 1);
+        }
+        renderPage(painter, report, page, target);
+    }
+    if (!painter.end())
+        return QStringLiteral("No se pudo terminar la impresión.");
+    return {};
+}
+
+QString writePdf(const PreparedReport &report, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("Tarvo"));
+    writer.setTitle(report.layout.name);
+    if (!applyPageLayout(writer, report.layout))
+        return QStringLiteral("El tamaño de papel del informe no es válido.");
+    const QString error = renderAll(report, writer);
+    if (!error.isEmpty())
+        return QStringLiteral("No se pudo escribir el archivo PDF «%1».").arg(path);
+    return {};
+}
+
+} // namespace reports

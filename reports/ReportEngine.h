@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ReportData.h"
+#include "ReportTemplate.h"
+
+#include <QList>
+#include <QLocale>
+#include <QRectF>
+#include <QStringList>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// The banded report engine. Preparing lays a template out on pages with its data and turns
+// every value into text; rendering paints prepared pages on any device (printer, PDF, image,
+// preview) at the device's resolution.
+namespace reports {
+
+struct PreparedBand
+{
+    int band = 0;      // index into the layout's bands
+    double top = 0;    // millimetres below the page's top margin
+    QStringList texts; // one per object of the band; empty for objects without text
+};
+
+struct PreparedPage
+{
+    QList<PreparedBand> bands;
+};
+
+struct PreparedReport
+{
+    ReportTemplate layout;
+    QList<PreparedPage> pages;
+};
+
+// Bands go in this order: report title at the top of the first page, page header at the top
+// of every page, each master row with every detail row inside it (group headers and footers
+// around runs of detail rows), the summary after the last row, and the page footer at the
+// bottom of every page. A band that does not fit above the page footer starts a new page.
+PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
+                             const QLocale &locale = QLocale());
+
+// Paints one object in r (device coordinates) with its text already resolved; the designer
+// draws its objects with it too.
+void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, const QString &text,
+                 double pixelsPerMm);
+
+// Paints one prepared page scaled to fit target (device coordinates), keeping proportions.
+void renderPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target);
+
+// Gives the device the report's paper and orientation, without margins (the layout has its own).
+// False when the device refuses that paper.
+bool applyPageLayout(QPagedPaintDevice &device, const ReportTemplate &layout);
+
+// Paints every page on the device, whose page layout the caller has set. Returns an empty text,
+// or a Spanish reason when the device cannot be painted on (an invalid or missing printer).
+QString renderAll(const PreparedReport &report, QPagedPaintDevice &device);
+
+// Writes the report as a PDF file; an empty text or a Spanish reason.
+QString writePdf(const PreparedReport &report, const QString &path);
+
+} // namespace reports

@@ -1,0 +1,221 @@
+#include "SaleDocument.h"
+
+#include "DbError.h"
+#include "Sql.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace reports {
+
+namespace {
+
+const QStringList kLineColumns{
+    QStringLiteral("PRECIO_VTA"), QStringLiteral("CANTIDAD"),    QStringLiteral("SUBTOTAL"),
+    QStringLiteral("IVA"),        QStringLiteral("IMPORTE_IVA"), QStringLiteral("DESCRIPCION"),
+    QStringLiteral("CODIGO")};
+const QStringList kDocumentFields{
+    QStringLiteral("NUMERO"),    QStringLiteral("FECHA"),    QStringLiteral("HORA"),
+    QStringLiteral("LETRA"),     QStringLiteral("TOTAL"),    QStringLiteral("IMPUESTOS"),
+    QStringLiteral("OPERADOR"),  QStringLiteral("NOMBRES"),  QStringLiteral("APELLIDOS"),
+    QStringLiteral("NUMDOC"),    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
+const QStringList kCompanyColumns{
+    QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
+    QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
+const QStringList kCustomerColumns{QStringLiteral("ID"),        QStringLiteral("NOMBRES"),
+                                   QStringLiteral("APELLIDOS"), QStringLiteral("TIPODOC"),
+                                   QStringLiteral("NUMDOC"),    QStringLiteral("TIPO_RESPONSABLE"),
+                                   QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
+
+// Outer joins: a document whose customer or operator was deleted still prints.
+const QString kHeaderSql = QStringLiteral(
+    "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, D.TOTAL, U.NOMBRE AS OPERADOR, "
+    "C.ID, C.NOMBRES, C.APELLIDOS, C.TIPODOC, C.NUMDOC, C.TIPO_RESPONSABLE, C.DOMICILIO, "
+    "C.TELEFONO "
+    "FROM DOCUMENTOS D "
+    "LEFT JOIN USUARIOS U ON D.ID_OPERADOR = U.ID "
+    "LEFT JOIN CLIENTES C ON D.ID_CLIENTE = C.ID "
+    "WHERE D.IDF = :N AND D.LETRA = :L");
+
+// Manual lines carry article 0, which exists nowhere: they keep their own description.
+// SUBTOTAL is read as text because its wide NUMERIC has no exact double on the way.
+const QString kLinesSql = QStringLiteral(
+    "SELECT L.PRECIO_VTA, L.CANTIDAD, CAST(L.SUBTOTAL AS VARCHAR(24)) AS SUBTOTAL, L.IVA, "
+    "L.IMPORTE_IVA, COALESCE(L.DESCRIPCION, A.DESCRIPCION) AS DESCRIPCION, A.CODIGO "
+    "FROM DETALLE_DOC L "
+    "LEFT JOIN ARTICULOS A ON L.IDART = A.ID "
+    "WHERE L.IDFAC = :N "
+    "ORDER BY L.IDD");
+
+const QString kCompanySql = QStringLiteral(
+    "SELECT FIRST 1 NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB FROM EMPRESA");
+
+// Reads the current row of a query by column name. The driver describes its columns anew on
+// every lookup by name, so the description is taken once per query.
+class RowReader
+{
+public:
+    explicit RowReader(const QSqlQuery &query)
+        : m_query(query)
+        , m_record(query.record())
+    {
+    }
+
+    QVariant raw(const QString &column) const { return m_query.value(m_record.indexOf(column)); }
+
+    FieldValue text(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        return v.toString().trimmed(); // CHAR columns come back padded
+    }
+
+    template <class D>
+    FieldValue decimal(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        return D::fromDouble(v.toDouble());
+    }
+
+    // A wide NUMERIC cast to text by the query.
+    FieldValue moneyText(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        const auto m = Money::parse(v.toString(), QLocale::c());
+        if (!m)
+            throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.")
+                              .arg(v.toString()));
+        return *m;
+    }
+
+    FieldValue date(const QString &column) const
+    {
+        const QVariant v = raw(column);
+        if (v.isNull())
+            return {};
+        return v.toDate();
+    }
+
+private:
+    const QSqlQuery &m_query;
+    QSqlRecord m_record;
+};
+
+template <class T>
+T valueOr(const FieldValue &v)
+{
+    const T *p = std::get_if<T>(&v);
+    return p ? *p : T{};
+}
+
+DataSet emptySet(const QString &name, const QStringList &columns)
+{
+    return DataSet{name, columns, {}, {}};
+}
+
+} // namespace
+
+std::optional<DocumentKind> documentKind(const QString &letra)
+{
+    const QString first = letra.trimmed().left(1).toUpper();
+    if (first == u"A")
+        return DocumentKind{QStringLiteral("FacturaA"), first, false};
+    if (first == u"B")
+        return DocumentKind{QStringLiteral("FacturaB"), first, false};
+    if (first == u"C")
+        return DocumentKind{QStringLiteral("frxReport1"), first, true};
+    if (first == u"P")
+        return DocumentKind{QStringLiteral("presupuesto"), first, false};
+    if (first == u"R")
+        return DocumentKind{QStringLiteral("Remito"), first, false};
+    return std::nullopt;
+}
+
+ReportData saleDocumentShape()
+{
+    DataSet document = emptySet(kDocumentSet, kLineColumns);
+    for (const QString &f : kDocumentFields)
+        document.constants.insert(f, FieldValue{});
+    return ReportData{{document, emptySet(kCompanySet, kCompanyColumns),
+                       emptySet(kCustomerSet, kCustomerColumns)}};
+}
+
+ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int idf)
+{
+    ReportData data = saleDocumentShape();
+    DataSet &document = data.sets[0];
+    DataSet &company = data.sets[1];
+    DataSet &customer = data.sets[2];
+
+    sql::inTransaction(db, [&] {
+        document.rows.clear();
+        company.rows.clear();
+        customer.rows.clear();
+
+        QSqlQuery header = sql::prepare(db, kHeaderSql);
+        header.bindValue(QStringLiteral(":N"), idf);
+        header.bindValue(QStringLiteral(":L"), letra);
+        sql::exec(header);
+        if (!header.next())
+            throw DbError(QStringLiteral("No se encontró el documento %1 con la letra %2 para "
+                                         "imprimir.")
+                              .arg(idf)
+                              .arg(letra));
+        const RowReader h(header);
+        auto &c = document.constants;
+        c[QStringLiteral("NUMERO")] = qint64(h.raw(QStringLiteral("NUMERO")).toLongLong());
+        c[QStringLiteral("FECHA")] = h.date(QStringLiteral("FECHA"));
+        const QVariant time = h.raw(QStringLiteral("HORA"));
+        c[QStringLiteral("HORA")] = time.isNull() ? FieldValue{}
+                                                  : FieldValue{time.toTime().toString(u"HH:mm")};
+        c[QStringLiteral("LETRA")] = h.text(QStringLiteral("LETRA"));
+        c[QStringLiteral("TOTAL")] = h.decimal<Money>(QStringLiteral("TOTAL"));
+        for (const QString &f : {QStringLiteral("OPERADOR"), QStringLiteral("NOMBRES"),
+                                 QStringLiteral("APELLIDOS"), QStringLiteral("NUMDOC"),
+                                 QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")})
+            c[f] = h.text(f);
+        if (!h.raw(QStringLiteral("ID")).isNull()) {
+            QList<FieldValue> row;
+            for (const QString &col : kCustomerColumns)
+                row.append(col == u"ID" ? FieldValue{qint64(h.raw(col).toLongLong())}
+                                        : h.text(col));
+            customer.rows.append(row);
+        }
+
+        QSqlQuery lines = sql::prepare(db, kLinesSql);
+        lines.setForwardOnly(true);
+        lines.bindValue(QStringLiteral(":N"), idf);
+        sql::exec(lines);
+        const RowReader l(lines);
+        Money vatTotal;
+        while (lines.next()) {
+            const FieldValue price = l.decimal<Money>(QStringLiteral("PRECIO_VTA"));
+            const FieldValue quantity = l.decimal<Quantity>(QStringLiteral("CANTIDAD"));
+            const FieldValue vat = l.decimal<Money>(QStringLiteral("IMPORTE_IVA"));
+            // VAT per unit times quantity, each line rounded to the cent on its own.
+            vatTotal += money::lineAmount(valueOr<Money>(vat), valueOr<Quantity>(quantity));
+            document.rows.append({price, quantity, l.moneyText(QStringLiteral("SUBTOTAL")),
+                                  l.decimal<Rate>(QStringLiteral("IVA")), vat,
+                                  l.text(QStringLiteral("DESCRIPCION")),
+                                  l.text(QStringLiteral("CODIGO"))});
+        }
+        c[QStringLiteral("IMPUESTOS")] = vatTotal;
+
+        QSqlQuery shop = sql::prepare(db, kCompanySql);
+        sql::exec(shop);
+        const RowReader e(shop);
+        QList<FieldValue> row;
+        const bool hasShop = shop.next();
+        for (const QString &col : kCompanyColumns)
+            row.append(hasShop ? e.text(col) : FieldValue{});
+        company.rows.append(row);
+    });
+    return data;
+}
+
+} // namespace reports

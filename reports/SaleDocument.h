@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ReportData.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// The data of one stored sale document as the document templates read it, and the choice of
+// template by document letter.
+namespace reports {
+
+// Dataset names the templates use.
+inline const QString kDocumentSet = QStringLiteral("frxultdoc");
+inline const QString kCompanySet = QStringLiteral("frxEMPRESA");
+inline const QString kCustomerSet = QStringLiteral("frxDBDataset2");
+
+struct DocumentKind
+{
+    QString templateName; // built-in template, a resource under :/reports/templates/
+    QString letter;       // the one-letter document letter the document is stored with
+    bool toPrinter;       // the ticket goes to the printer, the others to the preview
+};
+
+// By the first character of the letter: "A", "B", "C", "P", "R" have a template; anything else
+// (credit and debit notes "NC", "ND") is not printed.
+std::optional<DocumentKind> documentKind(const QString &letra);
+
+// Reads the document idf stored with that letter, in one short read-only transaction, as the
+// data module's document query IBQULTIMODOC delivers it to the templates:
+//  - "frxultdoc": one row per line in the order the lines were entered, with PRECIO_VTA,
+//    CANTIDAD, SUBTOTAL, IVA, IMPORTE_IVA, DESCRIPCION (the line's own, else the article's) and
+//    CODIGO; the document's NUMERO, FECHA, HORA, LETRA, TOTAL, IMPUESTOS (its VAT total),
+//    OPERADOR and customer NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, TELEFONO on every row;
+//  - "frxEMPRESA": the shop's first row (an empty one when the table is empty);
+//  - "frxDBDataset2": the document's customer.
+// Lines without an article, a missing customer or operator still print. Throws DbError, also
+// when there is no such document.
+ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int idf);
+
+// The fields each dataset offers, for a designer's list; the same names loadSaleDocument fills.
+ReportData saleDocumentShape();
+
+} // namespace reports

@@ -1,0 +1,51 @@
+#include "Templates.h"
+
+#include "AppPaths.h"
+
+#include <QFile>
+#include <QtDebug>
+
+namespace reports {
+
+std::optional<ReportTemplate> builtInTemplate(const QString &name, QString *error)
+{
+    const QString path = QStringLiteral(":/reports/templates/%1.json").arg(name);
+    if (!QFile::exists(path)) {
+        if (error)
+            *error = QStringLiteral("No existe el diseño de informe «%1».").arg(name);
+        return std::nullopt;
+    }
+    return ReportTemplate::load(path, error);
+}
+
+QString savedTicketPath()
+{
+    return AppPaths::filePath(QStringLiteral("ticket.json"));
+}
+
+std::optional<ReportTemplate> documentTemplate(const QString &name, QString *error)
+{
+    if (name == kTicketTemplate && QFile::exists(savedTicketPath())) {
+        QString problem;
+        if (auto saved = ReportTemplate::load(savedTicketPath(), &problem))
+            return saved;
+        qWarning().noquote() << problem << "Se usa el diseño original del ticket.";
+    }
+    return builtInTemplate(name, error);
+}
+
+bool saveTicketTemplate(const ReportTemplate &layout, QString *error)
+{
+    const QString path = savedTicketPath();
+    if (layout == builtInTemplate(kTicketTemplate, nullptr)) {
+        if (QFile::exists(path) && !QFile::remove(path)) {
+            if (error)
+                *error = QStringLiteral("No se pudo borrar el diseño guardado «%1».").arg(path);
+            return false;
+        }
+        return true;
+    }
+    return layout.save(path, error);
+}
+
+} // namespace reports
