@@ -1,6 +1,7 @@
 #include "Programa.h"
 
 #include "AppPaths.h"
+#include "DocumentPrinter.h"
 #include "HelpWindow.h"
 #include "Styles.h"
 #include "TFConfig_gral.h"
@@ -8,6 +9,7 @@
 #include "TFManual.h"
 #include "TFconfig.h"
 #include "TFconsulta.h"
+#include "TicketDesigner.h"
 #include "TFdevolver.h"
 #include "TFentrar.h"
 #include "TForm1.h"
@@ -99,12 +101,32 @@ void Programa::wire()
         return r;
     };
 
+    connect(Fconfig, &TFconfig::ticketRequested, this, [this] { reports::showTicketDesigner(Fconfig); });
+    cobrarDlg->imprimir = [this](const StoredDocument &doc, const QString &letra) { print(doc.idf, letra); };
+    connect(FMain, &TFMain::reprintRequested, this, [this] {
+        if (m_ultimoIdf == 0) {
+            QMessageBox::information(FMain, FMain->windowTitle(),
+                                     QStringLiteral("Todavía no se guardó ningún comprobante en esta sesión."));
+            return;
+        }
+        print(m_ultimoIdf, m_ultimaLetra);
+    });
+
     connect(cobrarDlg, &TcobrarDlg::documentStored, this, [this](const StoredDocument &doc, const QString &letra) {
         m_ultimoIdf = doc.idf;
         m_ultimaLetra = letra;
         FMain->setCambio(QStringLiteral("0"));
         FMain->LEDTOTAL->display(QStringLiteral("0"));
     });
+}
+
+void Programa::print(int idf, const QString &letra)
+{
+    // The sale is stored before this: a printing problem is only reported, and the document can
+    // be printed again from the counter's menu.
+    const reports::PrintResult r = reports::ImprimirDocumento(dm.DB, letra, idf, FMain);
+    if (r.outcome == reports::PrintOutcome::Failed)
+        QMessageBox::warning(FMain, FMain->windowTitle(), r.error);
 }
 
 bool Programa::start()
