@@ -35,4 +35,4 @@ echo "Instalando: ${missing[*]}"
 echo "firebird3.0-server shared/firebird/sysdba_password/first_install password masterkey" \
     | $SUDO debconf-set-selections
 $SUDO apt-get update -qq
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "Sql.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -62,3 +64,31 @@ TestDatabase::TestDatabase(const QString &connectionName)
 {
     dm.open(settingsFor(path));
 }
+
+namespace testdb {
+
+namespace {
+QSqlQuery execWith(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    QSqlQuery q = sql::prepare(db, statement);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bindValue(it.key(), it.value());
+    sql::exec(q);
+    return q;
+}
+} // namespace
+
+QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = execWith(db, statement, params);
+        return q.next() ? q.value(0) : QVariant();
+    });
+}
+
+void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    sql::inTransaction(db, [&] { execWith(db, statement, params); });
+}
+
+} // namespace testdb

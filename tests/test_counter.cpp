@@ -16,21 +16,10 @@
 #include <QThread>
 #include <QtTest>
 
+using testdb::run;
+using testdb::scalar;
+
 namespace {
-
-QVariant scalar(const QSqlDatabase &db, const QString &statement)
-{
-    return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, statement);
-        sql::exec(q);
-        return q.next() ? q.value(0) : QVariant();
-    });
-}
-
-void run(const QSqlDatabase &db, const QString &statement)
-{
-    sql::inTransaction(db, [&] { sql::execDirect(db, statement); });
-}
 
 // Articles used by the cases: code, description, price, VAT rate, category.
 void addArticles(const QSqlDatabase &db)

@@ -10,28 +10,10 @@
 #include <QFile>
 #include <QtTest>
 
+using testdb::run;
+using testdb::scalar;
+
 namespace {
-
-QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {})
-{
-    return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, statement);
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.bindValue(it.key(), it.value());
-        sql::exec(q);
-        return q.next() ? q.value(0) : QVariant();
-    });
-}
-
-void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {})
-{
-    sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, statement);
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.bindValue(it.key(), it.value());
-        sql::exec(q);
-    });
-}
 
 // "NAME TYPE" for every column of a table, in order, from Firebird's system tables.
 QStringList columnsOf(const QSqlDatabase &db, const QString &table)

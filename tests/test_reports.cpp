@@ -24,6 +24,8 @@
 
 using namespace reports;
 
+using testdb::run;
+
 namespace {
 
 ObjectRef findObject(const ReportTemplate &layout, const QString &shown)
@@ -113,11 +115,6 @@ int storeArticle(const QSqlDatabase &db, const QString &code, const QString &des
         q.next();
         return q.value(0).toInt();
     });
-}
-
-void run(const QSqlDatabase &db, const QString &statement)
-{
-    sql::inTransaction(db, [&] { sql::execDirect(db, statement); });
 }
 
 // The shop, a customer and a document of three lines: two articles (one described only by its
