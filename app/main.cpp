@@ -5,7 +5,9 @@
 #include "Styles.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +15,11 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Velmira"));
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmira Tarvo"));
+    // Qt's own dialogs (printing, page setup, standard buttons) speak Spanish like the rest.
+    QTranslator qtSpanish;
+    if (qtSpanish.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtSpanish);
     applyStyle(Estilo::Rubi);
 
     IniFile ini(AppPaths::settingsFile());

@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_pkgs=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-translations-l10n
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev libsimpleini-dev libxlsxwriter-dev libcups2-dev
     fonts-dejavu-core
