@@ -271,13 +271,13 @@ QString Layouter::resolve(const QString &text) const
     return out;
 }
 
-QFont fontFor(const FontSpec &spec, double pixelsPerMm)
+QFont fontFor(const FontSpec &style, double pixelsPerMm)
 {
-    QFont font(spec.family);
-    font.setPixelSize(qMax(1, qRound(spec.pixelSize * kMmPerFontPixel * pixelsPerMm)));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    QFont font(style.family);
+    font.setPixelSize(qMax(1, qRound(style.pixelSize * kMmPerFontPixel * pixelsPerMm)));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     return font;
 }
 
