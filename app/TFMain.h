@@ -123,9 +123,12 @@ signals:
     void reprintRequested();
     void helpRequested(int context);
     void styleRequested(Estilo estilo);
+    // The counter closed: the program ends, whatever dialogs are still open.
+    void closed();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "Programa.h"
 #include "Styles.h"
+#include "TFMain.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -37,5 +38,6 @@ int main(int argc, char *argv[])
     }
     if (!programa.start())
         return 2;
+    QObject::connect(programa.FMain, &TFMain::closed, &app, &QApplication::quit);
     return app.exec();
 }

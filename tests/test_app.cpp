@@ -178,8 +178,10 @@ void TestApp::closeAsksFirst()
     QCOMPARE(question, QString("Esta seguro de que desea cerrar Tarvo 2013?"));
     QVERIFY(w.isVisible());
     answer = true;
+    QSignalSpy closed(&w, &TFMain::closed);
     w.Btn_cerrar->click();
     QVERIFY(!w.isVisible());
+    QCOMPARE(closed.size(), 1);
 }
 
 void TestApp::scaleModeSwitch()
