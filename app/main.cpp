@@ -2,6 +2,7 @@
 #include "DbError.h"
 #include "IniFile.h"
 #include "Programa.h"
+#include "QuitOnSignal.h"
 #include "Styles.h"
 #include "TFMain.h"
 
@@ -12,7 +13,9 @@
 
 int main(int argc, char *argv[])
 {
+    blockTerminationSignals();
     QApplication app(argc, argv);
+    quitOnTerminationSignals();
     QApplication::setOrganizationName(QStringLiteral("Velmira"));
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmira Tarvo"));
