@@ -3,6 +3,7 @@
 #include "Programa.h"
 #include "Sql.h"
 #include "TFMain.h"
+#include "TFconfig.h"
 #include "TFentrar.h"
 #include "TestDatabase.h"
 #include "TouchKeyboard.h"
@@ -10,6 +11,7 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -55,6 +57,7 @@ private slots:
     void loginDialog_data();
     void loginDialog();
     void unreachableDatabaseStopsTheStart();
+    void configurationOnlyForAdministrators();
 };
 
 void TestApp::startState()
@@ -245,6 +248,33 @@ void TestApp::unreachableDatabaseStopsTheStart()
         QVERIFY(!e.databaseText().isEmpty());
     }
     QVERIFY(!p.FMain);
+}
+
+void TestApp::configurationOnlyForAdministrators()
+{
+    IniFile ini(TestDatabase::scratchFolder() + "/programa.ini");
+    ini.setValue("Database", "Database", TestDatabase::freshFile());
+    Programa p(ini);
+    p.create();
+    activate(*p.FMain);
+    QString shown;
+    const auto closeMessage = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->close();
+            }
+        });
+    };
+    p.usuario = Usuario{2, "VEN", "VENDEDOR"};
+    closeMessage();
+    QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F7);
+    QCOMPARE(shown, QString("Solo un usuario ADMINISTRADOR puede abrir la configuración."));
+    QVERIFY(!p.Fconfig->isVisible());
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    activate(*p.FMain);
+    QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F7);
+    QVERIFY(p.Fconfig->isVisible());
 }
 
 QTEST_MAIN(TestApp)
