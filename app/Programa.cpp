@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DocumentPrinter.h"
 #include "HelpWindow.h"
+#include "QuitOnSignal.h"
 #include "Styles.h"
 #include "TFConfig_gral.h"
 #include "TFMain.h"
@@ -135,6 +136,8 @@ bool Programa::start()
     splash.hold(ini.value(QStringLiteral("Inicio"), QStringLiteral("EsperaSplash"), QStringLiteral("5")).toInt()
                 * 1000);
     splash.close();
+    if (terminationRequested())
+        return false;
 
     TFentrar login(dm.DB, ini.value(QStringLiteral("Login"), QStringLiteral("Usuario"), QStringLiteral("ADM")),
                    ini.value(QStringLiteral("Login"), QStringLiteral("Clave"), QStringLiteral("958")));

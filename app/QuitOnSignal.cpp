@@ -1,6 +1,7 @@
 #include "QuitOnSignal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 namespace {
+
+bool g_requested = false;
 
 sigset_t terminationSignals()
 {
@@ -34,11 +37,21 @@ void quitOnTerminationSignals()
     const int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd < 0)
         return;
-    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [fd] {
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd] {
         signalfd_siginfo info;
         while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
         }
-        QCoreApplication::quit();
+        g_requested = true;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        }
+        QApplication::quit();
     });
+}
+
+bool terminationRequested()
+{
+    return g_requested;
 }

@@ -5,4 +5,8 @@
 // exists, so that no thread (the database engine's included) is ever interrupted by them;
 // quitOnTerminationSignals() then reads them on the event loop.
 void blockTerminationSignals();
+// Open dialogs are rejected too, so a login or message waiting for an answer does not hold the
+// program up.
 void quitOnTerminationSignals();
+// True once one of those signals arrived.
+bool terminationRequested();

@@ -3,10 +3,10 @@
 #include "AppPaths.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -24,12 +24,10 @@ void TForm1::hold(int milliseconds)
 {
     show();
     raise();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
+    // A loop of its own, so quitting the program also ends the hold.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void TForm1::paintEvent(QPaintEvent *)

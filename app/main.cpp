@@ -7,9 +7,13 @@
 #include "TFMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
+
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -25,6 +29,14 @@ int main(int argc, char *argv[])
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtSpanish);
     applyStyle(Estilo::Rubi);
+
+    // The embedded engine keeps its lock files in a folder every user of the database must be able
+    // to write; root's default under /tmp is not writable for others.
+    if (::geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lockDir = AppPaths::filePath(QStringLiteral("firebird-lock"));
+        QDir().mkpath(lockDir);
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+    }
 
     IniFile ini(AppPaths::settingsFile());
     QString error;
