@@ -13,7 +13,6 @@ class HelpWindow : public QWidget
 public:
     explicit HelpWindow(QWidget *parent = nullptr);
     void showTopic(int context);
-    QTextBrowser *browser() const { return m_browser; }
 
 private:
     QTextBrowser *m_browser;

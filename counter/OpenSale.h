@@ -34,8 +34,6 @@ public:
     const SaleLine &line(int row) const { return m_lines.at(row); }
     // The lines in the order they were entered, as they are stored.
     QList<SaleLine> linesInEntryOrder() const;
-    // True when the row holds a line.
-    bool FilaConCodigo(int row) const { return row >= 0 && row < m_lines.size(); }
 
     // Document letter ("A", "B", "C", "P", "R", "NC", "ND") and customer of the open sale;
     // they stay for the following sales until the cashier chooses others.
