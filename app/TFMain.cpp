@@ -501,8 +501,9 @@ void TFMain::showArticle()
     const Articulo *a = m_counter.dm().Qart.current();
     DBText1->setText(a ? a->descripcion : QString());
     DBText2->setText(a ? QLocale().currencySymbol() + u' ' + a->precio.toString() : QString());
+    // The picture costs a read of its own: only while the photo view shows it.
     QPixmap picture;
-    if (a) {
+    if (a && views->currentWidget() == PanelFotos) {
         try {
             picture.loadFromData(m_counter.dm().Qart.photo(a->id));
         } catch (const DbError &e) {
@@ -563,7 +564,10 @@ void TFMain::FormActivate()
 
 void TFMain::BtnFotosClick()
 {
+    if (views->currentWidget() == PanelFotos)
+        return;
     views->setCurrentWidget(PanelFotos);
+    showArticle();
 }
 
 void TFMain::btnTouch1Click()
