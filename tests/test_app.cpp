@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "TouchKeyboard.h"
 
+#include <QBuffer>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,7 @@ private slots:
     void functionKeysRunDisabledCommands();
     void barcodeEntryThroughTheWindow();
     void activationAndViews();
+    void photoOfTheArticleFoundLast();
     void closeAsksFirst();
     void scaleModeSwitch();
     void loginDialog_data();
@@ -164,6 +166,31 @@ void TestApp::activationAndViews()
     }
     QCOMPARE(w.Ecodigo->text(), QString("79"));
     QVERIFY(w.Ecodigo->hasFocus());
+}
+
+void TestApp::photoOfTheArticleFoundLast()
+{
+    Counter c;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", png}});
+    TFMain w(c.counter);
+    activate(w);
+    QTest::keyClicks(w.Ecodigo, "779");
+    QTest::keyClick(w.Ecodigo, Qt::Key_Return);
+    QVERIFY(!w.DBImage1->pixmap().isNull());
+    // Found while the keypad shows: the picture comes when the photo view is chosen.
+    w.btnTouch1Click();
+    c.t.dm.Qart.close();
+    QVERIFY(c.t.dm.Qart.byCode("779"));
+    QVERIFY(w.DBImage1->pixmap().isNull());
+    w.BtnFotosClick();
+    QVERIFY(!w.DBImage1->pixmap().isNull());
+    QCOMPARE(w.DBText1->text(), QString("LECHE ENTERA"));
 }
 
 void TestApp::closeAsksFirst()
