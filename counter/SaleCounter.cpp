@@ -45,6 +45,11 @@ SaleCounter::Result SaleCounter::enterCode(const QString &code, Quantity cantida
         return {false, QStringLiteral("Ingrese o escanee el código del artículo.")};
     if (code.size() > kMaxCodeLength)
         return {false, QStringLiteral("El código tiene más de %1 caracteres.").arg(kMaxCodeLength)};
+    return addByCode(code, cantidad, row);
+}
+
+SaleCounter::Result SaleCounter::addByCode(const QString &code, Quantity cantidad, int row)
+{
     try {
         if (!BuscarArticulo(code))
             return {false, kNoEncontrado};
@@ -86,16 +91,7 @@ SaleCounter::LabelResult SaleCounter::LeerCodigoBalanza(const QString &label,
         return r;
     if (decoded->kind == ScaleLabel::Kind::Unknown)
         r.aviso = ScaleLabel::kPrefijosDesconocidos;
-    try {
-        if (!BuscarArticulo(decoded->codigo)) {
-            r.message = kNoEncontrado;
-            return r;
-        }
-    } catch (const DbError &e) {
-        r.message = e.fullText();
-        return r;
-    }
-    static_cast<Result &>(r) = AgregarArticulo(decoded->cantidad, row);
+    static_cast<Result &>(r) = addByCode(decoded->codigo, decoded->cantidad, row);
     return r;
 }
 

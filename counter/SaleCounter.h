@@ -64,6 +64,9 @@ public:
     static std::optional<Quantity> parseQuantityBox(const QString &text, QString *error);
 
 private:
+    // Looks the code up and adds the article found; database errors come back as the message.
+    Result addByCode(const QString &code, Quantity cantidad, int row);
+
     Tdm &m_dm;
     OpenSale &m_sale;
 };
