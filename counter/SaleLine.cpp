@@ -9,7 +9,7 @@ SaleLine SaleLine::article(const Articulo &a, Quantity cantidad)
     l.precio = a.precio;
     l.idArticulo = a.id;
     l.iva = a.iva;
-    l.importeIva = money::vatPerUnit(a.precio, a.iva);
+    l.importeIva = money::vatContained(a.precio, a.iva);
     l.idRubro = a.idRubro;
     l.setCantidad(cantidad);
     return l;
@@ -24,7 +24,7 @@ SaleLine SaleLine::manual(const QString &rubro, Money importe)
     l.precio = importe;
     l.idArticulo = 0;
     l.iva = Rate::fromUnits(2100);
-    l.importeIva = money::vatPerUnit(importe, l.iva);
+    l.importeIva = money::vatContained(importe, l.iva);
     l.idRubro = 0;
     l.setCantidad(Quantity::fromUnits(Quantity::unit));
     return l;

@@ -108,9 +108,9 @@ Money lineAmount(Money price, Quantity quantity)
     return Money::fromUnits(divideRounded(price.units() * quantity.units(), Quantity::unit));
 }
 
-Money vatPerUnit(Money price, Rate rate)
+Money vatContained(Money amount, Rate rate)
 {
-    return Money::fromUnits(divideRounded(price.units() * rate.units(), 100 * Rate::unit));
+    return Money::fromUnits(divideRounded(amount.units() * rate.units(), 100 * Rate::unit + rate.units()));
 }
 
 } // namespace money

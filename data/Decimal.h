@@ -61,8 +61,9 @@ qint64 divideRounded(qint64 numerator, qint64 denominator);
 
 // price x quantity, rounded to the cent.
 Money lineAmount(Money price, Quantity quantity);
-// price x rate / 100, rounded to the cent (VAT of one unit).
-Money vatPerUnit(Money price, Rate rate);
+// The VAT contained in an amount whose price already includes it: amount x rate / (100 + rate),
+// rounded to the cent. Shelf prices include VAT, so this is the VAT of a sale.
+Money vatContained(Money amount, Rate rate);
 
 // The largest amount a NUMERIC(9,2) column holds.
 constexpr Money maxStorable = Money::fromUnits(999'999'999);

@@ -17,6 +17,7 @@ const QStringList kLineColumns{
 const QStringList kDocumentFields{
     QStringLiteral("NUMERO"),    QStringLiteral("FECHA"),    QStringLiteral("HORA"),
     QStringLiteral("LETRA"),     QStringLiteral("TOTAL"),    QStringLiteral("IMPUESTOS"),
+    QStringLiteral("NETO"),
     QStringLiteral("OPERADOR"),  QStringLiteral("NOMBRES"),  QStringLiteral("APELLIDOS"),
     QStringLiteral("NUMDOC"),    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
 const QStringList kCompanyColumns{
@@ -194,17 +195,19 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
         const RowReader l(lines);
         Money vatTotal;
         while (lines.next()) {
-            const FieldValue price = l.decimal<Money>(QStringLiteral("PRECIO_VTA"));
-            const FieldValue quantity = l.decimal<Quantity>(QStringLiteral("CANTIDAD"));
-            const FieldValue vat = l.decimal<Money>(QStringLiteral("IMPORTE_IVA"));
-            // VAT per unit times quantity, each line rounded to the cent on its own.
-            vatTotal += money::lineAmount(valueOr<Money>(vat), valueOr<Quantity>(quantity));
-            document.rows.append({price, quantity, l.moneyText(QStringLiteral("SUBTOTAL")),
-                                  l.decimal<Rate>(QStringLiteral("IVA")), vat,
+            const FieldValue subtotal = l.moneyText(QStringLiteral("SUBTOTAL"));
+            const FieldValue rate = l.decimal<Rate>(QStringLiteral("IVA"));
+            // Prices include VAT: each line's amount contains its VAT, rounded to the cent on
+            // its own, so the net is what is left of the total.
+            vatTotal += money::vatContained(valueOr<Money>(subtotal), valueOr<Rate>(rate));
+            document.rows.append({l.decimal<Money>(QStringLiteral("PRECIO_VTA")),
+                                  l.decimal<Quantity>(QStringLiteral("CANTIDAD")), subtotal, rate,
+                                  l.decimal<Money>(QStringLiteral("IMPORTE_IVA")),
                                   l.text(QStringLiteral("DESCRIPCION")),
                                   l.text(QStringLiteral("CODIGO"))});
         }
         c[QStringLiteral("IMPUESTOS")] = vatTotal;
+        c[QStringLiteral("NETO")] = valueOr<Money>(c[QStringLiteral("TOTAL")]) - vatTotal;
 
         QSqlQuery shop = sql::prepare(db, kCompanySql);
         sql::exec(shop);

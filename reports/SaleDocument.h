@@ -31,8 +31,8 @@ std::optional<DocumentKind> documentKind(const QString &letra);
 // data module's document query IBQULTIMODOC delivers it to the templates:
 //  - "frxultdoc": one row per line in the order the lines were entered, with PRECIO_VTA,
 //    CANTIDAD, SUBTOTAL, IVA, IMPORTE_IVA, DESCRIPCION (the line's own, else the article's) and
-//    CODIGO; the document's NUMERO, FECHA, HORA, LETRA, TOTAL, IMPUESTOS (its VAT total),
-//    OPERADOR and customer NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, TELEFONO on every row;
+//    CODIGO; the document's NUMERO, FECHA, HORA, LETRA, TOTAL, IMPUESTOS (the VAT its lines'
+//    amounts contain), NETO (TOTAL less IMPUESTOS), OPERADOR and customer NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, TELEFONO on every row;
 //  - "frxEMPRESA": the shop's first row (an empty one when the table is empty);
 //  - "frxDBDataset2": the document's customer.
 // Lines without an article, a missing customer or operator still print. Throws DbError, also

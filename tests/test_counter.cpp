@@ -124,7 +124,7 @@ void TestCounter::articleLineAndTotal()
     QCOMPARE(sale.data(sale.index(0, OpenSale::PRECIO)).toString(), Money::fromUnits(1000).toString());
     QCOMPARE(l.subtotal.units(), 3000);
     QCOMPARE(l.iva.units(), 2100);
-    QCOMPARE(l.importeIva.units(), 210);
+    QCOMPARE(l.importeIva.units(), 174); // 10.00 contains 1.7355 at 21%
     QCOMPARE(l.idArticulo, 10);
     QCOMPARE(l.idRubro, 1);
     QCOMPARE(sale.total().units(), 3000);
@@ -223,7 +223,7 @@ void TestCounter::returnLineCarriesTheArticlesRate()
     QCOMPARE(r.cantidad, units(-1));
     QCOMPARE(r.subtotal.units(), -1250);
     QCOMPARE(r.iva.units(), 1050);
-    QCOMPARE(r.importeIva.units(), 131); // 12.50 x 10.5% = 1.3125
+    QCOMPARE(r.importeIva.units(), 119); // 12.50 contains 1.1878 at 10.5%
     QVERIFY(sale.total().isZero());
 }
 
@@ -327,8 +327,8 @@ void TestCounter::storesTheSaleWhole()
                                  .join('|');
                  return rows;
              }),
-             (QStringList{"10|3.000|LECHE ENTERA|2.10|1", "11|1.000|PAN|1.31|1", "0|1.000|FIAMBRES|3.27|0",
-                          "11|-1.000|PAN|1.31|1", "10|1.255|LECHE ENTERA|2.10|1"}));
+             (QStringList{"10|3.000|LECHE ENTERA|1.74|1", "11|1.000|PAN|1.19|1", "0|1.000|FIAMBRES|2.70|0",
+                          "11|-1.000|PAN|1.19|1", "10|1.255|LECHE ENTERA|1.74|1"}));
     // Stock follows the sale; a return gives back.
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
              QString("4.26"));

@@ -333,9 +333,9 @@ void TestCounterDialogs::returnLineOnTheOpenSale()
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(-1000));
     QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1250));
     QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(-1250));
-    // The article's own rate, 10.50, and the VAT of one unit at that rate.
+    // The article's own rate, 10.50, and the VAT one unit contains at that rate.
     QCOMPARE(cell(c.sale, 0, OpenSale::IVA), Rate::fromUnits(1050).toString());
-    QCOMPARE(cell(c.sale, 0, OpenSale::IMPORTE_IVA), amountText(131));
+    QCOMPARE(cell(c.sale, 0, OpenSale::IMPORTE_IVA), amountText(119));
     QVERIFY(c.sale.total().isZero());
     QCOMPARE(c.panel.quantity, 5);
 
@@ -369,7 +369,7 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
                                 amountText(1500),
                                 QStringLiteral("0"),
                                 Rate::fromUnits(2100).toString(),
-                                amountText(315),
+                                amountText(260),
                                 QStringLiteral("0")};
     for (int col = 0; col < OpenSale::ColumnCount; ++col)
         QCOMPARE(cell(c.sale, 0, col), expected.at(col));

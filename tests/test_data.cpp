@@ -258,22 +258,26 @@ void TestData::decimalParse()
 
 void TestData::rounding_data()
 {
-    QTest::addColumn<qint64>("price");
+    QTest::addColumn<qint64>("amount");
     QTest::addColumn<qint64>("rate");
     QTest::addColumn<qint64>("vat");
-    QTest::newRow("10.00 at 21") << 1000LL << 2100LL << 210LL;
-    QTest::newRow("half up") << 250LL << 2100LL << 53LL;   // 0.525
-    QTest::newRow("below half") << 245LL << 1050LL << 26LL; // 0.25725
-    QTest::newRow("negative half") << -250LL << 2100LL << -53LL;
-    QTest::newRow("large") << 999999999LL << 2100LL << 210000000LL; // 209999999.79
+    QTest::newRow("121.00 at 21") << 12100LL << 2100LL << 2100LL;
+    QTest::newRow("half up") << 1LL << 10000LL << 1LL;           // 0.005 at 100 %
+    QTest::newRow("negative half") << -3LL << 10000LL << -2LL;   // -0.015 at 100 %
+    QTest::newRow("just below half") << 250LL << 2100LL << 43LL; // 0.4338
+    QTest::newRow("above half") << 1000LL << 2100LL << 174LL;  // 1.7355
+    QTest::newRow("negative") << -1000LL << 2100LL << -174LL;
+    QTest::newRow("rate 10.5") << 9999LL << 1050LL << 950LL;   // 9.5013
+    QTest::newRow("no VAT") << 9999LL << 0LL << 0LL;
+    QTest::newRow("large") << 999999999LL << 2100LL << 173553719LL; // 1735537.188
 }
 
 void TestData::rounding()
 {
-    QFETCH(qint64, price);
+    QFETCH(qint64, amount);
     QFETCH(qint64, rate);
     QFETCH(qint64, vat);
-    QCOMPARE(money::vatPerUnit(Money::fromUnits(price), Rate::fromUnits(rate)).units(), vat);
+    QCOMPARE(money::vatContained(Money::fromUnits(amount), Rate::fromUnits(rate)).units(), vat);
 }
 
 void TestData::iniKeepsOtherSectionsAndFindsKeysInAnyCase()

@@ -64,6 +64,7 @@ struct Line
     const char *quantity;
     const char *price;
     const char *vatPerUnit;
+    const char *rate = "21";
 };
 
 // Stores a document the way the counter does, with plain SQL; returns its IDF.
@@ -88,13 +89,14 @@ int storeDocument(const QSqlDatabase &db, const QString &letter, int number, int
             QSqlQuery q = sql::prepare(db, QStringLiteral(
                 "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, "
                 "OPERADOR, IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, "
-                ":FEC, 1, 21, :I, 1, :D)"));
+                ":FEC, 1, :R, :I, 1, :D)"));
             q.bindValue(":F", idf);
             q.bindValue(":A", l.article);
             q.bindValue(":C", QByteArray(l.quantity).toDouble());
             q.bindValue(":P", QByteArray(l.price).toDouble());
             q.bindValue(":FEC", QDate(2026, 3, 14));
             q.bindValue(":I", QByteArray(l.vatPerUnit).toDouble());
+            q.bindValue(":R", QByteArray(l.rate).toDouble());
             q.bindValue(":D", l.description ? QVariant(QString::fromUtf8(l.description))
                                             : QVariant(QMetaType::fromType<QString>()));
             sql::exec(q);
@@ -118,7 +120,8 @@ int storeArticle(const QSqlDatabase &db, const QString &code, const QString &des
 }
 
 // The shop, a customer and a document of three lines: two articles (one described only by its
-// article) and a manual line. Total 3950,99; VAT 525,22 + 283,50 + 17,36 = 826,08.
+// article) and a manual line. Total 3950,99; the VAT it contains at 21 %
+// 434,06 + 234,30 + 17,36 = 685,72; net 3265,27.
 int storeSample(const QSqlDatabase &db, const QString &letter, int number = 4711)
 {
     run(db, QStringLiteral("UPDATE EMPRESA SET NOMBRE = 'ALMACÉN LA ESQUINA', "
@@ -132,8 +135,8 @@ int storeSample(const QSqlDatabase &db, const QString &letter, int number = 4711
         = storeArticle(db, QStringLiteral("7790001"), QStringLiteral("YERBA MATE 1KG"));
     const int queso = storeArticle(db, QStringLiteral("2000021"), QStringLiteral("QUESO"));
     return storeDocument(db, letter, number, 7, 1, "3950.99",
-                         {{yerba, nullptr, "2", "1250.50", "262.61"},
-                          {queso, "QUESO CREMOSO", "1.5", "899.99", "189.00"},
+                         {{yerba, nullptr, "2", "1250.50", "217.03"},
+                          {queso, "QUESO CREMOSO", "1.5", "899.99", "156.20"},
                           {0, "VARIOS CARNICERIA", "1", "100.00", "17.36"}});
 }
 
@@ -213,6 +216,8 @@ private slots:
 
     void documentPrints_data();
     void documentPrints();
+    void vatIsContainedInTheTotal_data();
+    void vatIsContainedInTheTotal();
     void notPrintedLetters_data();
     void notPrintedLetters();
     void onlyFirstShopRowHeadsTheDocument();
@@ -441,7 +446,8 @@ void TestReports::documentPrints()
     QVERIFY(text.contains("TOTAL"));
     QVERIFY(text.contains("3950,99"));
     QCOMPARE(text.contains("Impuestos"), showsTaxes);
-    QCOMPARE(text.contains("826,08"), showsTaxes);
+    QCOMPARE(text.contains("685,72"), showsTaxes);
+    QCOMPARE(text.contains("Neto") && text.contains("3265,27"), letter == "A");
     if (!isTicket) {
         QVERIFY(text.contains(title));
         // The letter box holds the document's own letter, alone on its line.
@@ -455,6 +461,45 @@ void TestReports::documentPrints()
         for (const char *column : {"DESCRIPCION", "CANTIDAD", "PRECIO", "SUBTOTAL"})
             QVERIFY2(text.contains(column), column);
     }
+}
+
+void TestReports::vatIsContainedInTheTotal_data()
+{
+    QTest::addColumn<QList<Line>>("lines");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("vat");
+    // Each line's VAT is its amount x rate / (100 + rate), rounded half away from zero.
+    QTest::newRow("121 at 21") << QList<Line>{{0, "A", "1", "121.00", "21.00"}} << "121.00"
+                               << "21.00";
+    QTest::newRow("each line rounded") << QList<Line>{{0, "A", "1", "1.00", "0.17"},
+                                                     {0, "B", "1", "1.00", "0.17"},
+                                                     {0, "C", "1", "1.00", "0.17"}}
+                                       << "3.00" << "0.51"; // 3 x 0.1736
+    QTest::newRow("rates mixed")
+        << QList<Line>{{0, "A", "3", "10.00", "1.74"}, {0, "B", "1", "99.99", "9.50", "10.5"},
+                       {0, "C", "2", "5.00", "0", "0"}}
+        << "139.99" << "14.71"; // 5.21 + 9.50 + 0
+    QTest::newRow("weighed") << QList<Line>{{0, "A", "0.125", "7999.00", "1388.26"}} << "999.88"
+                             << "173.53"; // 999.875 stored as 999.88
+    QTest::newRow("return line") << QList<Line>{{0, "A", "2", "100.00", "17.36"},
+                                                {0, "A", "-1", "100.00", "17.36"}}
+                                 << "100.00" << "17.35"; // 34.71 - 17.36
+}
+
+void TestReports::vatIsContainedInTheTotal()
+{
+    QFETCH(QList<Line>, lines);
+    QFETCH(QString, total);
+    QFETCH(QString, vat);
+    TestDatabase t;
+    const int idf = storeDocument(t.dm.DB, "A", 1, 1, 1, total.toUtf8().constData(), lines);
+    const ReportData data = loadSaleDocument(t.dm.DB, "A", idf);
+    const auto &c = data.sets[0].constants;
+    const Money tax = std::get<Money>(c.value("IMPUESTOS"));
+    const Money net = std::get<Money>(c.value("NETO"));
+    QCOMPARE(tax, *Money::parse(vat, QLocale::c()));
+    QCOMPARE(net + tax, std::get<Money>(c.value("TOTAL")));
+    QCOMPARE(net + tax, *Money::parse(total, QLocale::c()));
 }
 
 void TestReports::notPrintedLetters_data()
