@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DbError.h"
+#include "SiNo.h"
 #include "Tdm.h"
 #include "TouchKeyboard.h"
 
@@ -119,12 +120,7 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
         move(screen->geometry().center() - rect().center());
 
     confirm = [this](const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
-        QPushButton *yes = box.addButton(QStringLiteral("&Si"), QMessageBox::YesRole);
-        // A stray Enter must neither void a sale nor close the counter.
-        box.setDefaultButton(box.addButton(QStringLiteral("&No"), QMessageBox::NoRole));
-        box.exec();
-        return box.clickedButton() == yes;
+        return preguntarSiNo(this, title, text);
     };
 
     connect(&m_sale, &OpenSale::totalChanged, this, &TFMain::totalChanged);

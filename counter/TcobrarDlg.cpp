@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "OpenSale.h"
+#include "SiNo.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -86,6 +87,14 @@ TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador,
     layout->addLayout(buttons);
     // A fixed dialog, as large as its contents need in the current style.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    confirm = [this](const QString &title, const QString &text) {
+        return preguntarSiNo(this, title, text);
+    };
+    connect(&m_sale, &OpenSale::totalChanged, this, [this] {
+        if (isVisible())
+            showChange();
+    });
 }
 
 void TcobrarDlg::showEvent(QShowEvent *event)
@@ -104,7 +113,7 @@ void TcobrarDlg::showEvent(QShowEvent *event)
 
 void TcobrarDlg::setOpcion(Payment::Opcion opcion)
 {
-    m_payment.setOpcion(opcion);
+    m_payment.setOpcion(opcion, m_sale.total());
     const bool card = opcion != Payment::Contado;
     const bool cash = opcion != Payment::Tarjeta;
     LPagotarj->setVisible(card);
@@ -127,12 +136,7 @@ void TcobrarDlg::writeBoxes()
 
 void TcobrarDlg::cashEdited()
 {
-    const auto e = Money::parse(ecobra->text());
-    if (!e) {
-        emit cambioChanged(QString());
-        return;
-    }
-    m_payment.setEfectivo(*e);
+    m_payment.setEfectivo(Money::parse(ecobra->text()).value_or(Money()));
     showChange();
 }
 
@@ -140,17 +144,37 @@ void TcobrarDlg::cardEdited()
 {
     const auto k = Money::parse(EpagoTarj->text());
     if (!k) {
-        emit cambioChanged(QString());
+        showChange();
         return;
     }
-    m_payment.setTarjeta(*k);
+    m_payment.setTarjeta(*k, m_sale.total());
     ecobra->setText(m_payment.efectivo().toString());
     showChange();
 }
 
 void TcobrarDlg::showChange()
 {
-    emit cambioChanged(m_payment.cambio().toString(QLocale::c()));
+    emit cambioChanged(amountsReadable() ? m_payment.cambio(m_sale.total()).toString(QLocale::c())
+                                         : QString());
+}
+
+bool TcobrarDlg::amountsReadable() const
+{
+    for (const QLineEdit *box : {ecobra, EpagoTarj}) {
+        if (box->isVisibleTo(this) && !Money::parse(box->text()))
+            return false;
+    }
+    return true;
+}
+
+Money TcobrarDlg::entregado() const
+{
+    Money sum;
+    for (const QLineEdit *box : {ecobra, EpagoTarj}) {
+        if (box->isVisibleTo(this))
+            sum += Money::parse(box->text()).value_or(Money());
+    }
+    return sum;
 }
 
 void TcobrarDlg::OKBtnClick()
@@ -160,6 +184,12 @@ void TcobrarDlg::OKBtnClick()
                              QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
         return;
     }
+    const Money falta = m_sale.total() - entregado();
+    if (falta > Money()
+        && !confirm(windowTitle(), QStringLiteral("El pago no cubre el total (faltan %1). ¿Guardar la "
+                                                  "venta igual?")
+                                       .arg(falta.toString())))
+        return;
     StoredDocument doc;
     try {
         doc = GuardarDocumento(m_db, m_sale, m_operador);
