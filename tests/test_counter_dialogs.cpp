@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -96,6 +97,8 @@ private slots:
     void descriptionPatterns();
     void sellingFromTheLookup();
     void returnLineOnTheOpenSale();
+    void weighedReturn_data();
+    void weighedReturn();
     void manualLineOnTheOpenSale();
     void manualAmountRefused_data();
     void manualAmountRefused();
@@ -112,7 +115,6 @@ void TestCounterDialogs::labelDecoding_data()
 
     const int unitsKind = int(ScaleLabel::Kind::Units);
     const int weightKind = int(ScaleLabel::Kind::Weight);
-    const int unknown = int(ScaleLabel::Kind::Unknown);
     const QString u = QStringLiteral("22");
     const QString w = QStringLiteral("20");
     QTest::newRow("unit label") << "2212345000037" << u << w << unitsKind << "12345" << 3000LL;
@@ -122,16 +124,15 @@ void TestCounterDialogs::labelDecoding_data()
         << "201234500250" << u << w << weightKind << "12345" << 250LL;
     QTest::newRow("leading zeros kept")
         << "2000456000507" << u << w << weightKind << "00456" << 50LL;
-    QTest::newRow("unknown prefix: one unit")
-        << "2512345000037" << u << w << unknown << "12345" << 1000LL;
+    QTest::newRow("unknown prefix") << "2512345000037" << u << w << -1 << "" << 0LL;
     QTest::newRow("equal prefixes: weight")
         << "2212345000037" << u << u << weightKind << "12345" << 3LL;
     QTest::newRow("changed unit prefix") << "2912345000027"
                                          << "29" << w << unitsKind << "12345" << 2000LL;
     QTest::newRow("prefix setting of 3") << "2212345000037"
-                                         << "220" << w << unknown << "12345" << 1000LL;
+                                         << "220" << w << -1 << "" << 0LL;
     QTest::newRow("prefix setting of 1") << "2212345000037"
-                                         << "2" << w << unknown << "12345" << 1000LL;
+                                         << "2" << w << -1 << "" << 0LL;
     QTest::newRow("short") << "22123450003" << u << w << -1 << "" << 0LL;
     QTest::newRow("code only") << "2212345" << u << w << -1 << "" << 0LL;
     QTest::newRow("empty") << "" << u << w << -1 << "" << 0LL;
@@ -172,7 +173,6 @@ void TestCounterDialogs::labelsAddLines()
     // 1.500 kg at 10.00 a kilogram.
     auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), options, 0);
     QVERIFY2(r.added, qPrintable(r.message));
-    QVERIFY(r.aviso.isEmpty());
     QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("12345"));
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
     QCOMPARE(cell(c.sale, 0, OpenSale::CANTIDAD), Quantity::fromUnits(1500).toShortString());
@@ -196,17 +196,17 @@ void TestCounterDialogs::labelsAddLines()
     QVERIFY(!r.added);
     QCOMPARE(r.message, SaleCounter::kNoEncontrado);
 
-    // An unknown prefix warns and sells one unit.
+    // An unknown prefix warns and sells nothing, though the article exists.
+    const int before = c.sale.rowCount();
     r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), options, 0);
-    QVERIFY(r.added);
-    QCOMPARE(r.aviso, ScaleLabel::kPrefijosDesconocidos);
-    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(1000));
+    QVERIFY(!r.added);
+    QCOMPARE(r.message, ScaleLabel::kPrefijosDesconocidos);
+    QCOMPARE(c.sale.rowCount(), before);
 
     // A prefix changed in the options applies to the next label.
     options.setPrefijoUnidades(QStringLiteral("29"));
     r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), options, 0);
     QVERIFY(r.added);
-    QVERIFY(r.aviso.isEmpty());
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(2000));
 
     // Refused labels add nothing.
@@ -309,7 +309,8 @@ void TestCounterDialogs::sellingFromTheLookup()
 void TestCounterDialogs::returnLineOnTheOpenSale()
 {
     Counter c;
-    TFdevolver dlg(c.counter, c.panel);
+    Options options(TestDatabase::scratchFolder() + QStringLiteral("/return.ini"));
+    TFdevolver dlg(c.counter, c.panel, options);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.FormActivate();
@@ -345,6 +346,63 @@ void TestCounterDialogs::returnLineOnTheOpenSale()
     QTest::mouseClick(dlg.SpeedButton1, Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(c.sale.rowCount(), 2);
+}
+
+void TestCounterDialogs::weighedReturn_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("thousandths"); // given back; 0: nothing found
+    QTest::addColumn<qint64>("cents");
+    // The same weights as sold in labelsAddLines: a return mirrors the sale to the cent.
+    QTest::newRow("1.500 kg at 10.00") << "2012345015008" << -1500LL << -1500LL;
+    QTest::newRow("125 g at 3.33, rounded as sold") << "2000777001251" << -125LL << -42LL;
+    QTest::newRow("unit article by its code") << "456" << -1000LL << -500LL;
+    QTest::newRow("unit label: no weight to give back") << "2212345000037" << 0LL << 0LL;
+    QTest::newRow("unknown prefix") << "2512345015008" << 0LL << 0LL;
+    QTest::newRow("weight label of no article") << "2099999015008" << 0LL << 0LL;
+}
+
+void TestCounterDialogs::weighedReturn()
+{
+    QFETCH(QString, code);
+    QFETCH(qint64, thousandths);
+    QFETCH(qint64, cents);
+    Counter c;
+    Options options(TestDatabase::scratchFolder() + QStringLiteral("/return.ini"));
+    TFdevolver dlg(c.counter, c.panel, options);
+    QVERIFY(c.counter.enterCode(QStringLiteral("779002"), Quantity::fromUnits(1000), 0).added);
+    dlg.show();
+    dlg.FormActivate();
+    QString told;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->close();
+        }
+    });
+    QTest::keyClicks(dlg.EditCodigo, code);
+    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
+    dlg.Btn_devolClick();
+    if (thousandths == 0) {
+        QCOMPARE(told, SaleCounter::kNoEncontrado);
+        QCOMPARE(c.sale.rowCount(), 1);
+        return;
+    }
+    QCOMPARE(c.sale.rowCount(), 2);
+    QCOMPARE(c.sale.line(0).kind, SaleLine::Kind::Return);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(thousandths));
+    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(cents));
+    QCOMPARE(c.sale.total(), Money::fromUnits(2000 + cents));
+
+    // A lookup at the counter meanwhile re-points the shared query: then one unit goes back.
+    QVERIFY(dlg.isHidden());
+    dlg.show();
+    dlg.FormActivate();
+    QTest::keyClicks(dlg.EditCodigo, code);
+    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
+    QVERIFY(c.counter.BuscarArticulo(c.counter.dm().Qart.current()->codigo));
+    dlg.Btn_devolClick();
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(-1000));
 }
 
 void TestCounterDialogs::manualLineOnTheOpenSale()
