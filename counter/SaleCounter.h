@@ -16,6 +16,11 @@ public:
     static inline const QString kNoEncontrado =
         QStringLiteral("Él código ingresado no se encuentra en la base de datos");
     static constexpr int kMaxCodeLength = 14;
+    // ARTICULOS.DESCRIPCION holds this many characters: a longer search text finds nothing.
+    static constexpr int kMaxDescriptionLength = 60;
+    static inline const QString kDescripcionLarga =
+        QStringLiteral("La descripción admite hasta %1 caracteres; el texto se recortó.")
+            .arg(kMaxDescriptionLength);
 
     struct Result
     {

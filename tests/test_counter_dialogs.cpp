@@ -96,6 +96,8 @@ private slots:
     void descriptionPatterns_data();
     void descriptionPatterns();
     void sellingFromTheLookup();
+    void longDescriptionSearch_data();
+    void longDescriptionSearch();
     void returnLineOnTheOpenSale();
     void weighedReturn_data();
     void weighedReturn();
@@ -304,6 +306,52 @@ void TestCounterDialogs::sellingFromTheLookup()
     dlg.FormActivate();
     QCOMPARE(dlg.DBGrid1->model()->rowCount(), 0);
     QVERIFY(dlg.EditCodigo->text().isEmpty());
+}
+
+void TestCounterDialogs::longDescriptionSearch_data()
+{
+    QTest::addColumn<int>("length");   // of the text pasted into the box
+    QTest::addColumn<bool>("contiene");
+    QTest::addColumn<bool>("told");    // the box was cut and the cashier told
+    QTest::newRow("59, begins with") << 59 << false << false;
+    QTest::newRow("60, begins with") << 60 << false << false;
+    QTest::newRow("59, contains") << 59 << true << false;
+    QTest::newRow("60, contains") << 60 << true << false;
+    QTest::newRow("61 pasted, cut to 60") << 61 << false << true;
+    QTest::newRow("200 pasted, cut to 60") << 200 << true << true;
+}
+
+void TestCounterDialogs::longDescriptionSearch()
+{
+    QFETCH(int, length);
+    QFETCH(bool, contiene);
+    QFETCH(bool, told);
+    Counter c;
+    // A description as long as the column holds.
+    const QString full = QStringLiteral("QUESO DE CABRA CURADO EN ACEITE DE OLIVA CON HIERBAS Y AJO X");
+    QCOMPARE(full.size(), SaleCounter::kMaxDescriptionLength);
+    addArticle(c.t.dm.DB, QStringLiteral("1001"), full, 990);
+    TFconsulta dlg(c.counter, c.panel);
+    dlg.show();
+    dlg.Buscar_porItems->button(TFconsulta::PorDescripcion)->click();
+    dlg.AdicionalItems->button(contiene ? TFconsulta::ContieneLaFrase : TFconsulta::ComienzaCon)
+        ->click();
+    QStringList shown;
+    const auto closeBoxes = [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->close();
+        }
+    };
+    QTimer::singleShot(0, closeBoxes);
+    dlg.Edes->insert((full + full.repeated(3)).left(length).toLower());
+    QCOMPARE(dlg.Edes->text(), full.left(qMin(length, SaleCounter::kMaxDescriptionLength)));
+    QCOMPARE(shown, told ? QStringList{SaleCounter::kDescripcionLarga} : QStringList());
+
+    QTimer::singleShot(0, closeBoxes);
+    QTest::keyClick(dlg.Edes, Qt::Key_Return);
+    QCOMPARE(shown.size(), told ? 1 : 0); // no database error
+    QCOMPARE(foundDescriptions(c.t.dm.Qart), QStringList{full});
 }
 
 void TestCounterDialogs::returnLineOnTheOpenSale()
