@@ -3,7 +3,9 @@
 #include "DbError.h"
 #include "OpenSale.h"
 #include "SiNo.h"
+#include "Sql.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -15,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QThread>
 #include <QVBoxLayout>
 
 TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador, QWidget *parent)
@@ -192,7 +196,7 @@ void TcobrarDlg::OKBtnClick()
         return;
     StoredDocument doc;
     try {
-        doc = GuardarDocumento(m_db, m_sale, m_operador);
+        doc = storeBusy();
     } catch (const DbError &e) {
         QMessageBox::critical(this, windowTitle(),
                               QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + e.fullText());
@@ -204,4 +208,27 @@ void TcobrarDlg::OKBtnClick()
     accept();
     if (Chk1->isChecked() && imprimir)
         imprimir(doc, letra);
+}
+
+StoredDocument TcobrarDlg::storeBusy()
+{
+    // Another register may hold the same articles for a moment: the dialog shows it is busy,
+    // and between tries the windows keep repainting while the cashier's input waits.
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto done = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+    });
+    repaint();
+    sql::RetryWait wait([](int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                            int(milliseconds - waited.elapsed()));
+            QThread::msleep(1);
+        }
+    });
+    return GuardarDocumento(m_db, m_sale, m_operador);
 }

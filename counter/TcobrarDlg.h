@@ -58,6 +58,8 @@ protected:
 
 private:
     void setOpcion(Payment::Opcion opcion);
+    // Stores the open sale, busy meanwhile. Throws DbError.
+    StoredDocument storeBusy();
     void writeBoxes();
     void cashEdited();
     void cardEdited();

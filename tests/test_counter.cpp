@@ -46,13 +46,16 @@ Articulo articulo(Tdm &dm, const QString &code)
 
 const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
 
-// One register storing sales on its own connection, in its own thread.
+// One register storing sales on its own connection, in its own thread. With reversed it rings
+// up the same articles in the opposite order.
 class Register : public QThread
 {
 public:
-    Register(QString database, QString password, int sales)
-        : m_database(std::move(database)), m_password(std::move(password)), m_sales(sales) {}
+    Register(QString database, QString password, int sales, bool reversed)
+        : m_database(std::move(database)), m_password(std::move(password)), m_sales(sales),
+          m_reversed(reversed) {}
     QString error;
+    qint64 slowestMs = 0;
 
 protected:
     void run() override
@@ -64,11 +67,16 @@ protected:
             s.password = m_password;
             dm.open(s);
             OpenSale sale;
+            const Articulo leche = articulo(dm, "779");
+            const Articulo pan = articulo(dm, "123");
             for (int i = 0; i < m_sales; ++i) {
-                sale.addLine(SaleLine::article(articulo(dm, "779"), units(2)));
-                sale.addLine(SaleLine::article(articulo(dm, "123"), units(1)));
+                sale.addLine(SaleLine::article(m_reversed ? pan : leche, units(m_reversed ? 1 : 2)));
                 sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(100 + i)));
+                sale.addLine(SaleLine::article(m_reversed ? leche : pan, units(m_reversed ? 2 : 1)));
+                QElapsedTimer store;
+                store.start();
                 GuardarDocumento(dm.DB, sale, kOperador);
+                slowestMs = qMax(slowestMs, store.elapsed());
                 sale.clear();
             }
         } catch (const DbError &e) {
@@ -79,6 +87,7 @@ protected:
 private:
     QString m_database, m_password;
     int m_sales;
+    bool m_reversed;
 };
 
 } // namespace
@@ -638,13 +647,17 @@ void TestCounter::twoRegistersThroughAServer()
     }
     const QString remote = QStringLiteral("localhost:") + file;
     constexpr int kSales = 40;
-    Register a(remote, password, kSales), b(remote, password, kSales);
+    Register a(remote, password, kSales, false), b(remote, password, kSales, true);
     a.start();
     b.start();
     QVERIFY(a.wait(300000));
     QVERIFY(b.wait(300000));
     QVERIFY2(a.error.isEmpty(), qPrintable(a.error));
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    // Opposite orders must not wait for each other in a circle: Firebird would break that only
+    // after its 10 s deadlock timeout.
+    QVERIFY2(qMax(a.slowestMs, b.slowestMs) < 5000,
+             qPrintable(QString("slowest store: %1 ms").arg(qMax(a.slowestMs, b.slowestMs))));
 
     Tdm dm(QStringLiteral("check"));
     DatabaseSettings s;
