@@ -530,6 +530,19 @@ void changeSaleWhileOpen(OpenSale &sale, Tdm &dm, WhileOpen what)
     }
 }
 
+// The payment dialog over an open sale of 59.99.
+struct OpenPayment
+{
+    OpenPayment()
+    {
+        addArticles(t.dm.DB);
+        sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(5999)));
+    }
+    TestDatabase t;
+    OpenSale sale;
+    TcobrarDlg dlg{t.dm.DB, sale, kOperador};
+};
+
 } // namespace
 
 void TestCounter::paymentFollowsTheLiveTotal_data()
@@ -558,11 +571,8 @@ void TestCounter::paymentFollowsTheLiveTotal()
     QFETCH(int, option);
     QFETCH(QString, card);
     QFETCH(QString, change);
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    QVERIFY(sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(5999))));
-    TcobrarDlg dlg(t.dm.DB, sale, kOperador);
+    OpenPayment p;
+    auto &[t, sale, dlg] = p;
     QSignalSpy shown(&dlg, &TcobrarDlg::cambioChanged);
     dlg.show();
     QCOMPARE(shown.last().at(0).toString(), QString("0.00"));
@@ -604,11 +614,8 @@ void TestCounter::underpayment()
     QFETCH(QString, cash);
     QFETCH(bool, answer);
     QFETCH(QString, missing);
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    QVERIFY(sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(5999))));
-    TcobrarDlg dlg(t.dm.DB, sale, kOperador);
+    OpenPayment p;
+    auto &[t, sale, dlg] = p;
     QStringList asked;
     dlg.confirm = [&](const QString &, const QString &text) {
         asked << text;
