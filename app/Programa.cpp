@@ -37,7 +37,7 @@ void Programa::create()
 {
     dm.open(DatabaseSettings::fromIni(ini));
     FMain = new TFMain(counter);
-    Fdevolver = new TFdevolver(counter, *FMain, FMain);
+    Fdevolver = new TFdevolver(counter, *FMain, options, FMain);
     cobrarDlg = new TcobrarDlg(dm.DB, sale, usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
@@ -95,11 +95,8 @@ void Programa::wire()
             FMain->showLogoView();
     });
     connect(&options, &Options::changed, FMain, [this] { FMain->vistaPorDefecto = options.vista(); });
-    FMain->leerEtiqueta = [this](const QString &label) -> SaleCounter::Result {
-        const SaleCounter::LabelResult r = counter.LeerCodigoBalanza(label, options, FMain->filaActual());
-        if (!r.aviso.isEmpty())
-            QMessageBox::information(FMain, FMain->windowTitle(), r.aviso);
-        return r;
+    FMain->leerEtiqueta = [this](const QString &label) {
+        return counter.LeerCodigoBalanza(label, options, FMain->filaActual());
     };
 
     connect(Fconfig, &TFconfig::ticketRequested, this, [this] { reports::showTicketDesigner(Fconfig); });

@@ -2,6 +2,8 @@
 
 #include "AppPaths.h"
 #include "DbError.h"
+#include "QuitOnSignal.h"
+#include "SiNo.h"
 #include "Tdm.h"
 #include "TouchKeyboard.h"
 
@@ -119,12 +121,7 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
         move(screen->geometry().center() - rect().center());
 
     confirm = [this](const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
-        QPushButton *yes = box.addButton(QStringLiteral("&Si"), QMessageBox::YesRole);
-        // A stray Enter must neither void a sale nor close the counter.
-        box.setDefaultButton(box.addButton(QStringLiteral("&No"), QMessageBox::NoRole));
-        box.exec();
-        return box.clickedButton() == yes;
+        return preguntarSiNo(this, title, text);
     };
 
     connect(&m_sale, &OpenSale::totalChanged, this, &TFMain::totalChanged);
@@ -446,8 +443,9 @@ void TFMain::enterScaleLabel()
     if (!leerEtiqueta)
         return;
     const SaleCounter::Result r = leerEtiqueta(COD_PESABLE->text());
-    if (r.added)
-        clearCodeBoxes();
+    // Found or not, the next label starts in an empty box: left there, it would run into the
+    // next label and cut it at the box's length.
+    clearCodeBoxes();
     lineAdded(r);
     setCantidad(1);
 }
@@ -544,6 +542,13 @@ void TFMain::changeEvent(QEvent *event)
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
+    // The close box and Alt+F4 must not throw away a sale being rung up without asking, as F9
+    // does. F9 has asked already; a termination signal (shutdown, Ctrl+C) has nobody to ask.
+    const bool ask = !m_salidaConfirmada && !terminationRequested() && !m_sale.isEmpty();
+    if (ask && !confirm(windowTitle(), kPreguntaSalir)) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
@@ -609,6 +614,8 @@ void TFMain::Btn_anularClick()
 
 void TFMain::Btn_cerrarClick()
 {
-    if (confirm(windowTitle(), QStringLiteral("Esta seguro de que desea cerrar Tarvo 2013?")))
-        close();
+    if (!confirm(windowTitle(), kPreguntaSalir))
+        return;
+    m_salidaConfirmada = true;
+    close();
 }

@@ -28,6 +28,8 @@ class TFMain : public QMainWindow, public CounterPanel
 public:
     static inline const QString kEstadoInicial =
         QStringLiteral("Estado: Ningún documento en curso. Presione F10 para comenzar");
+    static inline const QString kPreguntaSalir =
+        QStringLiteral("Esta seguro de que desea cerrar Tarvo 2013?");
 
     explicit TFMain(SaleCounter &counter, QWidget *parent = nullptr);
 
@@ -144,6 +146,7 @@ private:
     SaleCounter &m_counter;
     OpenSale &m_sale;
     int m_filaElegida = 0;
+    bool m_salidaConfirmada = false;
     QTimer *m_blink;
     bool m_blinkOn = false;
 };

@@ -2,13 +2,12 @@
 
 void Payment::start(Money total)
 {
-    m_total = total;
     m_opcion = Contado;
     m_tarjeta = Money();
     m_efectivo = total;
 }
 
-void Payment::setOpcion(Opcion opcion)
+void Payment::setOpcion(Opcion opcion, Money total)
 {
     if (opcion == m_opcion)
         return;
@@ -16,19 +15,20 @@ void Payment::setOpcion(Opcion opcion)
     switch (opcion) {
     case Contado:
         m_tarjeta = Money();
-        m_efectivo = m_total;
+        m_efectivo = total;
         break;
     case Tarjeta:
-        setTarjeta(m_total);
+        setTarjeta(total, total);
         break;
     case ContadoYTarjeta:
-        m_efectivo = m_total - m_tarjeta;
+        m_efectivo = total - m_tarjeta;
         break;
     }
 }
 
-void Payment::setTarjeta(Money tarjeta)
+void Payment::setTarjeta(Money tarjeta, Money total)
 {
     m_tarjeta = tarjeta;
-    m_efectivo = m_total - tarjeta;
+    m_efectivo = total - tarjeta;
 }
+

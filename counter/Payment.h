@@ -3,8 +3,9 @@
 #include "Decimal.h"
 
 // The arithmetic of taking payment: the option (0 cash, 1 card, 2 both), the card and cash
-// amounts, and the change. Exact cents throughout. Nothing here is stored: the document keeps
-// its total only.
+// amounts, and the change. Exact cents throughout. The total is not kept here: lines may be added
+// or removed while the payment is taken, so every step is given the sale's total of that moment.
+// Nothing here is stored: the document keeps its total only.
 class Payment
 {
 public:
@@ -14,22 +15,20 @@ public:
     void start(Money total);
     // The cashier chose an option: cash clears the card amount and puts the total in the cash box;
     // card puts the total in the card box (leaving no cash); both puts the rest in the cash box.
-    void setOpcion(Opcion opcion);
+    void setOpcion(Opcion opcion, Money total);
     // A card amount typed: the cash box gets the rest of the total.
-    void setTarjeta(Money tarjeta);
+    void setTarjeta(Money tarjeta, Money total);
     // A cash amount typed.
     void setEfectivo(Money efectivo) { m_efectivo = efectivo; }
 
     Opcion opcion() const { return m_opcion; }
-    Money total() const { return m_total; }
     Money tarjeta() const { return m_tarjeta; }
     Money efectivo() const { return m_efectivo; }
     // What goes back to the customer: cash + card - total (negative while short).
-    Money cambio() const { return m_efectivo + m_tarjeta - m_total; }
+    Money cambio(Money total) const { return m_efectivo + m_tarjeta - total; }
 
 private:
     Opcion m_opcion = Contado;
-    Money m_total;
     Money m_tarjeta;
     Money m_efectivo;
 };

@@ -28,15 +28,26 @@ SaleCounter::Result SaleCounter::AgregarArticulo(Quantity cantidad, int row)
     return {true, {}};
 }
 
-SaleCounter::Result SaleCounter::returnCurrent(int row)
+SaleCounter::Result SaleCounter::returnCurrent(int row, Quantity cantidad)
 {
     const Articulo *a = m_dm.Qart.current();
     if (!a)
         return {false, kNoEncontrado};
     QString error;
-    if (!m_sale.addLine(SaleLine::giveBack(*a), row, &error))
+    if (!m_sale.addLine(SaleLine::giveBack(*a, cantidad), row, &error))
         return {false, error};
     return {true, {}};
+}
+
+std::optional<Quantity> SaleCounter::BuscarDevolucion(const QString &text, const Options &options)
+{
+    if (BuscarArticulo(text))
+        return Quantity::fromUnits(Quantity::unit);
+    const auto label = ScaleLabel::parse(text, options.prefijoUnidades(), options.prefijoPeso(),
+                                         nullptr);
+    if (!label || label->kind != ScaleLabel::Kind::Weight || !BuscarArticulo(label->codigo))
+        return std::nullopt;
+    return label->cantidad;
 }
 
 SaleCounter::Result SaleCounter::enterCode(const QString &code, Quantity cantidad, int row)
@@ -81,18 +92,15 @@ std::optional<Quantity> SaleCounter::parseQuantityBox(const QString &text, QStri
     return Quantity::fromUnits(n * Quantity::unit);
 }
 
-SaleCounter::LabelResult SaleCounter::LeerCodigoBalanza(const QString &label,
-                                                        const Options &options, int row)
+SaleCounter::Result SaleCounter::LeerCodigoBalanza(const QString &label, const Options &options,
+                                                   int row)
 {
-    LabelResult r;
+    QString error;
     const auto decoded = ScaleLabel::parse(label, options.prefijoUnidades(), options.prefijoPeso(),
-                                           &r.message);
+                                           &error);
     if (!decoded)
-        return r;
-    if (decoded->kind == ScaleLabel::Kind::Unknown)
-        r.aviso = ScaleLabel::kPrefijosDesconocidos;
-    static_cast<Result &>(r) = addByCode(decoded->codigo, decoded->cantidad, row);
-    return r;
+        return {false, error};
+    return addByCode(decoded->codigo, decoded->cantidad, row);
 }
 
 QString SaleCounter::descriptionPattern(const QString &text, bool contiene)

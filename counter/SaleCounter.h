@@ -16,6 +16,11 @@ public:
     static inline const QString kNoEncontrado =
         QStringLiteral("Él código ingresado no se encuentra en la base de datos");
     static constexpr int kMaxCodeLength = 14;
+    // ARTICULOS.DESCRIPCION holds this many characters: a longer search text finds nothing.
+    static constexpr int kMaxDescriptionLength = 60;
+    static inline const QString kDescripcionLarga =
+        QStringLiteral("La descripción admite hasta %1 caracteres; el texto se recortó.")
+            .arg(kMaxDescriptionLength);
 
     struct Result
     {
@@ -34,20 +39,18 @@ public:
     Result AgregarArticulo(Quantity cantidad, int row);
     // A code typed or scanned: looks it up and adds it. Database errors come back as the message.
     Result enterCode(const QString &code, Quantity cantidad, int row);
-    // One unit of the current article of dm.Qart given back, as a line with quantity -1.
-    Result returnCurrent(int row);
-
-    // Outcome of a scale label: Result, plus a warning to show even when the line was added
-    // (a label of unknown kind).
-    struct LabelResult : Result
-    {
-        QString aviso;
-    };
+    // The current article of dm.Qart given back in the quantity (one unit unless a weight label
+    // said otherwise), as a line with the quantity negated.
+    Result returnCurrent(int row, Quantity cantidad = Quantity::fromUnits(Quantity::unit));
+    // The code typed in the return dialog: an article's code, or else a weight label of the scale.
+    // Looks the article up in dm.Qart and returns the quantity to give back: one unit for a code,
+    // the label's weight for a label; nullopt when no article was found. Throws DbError.
+    std::optional<Quantity> BuscarDevolucion(const QString &text, const Options &options);
 
     // A scale label read in scale mode: decodes it with the prefixes of the options, looks the
     // article up in dm.Qart by the label's code and adds it in the label's units or weight
     // (priced by the kilogram) at the grid row. Nothing is added when the label is refused.
-    LabelResult LeerCodigoBalanza(const QString &label, const Options &options, int row);
+    Result LeerCodigoBalanza(const QString &label, const Options &options, int row);
 
     // Looks articles up by description in dm.Qart: those that begin with the text, or with
     // contiene those that contain it. "%" and "_" in the text act as wildcards. Throws DbError.

@@ -30,9 +30,9 @@ SaleLine SaleLine::manual(const QString &rubro, Money importe)
     return l;
 }
 
-SaleLine SaleLine::giveBack(const Articulo &a)
+SaleLine SaleLine::giveBack(const Articulo &a, Quantity cantidad)
 {
-    SaleLine l = article(a, Quantity::fromUnits(-Quantity::unit));
+    SaleLine l = article(a, -cantidad);
     l.kind = Kind::Return;
     return l;
 }

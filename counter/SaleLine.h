@@ -26,8 +26,9 @@ struct SaleLine
     static SaleLine article(const Articulo &a, Quantity cantidad);
     // An amount sold under a category name, with no article: code "098", VAT 21.
     static SaleLine manual(const QString &rubro, Money importe);
-    // One unit of an article given back: quantity -1, the article's own VAT rate.
-    static SaleLine giveBack(const Articulo &a);
+    // An article given back (one unit, or a weight): the quantity negated, rounded as a sale of
+    // that quantity is, the article's own VAT rate.
+    static SaleLine giveBack(const Articulo &a, Quantity cantidad = Quantity::fromUnits(Quantity::unit));
 
     // Sets the quantity and recomputes the subtotal.
     void setCantidad(Quantity q);

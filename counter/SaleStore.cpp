@@ -2,6 +2,8 @@
 
 #include "Sql.h"
 
+#include <map>
+
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
                                 const QDateTime &when)
 {
@@ -10,6 +12,11 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
     const QList<SaleLine> lines = sale.linesInEntryOrder();
     const QDate fecha = when.date();
     const QTime hora = when.time();
+    std::map<int, Quantity> vendido; // by article id
+    for (const SaleLine &l : lines) {
+        if (l.idArticulo > 0)
+            vendido[l.idArticulo] += l.cantidad;
+    }
 
     return sql::inTransaction(db, [&] {
         StoredDocument doc;
@@ -34,9 +41,6 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
             db, QStringLiteral("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, "
                                "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :IdF, :IdAr, :Cant, :Pru, :FEC, "
                                ":OPE, :IV, :IMP_IVA, :RUB, :DES)"));
-        QSqlQuery stock = sql::prepare(
-            db, QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + CAST(:q AS NUMERIC(9,3)) "
-                               "WHERE ID = :id"));
         for (const SaleLine &l : lines) {
             line.bindValue(QStringLiteral(":IdF"), doc.idf);
             line.bindValue(QStringLiteral(":IdAr"), l.idArticulo);
@@ -49,11 +53,17 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
             line.bindValue(QStringLiteral(":RUB"), l.idRubro);
             line.bindValue(QStringLiteral(":DES"), l.descripcion.left(60));
             sql::exec(line);
-            if (l.idArticulo > 0) {
-                stock.bindValue(QStringLiteral(":q"), l.cantidad.toDouble());
-                stock.bindValue(QStringLiteral(":id"), l.idArticulo);
-                sql::exec(stock);
-            }
+        }
+        // Last, so the rows other registers also sell stay locked briefly, and in the order of
+        // the article's id: two sales of the same articles in any order then never wait for
+        // each other in a circle (which Firebird reports only after its deadlock timeout).
+        QSqlQuery stock = sql::prepare(
+            db, QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + CAST(:q AS NUMERIC(9,3)) "
+                               "WHERE ID = :id"));
+        for (const auto &[id, cantidad] : vendido) {
+            stock.bindValue(QStringLiteral(":q"), cantidad.toDouble());
+            stock.bindValue(QStringLiteral(":id"), id);
+            sql::exec(stock);
         }
         return doc;
     });

@@ -15,8 +15,9 @@ struct StoredDocument
 
 // Stores the open sale whole, in one transaction: the DOCUMENTOS row (its IDF and NUMERO come
 // from the insert itself), one DETALLE_DOC row per line in the order of entry, and each sold
-// article's quantity added to its CANTIDAD_V. When another register changed the same rows first,
-// the whole transaction is tried again. On any error nothing is stored and DbError is thrown;
+// article's quantity added to its CANTIDAD_V, article by article in the order of their ids. When
+// another register changed the same rows first, the whole transaction is tried again, for up to
+// sql::kRetryLimit. On any error nothing is stored and DbError is thrown;
 // a sale with no line is refused the same way. The sale itself is left as it is: the caller
 // empties it once the document is stored.
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,

@@ -40,8 +40,8 @@ std::optional<ScaleLabel> ScaleLabel::parse(const QString &text, const QString &
         label.kind = Kind::Weight;
     else if (isPrefix(prefix, unitsPrefix))
         label.kind = Kind::Units;
-    if (label.kind == Kind::Unknown)
-        return label;
+    else
+        return refuse(error, kPrefijosDesconocidos);
 
     const QString amount = text.mid(7, 5);
     if (!allDigits(amount))

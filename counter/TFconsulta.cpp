@@ -214,10 +214,14 @@ TFconsulta::TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *paren
     setFixedSize(625, 309);
 
     connect(Buscar_porItems, &QButtonGroup::idClicked, this, &TFconsulta::Buscar_porClick);
+    // Typed or pasted, the box never holds more than the column: the database would refuse the
+    // search with an English error.
     connect(Edes, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int pos = Edes->cursorPosition();
-        Edes->setText(text.toUpper());
+        Edes->setText(text.left(SaleCounter::kMaxDescriptionLength).toUpper());
         Edes->setCursorPosition(pos);
+        if (text.size() > SaleCounter::kMaxDescriptionLength)
+            tell(SaleCounter::kDescripcionLarga);
     });
     connect(Btn_vende_codigo, &QPushButton::clicked, this, &TFconsulta::Btn_vende_codigoClick);
     connect(Btn_vende_descripcion, &QPushButton::clicked, this,

@@ -3,6 +3,7 @@
 #include "CounterPanel.h"
 #include "DbError.h"
 #include "SaleCounter.h"
+#include "Tdm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,8 +13,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-TFdevolver::TFdevolver(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
+TFdevolver::TFdevolver(SaleCounter &counter, CounterPanel &panel, const Options &options,
+                       QWidget *parent)
     : ArticleLookupDialog(counter, panel, QStringLiteral("Consulta de precios"), parent)
+    , m_options(options)
 {
     auto *Pcodigo = entryPanel("Pcodigo", QStringLiteral("Ingrese el código:"), EditCodigo,
                                nullptr);
@@ -46,6 +49,8 @@ TFdevolver::TFdevolver(SaleCounter &counter, CounterPanel &panel, QWidget *paren
 
     connect(Btn_devol, &QPushButton::clicked, this, &TFdevolver::Btn_devolClick);
     onEnter(EditCodigo, [this] { EditCodigoEnter(); });
+    // Any other lookup (here or at the counter) forgets what the code read last gives back.
+    connect(&counter.dm().Qart, &ArticleQuery::currentChanged, this, [this] { m_cantidad.reset(); });
 }
 
 void TFdevolver::FormActivate()
@@ -57,7 +62,7 @@ void TFdevolver::FormActivate()
 void TFdevolver::EditCodigoEnter()
 {
     try {
-        m_counter.BuscarArticulo(EditCodigo->text());
+        m_cantidad = m_counter.BuscarDevolucion(EditCodigo->text(), m_options);
     } catch (const DbError &e) {
         tell(e.fullText());
     }
@@ -66,7 +71,8 @@ void TFdevolver::EditCodigoEnter()
 
 void TFdevolver::Btn_devolClick()
 {
-    const auto r = m_counter.returnCurrent(m_panel.filaActual());
+    const auto r = m_counter.returnCurrent(m_panel.filaActual(),
+                                           m_cantidad.value_or(Quantity::fromUnits(Quantity::unit)));
     if (!r.added) {
         tell(r.message);
         return;

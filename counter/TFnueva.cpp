@@ -1,10 +1,13 @@
 #include "TFnueva.h"
 
+#include "CustomerMatches.h"
 #include "DbError.h"
 #include "DocumentKind.h"
 #include "OpenSale.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +73,21 @@ TFnueva::TFnueva(QSqlDatabase db, OpenSale &sale, QWidget *parent)
     layout->addLayout(nameRow);
     layout->addLayout(buttons);
 
+    m_matches = new CustomerMatches(m_db, this);
+    apellidos = new QCompleter(m_matches, this);
+    // The list is the database's answer for the prefix; the completer only shows it.
+    apellidos->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    apellidos->setMaxVisibleItems(10);
+    apellidocli->setCompleter(apellidos);
+    connect(apellidocli->lineEdit(), &QLineEdit::textEdited, this, &TFnueva::surnameTyped);
+    connect(apellidos, qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &i) {
+                setCurrent(Cliente{i.data(CustomerMatches::ClienteIdRole).toInt(),
+                                   i.data(CustomerMatches::NombresRole).toString(),
+                                   i.data(Qt::EditRole).toString()});
+            });
+    tell = [this](const QString &message) { QMessageBox::information(this, windowTitle(), message); };
+
     connect(DBAdvGlowButton2, &QPushButton::clicked, this, [this] { showCustomer(m_index - 1); });
     connect(DBAdvGlowButton1, &QPushButton::clicked, this, [this] { showCustomer(m_index + 1); });
 }
@@ -99,11 +117,51 @@ void TFnueva::showCustomer(int index)
         m_index = index;
     else if (m_clientes.isEmpty())
         m_index = -1;
-    const Cliente *c = m_index >= 0 ? &m_clientes.at(m_index) : nullptr;
-    apellidocli->setEditText(c ? c->apellidos : QString());
-    DBText1->setText(c ? c->nombres : QString());
+    setCurrent(m_index >= 0 ? std::optional(m_clientes.at(m_index)) : std::nullopt);
     DBAdvGlowButton2->setEnabled(m_index > 0);
     DBAdvGlowButton1->setEnabled(m_index >= 0 && m_index < m_clientes.size() - 1);
+}
+
+void TFnueva::setCurrent(const std::optional<Cliente> &c)
+{
+    m_current = c;
+    apellidocli->setEditText(c ? c->apellidos : QString());
+    DBText1->setText(c ? c->nombres : QString());
+    // The arrows go on from a customer chosen in the list.
+    for (int i = 0; c && i < m_clientes.size(); ++i) {
+        if (m_clientes.at(i).id == c->id)
+            m_index = i;
+    }
+}
+
+void TFnueva::surnameTyped(const QString &text)
+{
+    try {
+        m_matches->setPrefix(text);
+    } catch (const DbError &e) {
+        m_matches->setPrefix(QString());
+        tell(e.fullText());
+    }
+}
+
+std::optional<Cliente> TFnueva::customerOfTheBox()
+{
+    const QString typed = apellidocli->currentText().trimmed();
+    if (m_current && typed == m_current->apellidos.trimmed())
+        return m_current;
+    QList<Cliente> found;
+    try {
+        found = customersWithSurname(m_db, typed);
+    } catch (const DbError &e) {
+        tell(e.fullText());
+        return std::nullopt;
+    }
+    if (found.isEmpty())
+        tell(QStringLiteral("No existe un cliente con ese apellido; agréguelo en Configuración -> "
+                            "Clientes"));
+    else if (found.size() > 1)
+        tell(QStringLiteral("Hay varios clientes con ese apellido; elija uno de la lista."));
+    return found.size() == 1 ? std::optional(found.first()) : std::nullopt;
 }
 
 void TFnueva::chooseDocument(const QString &letra)
@@ -111,10 +169,13 @@ void TFnueva::chooseDocument(const QString &letra)
     const DocumentKind *kind = documentKinds::find(letra);
     if (!kind)
         return;
+    const auto cliente = customerOfTheBox();
+    if (!cliente)
+        return;
+    setCurrent(cliente);
     m_sale.LetraActual = kind->letra;
-    m_sale.ClienteActual = apellidocli->currentText();
-    if (m_index >= 0)
-        m_sale.clienteId = m_clientes.at(m_index).id;
+    m_sale.ClienteActual = cliente->apellidos;
+    m_sale.clienteId = cliente->id;
     emit documentChosen(kind->estado);
     accept();
 }

@@ -4,13 +4,21 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
+class CustomerMatches;
 class OpenSale;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QPushButton;
 
 // The new-document dialog: the cashier picks a customer and the kind of document of the open
-// sale. A document button sets the sale's letter and customer and closes; the lines stay.
+// sale. The surname box lists the customers whose surname begins with what is typed; choosing
+// one, or moving with the arrows, makes it current. A document button sets the sale's letter and
+// the current customer and closes; the lines stay. A typed surname that names no customer is
+// refused with a message, and the dialog stays.
 class TFnueva : public QDialog
 {
     Q_OBJECT
@@ -23,9 +31,12 @@ public:
     QPushButton *DBAdvGlowButton1; // next customer
     QLabel *DBText1;
     QPushButton *Btn_cerrar;
+    QCompleter *apellidos; // the matches listed under the surname box
 
     // Chooses the document kind of the letter for the open sale, with the customer shown.
     void chooseDocument(const QString &letra);
+    // Replaced in tests: tells the cashier why a document was refused.
+    std::function<void(const QString &)> tell;
 
 signals:
     // The status text of the chosen kind, for the main window's status field.
@@ -36,9 +47,15 @@ protected:
 
 private:
     void showCustomer(int index);
+    void setCurrent(const std::optional<Cliente> &c);
+    void surnameTyped(const QString &text);
+    // The customer the surname box names: the current one, or the only one with that surname.
+    std::optional<Cliente> customerOfTheBox();
 
     QSqlDatabase m_db;
     OpenSale &m_sale;
     QList<Cliente> m_clientes;
     int m_index = -1;
+    CustomerMatches *m_matches;
+    std::optional<Cliente> m_current;
 };

@@ -2,7 +2,10 @@
 
 #include "DbError.h"
 #include "OpenSale.h"
+#include "SiNo.h"
+#include "Sql.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -14,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QThread>
 #include <QVBoxLayout>
 
 TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador, QWidget *parent)
@@ -86,6 +91,14 @@ TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador,
     layout->addLayout(buttons);
     // A fixed dialog, as large as its contents need in the current style.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    confirm = [this](const QString &title, const QString &text) {
+        return preguntarSiNo(this, title, text);
+    };
+    connect(&m_sale, &OpenSale::totalChanged, this, [this] {
+        if (isVisible())
+            showChange();
+    });
 }
 
 void TcobrarDlg::showEvent(QShowEvent *event)
@@ -104,7 +117,7 @@ void TcobrarDlg::showEvent(QShowEvent *event)
 
 void TcobrarDlg::setOpcion(Payment::Opcion opcion)
 {
-    m_payment.setOpcion(opcion);
+    m_payment.setOpcion(opcion, m_sale.total());
     const bool card = opcion != Payment::Contado;
     const bool cash = opcion != Payment::Tarjeta;
     LPagotarj->setVisible(card);
@@ -127,12 +140,7 @@ void TcobrarDlg::writeBoxes()
 
 void TcobrarDlg::cashEdited()
 {
-    const auto e = Money::parse(ecobra->text());
-    if (!e) {
-        emit cambioChanged(QString());
-        return;
-    }
-    m_payment.setEfectivo(*e);
+    m_payment.setEfectivo(Money::parse(ecobra->text()).value_or(Money()));
     showChange();
 }
 
@@ -140,17 +148,37 @@ void TcobrarDlg::cardEdited()
 {
     const auto k = Money::parse(EpagoTarj->text());
     if (!k) {
-        emit cambioChanged(QString());
+        showChange();
         return;
     }
-    m_payment.setTarjeta(*k);
+    m_payment.setTarjeta(*k, m_sale.total());
     ecobra->setText(m_payment.efectivo().toString());
     showChange();
 }
 
 void TcobrarDlg::showChange()
 {
-    emit cambioChanged(m_payment.cambio().toString(QLocale::c()));
+    emit cambioChanged(amountsReadable() ? m_payment.cambio(m_sale.total()).toString(QLocale::c())
+                                         : QString());
+}
+
+bool TcobrarDlg::amountsReadable() const
+{
+    for (const QLineEdit *box : {ecobra, EpagoTarj}) {
+        if (box->isVisibleTo(this) && !Money::parse(box->text()))
+            return false;
+    }
+    return true;
+}
+
+Money TcobrarDlg::entregado() const
+{
+    Money sum;
+    for (const QLineEdit *box : {ecobra, EpagoTarj}) {
+        if (box->isVisibleTo(this))
+            sum += Money::parse(box->text()).value_or(Money());
+    }
+    return sum;
 }
 
 void TcobrarDlg::OKBtnClick()
@@ -160,9 +188,15 @@ void TcobrarDlg::OKBtnClick()
                              QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
         return;
     }
+    const Money falta = m_sale.total() - entregado();
+    if (falta > Money()
+        && !confirm(windowTitle(), QStringLiteral("El pago no cubre el total (faltan %1). ¿Guardar la "
+                                                  "venta igual?")
+                                       .arg(falta.toString())))
+        return;
     StoredDocument doc;
     try {
-        doc = GuardarDocumento(m_db, m_sale, m_operador);
+        doc = storeBusy();
     } catch (const DbError &e) {
         QMessageBox::critical(this, windowTitle(),
                               QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + e.fullText());
@@ -174,4 +208,27 @@ void TcobrarDlg::OKBtnClick()
     accept();
     if (Chk1->isChecked() && imprimir)
         imprimir(doc, letra);
+}
+
+StoredDocument TcobrarDlg::storeBusy()
+{
+    // Another register may hold the same articles for a moment: the dialog shows it is busy,
+    // and between tries the windows keep repainting while the cashier's input waits.
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto done = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+    });
+    repaint();
+    sql::RetryWait wait([](int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                            int(milliseconds - waited.elapsed()));
+            QThread::msleep(1);
+        }
+    });
+    return GuardarDocumento(m_db, m_sale, m_operador);
 }

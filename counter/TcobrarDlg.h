@@ -16,7 +16,9 @@ class QPushButton;
 class QRadioButton;
 
 // The payment dialog: how the customer pays and the change; OK stores the open sale whole and
-// then hands the stored document to printing when "Imprimir Ticket" is ticked. A storing error
+// then hands the stored document to printing when "Imprimir Ticket" is ticked. The counter stays
+// usable meanwhile, so every step reads the sale's total of that moment and the change follows
+// lines added or removed. OK with less tendered than the total asks first. A storing error
 // leaves the sale open and the dialog up, so OK can be pressed again.
 class TcobrarDlg : public QDialog
 {
@@ -39,6 +41,8 @@ public:
     const Payment &payment() const { return m_payment; }
     // Called with the stored document when it is to be printed.
     std::function<void(const StoredDocument &, const QString &letra)> imprimir;
+    // Asks a yes/no question ("&No" the default); replaced in tests.
+    std::function<bool(const QString &title, const QString &text)> confirm;
 
     void OKBtnClick();
 
@@ -54,10 +58,15 @@ protected:
 
 private:
     void setOpcion(Payment::Opcion opcion);
+    // Stores the open sale, busy meanwhile. Throws DbError.
+    StoredDocument storeBusy();
     void writeBoxes();
     void cashEdited();
     void cardEdited();
     void showChange();
+    bool amountsReadable() const;
+    // What the visible amount boxes hold; a box that does not read as an amount counts as zero.
+    Money entregado() const;
 
     QSqlDatabase m_db;
     OpenSale &m_sale;

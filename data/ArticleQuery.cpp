@@ -16,8 +16,10 @@ bool ArticleQuery::byCode(const QString &code)
 
 bool ArticleQuery::byDescription(const QString &pattern)
 {
+    // The pattern is a whole description with a wildcard on each side: the parameter would
+    // otherwise take the column's length and refuse it.
     return load(QStringLiteral("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS "
-                               "WHERE DESCRIPCION LIKE :des ORDER BY DESCRIPCION, ID"),
+                               "WHERE DESCRIPCION LIKE CAST(:des AS VARCHAR(62)) ORDER BY DESCRIPCION, ID"),
                 QStringLiteral(":des"), pattern);
 }
 

@@ -31,9 +31,27 @@ void Transaction::commit()
     m_open = false;
 }
 
+namespace {
+thread_local std::function<void(int)> t_wait;
+}
+
+RetryWait::RetryWait(std::function<void(int milliseconds)> wait)
+    : m_previous(std::exchange(t_wait, std::move(wait)))
+{
+}
+
+RetryWait::~RetryWait()
+{
+    t_wait = std::move(m_previous);
+}
+
 void backOff(int attempt)
 {
-    QThread::msleep(QRandomGenerator::global()->bounded(2, 10) * qMin(attempt, 6));
+    const int ms = QRandomGenerator::global()->bounded(2, 10) * qMin(attempt, 6);
+    if (t_wait)
+        t_wait(ms);
+    else
+        QThread::msleep(ms);
 }
 
 QSqlQuery prepare(const QSqlDatabase &db, const QString &statement)

@@ -2,9 +2,13 @@
 
 #include "DbError.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <chrono>
+#include <functional>
 
 // Helpers for the one way every action talks to the database: begin a transaction,
 // prepare constant SQL, bind values by name, execute, commit. Errors throw DbError.
@@ -30,15 +34,37 @@ void exec(QSqlQuery &query);
 // Runs a statement without parameters that returns nothing.
 void execDirect(const QSqlDatabase &db, const QString &statement);
 
+// How long an action is tried again while other registers change the same rows. Longer than
+// Firebird's deadlock timeout (10 s), so a sale is not lost while the server is up.
+inline constexpr std::chrono::milliseconds kRetryLimit{15000};
+
 // Waits a short, growing and slightly random time, so two registers that collided do not
-// collide again at once.
+// collide again at once. The thread sleeps, unless a RetryWait says how to wait.
 void backOff(int attempt);
 
-// Runs action(db) inside a transaction and commits it; when another connection changed the
-// same rows first (update conflict), the whole action is tried again, a bounded number of times.
-template <class Action>
-auto inTransaction(const QSqlDatabase &db, Action &&action, int attempts = 12)
+// For its lifetime, the waits between tries on this thread go to the given function (for
+// instance one that keeps the windows repainting), instead of sleeping.
+class RetryWait
 {
+public:
+    explicit RetryWait(std::function<void(int milliseconds)> wait);
+    ~RetryWait();
+    RetryWait(const RetryWait &) = delete;
+    RetryWait &operator=(const RetryWait &) = delete;
+
+private:
+    std::function<void(int)> m_previous;
+};
+
+// Runs action(db) inside a transaction and commits it; when another connection changed the
+// same rows first (update conflict or deadlock), the whole action is tried again until the time
+// limit has passed, and then the error is thrown.
+template <class Action>
+auto inTransaction(const QSqlDatabase &db, Action &&action,
+                   std::chrono::milliseconds limit = kRetryLimit)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (int attempt = 1;; ++attempt) {
         try {
             Transaction tx(db);
@@ -52,7 +78,7 @@ auto inTransaction(const QSqlDatabase &db, Action &&action, int attempts = 12)
                 return result;
             }
         } catch (const DbError &e) {
-            if (!e.isUpdateConflict() || attempt >= attempts)
+            if (!e.isUpdateConflict() || elapsed.elapsed() >= limit.count())
                 throw;
             backOff(attempt);
         }

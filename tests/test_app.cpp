@@ -1,6 +1,8 @@
 #include "DbError.h"
 #include "IniFile.h"
+#include "Options.h"
 #include "Programa.h"
+#include "ScaleLabel.h"
 #include "Sql.h"
 #include "TFMain.h"
 #include "TFconfig.h"
@@ -55,7 +57,11 @@ private slots:
     void activationAndViews();
     void photoOfTheArticleFoundLast();
     void closeAsksFirst();
+    void closeBoxWithLines_data();
+    void closeBoxWithLines();
     void scaleModeSwitch();
+    void badLabelThenGoodOne_data();
+    void badLabelThenGoodOne();
     void loginDialog_data();
     void loginDialog();
     void unreachableDatabaseStopsTheStart();
@@ -212,6 +218,93 @@ void TestApp::closeAsksFirst()
     w.Btn_cerrar->click();
     QVERIFY(!w.isVisible());
     QCOMPARE(closed.size(), 1);
+}
+
+void TestApp::closeBoxWithLines_data()
+{
+    QTest::addColumn<bool>("lines");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no line: closes without asking") << false << false << true;
+    QTest::newRow("lines, answered No") << true << false << false;
+    QTest::newRow("lines, answered Si") << true << true << true;
+}
+
+void TestApp::closeBoxWithLines()
+{
+    QFETCH(bool, lines);
+    QFETCH(bool, answer);
+    QFETCH(bool, closes);
+    Counter c;
+    TFMain w(c.counter);
+    QStringList asked;
+    w.confirm = [&](const QString &, const QString &text) {
+        asked << text;
+        return answer;
+    };
+    activate(w);
+    if (lines)
+        QVERIFY(c.counter.enterCode("779", Quantity::fromUnits(1000), 0).added);
+    QSignalSpy closed(&w, &TFMain::closed);
+    // What the close box and Alt+F4 do.
+    w.close();
+    QCOMPARE(asked, lines ? QStringList{TFMain::kPreguntaSalir} : QStringList());
+    QCOMPARE(w.isVisible(), !closes);
+    QCOMPARE(closed.size(), closes ? 1 : 0);
+    QCOMPARE(c.sale.rowCount(), lines ? 1 : 0);
+    if (closes || !lines)
+        return;
+    // F9 asks once, not a second time on the way out.
+    answer = true;
+    asked.clear();
+    QTest::keyClick(w.Ecodigo, Qt::Key_F9);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!w.isVisible());
+}
+
+void TestApp::badLabelThenGoodOne_data()
+{
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("article not found") << "2099999015008" << SaleCounter::kNoEncontrado;
+    QTest::newRow("unknown prefix") << "2512345015008" << ScaleLabel::kPrefijosDesconocidos;
+    QTest::newRow("short label") << "20123" << "";
+}
+
+void TestApp::badLabelThenGoodOne()
+{
+    QFETCH(QString, bad);
+    QFETCH(QString, message);
+    Counter c;
+    testdb::run(c.t.dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
+                           "VALUES (11, '12345', 'QUESO POR KILO', 10.00, 21, 1)");
+    Options options(TestDatabase::scratchFolder() + "/labels.ini");
+    TFMain w(c.counter);
+    w.leerEtiqueta = [&](const QString &label) { return c.counter.LeerCodigoBalanza(label, options, 0); };
+    activate(w);
+    QTest::keyClick(w.Ecodigo, Qt::Key_F11);
+    QString told;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->close();
+        }
+    });
+    QTest::keyClicks(w.COD_PESABLE, bad);
+    QTest::keyClick(w.COD_PESABLE, Qt::Key_Return);
+    if (!message.isEmpty())
+        QCOMPARE(told, message);
+    QVERIFY(!told.isEmpty());
+    QVERIFY(w.COD_PESABLE->text().isEmpty());
+    QVERIFY(w.Ecodigo->text().isEmpty());
+    QCOMPARE(c.sale.rowCount(), 0);
+
+    // The next label is read whole.
+    QTest::keyClicks(w.COD_PESABLE, "2012345015008");
+    QTest::keyClick(w.COD_PESABLE, Qt::Key_Return);
+    QCOMPARE(c.sale.rowCount(), 1);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
+    QVERIFY(w.COD_PESABLE->text().isEmpty());
 }
 
 void TestApp::scaleModeSwitch()

@@ -46,13 +46,16 @@ Articulo articulo(Tdm &dm, const QString &code)
 
 const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
 
-// One register storing sales on its own connection, in its own thread.
+// One register storing sales on its own connection, in its own thread. With reversed it rings
+// up the same articles in the opposite order.
 class Register : public QThread
 {
 public:
-    Register(QString database, QString password, int sales)
-        : m_database(std::move(database)), m_password(std::move(password)), m_sales(sales) {}
+    Register(QString database, QString password, int sales, bool reversed)
+        : m_database(std::move(database)), m_password(std::move(password)), m_sales(sales),
+          m_reversed(reversed) {}
     QString error;
+    qint64 slowestMs = 0;
 
 protected:
     void run() override
@@ -64,11 +67,16 @@ protected:
             s.password = m_password;
             dm.open(s);
             OpenSale sale;
+            const Articulo leche = articulo(dm, "779");
+            const Articulo pan = articulo(dm, "123");
             for (int i = 0; i < m_sales; ++i) {
-                sale.addLine(SaleLine::article(articulo(dm, "779"), units(2)));
-                sale.addLine(SaleLine::article(articulo(dm, "123"), units(1)));
+                sale.addLine(SaleLine::article(m_reversed ? pan : leche, units(m_reversed ? 1 : 2)));
                 sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(100 + i)));
+                sale.addLine(SaleLine::article(m_reversed ? leche : pan, units(m_reversed ? 2 : 1)));
+                QElapsedTimer store;
+                store.start();
                 GuardarDocumento(dm.DB, sale, kOperador);
+                slowestMs = qMax(slowestMs, store.elapsed());
                 sale.clear();
             }
         } catch (const DbError &e) {
@@ -79,6 +87,7 @@ protected:
 private:
     QString m_database, m_password;
     int m_sales;
+    bool m_reversed;
 };
 
 } // namespace
@@ -107,6 +116,10 @@ private slots:
     void payment();
     void paymentDialogStoresAndClears();
     void paymentDialogKeepsTheSaleOnError();
+    void paymentFollowsTheLiveTotal_data();
+    void paymentFollowsTheLiveTotal();
+    void underpayment_data();
+    void underpayment();
 
     void twoRegistersThroughAServer();
 };
@@ -395,28 +408,28 @@ void TestCounter::payment()
     Payment p;
     p.start(m(150050));
     QCOMPARE(p.efectivo(), m(150050));
-    QVERIFY(p.cambio().isZero());
+    QVERIFY(p.cambio(m(150050)).isZero());
     p.setEfectivo(m(200000));
-    QCOMPARE(p.cambio(), m(49950));
+    QCOMPARE(p.cambio(m(150050)), m(49950));
     p.setEfectivo(m(100000));
-    QCOMPARE(p.cambio(), m(-50050));
-    p.setOpcion(Payment::Tarjeta);
+    QCOMPARE(p.cambio(m(150050)), m(-50050));
+    p.setOpcion(Payment::Tarjeta, m(150050));
     QCOMPARE(p.tarjeta(), m(150050));
     QVERIFY(p.efectivo().isZero());
-    QVERIFY(p.cambio().isZero());
-    p.setOpcion(Payment::Contado);
+    QVERIFY(p.cambio(m(150050)).isZero());
+    p.setOpcion(Payment::Contado, m(150050));
     QVERIFY(p.tarjeta().isZero());
     QCOMPARE(p.efectivo(), m(150050));
-    p.setOpcion(Payment::ContadoYTarjeta);
-    p.setTarjeta(m(100000));
+    p.setOpcion(Payment::ContadoYTarjeta, m(150050));
+    p.setTarjeta(m(100000), m(150050));
     QCOMPARE(p.efectivo(), m(50050));
-    QVERIFY(p.cambio().isZero());
+    QVERIFY(p.cambio(m(150050)).isZero());
     p.setEfectivo(m(60000));
-    QCOMPARE(p.cambio(), m(9950));
+    QCOMPARE(p.cambio(m(150050)), m(9950));
     // The rest left by a card payment keeps its cents, however large.
     p.start(m(12345678));
-    p.setOpcion(Payment::ContadoYTarjeta);
-    p.setTarjeta(m(12222222));
+    p.setOpcion(Payment::ContadoYTarjeta, m(12345678));
+    p.setTarjeta(m(12222222), m(12345678));
     QCOMPARE(p.efectivo(), m(123456));
 }
 
@@ -495,6 +508,139 @@ void TestCounter::paymentDialogKeepsTheSaleOnError()
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
 }
 
+namespace {
+
+// What the cashier does at the counter while the payment dialog is open.
+enum class WhileOpen { Nothing, AddLine, ReturnLine, EditQuantity };
+
+void changeSaleWhileOpen(OpenSale &sale, Tdm &dm, WhileOpen what)
+{
+    switch (what) {
+    case WhileOpen::Nothing:
+        break;
+    case WhileOpen::AddLine:
+        QVERIFY(sale.addLine(SaleLine::article(articulo(dm, "779"), units(1))));
+        break;
+    case WhileOpen::ReturnLine:
+        QVERIFY(sale.addLine(SaleLine::giveBack(articulo(dm, "779"))));
+        break;
+    case WhileOpen::EditQuantity:
+        QVERIFY(sale.setData(sale.index(sale.rowCount() - 1, OpenSale::CANTIDAD), "2"));
+        break;
+    }
+}
+
+// The payment dialog over an open sale of 59.99.
+struct OpenPayment
+{
+    OpenPayment()
+    {
+        addArticles(t.dm.DB);
+        sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(5999)));
+    }
+    TestDatabase t;
+    OpenSale sale;
+    TcobrarDlg dlg{t.dm.DB, sale, kOperador};
+};
+
+} // namespace
+
+void TestCounter::paymentFollowsTheLiveTotal_data()
+{
+    QTest::addColumn<int>("whileOpen");
+    QTest::addColumn<QString>("cash"); // typed after the change; empty: the preset is kept
+    QTest::addColumn<int>("option");   // chosen after the change; -1: none
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("change");
+    const int add = int(WhileOpen::AddLine);
+    // Opened at 59.99; one more line makes 69.99.
+    QTest::newRow("line added, cash typed") << add << "100" << -1 << "0.00" << "30.01";
+    QTest::newRow("line added, preset cash") << add << "" << -1 << "0.00" << "-10.00";
+    QTest::newRow("line added, card chosen") << add << "" << 1 << "69.99" << "0.00";
+    QTest::newRow("line added, both chosen") << add << "" << 2 << "0.00" << "0.00";
+    QTest::newRow("return line, cash typed") << int(WhileOpen::ReturnLine) << "50" << -1 << "0.00"
+                                             << "0.01";
+    QTest::newRow("quantity edited") << int(WhileOpen::EditQuantity) << "100" << -1 << "0.00"
+                                     << "-19.98";
+}
+
+void TestCounter::paymentFollowsTheLiveTotal()
+{
+    QFETCH(int, whileOpen);
+    QFETCH(QString, cash);
+    QFETCH(int, option);
+    QFETCH(QString, card);
+    QFETCH(QString, change);
+    OpenPayment p;
+    auto &[t, sale, dlg] = p;
+    QSignalSpy shown(&dlg, &TcobrarDlg::cambioChanged);
+    dlg.show();
+    QCOMPARE(shown.last().at(0).toString(), QString("0.00"));
+
+    changeSaleWhileOpen(sale, t.dm, WhileOpen(whileOpen));
+    if (option >= 0)
+        dlg.opciones[option]->click();
+    if (!cash.isEmpty()) {
+        dlg.ecobra->clear();
+        QTest::keyClicks(dlg.ecobra, cash);
+    }
+    QCOMPARE(dlg.EpagoTarj->text(), Money::parse(card, QLocale::c())->toString());
+    QCOMPARE(shown.last().at(0).toString(), change);
+
+    // What OK stores is the total of that moment, with the lines of that moment.
+    dlg.confirm = [](const QString &, const QString &) { return true; };
+    dlg.OKBtn->click();
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(),
+             whileOpen == int(WhileOpen::AddLine) || whileOpen == int(WhileOpen::ReturnLine) ? 2 : 1);
+}
+
+void TestCounter::underpayment_data()
+{
+    QTest::addColumn<bool>("lineAdded"); // while the dialog is open
+    QTest::addColumn<QString>("cash");   // empty: the preset is kept
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("missing"); // empty: nothing is asked
+    QTest::newRow("covered") << false << "" << false << "";
+    QTest::newRow("more than the total") << false << "100" << false << "";
+    QTest::newRow("short, saved anyway") << false << "50" << true << "9.99";
+    QTest::newRow("short, refused") << false << "50" << false << "9.99";
+    QTest::newRow("preset left short by a new line") << true << "" << false << "10.00";
+    QTest::newRow("empty cash box") << false << " " << false << "59.99";
+}
+
+void TestCounter::underpayment()
+{
+    QFETCH(bool, lineAdded);
+    QFETCH(QString, cash);
+    QFETCH(bool, answer);
+    QFETCH(QString, missing);
+    OpenPayment p;
+    auto &[t, sale, dlg] = p;
+    QStringList asked;
+    dlg.confirm = [&](const QString &, const QString &text) {
+        asked << text;
+        return answer;
+    };
+    dlg.show();
+    if (lineAdded)
+        changeSaleWhileOpen(sale, t.dm, WhileOpen::AddLine);
+    if (!cash.isEmpty()) {
+        dlg.ecobra->clear();
+        QTest::keyClicks(dlg.ecobra, cash.trimmed());
+    }
+    dlg.OKBtn->click();
+    const bool stored = missing.isEmpty() || answer;
+    if (missing.isEmpty()) {
+        QVERIFY(asked.isEmpty());
+    } else {
+        QCOMPARE(asked, QStringList{QString("El pago no cubre el total (faltan %1). ¿Guardar la venta igual?")
+                                        .arg(Money::parse(missing, QLocale::c())->toString())});
+    }
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), stored ? 1 : 0);
+    QCOMPARE(sale.isEmpty(), stored);
+    QCOMPARE(dlg.isVisible(), !stored);
+}
+
 void TestCounter::twoRegistersThroughAServer()
 {
     const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
@@ -508,13 +654,17 @@ void TestCounter::twoRegistersThroughAServer()
     }
     const QString remote = QStringLiteral("localhost:") + file;
     constexpr int kSales = 40;
-    Register a(remote, password, kSales), b(remote, password, kSales);
+    Register a(remote, password, kSales, false), b(remote, password, kSales, true);
     a.start();
     b.start();
     QVERIFY(a.wait(300000));
     QVERIFY(b.wait(300000));
     QVERIFY2(a.error.isEmpty(), qPrintable(a.error));
     QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    // Opposite orders must not wait for each other in a circle: Firebird would break that only
+    // after its 10 s deadlock timeout.
+    QVERIFY2(qMax(a.slowestMs, b.slowestMs) < 5000,
+             qPrintable(QString("slowest store: %1 ms").arg(qMax(a.slowestMs, b.slowestMs))));
 
     Tdm dm(QStringLiteral("check"));
     DatabaseSettings s;

@@ -1,4 +1,5 @@
 #include "CounterPanel.h"
+#include "CustomerMatches.h"
 #include "Options.h"
 #include "SaleCounter.h"
 #include "ScaleLabel.h"
@@ -6,11 +7,16 @@
 #include "TFManual.h"
 #include "TFconsulta.h"
 #include "TFdevolver.h"
+#include "TFnueva.h"
 #include "TestDatabase.h"
 
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -95,7 +101,14 @@ private slots:
     void descriptionPatterns_data();
     void descriptionPatterns();
     void sellingFromTheLookup();
+    void longDescriptionSearch_data();
+    void longDescriptionSearch();
     void returnLineOnTheOpenSale();
+    void weighedReturn_data();
+    void weighedReturn();
+    void customerBox_data();
+    void customerBox();
+    void customerListIsReadByPages();
     void manualLineOnTheOpenSale();
     void manualAmountRefused_data();
     void manualAmountRefused();
@@ -112,7 +125,6 @@ void TestCounterDialogs::labelDecoding_data()
 
     const int unitsKind = int(ScaleLabel::Kind::Units);
     const int weightKind = int(ScaleLabel::Kind::Weight);
-    const int unknown = int(ScaleLabel::Kind::Unknown);
     const QString u = QStringLiteral("22");
     const QString w = QStringLiteral("20");
     QTest::newRow("unit label") << "2212345000037" << u << w << unitsKind << "12345" << 3000LL;
@@ -122,16 +134,15 @@ void TestCounterDialogs::labelDecoding_data()
         << "201234500250" << u << w << weightKind << "12345" << 250LL;
     QTest::newRow("leading zeros kept")
         << "2000456000507" << u << w << weightKind << "00456" << 50LL;
-    QTest::newRow("unknown prefix: one unit")
-        << "2512345000037" << u << w << unknown << "12345" << 1000LL;
+    QTest::newRow("unknown prefix") << "2512345000037" << u << w << -1 << "" << 0LL;
     QTest::newRow("equal prefixes: weight")
         << "2212345000037" << u << u << weightKind << "12345" << 3LL;
     QTest::newRow("changed unit prefix") << "2912345000027"
                                          << "29" << w << unitsKind << "12345" << 2000LL;
     QTest::newRow("prefix setting of 3") << "2212345000037"
-                                         << "220" << w << unknown << "12345" << 1000LL;
+                                         << "220" << w << -1 << "" << 0LL;
     QTest::newRow("prefix setting of 1") << "2212345000037"
-                                         << "2" << w << unknown << "12345" << 1000LL;
+                                         << "2" << w << -1 << "" << 0LL;
     QTest::newRow("short") << "22123450003" << u << w << -1 << "" << 0LL;
     QTest::newRow("code only") << "2212345" << u << w << -1 << "" << 0LL;
     QTest::newRow("empty") << "" << u << w << -1 << "" << 0LL;
@@ -172,7 +183,6 @@ void TestCounterDialogs::labelsAddLines()
     // 1.500 kg at 10.00 a kilogram.
     auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), options, 0);
     QVERIFY2(r.added, qPrintable(r.message));
-    QVERIFY(r.aviso.isEmpty());
     QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("12345"));
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
     QCOMPARE(cell(c.sale, 0, OpenSale::CANTIDAD), Quantity::fromUnits(1500).toShortString());
@@ -196,17 +206,17 @@ void TestCounterDialogs::labelsAddLines()
     QVERIFY(!r.added);
     QCOMPARE(r.message, SaleCounter::kNoEncontrado);
 
-    // An unknown prefix warns and sells one unit.
+    // An unknown prefix warns and sells nothing, though the article exists.
+    const int before = c.sale.rowCount();
     r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), options, 0);
-    QVERIFY(r.added);
-    QCOMPARE(r.aviso, ScaleLabel::kPrefijosDesconocidos);
-    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(1000));
+    QVERIFY(!r.added);
+    QCOMPARE(r.message, ScaleLabel::kPrefijosDesconocidos);
+    QCOMPARE(c.sale.rowCount(), before);
 
     // A prefix changed in the options applies to the next label.
     options.setPrefijoUnidades(QStringLiteral("29"));
     r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), options, 0);
     QVERIFY(r.added);
-    QVERIFY(r.aviso.isEmpty());
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(2000));
 
     // Refused labels add nothing.
@@ -306,10 +316,57 @@ void TestCounterDialogs::sellingFromTheLookup()
     QVERIFY(dlg.EditCodigo->text().isEmpty());
 }
 
+void TestCounterDialogs::longDescriptionSearch_data()
+{
+    QTest::addColumn<int>("length");   // of the text pasted into the box
+    QTest::addColumn<bool>("contiene");
+    QTest::addColumn<bool>("told");    // the box was cut and the cashier told
+    QTest::newRow("59, begins with") << 59 << false << false;
+    QTest::newRow("60, begins with") << 60 << false << false;
+    QTest::newRow("59, contains") << 59 << true << false;
+    QTest::newRow("60, contains") << 60 << true << false;
+    QTest::newRow("61 pasted, cut to 60") << 61 << false << true;
+    QTest::newRow("200 pasted, cut to 60") << 200 << true << true;
+}
+
+void TestCounterDialogs::longDescriptionSearch()
+{
+    QFETCH(int, length);
+    QFETCH(bool, contiene);
+    QFETCH(bool, told);
+    Counter c;
+    // A description as long as the column holds.
+    const QString full = QStringLiteral("QUESO DE CABRA CURADO EN ACEITE DE OLIVA CON HIERBAS Y AJO X");
+    QCOMPARE(full.size(), SaleCounter::kMaxDescriptionLength);
+    addArticle(c.t.dm.DB, QStringLiteral("1001"), full, 990);
+    TFconsulta dlg(c.counter, c.panel);
+    dlg.show();
+    dlg.Buscar_porItems->button(TFconsulta::PorDescripcion)->click();
+    dlg.AdicionalItems->button(contiene ? TFconsulta::ContieneLaFrase : TFconsulta::ComienzaCon)
+        ->click();
+    QStringList shown;
+    const auto closeBoxes = [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->close();
+        }
+    };
+    QTimer::singleShot(0, closeBoxes);
+    dlg.Edes->insert((full + full.repeated(3)).left(length).toLower());
+    QCOMPARE(dlg.Edes->text(), full.left(qMin(length, SaleCounter::kMaxDescriptionLength)));
+    QCOMPARE(shown, told ? QStringList{SaleCounter::kDescripcionLarga} : QStringList());
+
+    QTimer::singleShot(0, closeBoxes);
+    QTest::keyClick(dlg.Edes, Qt::Key_Return);
+    QCOMPARE(shown.size(), told ? 1 : 0); // no database error
+    QCOMPARE(foundDescriptions(c.t.dm.Qart), QStringList{full});
+}
+
 void TestCounterDialogs::returnLineOnTheOpenSale()
 {
     Counter c;
-    TFdevolver dlg(c.counter, c.panel);
+    Options options(TestDatabase::scratchFolder() + QStringLiteral("/return.ini"));
+    TFdevolver dlg(c.counter, c.panel, options);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.FormActivate();
@@ -345,6 +402,154 @@ void TestCounterDialogs::returnLineOnTheOpenSale()
     QTest::mouseClick(dlg.SpeedButton1, Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(c.sale.rowCount(), 2);
+}
+
+void TestCounterDialogs::weighedReturn_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("thousandths"); // given back; 0: nothing found
+    QTest::addColumn<qint64>("cents");
+    // The same weights as sold in labelsAddLines: a return mirrors the sale to the cent.
+    QTest::newRow("1.500 kg at 10.00") << "2012345015008" << -1500LL << -1500LL;
+    QTest::newRow("125 g at 3.33, rounded as sold") << "2000777001251" << -125LL << -42LL;
+    QTest::newRow("unit article by its code") << "456" << -1000LL << -500LL;
+    QTest::newRow("unit label: no weight to give back") << "2212345000037" << 0LL << 0LL;
+    QTest::newRow("unknown prefix") << "2512345015008" << 0LL << 0LL;
+    QTest::newRow("weight label of no article") << "2099999015008" << 0LL << 0LL;
+}
+
+void TestCounterDialogs::weighedReturn()
+{
+    QFETCH(QString, code);
+    QFETCH(qint64, thousandths);
+    QFETCH(qint64, cents);
+    Counter c;
+    Options options(TestDatabase::scratchFolder() + QStringLiteral("/return.ini"));
+    TFdevolver dlg(c.counter, c.panel, options);
+    QVERIFY(c.counter.enterCode(QStringLiteral("779002"), Quantity::fromUnits(1000), 0).added);
+    dlg.show();
+    dlg.FormActivate();
+    QString told;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->close();
+        }
+    });
+    QTest::keyClicks(dlg.EditCodigo, code);
+    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
+    dlg.Btn_devolClick();
+    if (thousandths == 0) {
+        QCOMPARE(told, SaleCounter::kNoEncontrado);
+        QCOMPARE(c.sale.rowCount(), 1);
+        return;
+    }
+    QCOMPARE(c.sale.rowCount(), 2);
+    QCOMPARE(c.sale.line(0).kind, SaleLine::Kind::Return);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(thousandths));
+    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(cents));
+    QCOMPARE(c.sale.total(), Money::fromUnits(2000 + cents));
+
+    // A lookup at the counter meanwhile re-points the shared query: then one unit goes back.
+    QVERIFY(dlg.isHidden());
+    dlg.show();
+    dlg.FormActivate();
+    QTest::keyClicks(dlg.EditCodigo, code);
+    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
+    QVERIFY(c.counter.BuscarArticulo(c.counter.dm().Qart.current()->codigo));
+    dlg.Btn_devolClick();
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(-1000));
+}
+
+void TestCounterDialogs::customerBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("pick"); // the row chosen in the list; -1: none
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("chosen"); // NOMBRES of the customer of the sale; empty: refused
+    QTest::addColumn<QString>("message");
+    const QStringList go{"gomara, luis", "GOMEZ, ANA", "GOMEZ, JUAN", "GONZALEZ, PEDRO"};
+    QTest::newRow("prefix in any case, chosen from the list")
+        << "go" << 3 << go << "PEDRO" << "";
+    QTest::newRow("one of two equal surnames chosen") << "Gomez" << 1 << go.mid(1, 2) << "JUAN" << "";
+    QTest::newRow("whole surname typed, one customer")
+        << "perez" << -1 << QStringList{"PEREZ, MARTA"} << "MARTA" << "";
+    QTest::newRow("two customers with the typed surname")
+        << "GOMEZ" << -1 << go.mid(1, 2) << ""
+        << "Hay varios clientes con ese apellido; elija uno de la lista.";
+    QTest::newRow("no such customer")
+        << "lopez" << -1 << QStringList() << ""
+        << "No existe un cliente con ese apellido; agréguelo en Configuración -> Clientes";
+}
+
+void TestCounterDialogs::customerBox()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, pick);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, message);
+    Counter c;
+    for (const auto &[apellidos, nombres] :
+         {std::pair{"GOMEZ", "JUAN"}, {"GOMEZ", "ANA"}, {"gomara", "luis"}, {"GONZALEZ", "PEDRO"},
+          {"PEREZ", "MARTA"}})
+        testdb::run(c.t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES) VALUES (0, :a, :n)",
+                    {{":a", apellidos}, {":n", nombres}});
+    TFnueva dlg(c.t.dm.DB, c.sale);
+    QStringList told;
+    dlg.tell = [&](const QString &m) { told << m; };
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QLineEdit *box = dlg.apellidocli->lineEdit();
+    box->clear();
+    QTest::keyClicks(box, typed);
+
+    QStringList shown;
+    QAbstractItemModel *list = dlg.apellidos->completionModel();
+    for (int r = 0; r < list->rowCount(); ++r)
+        shown << list->index(r, 0).data().toString();
+    QCOMPARE(shown, listed);
+    QCOMPARE(dlg.apellidos->popup()->isVisible(), !listed.isEmpty());
+    if (pick >= 0) {
+        dlg.apellidos->popup()->setCurrentIndex(list->index(pick, 0));
+        QTest::keyClick(dlg.apellidos->popup(), Qt::Key_Return);
+        QCOMPARE(dlg.DBText1->text(), chosen);
+    }
+    dlg.chooseDocument("A");
+    QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(dlg.isVisible(), chosen.isEmpty());
+    if (chosen.isEmpty()) {
+        QCOMPARE(c.sale.clienteId, 1);
+        QCOMPARE(c.sale.LetraActual, OpenSale::kLetraInicial);
+        return;
+    }
+    QCOMPARE(c.sale.LetraActual, QString("A"));
+    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT NOMBRES FROM CLIENTES WHERE ID = :id",
+                            {{":id", c.sale.clienteId}}).toString(), chosen);
+    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = :id",
+                            {{":id", c.sale.clienteId}}).toString(), c.sale.ClienteActual);
+}
+
+void TestCounterDialogs::customerListIsReadByPages()
+{
+    TestDatabase t;
+    for (int i = 0; i < 120; ++i)
+        testdb::run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, :a)",
+                    {{":a", QString("ZAPATA %1").arg(i, 3, 10, QChar('0'))}});
+    CustomerMatches matches(t.dm.DB);
+    matches.setPrefix("zap");
+    QCOMPARE(matches.rowCount(), CustomerMatches::kPage);
+    QStringList read;
+    while (matches.canFetchMore({}))
+        matches.fetchMore({});
+    QCOMPARE(matches.rowCount(), 120);
+    for (int r = 0; r < matches.rowCount(); ++r)
+        read << matches.cliente(r).apellidos;
+    QCOMPARE(read.first(), QString("ZAPATA 000"));
+    QCOMPARE(read.last(), QString("ZAPATA 119"));
+    QCOMPARE(read.removeDuplicates(), 0);
+    matches.setPrefix(QString());
+    QCOMPARE(matches.rowCount(), 0);
 }
 
 void TestCounterDialogs::manualLineOnTheOpenSale()
