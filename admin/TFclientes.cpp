@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTimer>
 
 TFclientes::TFclientes(QSqlDatabase db, QWidget *parent)
     : TFclientes(std::make_unique<CustomerRecords>(std::move(db)), parent)
@@ -23,8 +24,14 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
     Ebusca->setObjectName(QStringLiteral("Ebusca"));
     Ebusca->setPlaceholderText(QStringLiteral("Apellido, nombre o número de documento"));
     Ebusca->setClearButtonEnabled(true);
-    connect(Ebusca, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!m_records->buscar(text))
+    // One search when the typing pauses, not one per letter: with ten thousand customers a
+    // search that matches most of them takes a few hundred milliseconds.
+    auto *pause = new QTimer(this);
+    pause->setSingleShot(true);
+    pause->setInterval(250);
+    connect(Ebusca, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
+    connect(pause, &QTimer::timeout, this, [this] {
+        if (!m_records->buscar(Ebusca->text()))
             QMessageBox::warning(this, windowTitle(), m_records->model().lastError());
     });
     auto *search = new QHBoxLayout;
@@ -41,7 +48,6 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
     lista->verticalHeader()->hide();
     lista->setWordWrap(false);
-    lista->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lista->horizontalHeader()->setStretchLastSection(true);
     lista->setFixedHeight(130);
     for (int c = 0; c < model.columnCount(); ++c) {
@@ -49,6 +55,8 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
         lista->setColumnHidden(c, name != QLatin1String("ID") && name != QLatin1String("APELLIDOS")
                                       && name != QLatin1String("NOMBRES")
                                       && name != QLatin1String("NUMDOC"));
+        // Fixed widths: sizing to the contents would measure every customer at each keystroke.
+        lista->setColumnWidth(c, name == QLatin1String("ID") ? 50 : 120);
     }
     top()->addWidget(lista);
     connect(lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -72,6 +72,8 @@ class TestMaintenance : public QObject
 private slots:
     void navigatorFollowsTheRow();
     void deleteAsksFirst();
+    void leavingWhileEditingAsks_data();
+    void leavingWhileEditingAsks();
     void usersWindowPasswords();
     void customersWindow();
     void companyEditReachesTheNextTicket();
@@ -135,6 +137,32 @@ void TestMaintenance::deleteAsksFirst()
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 1);
 }
 
+void TestMaintenance::leavingWhileEditingAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("save") << "&Si" << "KIOSCO";
+    QTest::newRow("drop") << "&No" << "MI COMERCIO";
+}
+
+void TestMaintenance::leavingWhileEditingAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    TFempre w(t.dm.DB);
+    w.show();
+    typeInto(w.findChild<QLineEdit *>("ENOMBRE"), "KIOSCO");
+    QString shown;
+    answerNextBox(answer, &shown);
+    QTest::mouseClick(w.Btn_salir, Qt::LeftButton);
+    QCOMPARE(shown, QString("¿Guardar los cambios del registro?"));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(scalar(t.dm.DB, "SELECT NOMBRE FROM EMPRESA").toString(), stored);
+    w.show();
+    QCOMPARE(w.findChild<QLineEdit *>("ENOMBRE")->text(), stored);
+}
+
 void TestMaintenance::usersWindowPasswords()
 {
     TestDatabase t;
@@ -191,10 +219,10 @@ void TestMaintenance::customersWindow()
     QCOMPARE(w.lista->model()->rowCount(), 3);
 
     QTest::keyClicks(w.Ebusca, "2099");
-    QCOMPARE(w.lista->model()->rowCount(), 1);
+    QTRY_COMPARE(w.lista->model()->rowCount(), 1);
     QCOMPARE(w.findChild<QLineEdit *>("EAPELLIDOS")->text(), QString("GÓMEZ"));
     w.Ebusca->clear();
-    QCOMPARE(w.lista->model()->rowCount(), 3);
+    QTRY_COMPARE(w.lista->model()->rowCount(), 3);
     w.lista->selectRow(2);
     QCOMPARE(w.findChild<QLineEdit *>("EAPELLIDOS")->text(), QString("PÉREZ"));
 
