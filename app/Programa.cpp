@@ -5,16 +5,21 @@
 #include "HelpWindow.h"
 #include "QuitOnSignal.h"
 #include "Styles.h"
+#include "TAboutBox.h"
 #include "TFConfig_gral.h"
 #include "TFMain.h"
 #include "TFManual.h"
+#include "TFclave.h"
+#include "TFclientes.h"
 #include "TFconfig.h"
 #include "TFconsulta.h"
+#include "TFempre.h"
 #include "TicketDesigner.h"
 #include "TFdevolver.h"
 #include "TFentrar.h"
 #include "TForm1.h"
 #include "TFnueva.h"
+#include "TFuser.h"
 #include "TcobrarDlg.h"
 
 #include <QApplication>
@@ -41,8 +46,12 @@ void Programa::create()
     cobrarDlg = new TcobrarDlg(dm.DB, sale, usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
+    AboutBox = new TAboutBox(FMain);
+    Fclientes = new TFclientes(dm.DB, FMain);
+    Fuser = new TFuser(dm.DB, usuario, FMain);
     Fnueva = new TFnueva(dm.DB, sale, FMain);
     FConfig_gral = new TFConfig_gral(options, FMain);
+    Fempre = new TFempre(dm.DB, FMain);
     FManual = new TFManual(counter, *FMain, FMain);
     help = new HelpWindow(FMain);
     wire();
@@ -84,6 +93,10 @@ void Programa::wire()
         showDialog(Fconfig);
     });
     connect(Fconfig, &TFconfig::generalesRequested, this, [this] { showDialog(FConfig_gral); });
+    connect(Fconfig, &TFconfig::usuariosRequested, this, [this] { showDialog(Fuser); });
+    connect(Fconfig, &TFconfig::empresaRequested, this, [this] { showDialog(Fempre); });
+    connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
+    connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Estilo(index)); });
     connect(&options, &Options::viewChosen, FMain, [this](int index) {
@@ -136,12 +149,18 @@ bool Programa::start()
     if (terminationRequested())
         return false;
 
+    // A password is proposed only when the settings file names one.
     TFentrar login(dm.DB, ini.value(QStringLiteral("Login"), QStringLiteral("Usuario"), QStringLiteral("ADM")),
-                   ini.value(QStringLiteral("Login"), QStringLiteral("Clave"), QStringLiteral("958")));
+                   ini.value(QStringLiteral("Login"), QStringLiteral("Clave"), QString()));
     connect(&login, &TFentrar::helpRequested, help, &HelpWindow::showTopic);
     if (login.exec() != QDialog::Accepted || !login.usuario())
         return false;
     usuario = *login.usuario();
+    if (login.claveInicial()) {
+        TFclave cambio(dm.DB, usuario.id, usuario.nombre);
+        if (cambio.exec() != QDialog::Accepted)
+            return false;
+    }
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();

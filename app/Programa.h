@@ -10,13 +10,17 @@
 #include <QObject>
 
 class HelpWindow;
+class TAboutBox;
 class TFConfig_gral;
 class TFMain;
 class TFManual;
 class TFconfig;
+class TFclientes;
 class TFconsulta;
+class TFempre;
 class TFdevolver;
 class TFnueva;
+class TFuser;
 class TcobrarDlg;
 
 // The program's windows and data, each created once at start-up and kept until the end.
@@ -46,8 +50,12 @@ public:
     TcobrarDlg *cobrarDlg = nullptr;
     TFconsulta *Fconsulta = nullptr;
     TFconfig *Fconfig = nullptr;
+    TAboutBox *AboutBox = nullptr;
+    TFclientes *Fclientes = nullptr;
+    TFuser *Fuser = nullptr;
     TFnueva *Fnueva = nullptr;
     TFConfig_gral *FConfig_gral = nullptr;
+    TFempre *Fempre = nullptr;
     TFManual *FManual = nullptr;
     HelpWindow *help = nullptr;
 

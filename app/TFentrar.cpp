@@ -104,6 +104,7 @@ void TFentrar::BitBtn2Click()
 {
     try {
         m_usuario = login::check(m_db, En->text(), Ecod->text());
+        m_claveInicial = Ecod->text() == login::kClaveInicial;
     } catch (const DbError &e) {
         m_usuario.reset();
         QMessageBox::critical(this, windowTitle(), e.fullText());

@@ -26,6 +26,8 @@ public:
     QPushButton *BitBtn1; // "&Salir"
 
     const std::optional<Usuario> &usuario() const { return m_usuario; }
+    // Whether the user got in with the well-known first password and must choose another.
+    bool claveInicial() const { return m_usuario && m_claveInicial; }
     void BitBtn2Click();
 
 signals:
@@ -37,4 +39,5 @@ protected:
 private:
     QSqlDatabase m_db;
     std::optional<Usuario> m_usuario;
+    bool m_claveInicial = false;
 };

@@ -18,11 +18,21 @@ struct Usuario
 
 namespace login {
 
+// The first password of a new database, known to everybody: whoever logs in with it must choose
+// another before the counter opens.
+inline const QString kClaveInicial = QStringLiteral("958");
+
 // Checks a name (matched exactly) and a password against USUARIOS; the first row by ID decides
-// when two users share a name. A name that matches no user is refused whatever the password.
+// when two users share a name. A name that matches no user is refused whatever the password,
+// after as long a check as a wrong password takes, so the time does not tell which names exist.
 // A password still stored in the clear (an older database) is replaced by its hash on success.
 // Throws DbError when the database cannot be read.
 std::optional<Usuario> check(const QSqlDatabase &db, const QString &nombre, const QString &clave);
+
+// Why a new password (typed twice) cannot be used, in Spanish; empty when it can.
+QString checkNewPassword(const QString &clave, const QString &repeticion);
+// Stores the hash of a new password for the user id. Throws DbError.
+void setPassword(const QSqlDatabase &db, int id, const QString &clave);
 
 // Replaces every clear-text password in USUARIOS by its hash (used when a database is created).
 void hashClearPasswords(const QSqlDatabase &db);

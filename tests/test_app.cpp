@@ -4,9 +4,14 @@
 #include "Programa.h"
 #include "ScaleLabel.h"
 #include "Sql.h"
+#include "TAboutBox.h"
 #include "TFMain.h"
+#include "TFclave.h"
+#include "TFclientes.h"
 #include "TFconfig.h"
+#include "TFempre.h"
 #include "TFentrar.h"
+#include "TFuser.h"
 #include "TestDatabase.h"
 #include "TouchKeyboard.h"
 
@@ -44,6 +49,33 @@ void activate(QWidget &w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
+// A program on a fresh database of its own, its windows created, nobody logged in yet.
+struct Program
+{
+    Program()
+        : ini(TestDatabase::scratchFolder() + "/programa.ini")
+    {
+        QFile::remove(ini.path());
+        ini.setValue("Database", "Database", TestDatabase::freshFile());
+        ini.setValue("Inicio", "EsperaSplash", "0");
+        p.create();
+    }
+    IniFile ini;
+    Programa p{ini};
+};
+
+// Runs answer on the next modal dialog of type Dialog, as soon as it is up.
+template <class Dialog>
+void whenShown(std::function<void(Dialog &)> answer)
+{
+    QTimer::singleShot(10, [=] {
+        if (auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
+            answer(*d);
+        else
+            whenShown<Dialog>(answer);
+    });
+}
+
 } // namespace
 
 class TestApp : public QObject
@@ -66,6 +98,11 @@ private slots:
     void loginDialog();
     void unreachableDatabaseStopsTheStart();
     void configurationOnlyForAdministrators();
+    void configurationMenuOpensItsWindows_data();
+    void configurationMenuOpensItsWindows();
+    void pictureShowsTheAboutBox();
+    void firstPasswordMustBeChanged_data();
+    void firstPasswordMustBeChanged();
 };
 
 void TestApp::startState()
@@ -372,10 +409,8 @@ void TestApp::unreachableDatabaseStopsTheStart()
 
 void TestApp::configurationOnlyForAdministrators()
 {
-    IniFile ini(TestDatabase::scratchFolder() + "/programa.ini");
-    ini.setValue("Database", "Database", TestDatabase::freshFile());
-    Programa p(ini);
-    p.create();
+    Program program;
+    Programa &p = program.p;
     activate(*p.FMain);
     QString shown;
     const auto closeMessage = [&] {
@@ -395,6 +430,113 @@ void TestApp::configurationOnlyForAdministrators()
     activate(*p.FMain);
     QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F7);
     QVERIFY(p.Fconfig->isVisible());
+}
+
+void TestApp::configurationMenuOpensItsWindows_data()
+{
+    // "&Lista de precios" opens the articles window, which is not part of the program yet.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("users") << "Btn_usuarios" << "Acceso al sistema";
+    QTest::newRow("options") << "Btn_generales" << "Opciones Generales";
+    QTest::newRow("company") << "Btn_empresa" << "Datos de la Empresa";
+    QTest::newRow("customers") << "Btn_clientes" << "Clientes";
+}
+
+void TestApp::configurationMenuOpensItsWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    Program program;
+    Programa &p = program.p;
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    activate(*p.FMain);
+    QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F7);
+    QVERIFY(p.Fconfig->isVisible());
+    QTest::mouseClick(p.Fconfig->findChild<QPushButton *>(button), Qt::LeftButton);
+    QWidget *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == title)
+            shown = w;
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QVERIFY(!shown->isModal());
+    QVERIFY(p.Fconfig->isVisible());
+    shown->close();
+    QVERIFY(!shown->isVisible());
+}
+
+void TestApp::pictureShowsTheAboutBox()
+{
+    Program program;
+    Programa &p = program.p;
+    activate(*p.FMain);
+    QTest::mouseClick(p.FMain->Image1, Qt::LeftButton);
+    QVERIFY(p.AboutBox->isVisible());
+    QTest::mouseClick(p.AboutBox->OKButton, Qt::LeftButton);
+    QVERIFY(!p.AboutBox->isVisible());
+}
+
+void TestApp::firstPasswordMustBeChanged_data()
+{
+    QTest::addColumn<QString>("password"); // typed at login
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("958, changed") << "958" << true << false;
+    QTest::newRow("958, change cancelled") << "958" << true << true;
+    QTest::newRow("another password") << "Caja.7" << false << false;
+}
+
+void TestApp::firstPasswordMustBeChanged()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, asked);
+    QFETCH(bool, cancelled);
+    Program program;
+    Programa &p = program.p;
+    if (password != "958")
+        login::setPassword(p.dm.DB, 1, password);
+    QString proposedName;
+    QString proposedPassword = "unset";
+    whenShown<TFentrar>([=, &proposedName, &proposedPassword](TFentrar &d) {
+        proposedName = d.En->text();
+        proposedPassword = d.Ecod->text();
+        d.Ecod->setText(password);
+        d.BitBtn2->click();
+    });
+    bool wasAsked = false;
+    if (asked) {
+        whenShown<TFclave>([&, cancelled](TFclave &d) {
+            wasAsked = true;
+            if (cancelled) {
+                d.Btn_salir->click();
+                return;
+            }
+            // The same well-known password is not taken again.
+            d.Eclave->setText("958");
+            d.Erepetir->setText("958");
+            QTimer::singleShot(0, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->accept();
+            });
+            d.Btn_aceptar->click();
+            QVERIFY(d.isVisible());
+            d.Eclave->setText("Nueva.1");
+            d.Erepetir->setText("Nueva.1");
+            d.Btn_aceptar->click();
+        });
+    }
+    const bool started = p.start();
+    // A fresh settings file proposes the name and no password.
+    QCOMPARE(proposedName, QString("ADM"));
+    QCOMPARE(proposedPassword, QString());
+    QCOMPARE(wasAsked, asked);
+    QCOMPARE(started, !cancelled);
+    QCOMPARE(p.FMain->isVisible(), !cancelled);
+    QCOMPARE(login::check(p.dm.DB, "ADM", "958").has_value(), cancelled);
+    if (asked && !cancelled)
+        QVERIFY(login::check(p.dm.DB, "ADM", "Nueva.1"));
 }
 
 QTEST_MAIN(TestApp)

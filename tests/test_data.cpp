@@ -7,6 +7,7 @@
 #include "Sql.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -86,6 +87,9 @@ private slots:
     void login_data();
     void login();
     void clearPasswordIsHashedAfterLogin();
+    void unknownNameTakesAsLongAsWrongPassword();
+    void newPasswordRules_data();
+    void newPasswordRules();
 };
 
 void TestData::schemaColumns_data()
@@ -356,6 +360,49 @@ void TestData::clearPasswordIsHashedAfterLogin()
     QVERIFY(passwords::isHash(stored));
     QVERIFY(login::check(db, "VIEJO", "abc"));
     QVERIFY(!login::check(db, "VIEJO", stored));
+}
+
+void TestData::unknownNameTakesAsLongAsWrongPassword()
+{
+    TestDatabase t;
+    const auto median = [&](const QString &nombre) {
+        QList<qint64> times;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (login::check(t.dm.DB, nombre, "no-es-la-clave"))
+                return qint64(-1);
+            times << timer.nsecsElapsed();
+        }
+        std::sort(times.begin(), times.end());
+        return times.at(2);
+    };
+    login::check(t.dm.DB, "NADIE", "x"); // the dummy hash is made once
+    const qint64 wrong = median("ADM");
+    const qint64 unknown = median("NADIE");
+    qInfo("wrong password %.1f ms, unknown name %.1f ms", wrong / 1e6, unknown / 1e6);
+    // Without the dummy check an unknown name was refused a hundred times faster.
+    QVERIFY2(unknown * 2 > wrong, qPrintable(QString::number(unknown) + " vs " + QString::number(wrong)));
+}
+
+void TestData::newPasswordRules_data()
+{
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("repeticion");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty") << "" << "" << "Ingrese la clave nueva.";
+    QTest::newRow("repetition differs") << "Caja7" << "caja7"
+                                        << "La clave y su repetición no coinciden.";
+    QTest::newRow("the well-known one") << "958" << "958" << "La clave 958 la conocen todos: elija otra.";
+    QTest::newRow("good") << "Caja7" << "Caja7" << "";
+}
+
+void TestData::newPasswordRules()
+{
+    QFETCH(QString, clave);
+    QFETCH(QString, repeticion);
+    QFETCH(QString, problem);
+    QCOMPARE(login::checkNewPassword(clave, repeticion), problem);
 }
 
 QTEST_GUILESS_MAIN(TestData)

@@ -1,4 +1,5 @@
 #include "DocumentPrinter.h"
+#include "PdfText.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
 #include "SaleDocument.h"
@@ -138,15 +139,6 @@ int storeSample(const QSqlDatabase &db, const QString &letter, int number = 4711
                          {{yerba, nullptr, "2", "1250.50", "217.03"},
                           {queso, "QUESO CREMOSO", "1.5", "899.99", "156.20"},
                           {0, "VARIOS CARNICERIA", "1", "100.00", "17.36"}});
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Whether the first page of a PDF has that size in millimetres, give or take the rounding to

@@ -1,0 +1,59 @@
+#include "CustomerRecords.h"
+
+#include "Sql.h"
+
+const QStringList CustomerRecords::kTiposDocumento{
+    QStringLiteral("D.N.I"), QStringLiteral("C.U.I.T"), QStringLiteral("L.E"), QStringLiteral("L.C"),
+    QStringLiteral("Otros")};
+const QStringList CustomerRecords::kTiposResponsable{
+    QStringLiteral("CONSUMIDOR FINAL"), QStringLiteral("RESP. INSCRIPTO"),
+    QStringLiteral("RESP. NO INSCRIPTO"), QStringLiteral("MONOTRIBUTO"), QStringLiteral("EXCENTO"),
+    QStringLiteral("OTROS")};
+
+namespace {
+
+QString check(const QSqlDatabase &db, RecordModel::Change &change)
+{
+    if (change.kind != RecordModel::Change::Delete) {
+        if (change.values.value(QStringLiteral("APELLIDOS")).toString().trimmed().isEmpty())
+            return QStringLiteral("Ingrese el apellido del cliente");
+        return {};
+    }
+    const int id = change.original.value(QStringLiteral("ID")).toInt();
+    if (id == 1)
+        return QStringLiteral("El cliente 1 es el de todas las ventas sin cliente elegido: "
+                              "no se puede eliminar.");
+    QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 1 FROM DOCUMENTOS WHERE ID_CLIENTE = :id"));
+    q.bindValue(QStringLiteral(":id"), id);
+    sql::exec(q);
+    if (q.next())
+        return QStringLiteral("El cliente tiene comprobantes guardados: no se puede eliminar.");
+    return {};
+}
+
+} // namespace
+
+CustomerRecords::CustomerRecords(QSqlDatabase db)
+    : m_model(std::move(db),
+              {QStringLiteral("CLIENTES"),
+               {QStringLiteral("ID"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
+                QStringLiteral("TIPODOC"), QStringLiteral("NUMDOC"), QStringLiteral("TIPO_RESPONSABLE"),
+                QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")},
+               QStringLiteral("ID"),
+               // Alphabetical as people read it: Á beside A, not after Z.
+               QStringLiteral("APELLIDOS COLLATE UNICODE_CI_AI, NOMBRES COLLATE UNICODE_CI_AI, ID")})
+{
+    m_model.setSaveHook(check);
+}
+
+bool CustomerRecords::buscar(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        m_model.setFilter({});
+    else
+        m_model.setFilter(QStringLiteral("APELLIDOS CONTAINING :t1 OR NOMBRES CONTAINING :t2 "
+                                         "OR NUMDOC CONTAINING :t3"),
+                          {{QStringLiteral(":t1"), t}, {QStringLiteral(":t2"), t}, {QStringLiteral(":t3"), t}});
+    return m_model.refresh();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+// "Acerca de": the program's picture, name and version.
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget *parent = nullptr);
+
+    QPushButton *OKButton;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};

@@ -1,0 +1,87 @@
+#include "TFclientes.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTimer>
+
+TFclientes::TFclientes(QSqlDatabase db, QWidget *parent)
+    : TFclientes(std::make_unique<CustomerRecords>(std::move(db)), parent)
+{
+}
+
+TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent)
+    : RecordWindow(records->model(), QStringLiteral("Clientes"), parent)
+    , m_records(std::move(records))
+{
+    setObjectName(QStringLiteral("Fclientes"));
+    RecordModel &model = m_records->model();
+
+    Ebusca = new QLineEdit(this);
+    Ebusca->setObjectName(QStringLiteral("Ebusca"));
+    Ebusca->setPlaceholderText(QStringLiteral("Apellido, nombre o número de documento"));
+    Ebusca->setClearButtonEnabled(true);
+    // One search when the typing pauses, not one per letter: with ten thousand customers a
+    // search that matches most of them takes a few hundred milliseconds.
+    auto *pause = new QTimer(this);
+    pause->setSingleShot(true);
+    pause->setInterval(250);
+    connect(Ebusca, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
+    connect(pause, &QTimer::timeout, this, [this] {
+        if (!m_records->buscar(Ebusca->text()))
+            QMessageBox::warning(this, windowTitle(), m_records->model().lastError());
+    });
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("B&uscar"), this));
+    search->addWidget(Ebusca);
+    top()->addLayout(search);
+    static_cast<QLabel *>(search->itemAt(0)->widget())->setBuddy(Ebusca);
+
+    lista = new QTableView(this);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setModel(&model);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista->verticalHeader()->hide();
+    lista->setWordWrap(false);
+    lista->horizontalHeader()->setStretchLastSection(true);
+    lista->setFixedHeight(130);
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const QString name = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        lista->setColumnHidden(c, name != QLatin1String("ID") && name != QLatin1String("APELLIDOS")
+                                      && name != QLatin1String("NOMBRES")
+                                      && name != QLatin1String("NUMDOC"));
+        // Fixed widths: sizing to the contents would measure every customer at each keystroke.
+        lista->setColumnWidth(c, name == QLatin1String("ID") ? 50 : 120);
+    }
+    top()->addWidget(lista);
+    connect(lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &index) {
+                RecordModel &model = m_records->model();
+                if (!index.isValid() || model.setCurrent(index.row()))
+                    return;
+                // The row being edited could not be saved: it stays the current one.
+                QMessageBox::warning(this, windowTitle(), model.lastError());
+                lista->selectRow(model.current());
+            });
+    connect(&model, &RecordModel::currentChanged, this, [this](int row) {
+        if (row >= 0)
+            lista->selectRow(row);
+    });
+    connect(&model, &RecordModel::stateChanged, this,
+            [this](RecordModel::State state) { Ebusca->setEnabled(state == RecordModel::State::Browse); });
+
+    addText(QStringLiteral("Nº de Ficha"), QStringLiteral("ID"), 0);
+    addText(QStringLiteral("NOMBRES"), QStringLiteral("NOMBRES"), 50);
+    addText(QStringLiteral("APELLIDOS"), QStringLiteral("APELLIDOS"), 50);
+    addChoice(QStringLiteral("TIPO DOCUMENTO"), QStringLiteral("TIPODOC"), CustomerRecords::kTiposDocumento);
+    addText(QStringLiteral("NUMERO DOCUMENTO"), QStringLiteral("NUMDOC"), 20);
+    addChoice(QStringLiteral("TIPO_RESPONSABLE"), QStringLiteral("TIPO_RESPONSABLE"),
+              CustomerRecords::kTiposResponsable);
+    addText(QStringLiteral("DOMICILIO"), QStringLiteral("DOMICILIO"), 60);
+    addText(QStringLiteral("TELEFONOS"), QStringLiteral("TELEFONO"), 20);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QSqlQuery>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+// The rows of one table for a maintenance window, edited one row at a time. Every save and every
+// delete is its own short transaction, committed at once; nothing is held open while the user
+// types. Columns are named by the program, never by input; values are always bound.
+//
+// States: browsing, editing the current row, or inserting a new row (kept at the end until it is
+// saved). Moving to another row while editing saves the edited row first; when that save is
+// refused the move does not happen.
+class RecordModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum class State { Browse, Edit, Insert };
+
+    struct Source
+    {
+        QString table;
+        QStringList columns;
+        // The column that names a row (assigned by the database on insert when given as 0). A
+        // table without one has its rows found by their values as loaded, one row at a time.
+        QString key;
+        QString orderBy;
+    };
+
+    // One row's change as the save hook sees it, inside the save's transaction. values holds the
+    // row as it will be written; the hook may change them or add columns the window does not show
+    // (written, never read back). For a delete, values is the row as loaded.
+    struct Change
+    {
+        enum Kind { Insert, Update, Delete } kind;
+        QVariantMap values;
+        QVariantMap original;
+    };
+    // Returns an empty text to go on, or the Spanish sentence that refuses the change. May throw
+    // DbError. Runs again when the save is retried after an update conflict.
+    using SaveHook = std::function<QString(const QSqlDatabase &db, Change &change)>;
+
+    RecordModel(QSqlDatabase db, Source source, QObject *parent = nullptr);
+
+    void setSaveHook(SaveHook hook) { m_hook = std::move(hook); }
+    // A constant condition with named parameters (values bound from params) that limits the rows
+    // the next refresh() loads; an empty condition loads them all.
+    void setFilter(const QString &condition, const QVariantMap &params = {});
+    // At most one row: inserting is possible only while the table is empty.
+    void setSingleRow(bool single) { m_singleRow = single; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Changing a value of the current row while browsing starts editing it.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    int column(const QString &name) const { return int(m_source.columns.indexOf(name)); }
+    QVariant value(const QString &column) const;
+    void setValue(const QString &column, const QVariant &value);
+
+    State state() const { return m_state; }
+    bool editing() const { return m_state != State::Browse; }
+    int current() const { return m_current; }
+    bool canInsert() const;
+
+    // Every action returns false when it did not happen; lastError() then says why, in Spanish.
+    bool setCurrent(int row);
+    bool first() { return setCurrent(0); }
+    bool previous() { return setCurrent(m_current - 1); }
+    bool next() { return setCurrent(m_current + 1); }
+    bool last() { return setCurrent(rowCount() - 1); }
+    bool insert();
+    bool edit();
+    bool save();
+    void cancel();
+    bool remove();
+    // Loads the rows again (unless editing), keeping the current row when it is still there.
+    bool refresh();
+    const QString &lastError() const { return m_error; }
+
+signals:
+    void currentChanged(int row);
+    void stateChanged(State state);
+
+private:
+    QVariantMap rowValues(int row) const;
+    QString writeStatement(Change::Kind kind, const QVariantMap &values) const;
+    QString keyCondition() const;
+    void bindRow(QSqlQuery &q, const Change &change) const;
+    bool run(const std::function<void()> &action);
+    void setState(State state);
+    void moveTo(int row);
+
+    QSqlDatabase m_db;
+    Source m_source;
+    SaveHook m_hook;
+    QString m_filter;
+    QVariantMap m_filterParams;
+    bool m_singleRow = false;
+    QList<QVariantList> m_rows;
+    QVariantList m_original; // the current row as it was before editing
+    int m_current = -1;
+    int m_beforeInsert = -1;
+    State m_state = State::Browse;
+    QString m_error;
+};

@@ -1,0 +1,297 @@
+#include "DocumentPrinter.h"
+#include "PdfText.h"
+#include "Sql.h"
+#include "TAboutBox.h"
+#include "TFclientes.h"
+#include "TFempre.h"
+#include "TFuser.h"
+#include "TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using testdb::run;
+using testdb::scalar;
+
+namespace {
+
+// Answers the next message box with the button captioned answer, keeping its text in *shown.
+void answerNextBox(const QString &answer, QString *shown)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextBox(answer, shown);
+            return;
+        }
+        *shown = box->text();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == answer)
+                b->click();
+        }
+    });
+}
+
+void click(RecordNavigator *n, RecordNavigator::Button b)
+{
+    QVERIFY(n->button(b)->isEnabled());
+    QTest::mouseClick(n->button(b), Qt::LeftButton);
+}
+
+// Which of the ten buttons are enabled, as a string of 1 and 0 in their order.
+QString enabled(RecordNavigator *n)
+{
+    QString s;
+    for (int b = 0; b < RecordNavigator::kButtons; ++b)
+        s += n->button(RecordNavigator::Button(b))->isEnabled() ? u'1' : u'0';
+    return s;
+}
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void navigatorFollowsTheRow();
+    void deleteAsksFirst();
+    void leavingWhileEditingAsks_data();
+    void leavingWhileEditingAsks();
+    void usersWindowPasswords();
+    void customersWindow();
+    void companyEditReachesTheNextTicket();
+    void aboutBox();
+};
+
+void TestMaintenance::navigatorFollowsTheRow()
+{
+    TestDatabase t;
+    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (2, 'ZAPATA')");
+    TFclientes w(t.dm.DB);
+    w.show();
+    RecordNavigator *n = w.navigator;
+    auto *apellidos = w.findChild<QLineEdit *>("EAPELLIDOS");
+    QVERIFY(apellidos);
+    QCOMPARE(apellidos->text(), QString("CONSUMIDOR FINAL"));
+    QCOMPARE(n->button(RecordNavigator::Insert)->toolTip(), QString("Insertar registro"));
+    // first previous next last insert delete edit save cancel refresh
+    QCOMPARE(enabled(n), QString("0011111001"));
+    click(n, RecordNavigator::Last);
+    QCOMPARE(apellidos->text(), QString("ZAPATA"));
+    QCOMPARE(enabled(n), QString("1100111001"));
+    typeInto(apellidos, "ZAPATA RUIZ");
+    QCOMPARE(enabled(n), QString("1100000110"));
+    QVERIFY(!w.Ebusca->isEnabled());
+    click(n, RecordNavigator::Cancel);
+    QCOMPARE(apellidos->text(), QString("ZAPATA"));
+    typeInto(apellidos, "ZAPATA RUIZ");
+    click(n, RecordNavigator::Save);
+    QCOMPARE(scalar(t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 2").toString(), QString("ZAPATA RUIZ"));
+    QCOMPARE(enabled(n), QString("1100111001"));
+    // A row stored elsewhere shows after "refresh".
+    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (3, 'ÁLVAREZ')");
+    click(n, RecordNavigator::Refresh);
+    QCOMPARE(apellidos->text(), QString("ZAPATA RUIZ"));
+    click(n, RecordNavigator::First);
+    QCOMPARE(apellidos->text(), QString("ÁLVAREZ"));
+}
+
+void TestMaintenance::deleteAsksFirst()
+{
+    TestDatabase t;
+    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (2, 'ZAPATA')");
+    TFclientes w(t.dm.DB);
+    w.show();
+    w.navigator->model().last();
+    QString shown;
+    answerNextBox("&No", &shown);
+    click(w.navigator, RecordNavigator::Delete);
+    QCOMPARE(shown, QString("¿Eliminar el registro?"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 2);
+    answerNextBox("&Si", &shown);
+    click(w.navigator, RecordNavigator::Delete);
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 1);
+    // Customer 1 stays, and the refusal is told.
+    answerNextBox("&Si", &shown);
+    QString refusal;
+    QTimer::singleShot(0, [&] { answerNextBox("OK", &refusal); });
+    click(w.navigator, RecordNavigator::Delete);
+    QVERIFY2(refusal.startsWith("El cliente 1"), qPrintable(refusal));
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 1);
+}
+
+void TestMaintenance::leavingWhileEditingAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("save") << "&Si" << "KIOSCO";
+    QTest::newRow("drop") << "&No" << "MI COMERCIO";
+}
+
+void TestMaintenance::leavingWhileEditingAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    TFempre w(t.dm.DB);
+    w.show();
+    typeInto(w.findChild<QLineEdit *>("ENOMBRE"), "KIOSCO");
+    QString shown;
+    answerNextBox(answer, &shown);
+    QTest::mouseClick(w.Btn_salir, Qt::LeftButton);
+    QCOMPARE(shown, QString("¿Guardar los cambios del registro?"));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(scalar(t.dm.DB, "SELECT NOMBRE FROM EMPRESA").toString(), stored);
+    w.show();
+    QCOMPARE(w.findChild<QLineEdit *>("ENOMBRE")->text(), stored);
+}
+
+void TestMaintenance::usersWindowPasswords()
+{
+    TestDatabase t;
+    const Usuario adm{1, "ADM", "ADMINISTRADOR"};
+    TFuser w(t.dm.DB, adm);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("Acceso al sistema"));
+    QCOMPARE(w.ECLAVE->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.EREPETIR->echoMode(), QLineEdit::Password);
+    QVERIFY(w.ECLAVE->text().isEmpty());
+    auto *tipo = w.findChild<QComboBox *>("CTIPO");
+    QVERIFY(tipo && tipo->isEditable());
+    QCOMPARE(tipo->currentText(), QString("ADMINISTRADOR"));
+
+    click(w.navigator, RecordNavigator::Insert);
+    QTest::keyClicks(w.findChild<QLineEdit *>("ENOMBRE"), "luisa");
+    tipo->setCurrentText("VENDEDOR");
+    QTest::keyClicks(w.ECLAVE, "caja-1");
+    QTest::keyClicks(w.EREPETIR, "caja-2");
+    QString shown;
+    answerNextBox("OK", &shown);
+    click(w.navigator, RecordNavigator::Save);
+    QCOMPARE(shown, QString("La clave y su repetición no coinciden."));
+    QCOMPARE(w.navigator->model().state(), RecordModel::State::Insert);
+    typeInto(w.EREPETIR, "caja-1");
+    click(w.navigator, RecordNavigator::Save);
+    QCOMPARE(w.navigator->model().state(), RecordModel::State::Browse);
+    QVERIFY(w.ECLAVE->text().isEmpty());
+    QVERIFY(w.EREPETIR->text().isEmpty());
+    QCOMPARE(w.findChild<QLineEdit *>("ENOMBRE")->text(), QString("LUISA"));
+    QVERIFY(login::check(t.dm.DB, "LUISA", "caja-1"));
+
+    // Nothing typed on one row is carried to the next.
+    click(w.navigator, RecordNavigator::First);
+    QTest::keyClicks(w.ECLAVE, "x");
+    click(w.navigator, RecordNavigator::Cancel);
+    QVERIFY(w.ECLAVE->text().isEmpty());
+    QVERIFY(login::check(t.dm.DB, "ADM", "958"));
+}
+
+void TestMaintenance::customersWindow()
+{
+    TestDatabase t;
+    run(t.dm.DB, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC) VALUES (2, 'ANA', 'PÉREZ', '27111')");
+    run(t.dm.DB, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC) VALUES (3, 'LUIS', 'GÓMEZ', '20999')");
+    TFclientes w(t.dm.DB);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("Clientes"));
+    QVERIFY(!w.findChild<QWidget *>("ELISTA_PRE"));
+    auto *tipoDoc = w.findChild<QComboBox *>("CTIPODOC");
+    QCOMPARE(tipoDoc->count(), 5);
+    QCOMPARE(tipoDoc->itemText(1), QString("C.U.I.T"));
+    QCOMPARE(w.findChild<QComboBox *>("CTIPO_RESPONSABLE")->count(), 6);
+    QCOMPARE(w.lista->model()->rowCount(), 3);
+
+    QTest::keyClicks(w.Ebusca, "2099");
+    QTRY_COMPARE(w.lista->model()->rowCount(), 1);
+    QCOMPARE(w.findChild<QLineEdit *>("EAPELLIDOS")->text(), QString("GÓMEZ"));
+    w.Ebusca->clear();
+    QTRY_COMPARE(w.lista->model()->rowCount(), 3);
+    w.lista->selectRow(2);
+    QCOMPARE(w.findChild<QLineEdit *>("EAPELLIDOS")->text(), QString("PÉREZ"));
+
+    click(w.navigator, RecordNavigator::Insert);
+    QTest::keyClicks(w.findChild<QLineEdit *>("ENOMBRES"), "SIN APELLIDO");
+    QString shown;
+    answerNextBox("OK", &shown);
+    click(w.navigator, RecordNavigator::Save);
+    QCOMPARE(shown, QString("Ingrese el apellido del cliente"));
+    QCOMPARE(w.navigator->model().state(), RecordModel::State::Insert);
+    QCOMPARE(w.findChild<QLineEdit *>("ENOMBRES")->text(), QString("SIN APELLIDO"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 3);
+}
+
+void TestMaintenance::companyEditReachesTheNextTicket()
+{
+    TestDatabase t;
+    run(t.dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR) "
+                 "VALUES (0, 0, CURRENT_DATE, 1, 'C', 12.50, CURRENT_TIME, 1)");
+    const int idf = scalar(t.dm.DB, "SELECT MAX(IDF) FROM DOCUMENTOS").toInt();
+    TFempre w(t.dm.DB);
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("Datos de la Empresa"));
+    const QStringList hints{"Primer regístro",  "Regístro anterior", "Siguiente regístro",
+                            "Ultimo regístro",  "Nuevo",             "Eliminar actual",
+                            "Modificar",        "Aceptar cambios",   "Cancelar cambios",
+                            "Refrescar"};
+    for (int b = 0; b < RecordNavigator::kButtons; ++b)
+        QCOMPARE(w.navigator->button(RecordNavigator::Button(b))->toolTip(), hints.at(b));
+    QVERIFY(!w.navigator->button(RecordNavigator::Insert)->isEnabled());
+
+    typeInto(w.findChild<QLineEdit *>("ENOMBRE"), "ALMACÉN DON TITO");
+    typeInto(w.findChild<QLineEdit *>("EDIRECCION"), "BELGRANO 1234");
+    click(w.navigator, RecordNavigator::Save);
+    QVERIFY(!w.navigator->button(RecordNavigator::Insert)->isEnabled());
+
+    const QString pdf = TestDatabase::scratchFolder() + "/empresa.pdf";
+    QFile::remove(pdf);
+    reports::PrintHooks hooks;
+    hooks.printDialog = [&](QPrinter &printer, QWidget *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    const reports::PrintResult r = reports::ImprimirDocumento(t.dm.DB, "C", idf, nullptr, hooks);
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains("ALMACÉN DON TITO"), qPrintable(text));
+    QVERIFY(text.contains("BELGRANO 1234"));
+    QVERIFY(!text.contains("MI COMERCIO"));
+}
+
+void TestMaintenance::aboutBox()
+{
+    TAboutBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.windowTitle(), QString("Acerca de"));
+    auto *name = box.findChild<QLabel *>("ProductName");
+    QCOMPARE(name->text(), QString("Tarvo"));
+    QVERIFY(name->font().bold());
+    QCOMPARE(name->font().family(), QString("Times New Roman"));
+    QCOMPARE(name->palette().color(QPalette::WindowText), QColor(Qt::darkBlue));
+    QCOMPARE(box.findChild<QLabel *>("Version")->text(), QString("Versión: 1.0"));
+    QVERIFY(!box.findChild<QLabel *>("ProgramIcon")->pixmap().isNull());
+    QVERIFY(box.OKButton->isDefault());
+    QTest::keyClick(&box, Qt::Key_Return);
+    QVERIFY(!box.isVisible());
+}
+
+QTEST_MAIN(TestMaintenance)
+#include "test_maintenance.moc"

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Asks a question with the buttons "&Si" and "&No"; "&No" is the default, so a stray Enter never
+// confirms. Returns true for "&Si".
+bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text);

@@ -1,0 +1,97 @@
+#include "RecordWindow.h"
+
+#include "Confirm.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+RecordWindow::RecordWindow(RecordModel &model, const QString &title, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(title);
+    navigator = new RecordNavigator(model, this);
+    Btn_salir = new QPushButton(QStringLiteral("&Salir"), this);
+    Btn_salir->setObjectName(QStringLiteral("Btn_salir"));
+    Btn_salir->setAutoDefault(false);
+    connect(Btn_salir, &QPushButton::clicked, this, &RecordWindow::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(navigator);
+    m_top = new QVBoxLayout;
+    layout->addLayout(m_top);
+    m_form = new QFormLayout;
+    m_form->setLabelAlignment(Qt::AlignRight);
+    layout->addLayout(m_form);
+    layout->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(Btn_salir);
+    layout->addLayout(bottom);
+}
+
+void RecordWindow::addRow(const QString &label, QWidget *field)
+{
+    m_form->addRow(new QLabel(label, this), field);
+}
+
+QLineEdit *RecordWindow::addText(const QString &label, const QString &column, int maxLength)
+{
+    auto *box = new QLineEdit(this);
+    box->setObjectName(QStringLiteral("E") + column);
+    if (maxLength > 0) {
+        box->setMaxLength(maxLength);
+        box->setMinimumWidth(qMin(maxLength, 40) * box->fontMetrics().averageCharWidth());
+    } else {
+        box->setReadOnly(true);
+        box->setMaximumWidth(90);
+    }
+    addRow(label, box);
+    navigator->bind(box, column);
+    return box;
+}
+
+QComboBox *RecordWindow::addChoice(const QString &label, const QString &column, const QStringList &items)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("C") + column);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(items);
+    addRow(label, box);
+    navigator->bind(box, column);
+    return box;
+}
+
+void RecordWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    RecordModel &model = navigator->model();
+    if (!model.editing() && !model.refresh())
+        QMessageBox::warning(this, windowTitle(), model.lastError());
+}
+
+bool RecordWindow::mayLeave()
+{
+    RecordModel &model = navigator->model();
+    if (!model.editing())
+        return true;
+    if (!preguntarSiNo(this, windowTitle(), QStringLiteral("¿Guardar los cambios del registro?"))) {
+        model.cancel();
+        return true;
+    }
+    navigator->button(RecordNavigator::Save)->click();
+    return !model.editing();
+}
+
+void RecordWindow::reject()
+{
+    if (mayLeave())
+        QDialog::reject();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "RecordNavigator.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The shape every maintenance window shares: the navigator on top, one labelled box per column,
+// "&Salir" at the bottom. Showing the window loads the rows again, so it shows what other
+// registers stored meanwhile. Leaving ("&Salir", Escape, the close box) with a row still being
+// edited asks whether to save it.
+class RecordWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    RecordWindow(RecordModel &model, const QString &title, QWidget *parent = nullptr);
+
+    RecordNavigator *navigator;
+    QPushButton *Btn_salir;
+
+protected:
+    // A box bound to column, under label; maxLength 0 for a read-only box.
+    QLineEdit *addText(const QString &label, const QString &column, int maxLength);
+    // A drop-down that also accepts typing.
+    QComboBox *addChoice(const QString &label, const QString &column, const QStringList &items);
+    void addRow(const QString &label, QWidget *field);
+    // Where a window puts things above the boxes (below the navigator).
+    QVBoxLayout *top() const { return m_top; }
+
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    bool mayLeave();
+
+    QVBoxLayout *m_top;
+    QFormLayout *m_form;
+};
