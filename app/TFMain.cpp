@@ -3,7 +3,7 @@
 #include "AppPaths.h"
 #include "DbError.h"
 #include "QuitOnSignal.h"
-#include "SiNo.h"
+#include "Confirm.h"
 #include "Tdm.h"
 #include "TouchKeyboard.h"
 

@@ -2,7 +2,7 @@
 
 #include "DbError.h"
 #include "OpenSale.h"
-#include "SiNo.h"
+#include "Confirm.h"
 #include "Sql.h"
 
 #include <QApplication>

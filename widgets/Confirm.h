@@ -5,5 +5,5 @@
 class QWidget;
 
 // Asks a question with the buttons "&Si" and "&No"; "&No" is the default, so a stray Enter never
-// confirms. Returns true for "&Si".
+// confirms, and closing the box counts as "&No". Returns true for "&Si".
 bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text);
