@@ -56,4 +56,13 @@ void execDirect(const QSqlDatabase &db, const QString &statement)
     exec(q);
 }
 
+QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    QSqlQuery q = prepare(db, statement);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bindValue(it.key(), it.value());
+    exec(q);
+    return q.next() ? q.value(0) : QVariant();
+}
+
 } // namespace sql

@@ -29,6 +29,8 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &statement);
 void exec(QSqlQuery &query);
 // Runs a statement without parameters that returns nothing.
 void execDirect(const QSqlDatabase &db, const QString &statement);
+// The first column of the first row of a query, or an invalid QVariant when there is no row.
+QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 
 // Waits a short, growing and slightly random time, so two registers that collided do not
 // collide again at once.

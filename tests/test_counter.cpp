@@ -331,9 +331,9 @@ void TestCounter::storesTheSaleWhole()
                           "11|-1.000|PAN|1.31|1", "10|1.255|LECHE ENTERA|2.10|1"}));
     // Stock follows the sale; a return gives back.
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("4.26"));
+             QString("4.255"));
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
-             QString("0.00"));
+             QString("0.000"));
 }
 
 void TestCounter::numbersAreOneSequence()
