@@ -90,16 +90,15 @@ struct Column
 QList<Column> columns(const QSqlDatabase &db, const QString &table)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(
+        QSqlQuery q = sql::run(
             db, QStringLiteral(
                     "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, COALESCE(f.RDB$CHARACTER_SET_ID, 0), "
                     "COALESCE(f.RDB$CHARACTER_LENGTH, 0), COALESCE(f.RDB$FIELD_SCALE, 0), "
                     "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
                     "IIF(f.RDB$COMPUTED_BLR IS NULL, 0, 1), rf.RDB$FIELD_POSITION "
                     "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
-        q.bindValue(QStringLiteral(":t"), table);
-        sql::exec(q);
+                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"),
+            {{QStringLiteral(":t"), table}});
         QList<Column> cols;
         while (q.next())
             cols.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
@@ -122,7 +121,7 @@ std::optional<Column> column(const QSqlDatabase &db, const QString &table, const
 QStringList indexesOn(const QSqlDatabase &db, const QString &table, const QString &col, QStringList *drops)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(
+        QSqlQuery q = sql::run(
             db, QStringLiteral(
                     "SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), COALESCE(i.RDB$INDEX_TYPE, 0), "
                     "TRIM(s.RDB$FIELD_NAME) FROM RDB$INDICES i "
@@ -132,10 +131,8 @@ QStringList indexesOn(const QSqlDatabase &db, const QString &table, const QStrin
                     "                WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
                     "AND EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS u "
                     "            WHERE u.RDB$INDEX_NAME = i.RDB$INDEX_NAME AND u.RDB$FIELD_NAME = :c) "
-                    "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
-        q.bindValue(QStringLiteral(":t"), table);
-        q.bindValue(QStringLiteral(":c"), col);
-        sql::exec(q);
+                    "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"),
+            {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), col}});
         QStringList creates;
         QString current;
         QStringList segments;
@@ -248,10 +245,9 @@ void dropOldInsertTriggers(const QSqlDatabase &db)
     }
     QStringList drops;
     sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(
+        QSqlQuery q = sql::run(
             db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_TYPE = 1"));
-        sql::exec(q);
         while (q.next()) {
             if (kTables.contains(q.value(1).toString()) && !ours.contains(q.value(0).toString()))
                 drops << QStringLiteral("DROP TRIGGER %1").arg(ident(q.value(0).toString()));

@@ -78,14 +78,13 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
 {
     return sql::inTransaction(db, [&] {
         QStringList cols;
-        QSqlQuery q = sql::prepare(
+        QSqlQuery q = sql::run(
             db, QStringLiteral(
                     "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, "
                     "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, f.RDB$COMPUTED_SOURCE "
                     "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
-        q.bindValue(QStringLiteral(":t"), table);
-        sql::exec(q);
+                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"),
+            {{QStringLiteral(":t"), table}});
         while (q.next()) {
             const int type = q.value(1).toInt();
             const int sub = q.value(2).toInt();
@@ -122,7 +121,7 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
 
 void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
-    sql::inTransaction(db, [&] { sql::firstValue(db, statement, params); });
+    sql::inTransaction(db, [&] { sql::run(db, statement, params); });
 }
 
 } // namespace testdb

@@ -26,7 +26,10 @@ const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",   "USUARIOS"
 // A database file in the old program's layout, made by plain SQL in the given character set.
 // windows1252: the texts with Spanish letters are then stored as the old Windows program stored
 // them in a database without a character set, as windows-1252 bytes.
-QString oldDatabase(const QString &folder, const QString &charset, bool windows1252 = false)
+// interrupted: a start was killed while converting it (a half-filled column and an empty
+// VERSION_ESQUEMA are left).
+QString oldDatabase(const QString &folder, const QString &charset, bool windows1252 = false,
+                    bool interrupted = false)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("ANTIGUA.GDB"));
     const DatabaseSettings s = TestDatabase::settingsFor(path);
@@ -51,6 +54,12 @@ QString oldDatabase(const QString &folder, const QString &charset, bool windows1
                   "UPDATE USUARIOS SET NOMBRE = 'NI' || x'D1' || 'A', CLAVE = 'A' || x'F1' || 'o2013' "
                   "WHERE ID = 5"})
                 sql::execDirect(db, QString::fromLatin1(stmt));
+        }
+        if (interrupted) {
+            for (const char *stmt : {"CREATE TABLE VERSION_ESQUEMA (VERSION INTEGER NOT NULL)",
+                                     "ALTER TABLE ARTICULOS ADD DESCRIPCION_UTF8 VARCHAR(60) CHARACTER SET UTF8"})
+                sql::execDirect(db, QString::fromLatin1(stmt));
+            sql::execDirect(db, "UPDATE ARTICULOS SET DESCRIPCION_UTF8 = 'a medias' WHERE ID = 7");
         }
         db.close();
     }
@@ -101,19 +110,22 @@ void TestUpgrade::oldLayoutIsUpgraded_data()
     // The database's character set; with none, how its texts were written.
     QTest::addColumn<QString>("charset");
     QTest::addColumn<bool>("windows1252");
-    QTest::newRow("none, windows-1252 bytes") << "NONE" << true;
-    QTest::newRow("none, utf-8 bytes") << "NONE" << false;
-    QTest::newRow("latin-1") << "ISO8859_1" << false;
-    QTest::newRow("windows-1252") << "WIN1252" << false;
-    QTest::newRow("utf-8") << "UTF8" << false;
+    QTest::addColumn<bool>("interrupted");
+    QTest::newRow("none, windows-1252 bytes") << "NONE" << true << false;
+    QTest::newRow("none, utf-8 bytes") << "NONE" << false << false;
+    QTest::newRow("latin-1") << "ISO8859_1" << false << false;
+    QTest::newRow("latin-1, after an interrupted start") << "ISO8859_1" << false << true;
+    QTest::newRow("windows-1252") << "WIN1252" << false << false;
+    QTest::newRow("utf-8") << "UTF8" << false << false;
 }
 
 void TestUpgrade::oldLayoutIsUpgraded()
 {
     QFETCH(QString, charset);
     QFETCH(bool, windows1252);
+    QFETCH(bool, interrupted);
     QTemporaryDir folder;
-    const QString path = oldDatabase(folder.path(), charset, windows1252);
+    const QString path = oldDatabase(folder.path(), charset, windows1252, interrupted);
     Tdm dm(QStringLiteral("upgraded"));
     try {
         dm.open(TestDatabase::settingsFor(path));
