@@ -381,7 +381,7 @@ void TestCounter::failureInTheMiddleStoresNothing()
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 0);
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("0.00"));
+             QString("0.000"));
     QCOMPARE(sale.rowCount(), 2);
     // Once the cause is gone, the same sale stores whole.
     run(db, "DROP TRIGGER RECHAZO");
@@ -532,9 +532,9 @@ void TestCounter::twoRegistersThroughAServer()
              0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 3 * 2 * kSales);
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("160.00"));
+             QString("160.000"));
     QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
-             QString("-30.00"));
+             QString("-30.000"));
 }
 
 QTEST_MAIN(TestCounter)

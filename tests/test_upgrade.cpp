@@ -98,6 +98,7 @@ class TestUpgrade : public QObject
 private slots:
     void oldLayoutIsUpgraded_data();
     void oldLayoutIsUpgraded();
+    void serverDatabaseIsUpgraded();
     void newerDatabaseIsRefused();
     void failedBackupLeavesTheDatabaseAlone();
     void missingDatabase_data();
@@ -221,6 +222,24 @@ void TestUpgrade::oldLayoutIsUpgraded()
     // An up-to-date database opens without another copy.
     dm.close();
     dm.open(TestDatabase::settingsFor(path));
+    QCOMPARE(QDir(folder.path()).entryList({"ANTIGUA-*.fbk"}).size(), 1);
+}
+
+void TestUpgrade::serverDatabaseIsUpgraded()
+{
+    const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
+    if (password.isEmpty())
+        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
+    QTemporaryDir folder;
+    const QString path = oldDatabase(folder.path(), "ISO8859_1");
+    DatabaseSettings s;
+    s.database = QStringLiteral("localhost:") + path;
+    s.password = password;
+    Tdm dm(QStringLiteral("server"));
+    dm.open(s);
+    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
+    QCOMPARE(scalar(dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 42").toString(), QString("MUÑOZ"));
+    // The server wrote the copy beside the file.
     QCOMPARE(QDir(folder.path()).entryList({"ANTIGUA-*.fbk"}).size(), 1);
 }
 
