@@ -143,8 +143,7 @@ void Programa::print(int idf, const QString &letra)
 bool Programa::start()
 {
     TForm1 splash;
-    splash.hold(ini.value(QStringLiteral("Inicio"), QStringLiteral("EsperaSplash"), QStringLiteral("5")).toInt()
-                * 1000);
+    splash.hold(ini.intValue(QStringLiteral("Inicio"), QStringLiteral("EsperaSplash"), 5, 0, 30) * 1000);
     splash.close();
     if (terminationRequested())
         return false;

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "PrivateFile.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -10,7 +12,7 @@ QString dataFolder()
     QString dir = qEnvironmentVariable("TARVO_HOME");
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(dir);
+    privatefile::makeFolder(dir);
     return QDir(dir).absolutePath();
 }
 

@@ -4,7 +4,7 @@
 
 // The data folder holds the database file, the settings file, the logo and the help folder.
 // It is $TARVO_HOME when set, otherwise the user's application data folder for
-// organisation "Velmira" and application "Tarvo". It is created when missing.
+// organisation "Velmira" and application "Tarvo". It is created when missing, open to its owner only.
 namespace AppPaths {
 
 QString dataFolder();

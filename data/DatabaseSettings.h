@@ -11,7 +11,10 @@ struct DatabaseSettings
     QString database;
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("plumtiger");
+    // A missing embedded file is created (first start); otherwise it is an error.
+    bool createWhenMissing = false;
 
+    // Without a database named in the file: DATOS.GDB of the data folder, created when missing.
     static DatabaseSettings fromIni(const IniFile &ini);
     bool isEmbedded() const;
 };

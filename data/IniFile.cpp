@@ -1,8 +1,10 @@
 #include "IniFile.h"
 
+#include "PrivateFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QtDebug>
 
 // Text is kept as UTF-8 bytes; Qt does the conversions.
 #define SI_NO_CONVERSION
@@ -49,7 +51,30 @@ bool IniFile::load(QString *error)
             *error = QStringLiteral("formato no válido");
         return false;
     }
+    if (f.permissions().testAnyFlags(QFileDevice::ReadGroup | QFileDevice::ReadOther) && holdsPassword())
+        qWarning().noquote() << QStringLiteral("%1 guarda una contraseña y otros usuarios pueden leerlo; "
+                                               "déjelo legible solo para su dueño (chmod 600).")
+                                    .arg(m_path);
     return true;
+}
+
+bool IniFile::holdsPassword() const
+{
+    CSimpleIniA::TNamesDepend sections;
+    d->ini.GetAllSections(sections);
+    for (const auto &section : sections) {
+        for (const char *key : {"Password", "Clave"}) {
+            const char *v = d->ini.GetValue(section.pItem, key, nullptr);
+            if (v && *v)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IniFile::hasLineBreak(const QString &text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
 }
 
 bool IniFile::contains(const QString &section, const QString &key) const
@@ -60,12 +85,23 @@ bool IniFile::contains(const QString &section, const QString &key) const
 QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const
 {
     const char *v = d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
-    return v ? QString::fromUtf8(v) : fallback;
+    const QString text = v ? QString::fromUtf8(v) : fallback;
+    return hasLineBreak(text) ? fallback : text;
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+int IniFile::intValue(const QString &section, const QString &key, int fallback, int min, int max) const
 {
+    bool ok = false;
+    const int v = value(section, key).trimmed().toInt(&ok);
+    return ok && v >= min && v <= max ? v : fallback;
+}
+
+bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    if (hasLineBreak(value))
+        return false;
     d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
+    return true;
 }
 
 bool IniFile::save(QString *error) const
@@ -76,12 +112,5 @@ bool IniFile::save(QString *error) const
             *error = QStringLiteral("no se pudo preparar el archivo");
         return false;
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out.data(), qint64(out.size())) != qint64(out.size())
-        || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return privatefile::write(m_path, QByteArray::fromStdString(out), error);
 }

@@ -5,16 +5,27 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <QRegularExpression>
+
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// A whole number, or 0 for any other text.
+// A whole number, or 0 for any other text. A number too large for an int reads as the largest of
+// its sign, so that the choice clamps it like any other index past the last item.
 int readIndex(const QString &text)
 {
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!wholeNumber.match(t).hasMatch())
+        return 0;
     bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
+    const int v = t.toInt(&ok);
+    if (ok)
+        return v;
+    return t.startsWith(u'-') ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
 }
 
 QLocale numberLocale()
@@ -24,14 +35,17 @@ QLocale numberLocale()
     return l;
 }
 
-// A number in the locale's form (a point is accepted too), or 0 for any other text.
-double readNumber(const QString &text)
+// A number in the locale's form (a point is accepted too), or 0 for any other text; "nan" and
+// "inf" give fallback.
+double readNumber(const QString &text, double fallback)
 {
     bool ok = false;
     double v = numberLocale().toDouble(text.trimmed(), &ok);
     if (!ok)
         v = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok ? v : 0;
+    if (!ok)
+        return 0;
+    return std::isfinite(v) ? v : fallback;
 }
 
 struct Setting
@@ -51,7 +65,7 @@ const std::array<Setting, 9> kSettings {{
      [](const Options &o) {
          return numberLocale().toString(o.puerto(), 'g', QLocale::FloatingPointShortest);
      },
-     [](Options &o, const QString &v) { o.setPuerto(readNumber(v)); }},
+     [](Options &o, const QString &v) { o.setPuerto(readNumber(v, Options::kPuertoInicial)); }},
     {"Combo_IMP.ItemIndex", [](const Options &o) { return QString::number(o.marca()); },
      [](Options &o, const QString &v) { o.setMarca(readIndex(v)); }},
     {"Ecliente.Text", [](const Options &o) { return o.cliente(); },
@@ -100,8 +114,15 @@ bool Options::save(QString *error) const
                          .arg(m_path, reason);
         return false;
     }
-    for (const Setting &s : kSettings)
-        ini.setValue(kSection, QString::fromLatin1(s.key), s.write(*this));
+    for (const Setting &s : kSettings) {
+        if (!ini.setValue(kSection, QString::fromLatin1(s.key), s.write(*this))) {
+            if (error)
+                *error = QStringLiteral("El valor de %1 tiene un salto de línea; no se guardaron las "
+                                        "opciones.")
+                             .arg(QString::fromLatin1(s.key));
+            return false;
+        }
+    }
     if (!ini.save(&reason)) {
         if (error)
             *error = QStringLiteral("No se pudo guardar el archivo de configuración %1: %2")
@@ -154,7 +175,7 @@ void Options::setPrefijoPeso(const QString &text)
 
 void Options::setPuerto(double value)
 {
-    if (m_puerto == value)
+    if (!std::isfinite(value) || m_puerto == value)
         return;
     m_puerto = value;
     emit changed();

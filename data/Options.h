@@ -23,6 +23,7 @@ public:
     static constexpr int kVistas = 3;
     enum Estilo { EstiloWindows, EstiloRubi, EstiloAqua };
     enum Vista { VistaFotos, VistaTactil, VistaLogo };
+    static constexpr double kPuertoInicial = 1;
 
     // path: the settings file (normally AppPaths::settingsFile()). Nothing is read yet.
     explicit Options(QString path, QObject *parent = nullptr);
@@ -31,11 +32,13 @@ public:
 
     // Reads the nine settings; an absent key leaves its option as it is, a missing file counts
     // as empty. Index rules: not a whole number reads as 0, below -1 as -1, past the last item as
-    // the last. Returns false, with the reason, when the file exists but cannot be read.
+    // the last. A port that is not a number reads as 0, "nan" or "inf" as the initial port.
+    // Returns false, with the reason, when the file exists but cannot be read.
     bool load(QString *error = nullptr);
     // Writes the nine settings into the file, keeping every other section and key (keys not yet
     // there go at the end of "Config"). The file is replaced whole or not at all; an unreadable
-    // file is left alone. Returns false with the reason (Spanish) when nothing was written.
+    // file, a full disk or a value with a line break leave it alone. Returns false with the
+    // reason (Spanish) when nothing was written.
     bool save(QString *error = nullptr) const;
 
     QString iva() const { return m_iva; }
@@ -50,6 +53,7 @@ public:
 
     void setIva(const QString &text);
     void setTipoImpresora(int index);
+    // Not a finite number: ignored.
     void setPuerto(double value);
     void setMarca(int index);
     void setCliente(const QString &text);
@@ -77,7 +81,7 @@ private:
     QString m_path;
     QString m_iva = QStringLiteral("21");
     int m_tipoImpresora = 0;
-    double m_puerto = 1;
+    double m_puerto = kPuertoInicial;
     int m_marca = 0;
     QString m_cliente = QStringLiteral("CONSUMIDOR FINAL");
     int m_estilo = 0;

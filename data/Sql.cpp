@@ -74,4 +74,19 @@ void execDirect(const QSqlDatabase &db, const QString &statement)
     exec(q);
 }
 
+QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    QSqlQuery q = prepare(db, statement);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bindValue(it.key(), it.value());
+    exec(q);
+    return q;
+}
+
+QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    QSqlQuery q = run(db, statement, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
 } // namespace sql

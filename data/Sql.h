@@ -33,6 +33,10 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &statement);
 void exec(QSqlQuery &query);
 // Runs a statement without parameters that returns nothing.
 void execDirect(const QSqlDatabase &db, const QString &statement);
+// Prepares a statement, binds the values by name and executes it.
+QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+// The first column of the first row of a query, or an invalid QVariant when there is no row.
+QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 
 // How long an action is tried again while other registers change the same rows. Longer than
 // Firebird's deadlock timeout (10 s), so a sale is not lost while the server is up.

@@ -4,6 +4,8 @@
 #include "Login.h"
 #include "Sql.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -52,11 +54,17 @@ Tdm::~Tdm()
 
 void Tdm::open(const DatabaseSettings &settings)
 {
-    if (settings.isEmbedded() && !QFileInfo::exists(settings.database))
+    if (settings.isEmbedded() && !QFileInfo::exists(settings.database)) {
+        if (!settings.createWhenMissing)
+            throw DbError(QStringLiteral("No se encuentra la base de datos %1.\n\nSi la carpeta de datos se "
+                                         "movió, vuelva a ponerla en su lugar, o corrija la clave Database de "
+                                         "la sección [Database] de Tarvo.ini.")
+                              .arg(settings.database));
         createDatabase(settings.database, settings.user, settings.password);
+    }
     DB = openConnection(m_connectionName, settings);
     Qart.setDatabase(DB);
-    checkSchemaVersion();
+    bringSchemaUpToDate(settings);
 }
 
 void Tdm::close()
@@ -74,23 +82,18 @@ bool Tdm::isOpen() const
     return DB.isValid() && DB.isOpen();
 }
 
-void Tdm::checkSchemaVersion()
+void Tdm::bringSchemaUpToDate(const DatabaseSettings &settings)
 {
-    int version = 0;
-    {
-        QSqlQuery q = sql::prepare(DB, QStringLiteral("SELECT MAX(VERSION) FROM VERSION_ESQUEMA"));
-        sql::exec(q);
-        if (q.next())
-            version = q.value(0).toInt();
-    }
-    // Upgrades of older files go here, one numbered step at a time, when the schema changes.
+    const int version = schema::version(DB);
     if (version > kSchemaVersion)
         throw DbError(QStringLiteral("La base de datos es de una versión más nueva del programa (esquema %1; "
                                      "este programa conoce hasta el %2).")
                           .arg(version)
                           .arg(kSchemaVersion));
-    if (version < kSchemaVersion)
-        throw DbError(QStringLiteral("La base de datos tiene un esquema desconocido (versión %1).").arg(version));
+    if (version == kSchemaVersion)
+        return;
+    backUp(settings);
+    schema::upgrade(DB, version);
 }
 
 QStringList Tdm::splitScript(const QString &script)
@@ -122,19 +125,18 @@ QStringList Tdm::splitScript(const QString &script)
     return statements;
 }
 
-void Tdm::createDatabase(const QString &path, const QString &user, const QString &password)
+void Tdm::createEmptyDatabase(const QString &path, const QString &user, const QString &password,
+                              const QString &charset)
 {
-    QFile scriptFile(QStringLiteral(":/tarvo/schema.sql"));
-    if (!scriptFile.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Falta el esquema de la base de datos en el programa."));
-    const QStringList statements = splitScript(QString::fromUtf8(scriptFile.readAll()));
-
+    static const QRegularExpression charsetName(QStringLiteral("^[A-Z0-9_]+$"));
+    if (!charsetName.match(charset).hasMatch())
+        throw DbError(QStringLiteral("Juego de caracteres no válido: %1.").arg(charset));
     // The SQL driver cannot run CREATE DATABASE; the client library can. Quotes in the path and
     // the credentials are doubled, so they stay literal text.
     auto quoted = [](QString s) { return u'\'' + s.replace(u'\'', QLatin1String("''")) + u'\''; };
     const QByteArray create = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 8192 "
-                                             "DEFAULT CHARACTER SET UTF8")
-                                  .arg(quoted(path), quoted(user), quoted(password))
+                                             "DEFAULT CHARACTER SET %4")
+                                  .arg(quoted(path), quoted(user), quoted(password), charset)
                                   .toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
@@ -144,11 +146,19 @@ void Tdm::createDatabase(const QString &path, const QString &user, const QString
         throw DbError(QStringLiteral("No se pudo crear la base de datos %1.").arg(path), err);
     }
     isc_detach_database(status, &handle);
+}
 
-    const QString connection = QStringLiteral("tarvo-create-%1").arg(quintptr(&handle));
+void Tdm::createDatabase(const QString &path, const QString &user, const QString &password)
+{
+    const QStringList statements = schema::script();
+    const QString building = path + QStringLiteral(".nueva");
+    QFile::remove(building); // a start killed while building left it
+    createEmptyDatabase(building, user, password, QStringLiteral("UTF8"));
+
+    const QString connection = QStringLiteral("tarvo-create-%1").arg(quintptr(&statements));
     {
         DatabaseSettings s;
-        s.database = path;
+        s.database = building;
         s.user = user;
         s.password = password;
         QSqlDatabase db = openConnection(connection, s);
@@ -160,10 +170,80 @@ void Tdm::createDatabase(const QString &path, const QString &user, const QString
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connection);
-            QFile::remove(path);
+            QFile::remove(building);
             throw;
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        throw DbError(QStringLiteral("No se pudo dar su nombre a la base de datos nueva %1.").arg(path));
+    }
+}
+
+QString Tdm::backUp(const DatabaseSettings &settings)
+{
+    // A server's file is named "host:/path"; the backup goes beside it on that server.
+    const qsizetype colon = settings.isEmbedded() ? -1 : settings.database.indexOf(u':');
+    const QString host = settings.database.left(colon + 1);
+    const QString file = settings.database.mid(colon + 1);
+    const QFileInfo info(file);
+    const QString target = info.dir().filePath(QStringLiteral("%1-%2.fbk")
+                                                   .arg(info.completeBaseName(),
+                                                        QDateTime::currentDateTime().toString(
+                                                            QStringLiteral("yyyyMMdd-HHmmss"))));
+    auto fail = [&](const QString &reason) {
+        return DbError(QStringLiteral("No se pudo hacer la copia de seguridad %1 antes de actualizar la base de "
+                                      "datos %2; la base de datos no se cambió.")
+                           .arg(target, settings.database),
+                       QSqlError(reason, QString(), QSqlError::ConnectionError));
+    };
+
+    auto addText = [](QByteArray &buf, char tag, const QByteArray &value, int lengthBytes) {
+        buf += tag;
+        buf += char(value.size() & 0xff);
+        if (lengthBytes == 2)
+            buf += char((value.size() >> 8) & 0xff);
+        buf += value;
+    };
+    QByteArray spb;
+    spb += char(isc_spb_version);
+    spb += char(isc_spb_current_version);
+    addText(spb, isc_spb_user_name, settings.user.toUtf8(), 1);
+    addText(spb, isc_spb_password, settings.password.toUtf8(), 1);
+    const QByteArray service = (host + QStringLiteral("service_mgr")).toUtf8();
+
+    ISC_STATUS_ARRAY status;
+    isc_svc_handle svc = 0;
+    if (isc_service_attach(status, 0, service.constData(), &svc, ushort(spb.size()), spb.constData()))
+        throw fail(statusText(status));
+    QByteArray request;
+    request += char(isc_action_svc_backup);
+    addText(request, isc_spb_dbname, QFile::encodeName(file), 2);
+    addText(request, isc_spb_bkp_file, QFile::encodeName(target), 2);
+    request += char(isc_spb_verbose);
+    QString error;
+    if (isc_service_start(status, &svc, nullptr, ushort(request.size()), request.constData())) {
+        error = statusText(status);
+    } else {
+        // Read the service's report until it ends; a failure comes back in the status.
+        const char items[] = {isc_info_svc_line};
+        char buf[4096];
+        for (;;) {
+            if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof items, items, sizeof buf, buf)) {
+                error = statusText(status);
+                break;
+            }
+            if (buf[0] != isc_info_svc_line || isc_vax_integer(buf + 1, 2) == 0)
+                break;
+        }
+    }
+    ISC_STATUS_ARRAY detachStatus;
+    isc_service_detach(detachStatus, &svc);
+    if (!error.isEmpty())
+        throw fail(error);
+    if (settings.isEmbedded() && QFileInfo(target).size() == 0)
+        throw fail(QStringLiteral("la copia quedó vacía"));
+    return target;
 }

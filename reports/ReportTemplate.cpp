@@ -1,10 +1,11 @@
 #include "ReportTemplate.h"
 
+#include "PrivateFile.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <array>
 #include <stdexcept>
@@ -293,11 +294,12 @@ std::optional<ReportTemplate> ReportTemplate::load(const QString &path, QString 
 
 bool ReportTemplate::save(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toJson()) < 0 || !file.commit()) {
+    QString reason;
+    if (!privatefile::write(path, toJson(), &reason)) {
         if (error)
-            *error = QStringLiteral("No se pudo guardar el diseño en «%1»: %2.")
-                         .arg(path, file.errorString());
+            *error = QStringLiteral("No se pudo guardar el diseño en «%1»: %2. El diseño guardado "
+                                    "antes sigue como estaba.")
+                         .arg(path, reason);
         return false;
     }
     return true;

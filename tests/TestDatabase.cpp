@@ -5,6 +5,8 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,28 +69,85 @@ TestDatabase::TestDatabase(const QString &connectionName)
 
 namespace testdb {
 
-namespace {
-QSqlQuery execWith(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
-{
-    QSqlQuery q = sql::prepare(db, statement);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.bindValue(it.key(), it.value());
-    sql::exec(q);
-    return q;
-}
-} // namespace
-
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
+    return sql::inTransaction(db, [&] { return sql::firstValue(db, statement, params); });
+}
+
+QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+{
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = execWith(db, statement, params);
-        return q.next() ? q.value(0) : QVariant();
+        QStringList cols;
+        QSqlQuery q = sql::run(
+            db, QStringLiteral(
+                    "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, "
+                    "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, f.RDB$COMPUTED_SOURCE "
+                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"),
+            {{QStringLiteral(":t"), table}});
+        while (q.next()) {
+            const int type = q.value(1).toInt();
+            const int sub = q.value(2).toInt();
+            const int scale = -q.value(4).toInt();
+            QString t;
+            if ((type == 7 || type == 8 || type == 16) && (sub == 1 || sub == 2))
+                t = QStringLiteral("NUMERIC(%1,%2)").arg(q.value(3).toInt()).arg(scale);
+            else if (type == 7)
+                t = QStringLiteral("SMALLINT");
+            else if (type == 8)
+                t = QStringLiteral("INTEGER");
+            else if (type == 14)
+                t = QStringLiteral("CHAR(%1)").arg(q.value(5).toInt());
+            else if (type == 37)
+                t = QStringLiteral("VARCHAR(%1)").arg(q.value(5).toInt());
+            else if (type == 261)
+                t = QStringLiteral("BLOB");
+            else if (type == 12)
+                t = QStringLiteral("DATE");
+            else if (type == 13)
+                t = QStringLiteral("TIME");
+            else
+                t = QString::number(type);
+            if (q.value(6).toInt() == 1)
+                t += QStringLiteral(" NOT NULL");
+            if (!q.value(7).isNull())
+                t += QStringLiteral(" COMPUTED");
+            cols << q.value(0).toString() + u' ' + t;
+        }
+        return cols;
     });
 }
 
+
 void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
-    sql::inTransaction(db, [&] { execWith(db, statement, params); });
+    sql::inTransaction(db, [&] { sql::run(db, statement, params); });
 }
 
 } // namespace testdb
+
+TmpfsMount::TmpfsMount(int kilobytes)
+{
+    const int rc = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
+                                      m_dir.path()});
+    m_mounted = rc == 0;
+}
+
+TmpfsMount::~TmpfsMount()
+{
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+}
+
+void TmpfsMount::fillLeaving(qint64 spare) const
+{
+    QFile filler(QDir(m_dir.path()).filePath(QStringLiteral("relleno")));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        qFatal("cannot create the filler file");
+    const qint64 free = QStorageInfo(m_dir.path()).bytesAvailable();
+    const QByteArray block(4096, 'x');
+    for (qint64 left = free - spare; left > 0; left -= block.size())
+        filler.write(block.constData(), qMin<qint64>(left, block.size()));
+}

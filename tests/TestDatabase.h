@@ -3,6 +3,7 @@
 #include "Tdm.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 // A fresh embedded database for one test case: a copy of a database built once per test program
@@ -27,5 +28,26 @@ namespace testdb {
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+// "NAME TYPE" for every column of a table, in order, from Firebird's system tables.
+QStringList columnsOf(const QSqlDatabase &db, const QString &table);
 
 } // namespace testdb
+
+// A size-limited tmpfs mounted for one test (a real full disk); unmounted at the end. Mounting
+// needs root: check mounted() and skip when it is false.
+class TmpfsMount
+{
+public:
+    explicit TmpfsMount(int kilobytes);
+    ~TmpfsMount();
+    TmpfsMount(const TmpfsMount &) = delete;
+    TmpfsMount &operator=(const TmpfsMount &) = delete;
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    // Fills the file system up to `spare` bytes short of full.
+    void fillLeaving(qint64 spare) const;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};

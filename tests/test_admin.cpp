@@ -1,8 +1,13 @@
+#include "AppPaths.h"
+#include "IniFile.h"
 #include "Login.h"
 #include "Options.h"
 #include "RadioGroup.h"
+#include "ReportTemplate.h"
 #include "TFConfig_gral.h"
 #include "TFconfig.h"
+#include "TestDatabase.h"
+#include "Templates.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +30,9 @@ QStringList fileLines(const QString &path)
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The permission bits of owner, group and others (Qt adds the current user's as a fourth set).
+const QFileDevice::Permissions kOwnerGroupOther(0x7077);
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -46,6 +54,14 @@ private slots:
     void indexesRead_data();
     void indexesRead();
     void unwritableFileReported();
+    void portRead_data();
+    void portRead();
+    void lineBreaksRefused();
+    void splashSeconds_data();
+    void splashSeconds();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
+    void filesForTheOwnerOnly();
     void windowEditsOptionsLive();
     void windowSavesOnSalir();
     void configurationOnlyForAdministrators_data();
@@ -156,6 +172,11 @@ void TestAdmin::indexesRead_data()
                                 << QStringList {};
     QTest::newRow("brand past the last")
         << QByteArray("Combo_IMP.ItemIndex=12") << 0 << 0 << 0 << 2 << QStringList {};
+    QTest::newRow("style too large for an int")
+        << QByteArray("rcolor.ItemIndex=99999999999") << 2 << 0 << 0 << 0
+        << QStringList {QStringLiteral("style 2")};
+    QTest::newRow("view too small for an int")
+        << QByteArray("Rvista.ItemIndex=-99999999999999999999999") << 0 << -1 << 0 << 0 << QStringList {};
 }
 
 void TestAdmin::indexesRead()
@@ -316,6 +337,146 @@ void TestAdmin::menuButtonsAskForTheirWindows()
     QCOMPARE(spy.size(), 1);
     QTest::mouseClick(menu.Btn_cerrar, Qt::LeftButton);
     QVERIFY(!menu.isVisible());
+}
+
+void TestAdmin::portRead_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("puerto");
+    QTest::newRow("number") << QByteArray("3") << 3.0;
+    QTest::newRow("not a number") << QByteArray("abc") << 0.0;
+    QTest::newRow("nan") << QByteArray("nan") << Options::kPuertoInicial;
+    QTest::newRow("infinite") << QByteArray("-inf") << Options::kPuertoInicial;
+}
+
+void TestAdmin::portRead()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, puerto);
+    writeFile(m_ini, "[Config]\nEpuerto.Value=" + text + "\n");
+    Options o(m_ini);
+    QVERIFY(o.load());
+    QCOMPARE(o.puerto(), puerto);
+}
+
+void TestAdmin::lineBreaksRefused()
+{
+    writeFile(m_ini, "[Config]\nEcliente.Text=VIEJO\n");
+    const QStringList before = fileLines(m_ini);
+    Options o(m_ini);
+    QVERIFY(o.load());
+    o.setCliente(QStringLiteral("X\n[Database]\nDatabase=/otra/DATOS.GDB"));
+    QString error;
+    QVERIFY(!o.save(&error));
+    QCOMPARE(error, QStringLiteral("El valor de Ecliente.Text tiene un salto de línea; no se guardaron las "
+                                   "opciones."));
+    QCOMPARE(fileLines(m_ini), before);
+
+    // Nor is one taken from a file.
+    IniFile ini(m_ini);
+    QVERIFY(!ini.setValue("Config", "Ecliente.Text", "A\rB"));
+    QVERIFY(ini.setValue("Config", "Ecliente.Text", "NUEVO"));
+    QCOMPARE(ini.value("Config", "Ecliente.Text", "X"), QStringLiteral("NUEVO"));
+}
+
+void TestAdmin::splashSeconds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("missing") << QByteArray() << 5;
+    QTest::newRow("none") << QByteArray("0") << 0;
+    QTest::newRow("most") << QByteArray("30") << 30;
+    QTest::newRow("negative") << QByteArray("-1") << 5;
+    QTest::newRow("too long") << QByteArray("31") << 5;
+    QTest::newRow("overflows in milliseconds") << QByteArray("2147484") << 5;
+    QTest::newRow("not a number") << QByteArray("cinco") << 5;
+}
+
+void TestAdmin::splashSeconds()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, seconds);
+    writeFile(m_ini, text.isNull() ? QByteArray() : "[Inicio]\nEsperaSplash=" + text + "\n");
+    IniFile ini(m_ini);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.intValue("Inicio", "EsperaSplash", 5, 0, 30), seconds);
+}
+
+void TestAdmin::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<bool>("ticket");
+    QTest::newRow("settings") << false;
+    QTest::newRow("ticket design") << true;
+}
+
+void TestAdmin::fullDiskLeavesTheOldFile()
+{
+    QFETCH(bool, ticket);
+    TmpfsMount disk(64);
+    if (!disk.mounted())
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    const QString path = QDir(disk.path()).filePath(ticket ? "ticket.json" : "Tarvo.ini");
+    // An old file larger than what is left free, as a settings file with other sections is.
+    QByteArray old = "[Database]\nDatabase=/srv/DATOS.GDB\n[Otros]\n";
+    for (int i = 0; old.size() < 8192; ++i)
+        old += "Clave" + QByteArray::number(i) + "=un valor que ocupa lugar\n";
+    writeFile(path, old);
+    disk.fillLeaving(4096);
+
+    QString error;
+    if (ticket) {
+        const auto layout = reports::builtInTemplate(reports::kTicketTemplate, nullptr);
+        QVERIFY(layout);
+        auto changed = *layout;
+        changed.name += QStringLiteral(" propio");
+        QVERIFY(changed.toJson().size() > 4096);
+        QVERIFY(!changed.save(path, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("No se pudo guardar el diseño")), qPrintable(error));
+    } else {
+        Options o(path);
+        QVERIFY(o.load());
+        QVERIFY(!o.save(&error));
+        QVERIFY2(error.startsWith(QStringLiteral("No se pudo guardar el archivo de configuración")),
+                 qPrintable(error));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    // No half-written file left beside it.
+    QStringList files{path.section(u'/', -1), "relleno"};
+    files.sort();
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files, QDir::Name), files);
+}
+
+void TestAdmin::filesForTheOwnerOnly()
+{
+    const QByteArray home = qgetenv("TARVO_HOME");
+    const QString folder = m_dir.filePath("datos/Velmira");
+    qputenv("TARVO_HOME", folder.toUtf8());
+    QCOMPARE(AppPaths::dataFolder(), folder);
+    qputenv("TARVO_HOME", home);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QCOMPARE(QFileInfo(folder).permissions() & kOwnerGroupOther,
+             ownerOnly | QFileDevice::ExeOwner);
+
+    const QString ini = QDir(folder).filePath("Tarvo.ini");
+    QVERIFY(Options(ini).save());
+    QCOMPARE(QFile::permissions(ini) & kOwnerGroupOther, ownerOnly);
+    const QString design = QDir(folder).filePath("ticket.json");
+    QVERIFY(reports::builtInTemplate(reports::kTicketTemplate, nullptr)->save(design, nullptr));
+    QCOMPARE(QFile::permissions(design) & kOwnerGroupOther, ownerOnly);
+
+    // A settings file others can read gets a warning when it holds a password, and only then.
+    QVERIFY(QFile::setPermissions(ini, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QTest::failOnWarning(QRegularExpression("contraseña"));
+    QVERIFY(IniFile(ini).load());
+    IniFile withPassword(ini);
+    withPassword.setValue("Database", "Password", "secreta");
+    QVERIFY(withPassword.save());
+    QVERIFY(QFile::setPermissions(ini, ownerOnly | QFileDevice::ReadOther));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Tarvo.ini guarda una contraseña y otros usuarios "
+                                                          "pueden leerlo"));
+    QVERIFY(IniFile(ini).load());
 }
 
 QTEST_MAIN(TestAdmin)

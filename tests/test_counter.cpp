@@ -344,9 +344,9 @@ void TestCounter::storesTheSaleWhole()
                           "11|-1.000|PAN|1.19|1", "10|1.255|LECHE ENTERA|1.74|1"}));
     // Stock follows the sale; a return gives back.
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("4.26"));
+             QString("4.255"));
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
-             QString("0.00"));
+             QString("0.000"));
 }
 
 void TestCounter::numbersAreOneSequence()
@@ -394,7 +394,7 @@ void TestCounter::failureInTheMiddleStoresNothing()
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 0);
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("0.00"));
+             QString("0.000"));
     QCOMPARE(sale.rowCount(), 2);
     // Once the cause is gone, the same sale stores whole.
     run(db, "DROP TRIGGER RECHAZO");
@@ -682,9 +682,9 @@ void TestCounter::twoRegistersThroughAServer()
              0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 3 * 2 * kSales);
     QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("160.00"));
+             QString("160.000"));
     QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
-             QString("-30.00"));
+             QString("-30.000"));
 }
 
 QTEST_MAIN(TestCounter)

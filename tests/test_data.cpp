@@ -11,58 +11,10 @@
 #include <QFile>
 #include <QtTest>
 
+using testdb::columnsOf;
 using testdb::run;
 using testdb::scalar;
 
-namespace {
-
-// "NAME TYPE" for every column of a table, in order, from Firebird's system tables.
-QStringList columnsOf(const QSqlDatabase &db, const QString &table)
-{
-    return sql::inTransaction(db, [&] {
-        QStringList cols;
-        QSqlQuery q = sql::prepare(
-            db, QStringLiteral(
-                    "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, "
-                    "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, f.RDB$COMPUTED_SOURCE "
-                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
-        q.bindValue(QStringLiteral(":t"), table);
-        sql::exec(q);
-        while (q.next()) {
-            const int type = q.value(1).toInt();
-            const int sub = q.value(2).toInt();
-            const int scale = -q.value(4).toInt();
-            QString t;
-            if ((type == 7 || type == 8 || type == 16) && (sub == 1 || sub == 2))
-                t = QStringLiteral("NUMERIC(%1,%2)").arg(q.value(3).toInt()).arg(scale);
-            else if (type == 7)
-                t = QStringLiteral("SMALLINT");
-            else if (type == 8)
-                t = QStringLiteral("INTEGER");
-            else if (type == 14)
-                t = QStringLiteral("CHAR(%1)").arg(q.value(5).toInt());
-            else if (type == 37)
-                t = QStringLiteral("VARCHAR(%1)").arg(q.value(5).toInt());
-            else if (type == 261)
-                t = QStringLiteral("BLOB");
-            else if (type == 12)
-                t = QStringLiteral("DATE");
-            else if (type == 13)
-                t = QStringLiteral("TIME");
-            else
-                t = QString::number(type);
-            if (q.value(6).toInt() == 1)
-                t += QStringLiteral(" NOT NULL");
-            if (!q.value(7).isNull())
-                t += QStringLiteral(" COMPUTED");
-            cols << q.value(0).toString() + u' ' + t;
-        }
-        return cols;
-    });
-}
-
-} // namespace
 
 class TestData : public QObject
 {
@@ -100,8 +52,8 @@ void TestData::schemaColumns_data()
                                << QStringList{"ID INTEGER NOT NULL", "CODIGO CHAR(15)", "DESCRIPCION VARCHAR(60)",
                                               "COSTO NUMERIC(9,2)", "PRECIO_VTA NUMERIC(9,2)",
                                               "PRECIO_VTA_2 NUMERIC(9,2)", "IVA NUMERIC(4,2)", "FOTO BLOB",
-                                              "CANTIDAD_C NUMERIC(9,2)", "CANTIDAD_V NUMERIC(9,2)",
-                                              "STOCK NUMERIC(18,2) COMPUTED", "ID_RUBRO INTEGER",
+                                              "CANTIDAD_C NUMERIC(18,3)", "CANTIDAD_V NUMERIC(18,3)",
+                                              "STOCK NUMERIC(18,3) COMPUTED", "ID_RUBRO INTEGER",
                                               "COD_EXTRA VARCHAR(15)"};
     QTest::newRow("RUBRO") << "RUBRO" << QStringList{"ID SMALLINT NOT NULL", "RUBRO VARCHAR(40)"};
     QTest::newRow("CLIENTES") << "CLIENTES"
@@ -177,10 +129,10 @@ void TestData::computedColumns()
     const QSqlDatabase &db = t.dm.DB;
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO, CANTIDAD_C, CANTIDAD_V) VALUES (0, 'S', 10.5, 3.25)");
     QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'S'").toString(),
-             QString("7.25"));
+             QString("7.250"));
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO, CANTIDAD_C) VALUES (0, 'N', 4)");
     QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'N'").toString(),
-             QString("4.00"));
+             QString("4.000"));
     // SUBTOTAL is quantity x price rounded half away from zero to the cent, as the program rounds.
     const struct { const char *cantidad, *precio; qint64 cents; } cases[] = {
         {"3", "10.00", 3000}, {"1.255", "3.99", 501}, {"0.125", "0.20", 3}, {"-1", "12.50", -1250},

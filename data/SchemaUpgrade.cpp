@@ -1,0 +1,366 @@
+#include "SchemaUpgrade.h"
+
+#include "DbError.h"
+#include "Login.h"
+#include "Sql.h"
+#include "Tdm.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace schema {
+
+namespace {
+
+const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",   "USUARIOS",
+                             "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC"};
+
+// Which generator gives which identifier; the triggers of the script use the same names.
+struct Identifier
+{
+    const char *table;
+    const char *column;
+    const char *generator;
+};
+constexpr Identifier kIdentifiers[] = {
+    {"ARTICULOS", "ID", "GEN_ARTICULOS_ID"},       {"RUBRO", "ID", "GEN_RUBRO_ID"},
+    {"CLIENTES", "ID", "GEN_CLIENTES_ID"},         {"USUARIOS", "ID", "GEN_USUARIOS_ID"},
+    {"DOCUMENTOS", "IDF", "GEN_DOCUMENTOS_IDF"},   {"DETALLE_DOC", "IDD", "GEN_DETALLE_DOC_IDD"},
+};
+
+const QRegularExpression &createTrigger()
+{
+    static const QRegularExpression re(QStringLiteral("^CREATE TRIGGER (\\w+) FOR (\\w+)"));
+    return re;
+}
+
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetOctets = 1;
+constexpr int kCharsetUtf8 = 4;
+constexpr int kTypeChar = 14;
+constexpr int kTypeVarchar = 37;
+
+// Names come from the database's own catalogue; DDL takes no parameters, so they are quoted.
+QString ident(QString name)
+{
+    return u'"' + name.replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+QString text(const char *s)
+{
+    return QString::fromLatin1(s);
+}
+
+// Runs statements in one transaction of their own.
+void ddl(const QSqlDatabase &db, const QStringList &statements)
+{
+    if (statements.isEmpty())
+        return;
+    sql::Transaction tx(db);
+    for (const QString &s : statements)
+        sql::execDirect(db, s);
+    tx.commit();
+}
+
+bool exists(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
+{
+    return sql::inTransaction(db, [&] { return sql::firstValue(db, statement, params).isValid(); });
+}
+
+bool tableExists(const QSqlDatabase &db, const QString &table)
+{
+    return exists(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :n"),
+                  {{QStringLiteral(":n"), table}});
+}
+
+struct Column
+{
+    QString name;
+    int type = 0;
+    int charset = 0;
+    int length = 0;
+    int scale = 0;
+    bool notNull = false;
+    bool computed = false;
+    int position = 0;
+};
+
+QList<Column> columns(const QSqlDatabase &db, const QString &table)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(
+            db, QStringLiteral(
+                    "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, COALESCE(f.RDB$CHARACTER_SET_ID, 0), "
+                    "COALESCE(f.RDB$CHARACTER_LENGTH, 0), COALESCE(f.RDB$FIELD_SCALE, 0), "
+                    "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
+                    "IIF(f.RDB$COMPUTED_BLR IS NULL, 0, 1), rf.RDB$FIELD_POSITION "
+                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"),
+            {{QStringLiteral(":t"), table}});
+        QList<Column> cols;
+        while (q.next())
+            cols.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                         q.value(4).toInt(), q.value(5).toInt() == 1, q.value(6).toInt() == 1,
+                         q.value(7).toInt()});
+        return cols;
+    });
+}
+
+std::optional<Column> column(const QSqlDatabase &db, const QString &table, const QString &name)
+{
+    for (const Column &c : columns(db, table)) {
+        if (c.name == name)
+            return c;
+    }
+    return std::nullopt;
+}
+
+// The plain indexes (not those behind a key) that use a column, as statements that make them again.
+QStringList indexesOn(const QSqlDatabase &db, const QString &table, const QString &col, QStringList *drops)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(
+            db, QStringLiteral(
+                    "SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), COALESCE(i.RDB$INDEX_TYPE, 0), "
+                    "TRIM(s.RDB$FIELD_NAME) FROM RDB$INDICES i "
+                    "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                    "WHERE i.RDB$RELATION_NAME = :t AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+                    "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c "
+                    "                WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
+                    "AND EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS u "
+                    "            WHERE u.RDB$INDEX_NAME = i.RDB$INDEX_NAME AND u.RDB$FIELD_NAME = :c) "
+                    "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"),
+            {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), col}});
+        QStringList creates;
+        QString current;
+        QStringList segments;
+        QString head;
+        auto flush = [&] {
+            if (!current.isEmpty())
+                creates << QStringLiteral("%1 INDEX %2 ON %3 (%4)")
+                               .arg(head, ident(current), ident(table), segments.join(u','));
+        };
+        while (q.next()) {
+            if (q.value(0).toString() != current) {
+                flush();
+                current = q.value(0).toString();
+                segments.clear();
+                head = QStringLiteral("CREATE%1%2").arg(q.value(1).toInt() == 1 ? " UNIQUE" : "",
+                                                         q.value(2).toInt() == 1 ? " DESCENDING" : "");
+                *drops << QStringLiteral("DROP INDEX %1").arg(ident(current));
+            }
+            segments << ident(q.value(3).toString());
+        }
+        flush();
+        return creates;
+    });
+}
+
+// A text column of another character set becomes UTF8 with the same letters. Firebird does not
+// change a column's character set in place, so the text moves into a new column that then takes
+// the old one's name, place and indexes. Bytes stored without a character set (NONE) are
+// windows-1252 (the old Windows program's) unless they read as UTF-8.
+void convertToUtf8(const QSqlDatabase &db, const QString &table, const Column &c)
+{
+    const QString type = QStringLiteral("%1(%2)")
+                             .arg(c.type == kTypeChar ? "CHAR" : "VARCHAR")
+                             .arg(c.length);
+    const QString t = ident(table);
+    const QString old = ident(c.name);
+    const QString tmp = ident(c.name + QStringLiteral("_UTF8"));
+    if (column(db, table, c.name + QStringLiteral("_UTF8")))
+        ddl(db, {QStringLiteral("ALTER TABLE %1 DROP %2").arg(t, tmp)}); // left by an interrupted start
+    ddl(db, {QStringLiteral("ALTER TABLE %1 ADD %2 %3 CHARACTER SET UTF8").arg(t, tmp, type)});
+    if (c.charset == kCharsetNone) {
+        // Text that is valid UTF-8 is taken as such; any other is windows-1252.
+        ddl(db, {QStringLiteral("EXECUTE BLOCK AS DECLARE k CHAR(8) CHARACTER SET OCTETS; "
+                                "DECLARE v %3 CHARACTER SET NONE; "
+                                "BEGIN FOR SELECT RDB$DB_KEY, %2 FROM %1 WHERE %2 IS NOT NULL INTO :k, :v DO "
+                                "BEGIN "
+                                "  BEGIN UPDATE %1 SET %4 = CAST(:v AS %3 CHARACTER SET UTF8) WHERE RDB$DB_KEY = :k; "
+                                "  WHEN ANY DO UPDATE %1 SET %4 = CAST(:v AS %3 CHARACTER SET WIN1252) "
+                                "              WHERE RDB$DB_KEY = :k; "
+                                "  END "
+                                "END END")
+                     .arg(t, old, type, tmp)});
+    } else {
+        ddl(db, {QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, tmp, old)});
+    }
+
+    QStringList finish;
+    const QStringList creates = indexesOn(db, table, c.name, &finish);
+    finish << QStringLiteral("ALTER TABLE %1 DROP %2").arg(t, old)
+           << QStringLiteral("ALTER TABLE %1 ALTER %2 TO %3").arg(t, tmp, old)
+           << QStringLiteral("ALTER TABLE %1 ALTER %2 POSITION %3").arg(t, old).arg(c.position + 1);
+    if (c.notNull)
+        finish << QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL").arg(t, old);
+    ddl(db, finish + creates);
+}
+
+// A column the database must compute (Firebird lets a stored one be replaced, not altered).
+void ensureComputed(const QSqlDatabase &db, const QString &table, const QString &name,
+                    const QString &definition)
+{
+    const std::optional<Column> c = column(db, table, name);
+    if (c && c->computed)
+        return;
+    if (c)
+        ddl(db, {QStringLiteral("ALTER TABLE %1 DROP %2").arg(ident(table), ident(name))});
+    ddl(db, {QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(ident(table), ident(name), definition)});
+}
+
+// Generators from the highest identifier stored, whatever values the old file's generators had.
+QStringList generatorStatements(const QSqlDatabase &db)
+{
+    return sql::inTransaction(db, [&] {
+        QStringList out;
+        for (const Identifier &id : kIdentifiers) {
+            const qint64 max = sql::firstValue(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
+                                                       .arg(ident(text(id.column)), ident(text(id.table))))
+                                   .toLongLong();
+            const QString gen = ident(text(id.generator));
+            if (!sql::firstValue(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :n"),
+                                 {{QStringLiteral(":n"), text(id.generator)}})
+                     .isValid())
+                out << QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(gen).arg(max);
+            else if (sql::firstValue(db, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen))
+                         .toLongLong()
+                     < max)
+                out << QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(gen).arg(max);
+        }
+        return out;
+    });
+}
+
+// The old file's own insert triggers go: they may take identifiers from generators of their own,
+// and they would hold on to the columns this step replaces. The script's triggers take their place.
+void dropOldInsertTriggers(const QSqlDatabase &db)
+{
+    QStringList ours;
+    for (const QString &s : script()) {
+        if (const auto m = createTrigger().match(s); m.hasMatch())
+            ours << m.captured(1);
+    }
+    QStringList drops;
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(
+            db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
+                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_TYPE = 1"));
+        while (q.next()) {
+            if (kTables.contains(q.value(1).toString()) && !ours.contains(q.value(0).toString()))
+                drops << QStringLiteral("DROP TRIGGER %1").arg(ident(q.value(0).toString()));
+        }
+    });
+    ddl(db, drops);
+}
+
+QStringList triggerStatements()
+{
+    QStringList out;
+    for (const QString &s : script()) {
+        if (createTrigger().match(s).hasMatch())
+            out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
+    }
+    return out;
+}
+
+QStringList missingIndexStatements(const QSqlDatabase &db)
+{
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE INDEX (\\w+) ON"));
+    QStringList out;
+    for (const QString &s : script()) {
+        const auto m = createIndex.match(s);
+        if (m.hasMatch()
+            && !exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+                       {{QStringLiteral(":n"), m.captured(1)}}))
+            out << s;
+    }
+    return out;
+}
+
+void recordVersion(QStringList &statements, int version)
+{
+    statements << QStringLiteral("INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (%1)").arg(version);
+}
+
+// The old program's layout becomes this program's first one.
+void toVersion1(const QSqlDatabase &db)
+{
+    if (!tableExists(db, QStringLiteral("VERSION_ESQUEMA")))
+        ddl(db, {QStringLiteral("CREATE TABLE VERSION_ESQUEMA (VERSION INTEGER NOT NULL)")});
+    dropOldInsertTriggers(db);
+    for (const QString &table : kTables) {
+        for (const Column &c : columns(db, table)) {
+            const bool isText = c.type == kTypeChar || c.type == kTypeVarchar;
+            if (isText && !c.computed && c.charset != kCharsetUtf8 && c.charset != kCharsetOctets)
+                convertToUtf8(db, table, c);
+        }
+    }
+    ensureComputed(db, QStringLiteral("ARTICULOS"), QStringLiteral("STOCK"),
+                   QStringLiteral("NUMERIC(18,2) COMPUTED BY (COALESCE(CANTIDAD_C, 0) - COALESCE(CANTIDAD_V, 0))"));
+    ensureComputed(db, QStringLiteral("DETALLE_DOC"), QStringLiteral("SUBTOTAL"),
+                   QStringLiteral("NUMERIC(18,2) COMPUTED BY (CAST(CANTIDAD * PRECIO_VTA AS NUMERIC(18,2)))"));
+
+    QStringList step;
+    // Room for a password hash; a clear password is hashed below.
+    if (const auto clave = column(db, QStringLiteral("USUARIOS"), QStringLiteral("CLAVE"));
+        clave && clave->length < 128)
+        step << QStringLiteral("ALTER TABLE USUARIOS ALTER CLAVE TYPE VARCHAR(128)");
+    if (const auto cantidad = column(db, QStringLiteral("DETALLE_DOC"), QStringLiteral("CANTIDAD"));
+        cantidad && cantidad->scale > -3)
+        step << QStringLiteral("ALTER TABLE DETALLE_DOC ALTER CANTIDAD TYPE NUMERIC(9,3)");
+    if (!column(db, QStringLiteral("DETALLE_DOC"), QStringLiteral("DESCRIPCION")))
+        step << QStringLiteral("ALTER TABLE DETALLE_DOC ADD DESCRIPCION VARCHAR(60) CHARACTER SET UTF8");
+    step << generatorStatements(db) << triggerStatements() << missingIndexStatements(db)
+         << QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET UTF8");
+    recordVersion(step, 1);
+    ddl(db, step);
+    login::hashClearPasswords(db);
+}
+
+// Quantities bought and sold, and the stock, to the gram. Firebird widens NUMERIC(9,2) to three
+// decimals only with more digits: NUMERIC(18,3).
+void toVersion2(const QSqlDatabase &db)
+{
+    QStringList step{
+        QStringLiteral("ALTER TABLE ARTICULOS ALTER CANTIDAD_C TYPE NUMERIC(18,3)"),
+        QStringLiteral("ALTER TABLE ARTICULOS ALTER CANTIDAD_V TYPE NUMERIC(18,3)"),
+        QStringLiteral("ALTER TABLE ARTICULOS ALTER STOCK TYPE NUMERIC(18,3) "
+                       "COMPUTED BY (COALESCE(CANTIDAD_C, 0) - COALESCE(CANTIDAD_V, 0))"),
+    };
+    recordVersion(step, 2);
+    ddl(db, step);
+}
+
+} // namespace
+
+QStringList script()
+{
+    QFile file(QStringLiteral(":/tarvo/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Falta el esquema de la base de datos en el programa."));
+    return Tdm::splitScript(QString::fromUtf8(file.readAll()));
+}
+
+int version(const QSqlDatabase &db)
+{
+    if (!tableExists(db, QStringLiteral("VERSION_ESQUEMA")))
+        return 0;
+    return sql::inTransaction(db, [&] {
+        return sql::firstValue(db, QStringLiteral("SELECT MAX(VERSION) FROM VERSION_ESQUEMA")).toInt();
+    });
+}
+
+void upgrade(const QSqlDatabase &db, int from)
+{
+    using Step = void (*)(const QSqlDatabase &);
+    // steps[n] brings version n to n + 1.
+    static constexpr Step steps[] = {toVersion1, toVersion2};
+    static_assert(std::size(steps) == kCurrentVersion);
+    for (int v = from; v < kCurrentVersion; ++v)
+        steps[v](db);
+}
+
+} // namespace schema

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// The numbered layouts of the database and the steps between them. Version 0 is the file the old
+// program left (no VERSION_ESQUEMA, clear passwords, any character set); 1 is the first layout of
+// this program; 2 keeps quantities bought and sold to the gram. Each step is a few short
+// transactions that can run again after an interruption; the last one records the version
+// reached. Errors throw DbError.
+namespace schema {
+
+constexpr int kCurrentVersion = 2;
+
+// The statements of the shipped script that builds a new database (throws DbError).
+QStringList script();
+// The version a database is at: the highest in VERSION_ESQUEMA, 0 without that table.
+int version(const QSqlDatabase &db);
+// Runs the steps from version `from` up to kCurrentVersion.
+void upgrade(const QSqlDatabase &db, int from);
+
+} // namespace schema

@@ -1,0 +1,352 @@
+#include "DbError.h"
+#include "IniFile.h"
+#include "Login.h"
+#include "Passwords.h"
+#include "SchemaUpgrade.h"
+#include "Sql.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QtTest>
+
+using testdb::columnsOf;
+using testdb::run;
+using testdb::scalar;
+
+namespace {
+
+const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",   "USUARIOS",
+                             "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC"};
+
+// A database file in the old program's layout, made by plain SQL in the given character set.
+// windows1252: the texts with Spanish letters are then stored as the old Windows program stored
+// them in a database without a character set, as windows-1252 bytes.
+// interrupted: a start was killed while converting it (a half-filled column and an empty
+// VERSION_ESQUEMA are left).
+QString oldDatabase(const QString &folder, const QString &charset, bool windows1252 = false,
+                    bool interrupted = false)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("ANTIGUA.GDB"));
+    const DatabaseSettings s = TestDatabase::settingsFor(path);
+    Tdm::createEmptyDatabase(path, s.user, s.password, charset);
+    QFile script(QFINDTESTDATA("esquema_antiguo.sql"));
+    if (!script.open(QIODevice::ReadOnly))
+        qFatal("esquema_antiguo.sql is missing");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("antigua"));
+        db.setDatabaseName(path);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=%1").arg(charset));
+        if (!db.open())
+            qFatal("cannot open the old database: %s", qPrintable(db.lastError().text()));
+        for (const QString &stmt : Tdm::splitScript(QString::fromUtf8(script.readAll())))
+            sql::execDirect(db, stmt);
+        if (windows1252) {
+            for (const char *stmt :
+                 {"UPDATE ARTICULOS SET DESCRIPCION = 'AZ' || x'DA' || 'CAR DE CA' || x'D1' || 'A' WHERE ID = 7",
+                  "UPDATE CLIENTES SET APELLIDOS = 'MU' || x'D1' || 'OZ' WHERE ID = 42",
+                  "UPDATE USUARIOS SET NOMBRE = 'NI' || x'D1' || 'A', CLAVE = 'A' || x'F1' || 'o2013' "
+                  "WHERE ID = 5"})
+                sql::execDirect(db, QString::fromLatin1(stmt));
+        }
+        if (interrupted) {
+            for (const char *stmt : {"CREATE TABLE VERSION_ESQUEMA (VERSION INTEGER NOT NULL)",
+                                     "ALTER TABLE ARTICULOS ADD DESCRIPCION_UTF8 VARCHAR(60) CHARACTER SET UTF8"})
+                sql::execDirect(db, QString::fromLatin1(stmt));
+            sql::execDirect(db, "UPDATE ARTICULOS SET DESCRIPCION_UTF8 = 'a medias' WHERE ID = 7");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("antigua"));
+    return path;
+}
+
+// Every row of a query, its columns joined by "|".
+QStringList rows(const QSqlDatabase &db, const QString &statement)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, statement);
+        sql::exec(q);
+        QStringList out;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString().trimmed());
+            out << cols.join(u'|');
+        }
+        return out;
+    });
+}
+
+int insertReturning(const QSqlDatabase &db, const QString &statement)
+{
+    return scalar(db, statement).toInt();
+}
+
+} // namespace
+
+class TestUpgrade : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oldLayoutIsUpgraded_data();
+    void oldLayoutIsUpgraded();
+    void serverDatabaseIsUpgraded();
+    void newerDatabaseIsRefused();
+    void failedBackupLeavesTheDatabaseAlone();
+    void missingDatabase_data();
+    void missingDatabase();
+    void halfMadeDatabaseIsNeverTheDatabase();
+};
+
+void TestUpgrade::oldLayoutIsUpgraded_data()
+{
+    // The database's character set; with none, how its texts were written.
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("windows1252");
+    QTest::addColumn<bool>("interrupted");
+    QTest::newRow("none, windows-1252 bytes") << "NONE" << true << false;
+    QTest::newRow("none, utf-8 bytes") << "NONE" << false << false;
+    QTest::newRow("latin-1") << "ISO8859_1" << false << false;
+    QTest::newRow("latin-1, after an interrupted start") << "ISO8859_1" << false << true;
+    QTest::newRow("windows-1252") << "WIN1252" << false << false;
+    QTest::newRow("utf-8") << "UTF8" << false << false;
+}
+
+void TestUpgrade::oldLayoutIsUpgraded()
+{
+    QFETCH(QString, charset);
+    QFETCH(bool, windows1252);
+    QFETCH(bool, interrupted);
+    QTemporaryDir folder;
+    const QString path = oldDatabase(folder.path(), charset, windows1252, interrupted);
+    Tdm dm(QStringLiteral("upgraded"));
+    try {
+        dm.open(TestDatabase::settingsFor(path));
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.fullText()));
+    }
+    const QSqlDatabase &db = dm.DB;
+    QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
+
+    // The layout of a database made new, every text in UTF8.
+    {
+        TestDatabase fresh(QStringLiteral("fresh"));
+        for (const QString &table : kTables)
+            QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
+    }
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf "
+                        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                        "WHERE rf.RDB$RELATION_NAME IN ('ARTICULOS', 'RUBRO', 'CLIENTES', 'USUARIOS', "
+                        "'EMPRESA', 'DOCUMENTOS', 'DETALLE_DOC') AND f.RDB$FIELD_TYPE IN (14, 37) "
+                        "AND f.RDB$CHARACTER_SET_ID <> 4")
+                 .toInt(),
+             0);
+
+    // The rows as they were, Spanish letters included.
+    QCOMPARE(rows(db, "SELECT ID, CODIGO, DESCRIPCION, CAST(COSTO AS VARCHAR(24)), "
+                      "CAST(PRECIO_VTA AS VARCHAR(24)), CAST(PRECIO_VTA_2 AS VARCHAR(24)), "
+                      "CAST(IVA AS VARCHAR(24)), CAST(CANTIDAD_C AS VARCHAR(24)), "
+                      "CAST(CANTIDAD_V AS VARCHAR(24)), CAST(STOCK AS VARCHAR(24)), ID_RUBRO, COD_EXTRA "
+                      "FROM ARTICULOS ORDER BY ID"),
+             (QStringList{"7|7790001|AZÚCAR DE CAÑA|10.50|15.25|16.00|21.00|100.500|2.250|98.250|3|0",
+                          "900|2000123|JAMÓN COCIDO|NULL|12.00|NULL|10.50|10.000|1.500|8.500|3|NULL"}));
+    QCOMPARE(rows(db, "SELECT ID, RUBRO FROM RUBRO ORDER BY ID"), (QStringList{"1|VARIOS", "3|PANADERÍA"}));
+    QCOMPARE(rows(db, "SELECT ID, NOMBRES, APELLIDOS, TIPODOC, NUMDOC, TIPO_RESPONSABLE, DOMICILIO, TELEFONO "
+                      "FROM CLIENTES ORDER BY ID"),
+             (QStringList{"1||CONSUMIDOR FINAL|D.N.I|0000000|CONSUMIDOR FINAL|NULL|NULL",
+                          "42|José|MUÑOZ|D.N.I|20123456|RESP. INSCRIPTO|Av. España 1|555-0101"}));
+    QCOMPARE(rows(db, "SELECT ID, NOMBRE, TIPO FROM USUARIOS ORDER BY ID"),
+             (QStringList{"1|ADM|ADMINISTRADOR", "5|NIÑA|VENDEDOR"}));
+    QCOMPARE(rows(db, "SELECT * FROM EMPRESA"),
+             QStringList{"PANADERÍA LA ESPAÑOLA|CÓRDOBA|SAN MARTÍN 12|351-000|a@b.c|www|NULL"});
+    QCOMPARE(rows(db, "SELECT IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, CAST(TOTAL AS VARCHAR(24)), HORA, "
+                      "ID_OPERADOR FROM DOCUMENTOS"),
+             QStringList{"500|480|2013-05-02|42|A|30.50|10:11:12.000|5"});
+    QCOMPARE(rows(db, "SELECT IDD, IDFAC, IDART, CAST(CANTIDAD AS VARCHAR(24)), CAST(IMPORTE_IVA AS VARCHAR(24)), "
+                      "CAST(SUBTOTAL AS VARCHAR(24)), DESCRIPCION FROM DETALLE_DOC"),
+             QStringList{"800|500|7|2.000|3.20|30.50|NULL"});
+
+    // A copy in gbak format was made first, beside the file, with the date and time in its name;
+    // it holds the database as it was.
+    const QStringList backups = QDir(folder.path()).entryList({"ANTIGUA-*.fbk"});
+    QCOMPARE(backups.size(), 1);
+    QVERIFY(QRegularExpression("^ANTIGUA-\\d{8}-\\d{6}\\.fbk$").match(backups.first()).hasMatch());
+    const QString restored = folder.filePath("RESTAURADA.GDB");
+    QCOMPARE(QProcess::execute("gbak", {"-c", folder.filePath(backups.first()), restored, "-user", "SYSDBA"}), 0);
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QIBASE", "restored");
+        copy.setDatabaseName(restored);
+        copy.setUserName("SYSDBA");
+        copy.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+        QVERIFY(copy.open());
+        QCOMPARE(schema::version(copy), 0);
+        QCOMPARE(scalar(copy, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString(), QString("958"));
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase("restored");
+
+    // The clear passwords log in, and are kept hashed from then on.
+    QVERIFY(login::check(db, "ADM", "958"));
+    QVERIFY(login::check(db, "NIÑA", "Año2013"));
+    QVERIFY(!login::check(db, "NIÑA", "año2013"));
+    QVERIFY(passwords::isHash(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 5").toString()));
+
+    // New rows continue after the highest identifiers, whatever the old generators said.
+    QCOMPARE(insertReturning(db, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, 'N') RETURNING ID"), 901);
+    QCOMPARE(rows(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, ID_CLIENTE) VALUES (0, 0, 1) RETURNING IDF, NUMERO"),
+             QStringList{"501|501"});
+    QCOMPARE(insertReturning(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, CANTIDAD, PRECIO_VTA) "
+                                 "VALUES (0, 501, 0.125, 10.00) RETURNING IDD"),
+             801);
+    QCOMPARE(scalar(db, "SELECT CAST(SUBTOTAL AS VARCHAR(24)) FROM DETALLE_DOC WHERE IDD = 801").toString(),
+             QString("1.25"));
+    QCOMPARE(insertReturning(db, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, 'PEÑA') RETURNING ID"), 43);
+    QCOMPARE(insertReturning(db, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'CAFÉ €') RETURNING ID"), 4);
+    QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 4").toString(), QString("CAFÉ €"));
+    QCOMPARE(insertReturning(db, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (0, 'OTRO') RETURNING ID"), 6);
+
+    // Stock to the gram.
+    run(db, "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + CAST(:q AS NUMERIC(9,3)) WHERE ID = 900",
+        {{":q", 0.125}});
+    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 900").toString(),
+             QString("8.375"));
+
+    // An up-to-date database opens without another copy.
+    dm.close();
+    dm.open(TestDatabase::settingsFor(path));
+    QCOMPARE(QDir(folder.path()).entryList({"ANTIGUA-*.fbk"}).size(), 1);
+}
+
+void TestUpgrade::serverDatabaseIsUpgraded()
+{
+    const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
+    if (password.isEmpty())
+        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
+    QTemporaryDir folder;
+    const QString path = oldDatabase(folder.path(), "ISO8859_1");
+    DatabaseSettings s;
+    s.database = QStringLiteral("localhost:") + path;
+    s.password = password;
+    Tdm dm(QStringLiteral("server"));
+    dm.open(s);
+    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
+    QCOMPARE(scalar(dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 42").toString(), QString("MUÑOZ"));
+    // The server wrote the copy beside the file.
+    QCOMPARE(QDir(folder.path()).entryList({"ANTIGUA-*.fbk"}).size(), 1);
+}
+
+void TestUpgrade::newerDatabaseIsRefused()
+{
+    const QString path = TestDatabase::freshFile();
+    {
+        Tdm dm;
+        dm.open(TestDatabase::settingsFor(path));
+        run(dm.DB, "INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (:v)", {{":v", Tdm::kSchemaVersion + 1}});
+    }
+    Tdm dm;
+    try {
+        dm.open(TestDatabase::settingsFor(path));
+        QFAIL("a newer database was opened");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains("más nueva"), qPrintable(e.message()));
+    }
+}
+
+void TestUpgrade::failedBackupLeavesTheDatabaseAlone()
+{
+    TmpfsMount disk(4096);
+    if (!disk.mounted())
+        QSKIP("a tmpfs cannot be mounted here (needs root)");
+    const QString path = oldDatabase(disk.path(), "UTF8");
+    disk.fillLeaving(0);
+    Tdm dm(QStringLiteral("full"));
+    try {
+        dm.open(TestDatabase::settingsFor(path));
+        QFAIL("the upgrade ran without a backup");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith("No se pudo hacer la copia de seguridad"), qPrintable(e.fullText()));
+        QVERIFY(e.message().contains(path));
+    }
+    QCOMPARE(schema::version(dm.DB), 0);
+    QCOMPARE(scalar(dm.DB, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString(), QString("958"));
+    QCOMPARE(QDir(disk.path()).entryList({"ANTIGUA-*.fbk"}), QStringList());
+}
+
+void TestUpgrade::missingDatabase_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("created");
+    const QString defaultPath = QDir(TestDatabase::scratchFolder()).filePath("DATOS.GDB");
+    QTest::newRow("first start") << QString() << true;
+    QTest::newRow("default path named in Tarvo.ini") << defaultPath << false;
+    QTest::newRow("moved or mistyped") << QDir(TestDatabase::scratchFolder()).filePath("OTRA/DATOS.GDB") << false;
+}
+
+void TestUpgrade::missingDatabase()
+{
+    QFETCH(QString, named);
+    QFETCH(bool, created);
+    IniFile ini(QDir(TestDatabase::scratchFolder()).filePath("Tarvo.ini"));
+    if (!named.isEmpty())
+        ini.setValue("Database", "Database", named);
+    const DatabaseSettings settings = DatabaseSettings::fromIni(ini);
+    QFile::remove(settings.database);
+    Tdm dm(QStringLiteral("missing"));
+    if (created) {
+        dm.open(settings);
+        QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
+        QVERIFY(login::check(dm.DB, "ADM", "958"));
+        dm.close();
+    } else {
+        try {
+            dm.open(settings);
+            QFAIL("a missing database was created");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(settings.database), qPrintable(e.message()));
+        }
+        QVERIFY(!QFile::exists(settings.database));
+    }
+    QFile::remove(settings.database);
+}
+
+void TestUpgrade::halfMadeDatabaseIsNeverTheDatabase()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("DATOS.GDB");
+    DatabaseSettings settings = TestDatabase::settingsFor(path);
+    settings.createWhenMissing = true;
+
+    // A start killed while building left the start of a database under the building name.
+    {
+        QFile template_(TestDatabase::freshFile());
+        QVERIFY(template_.open(QIODevice::ReadOnly));
+        QFile half(path + ".nueva");
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(template_.read(16384));
+    }
+    {
+        Tdm dm(QStringLiteral("half"));
+        dm.open(settings);
+        QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
+        QCOMPARE(scalar(dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
+    }
+    QVERIFY(!QFile::exists(path + ".nueva"));
+
+    // A database that cannot be built leaves nothing under the final name.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path + ".nueva/ocupado"));
+    Tdm dm(QStringLiteral("blocked"));
+    QVERIFY_THROWS_EXCEPTION(DbError, dm.open(settings));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(TestUpgrade)
+#include "test_upgrade.moc"
