@@ -15,6 +15,7 @@
 #include "TFentrar.h"
 #include "TForm1.h"
 #include "TFnueva.h"
+#include "TFventas.h"
 #include "TcobrarDlg.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ void Programa::create()
     Fnueva = new TFnueva(dm.DB, sale, FMain);
     FConfig_gral = new TFConfig_gral(options, FMain);
     FManual = new TFManual(counter, *FMain, FMain);
+    Fventas = new reports::TFventas(dm.DB, FMain);
     help = new HelpWindow(FMain);
     wire();
     // Loading runs the style and view handlers, so it comes after the wiring.
@@ -75,6 +77,7 @@ void Programa::wire()
     connect(FMain, &TFMain::consultaRequested, this, [this] { showDialog(Fconsulta); });
     connect(FMain, &TFMain::devolucionRequested, this, [this] { showDialog(Fdevolver); });
     connect(FMain, &TFMain::manualRequested, this, [this] { showDialog(FManual); });
+    connect(FMain, &TFMain::cierreRequested, this, [this] { showDialog(Fventas); });
     connect(FMain, &TFMain::configRequested, this, [this] {
         QString motivo;
         if (!TFconfig::puedeAbrir(&usuario, &motivo)) {

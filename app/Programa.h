@@ -18,6 +18,9 @@ class TFconsulta;
 class TFdevolver;
 class TFnueva;
 class TcobrarDlg;
+namespace reports {
+class TFventas;
+}
 
 // The program's windows and data, each created once at start-up and kept until the end.
 // The windows are wired to each other here.
@@ -49,6 +52,7 @@ public:
     TFnueva *Fnueva = nullptr;
     TFConfig_gral *FConfig_gral = nullptr;
     TFManual *FManual = nullptr;
+    reports::TFventas *Fventas = nullptr;
     HelpWindow *help = nullptr;
 
 private:
