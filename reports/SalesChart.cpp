@@ -59,10 +59,10 @@ QChart *hourChart(const DaySummary &summary)
     QStringList labels;
     QList<double> values;
     for (int h = first; h <= last && h < summary.byHour.size(); ++h) {
-        labels << QStringLiteral("%1 h").arg(h);
+        labels << QString::number(h);
         values << units(summary.byHour[h]);
     }
-    return barChart(QStringLiteral("Ventas por hora"), labels, values);
+    return barChart(QStringLiteral("Ventas por hora del día"), labels, values);
 }
 
 QChart *categoryChart(const DaySummary &summary)
@@ -87,9 +87,12 @@ QChart *categoryChart(const DaySummary &summary)
 
 QImage chartImage(const DaySummary &summary, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
+    // Drawn at twice the size, so the printed page stays sharp with fonts of a screen's size.
+    constexpr int kSharpness = 2;
+    QImage image(size * kSharpness, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.scale(kSharpness, kSharpness);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF halves[2] = {QRectF(0, 0, size.width() / 2.0, size.height()),
                               QRectF(size.width() / 2.0, 0, size.width() / 2.0, size.height())};

@@ -18,7 +18,8 @@ inline constexpr int kChartCategories = 8;
 QChart *hourChart(const DaySummary &summary);
 QChart *categoryChart(const DaySummary &summary);
 
-// Both charts drawn side by side on a white image of that many pixels, for the printed page.
+// Both charts drawn side by side on a white image, for the printed page: laid out on that many
+// screen pixels and drawn at twice that resolution.
 QImage chartImage(const DaySummary &summary, QSize size);
 
 // The two charts in the report window, redrawn for each day shown.

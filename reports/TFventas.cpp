@@ -208,7 +208,7 @@ void TFventas::showPreview()
 {
     QImage chart;
     if (m_listing->summary)
-        chart = chartImage(*m_listing->summary, QSize(2400, 680));
+        chart = chartImage(*m_listing->summary, QSize(1100, 234));
     QString error;
     const auto prepared = prepareSalesReport(*m_listing, chart, &error);
     if (!prepared) {
