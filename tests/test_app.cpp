@@ -5,6 +5,7 @@
 #include "TFMain.h"
 #include "TFconfig.h"
 #include "TFentrar.h"
+#include "TFventas.h"
 #include "TestDatabase.h"
 #include "TouchKeyboard.h"
 
@@ -60,6 +61,7 @@ private slots:
     void loginDialog();
     void unreachableDatabaseStopsTheStart();
     void configurationOnlyForAdministrators();
+    void f5OpensTheSalesReport();
 };
 
 void TestApp::startState()
@@ -302,6 +304,24 @@ void TestApp::configurationOnlyForAdministrators()
     activate(*p.FMain);
     QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F7);
     QVERIFY(p.Fconfig->isVisible());
+}
+
+void TestApp::f5OpensTheSalesReport()
+{
+    IniFile ini(TestDatabase::scratchFolder() + "/cierre.ini");
+    ini.setValue("Database", "Database", TestDatabase::freshFile());
+    Programa p(ini);
+    p.create();
+    activate(*p.FMain);
+    QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F5);
+    QVERIFY(p.Fventas->isVisible());
+    QVERIFY(!p.Fventas->isModal());
+    QCOMPARE(p.Fventas->windowTitle(), QString("Informe de ventas diarias"));
+    if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOTS"); !shots.isEmpty())
+        p.Fventas->grab().save(shots + "/f5.png");
+    p.Fventas->close();
+    p.FMain->Btn_cierreX->click();
+    QVERIFY(p.Fventas->isVisible());
 }
 
 QTEST_MAIN(TestApp)
