@@ -16,19 +16,21 @@ namespace reports {
 namespace {
 
 // Outer joins keep every stored line: a manual line (article 0), a deleted article, category,
-// customer or operator. The operator selection joins its users inner, so the optimiser can start
-// from the named user and reach the documents by their operator index.
+// customer or operator. The users' join comes right after the documents': the operator selection
+// joins them inner there, so the optimiser can start from the named user and reach the
+// documents through their operator index (outer joins are not reordered).
 const QString kSelect = QStringLiteral(
     "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, A.CODIGO, "
     "COALESCE(A.DESCRIPCION, L.DESCRIPCION), L.CANTIDAD, L.PRECIO_VTA, "
     "CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, U.NOMBRE, C.APELLIDOS, R.RUBRO, L.IDART "
     "FROM DETALLE_DOC L "
-    "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
+    "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ");
+const QString kOuterUser = QStringLiteral("LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
+const QString kInnerUser = QStringLiteral("JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
+const QString kOuterJoins = QStringLiteral(
     "LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
     "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
     "LEFT JOIN CLIENTES C ON C.ID = D.ID_CLIENTE ");
-const QString kOuterUser = QStringLiteral("LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
-const QString kInnerUser = QStringLiteral("JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
 const QString kPeriod = QStringLiteral("D.FECHA BETWEEN :DESDE AND :HASTA");
 const QString kOrder = QStringLiteral(" ORDER BY D.NUMERO, L.IDD");
 
@@ -58,7 +60,7 @@ QString listingSql(const SalesRequest &r)
         where = conditionOf(r.selection) + QStringLiteral(" AND ") + kPeriod;
     else
         where = conditionOf(r.selection);
-    return kSelect + users + QStringLiteral("WHERE ") + where + kOrder;
+    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + where + kOrder;
 }
 
 // The day summary's document figures come from the documents themselves, so a document is
