@@ -39,7 +39,13 @@ QChart *barChart(const QString &title, const QStringList &labels, const QList<do
     series->attachAxis(x);
     auto *y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setMin(qMin(0.0, values.isEmpty() ? 0.0 : *std::min_element(values.begin(), values.end())));
+    // Bars start at zero (credit notes may go below it); a day without sales still gets a scale.
+    double low = 0, high = 0;
+    for (double v : values) {
+        low = qMin(low, v);
+        high = qMax(high, v);
+    }
+    y->setRange(low, high > low ? high : low + 1);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     y->applyNiceNumbers();
