@@ -2,11 +2,9 @@
 #include "DocumentKinds.h"
 #include "ReportEngine.h"
 #include "SalesExport.h"
-#include "ReportPreview.h"
-#include "SalesChart.h"
+#include "SalesFixture.h"
 #include "SalesReport.h"
 #include "Sql.h"
-#include "TFventas.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -14,14 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QAction>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <unistd.h>
@@ -29,105 +19,9 @@
 using namespace reports;
 using testdb::run;
 using testdb::scalar;
+using namespace salesfixture;
 
 namespace {
-
-const QDate kDay(2026, 3, 14);
-
-struct Line
-{
-    int article; // 0: a manual line
-    int category;
-    const char *quantity;
-    const char *price;
-    const char *description;
-    const char *rate = "21";
-};
-
-// Stores a document as the counter does: its total is the sum of its lines' amounts.
-void storeDocument(const QSqlDatabase &db, int number, const QDate &date, const QTime &time,
-                   const QString &letter, int operatorId, int customer, const QList<Line> &lines)
-{
-    Money total;
-    for (const Line &l : lines)
-        total += money::lineAmount(*Money::parse(QString::fromLatin1(l.price), QLocale::c()),
-                                   *Quantity::parse(QString::fromLatin1(l.quantity), QLocale::c()));
-    sql::inTransaction(db, [&] {
-        QSqlQuery doc = sql::prepare(db, QStringLiteral(
-            "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
-            "ID_OPERADOR) VALUES (0, :NUM, :FEC, :CLI, :LET, :TOT, :HOR, :OPE) RETURNING IDF"));
-        doc.bindValue(":NUM", number);
-        doc.bindValue(":FEC", date);
-        doc.bindValue(":CLI", customer);
-        doc.bindValue(":LET", letter);
-        doc.bindValue(":TOT", total.toDouble());
-        doc.bindValue(":HOR", time);
-        doc.bindValue(":OPE", operatorId);
-        sql::exec(doc);
-        doc.next();
-        const int idf = doc.value(0).toInt();
-        QSqlQuery q = sql::prepare(db, QStringLiteral(
-            "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, "
-            "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, :FEC, :O, :R, 0, "
-            ":RUB, :D)"));
-        for (const Line &l : lines) {
-            q.bindValue(":F", idf);
-            q.bindValue(":A", l.article);
-            q.bindValue(":C", QByteArray(l.quantity).toDouble());
-            q.bindValue(":P", QByteArray(l.price).toDouble());
-            q.bindValue(":FEC", date);
-            q.bindValue(":O", operatorId);
-            q.bindValue(":R", QByteArray(l.rate).toDouble());
-            q.bindValue(":RUB", l.category);
-            q.bindValue(":D", QString::fromUtf8(l.description));
-            sql::exec(q);
-        }
-    });
-}
-
-// Users ADM (1), ANA (2), BETO (3); categories VARIOS (1), BEBIDAS (2), ALMACÉN (3).
-// On 14/03/2026: #101 ticket of ANA at 9:15 with the same line twice and a manual line of
-// VARIOS (650,00); #102 invoice A of BETO at 11:40 for customer PÉREZ, a line at 10,5 % and a
-// line of an article deleted since (1230,50); #103 credit note of ANA (150,00); #104 ticket of
-// an operator and a customer deleted since, one manual line without category (20,00).
-// #100 on the day before and #105 on the day after.
-void seed(const QSqlDatabase &db)
-{
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO) VALUES (2, 'ANA', 'VENDEDOR')");
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO) VALUES (3, 'BETO', 'VENDEDOR')");
-    run(db, "INSERT INTO RUBRO (ID, RUBRO) VALUES (2, 'BEBIDAS')");
-    run(db, "INSERT INTO RUBRO (ID, RUBRO) VALUES (3, 'ALMACÉN')");
-    run(db, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS) VALUES (7, 'JOSÉ', 'PÉREZ')");
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, ID_RUBRO) "
-            "VALUES (11, '7790011', 'GASEOSA COLA', 2)");
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, ID_RUBRO) "
-            "VALUES (12, '7790012', 'YERBA MATE', 3)");
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, ID_RUBRO) "
-            "VALUES (13, '7790013', 'ACEITE', 3)");
-    storeDocument(db, 100, kDay.addDays(-1), QTime(10, 0), "C", 3, 1,
-                  {{12, 3, "1", "1200.50", "YERBA MATE", "10.5"}});
-    storeDocument(db, 101, kDay, QTime(9, 15), "C", 2, 1,
-                  {{11, 2, "2", "150.00", "GASEOSA COLA"},
-                   {11, 2, "2", "150.00", "GASEOSA COLA"},
-                   {0, 1, "1", "50.00", "VARIOS"}});
-    storeDocument(db, 102, kDay, QTime(11, 40), "A", 3, 7,
-                  {{12, 3, "1", "1200.50", "YERBA MATE", "10.5"},
-                   {13, 3, "3", "10.00", "ACEITE DE GIRASOL"}});
-    storeDocument(db, 103, kDay, QTime(12, 5), "NC", 2, 1, {{11, 2, "1", "150.00", "COLA"}});
-    storeDocument(db, 104, kDay, QTime(18, 30), "C", 9, 99, {{0, 0, "1", "20.00", "PROPINA"}});
-    storeDocument(db, 105, kDay.addDays(1), QTime(8, 0), "B", 2, 1,
-                  {{11, 2, "1", "150.00", "GASEOSA COLA"}});
-    run(db, "DELETE FROM ARTICULOS WHERE ID = 13");
-}
-
-SalesRequest requestFor(SalesSelection selection, const QString &text = {})
-{
-    SalesRequest r;
-    r.selection = selection;
-    r.date = kDay;
-    r.text = text;
-    return r;
-}
 
 QString cell(const SalesListing &l, int row, SalesColumn column)
 {
@@ -173,37 +67,6 @@ QList<QStringList> readBack(const QString &xlsx, const QString &format)
     return rows;
 }
 
-// While it lives, waits for a modal window of type W, runs check on it once and closes it.
-template <class W>
-class OnModal
-{
-public:
-    explicit OnModal(std::function<void(W *)> check)
-        : m_check(std::move(check))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
-                m_timer.stop();
-                m_check(w);
-                w->close();
-            }
-        });
-        m_timer.start(20);
-    }
-
-private:
-    QTimer m_timer;
-    std::function<void(W *)> m_check;
-};
-
-// Saves a picture of the widget when TARVO_SCREENSHOTS names a folder, to look at the windows.
-void picture(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 class TestSalesReport : public QObject
@@ -226,12 +89,6 @@ private slots:
     void pdfShowsTitleRowsAndTotal();
     void exportReadsBackAsNumbers();
     void exportFailuresLeaveNothingHalfWritten();
-    void windowBoxesFollowTheChoice();
-    void windowListsRefilledAtEveryShowing();
-    void windowReportsProblems_data();
-    void windowReportsProblems();
-    void windowPreviewsEachSelection_data();
-    void windowPreviewsEachSelection();
 };
 
 void TestSalesReport::documentKindsMatchLettersExactly()
@@ -599,136 +456,6 @@ void TestSalesReport::exportFailuresLeaveNothingHalfWritten()
     QVERIFY2(!error.isEmpty(), "a full disk must be reported");
     QCOMPARE(content, QByteArray("hoja anterior"));
     QCOMPARE(left, QStringList({"ventas.xlsx"}));
-}
-
-void TestSalesReport::windowBoxesFollowTheChoice()
-{
-    TestDatabase t;
-    TFventas w(t.dm.DB);
-    w.show();
-    QCOMPARE(w.FECH->date(), QDate::currentDate());
-    QCOMPARE(w.letradoc->currentText(), QStringLiteral("C"));
-    QCOMPARE(w.Ropciones->checkedId(), 0);
-    const QList<QWidget *> boxes{w.FECH, w.vendedor, w.rubro, w.letradoc};
-    for (QWidget *box : boxes)
-        QVERIFY(box->isEnabled());
-    QVERIFY(!w.desde->isEnabled());
-    for (int choice : {2, 0, 3, 1}) {
-        w.Ropciones->button(choice)->click();
-        for (int i = 0; i < boxes.size(); ++i)
-            QCOMPARE(boxes[i]->isEnabled(), i == choice);
-    }
-    w.periodo->click();
-    QVERIFY(w.desde->isEnabled() && w.hasta->isEnabled());
-}
-
-void TestSalesReport::windowListsRefilledAtEveryShowing()
-{
-    TestDatabase t;
-    seed(t.dm.DB);
-    run(t.dm.DB, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (4, 'ANA')");
-    TFventas w(t.dm.DB);
-    auto items = [](QComboBox *box) {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
-    };
-    w.show();
-    QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO"}));
-    QCOMPARE(items(w.rubro), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
-    w.hide();
-    run(t.dm.DB, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (5, 'CARLA')");
-    w.show();
-    QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO", "CARLA"}));
-    QCOMPARE(w.vendedor->currentText(), QStringLiteral("CARLA"));
-    QCOMPARE(items(w.rubro), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
-    QCOMPARE(items(w.letradoc), documentKindTable::letters());
-}
-
-void TestSalesReport::windowReportsProblems_data()
-{
-    QTest::addColumn<int>("choice");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("closeDatabase");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("category typed that does not exist")
-        << 2 << "PANADERIA" << false << "El rubro ingresado no existe";
-    QTest::newRow("operator nobody has") << 1 << "NADIE" << false
-                                         << "No hay ningún operador con el nombre «NADIE».";
-    QTest::newRow("database gone") << 0 << "" << true << "No se pudo leer el informe.";
-}
-
-void TestSalesReport::windowReportsProblems()
-{
-    QFETCH(int, choice);
-    QFETCH(QString, typed);
-    QFETCH(bool, closeDatabase);
-    QFETCH(QString, message);
-    TestDatabase t;
-    seed(t.dm.DB);
-    TFventas w(t.dm.DB);
-    w.show();
-    w.Ropciones->button(choice)->click();
-    (choice == 1 ? w.vendedor : w.rubro)->setCurrentText(typed);
-    if (closeDatabase)
-        t.dm.close();
-    QString shown;
-    bool preview = false;
-    const OnModal<QMessageBox> answer([&](QMessageBox *box) { shown = box->text(); });
-    const OnModal<ReportPreview> watch([&](ReportPreview *) { preview = true; });
-    w.BTN_mostrar_informe->click();
-    QVERIFY2(shown.startsWith(message), qPrintable(shown));
-    QVERIFY(!preview);
-}
-
-void TestSalesReport::windowPreviewsEachSelection_data()
-{
-    QTest::addColumn<int>("choice");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("pages");
-    QTest::newRow("fecha") << 0 << "" << 2;
-    QTest::newRow("vendedor") << 1 << "ANA" << 1;
-    QTest::newRow("rubro") << 2 << "ALMACÉN" << 1;
-    QTest::newRow("letra") << 3 << "NC" << 1;
-}
-
-void TestSalesReport::windowPreviewsEachSelection()
-{
-    QFETCH(int, choice);
-    QFETCH(QString, typed);
-    QFETCH(int, pages);
-    TestDatabase t;
-    seed(t.dm.DB);
-    TFventas w(t.dm.DB);
-    w.resize(900, 620);
-    w.show();
-    w.Ropciones->button(choice)->click();
-    w.FECH->setDate(kDay);
-    QComboBox *boxes[] = {nullptr, w.vendedor, w.rubro, w.letradoc};
-    if (boxes[choice])
-        boxes[choice]->setCurrentText(typed);
-    QStringList commands;
-    int shownPages = 0;
-    const OnModal<ReportPreview> look([&](ReportPreview *p) {
-        shownPages = p->pageCount();
-        for (QAction *a : p->findChildren<QAction *>())
-            commands << a->text();
-        p->resize(1400, 1000);
-        picture(p, QStringLiteral("vista-%1").arg(QTest::currentDataTag()));
-        if (pages > 1) {
-            p->goToPage(2);
-            picture(p, QStringLiteral("vista-%1-resumen").arg(QTest::currentDataTag()));
-        }
-    });
-    w.BTN_mostrar_informe->click();
-    QCOMPARE(shownPages, pages);
-    QVERIFY(commands.contains("Exportar a Excel"));
-    QVERIFY(commands.contains("Imprimir"));
-    QCOMPARE(w.lastListing()->subtitle.isEmpty(), false);
-    // The chart of the day shows in the window after a date report only.
-    QCOMPARE(w.grafico->isVisible(), choice == 0);
-    picture(&w, QStringLiteral("ventana-%1").arg(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(TestSalesReport)
