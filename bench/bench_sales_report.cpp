@@ -5,7 +5,7 @@
 #include "Sql.h"
 #include "TestDatabase.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -95,13 +95,15 @@ const QStringList kStatistics{
     QStringLiteral("SET STATISTICS INDEX IDX_DETALLE_DOC_IDART"),
 };
 
-// Made on first use and closed by main before the application goes.
-Tdm *g_dm = nullptr;
-
 Tdm &database()
 {
     static Tdm dm(QStringLiteral("bench"));
-    g_dm = &dm;
+    // Closed with the application, while the database driver still exists.
+    static const bool closes = [] {
+        qAddPostRoutine([] { dm.close(); });
+        return true;
+    }();
+    Q_UNUSED(closes);
     static const bool ready = [] {
         QString path = qEnvironmentVariable("TARVO_BENCH_DB");
         const bool exists = !path.isEmpty() && QFile::exists(path);
@@ -234,15 +236,3 @@ void BM_Export100k(benchmark::State &state)
 BENCHMARK(BM_Export100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_dm)
-        g_dm->close();
-    return 0;
-}
