@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +67,7 @@ private slots:
     void reportsProblems();
     void previewsEachSelection_data();
     void previewsEachSelection();
+    void exportsFromThePreview();
 };
 
 void TestSalesWindow::boxesFollowTheChoice()
@@ -196,6 +198,35 @@ void TestSalesWindow::previewsEachSelection()
     // The chart of the day shows in the window after a date report only.
     QCOMPARE(w.grafico->isVisible(), choice == 0);
     picture(&w, QStringLiteral("ventana-%1").arg(QTest::currentDataTag()));
+}
+
+void TestSalesWindow::exportsFromThePreview()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    TFventas w(t.dm.DB);
+    w.show();
+    w.FECH->setDate(kDay);
+    const QString path = QDir(TestDatabase::scratchFolder()).filePath("cierre.xlsx");
+    QString proposed, told;
+    const OnModal<QFileDialog> save([&](QFileDialog *d) {
+        proposed = d->selectedFiles().value(0);
+        d->selectFile(path);
+        static_cast<QDialog *>(d)->accept(); // public as a dialog
+    });
+    const OnModal<QMessageBox> answer([&](QMessageBox *box) { told = box->text(); });
+    const OnModal<ReportPreview> preview([&](ReportPreview *p) {
+        for (QAction *a : p->findChildren<QAction *>()) {
+            if (a->text() == "Exportar a Excel")
+                a->trigger();
+        }
+    });
+    w.BTN_mostrar_informe->click();
+    QVERIFY2(proposed.endsWith("/ventas-2026-03-14.xlsx"), qPrintable(proposed));
+    QCOMPARE(told, QString("El informe se guardó en «%1».").arg(QDir::toNativeSeparators(path)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(2) == "PK"); // an .xlsx is a zip archive
 }
 
 QTEST_MAIN(TestSalesWindow)
