@@ -180,6 +180,18 @@ void BM_DayReportFirstPage(benchmark::State &state)
 }
 BENCHMARK(BM_DayReportFirstPage)->Unit(benchmark::kMillisecond);
 
+// Ten days of the default database hold the lines of one day of a database ten times larger
+// (1,000,000 documents over two years: about 1,370 documents and 6,850 lines a day).
+void BM_TenDaysFirstPage(benchmark::State &state)
+{
+    SalesRequest r = dayRequest();
+    r.period = true;
+    r.from = r.date;
+    r.to = r.date.addDays(9);
+    showFirstPage(r, state);
+}
+BENCHMARK(BM_TenDaysFirstPage)->Unit(benchmark::kMillisecond);
+
 // The parts of the day report: reading the lines and the summary, laying out all pages.
 void BM_DayLoad(benchmark::State &state)
 {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace reports {
 
@@ -22,7 +23,7 @@ namespace {
 const QString kSelect = QStringLiteral(
     "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, A.CODIGO, "
     "COALESCE(A.DESCRIPCION, L.DESCRIPCION), L.CANTIDAD, L.PRECIO_VTA, "
-    "CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, U.NOMBRE, C.APELLIDOS, R.RUBRO, L.IDART "
+    "CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, U.NOMBRE, C.APELLIDOS, R.RUBRO, L.IDART, L.IDD "
     "FROM DETALLE_DOC L "
     "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ");
 const QString kOuterUser = QStringLiteral("LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
@@ -32,7 +33,6 @@ const QString kOuterJoins = QStringLiteral(
     "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
     "LEFT JOIN CLIENTES C ON C.ID = D.ID_CLIENTE ");
 const QString kPeriod = QStringLiteral("D.FECHA BETWEEN :DESDE AND :HASTA");
-const QString kOrder = QStringLiteral(" ORDER BY D.NUMERO, L.IDD");
 
 // The selection's condition and its one parameter.
 QString conditionOf(SalesSelection selection)
@@ -60,7 +60,7 @@ QString listingSql(const SalesRequest &r)
         where = conditionOf(r.selection) + QStringLiteral(" AND ") + kPeriod;
     else
         where = conditionOf(r.selection);
-    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + where + kOrder;
+    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + where;
 }
 
 // The day summary's document figures come from the documents themselves, so a document is
@@ -153,8 +153,21 @@ QStringList namesOf(const QSqlDatabase &db, const QString &statement)
     });
 }
 
+// The rows come by document number, then in the order the lines were entered (IDD). They are
+// put in that order here rather than by the database, whose sort would carry every wide text
+// column of every row: on a day of 7,000 lines that sort took longer than the reading itself.
 void readLines(QSqlQuery &q, SalesListing &listing)
 {
+    const int lineId = ColumnCount;
+    struct Key
+    {
+        qint64 numero;
+        qint64 idd;
+        qsizetype row;
+        auto operator<=>(const Key &) const = default;
+    };
+    std::vector<Key> keys;
+    QList<QList<FieldValue>> rows;
     while (q.next()) {
         QList<FieldValue> row;
         row.reserve(ColumnCount);
@@ -171,8 +184,14 @@ void readLines(QSqlQuery &q, SalesListing &listing)
         row << textOf(q.value(ColOperador)) << textOf(q.value(ColCliente))
             << textOf(q.value(ColRubro)) << qint64(q.value(ColArticulo).toLongLong());
         listing.total += subtotal;
-        listing.lines.rows.append(std::move(row));
+        keys.push_back({std::get<qint64>(row[ColNumero]), q.value(lineId).toLongLong(),
+                        rows.size()});
+        rows.append(std::move(row));
     }
+    std::sort(keys.begin(), keys.end());
+    listing.lines.rows.reserve(rows.size());
+    for (const Key &k : keys)
+        listing.lines.rows.append(std::move(rows[k.row]));
 }
 
 void readCompany(const QSqlDatabase &db, SalesListing &listing)

@@ -78,6 +78,7 @@ private slots:
     void selections_data();
     void selections();
     void dateReportLinesInOrderAndWhole();
+    void rowsByNumberWhateverTheStoringOrder();
     void totalsEqualStoredDocuments();
     void badInput_data();
     void badInput();
@@ -193,6 +194,27 @@ void TestSalesReport::dateReportLinesInOrderAndWhole()
              QStringList({"CONSUMIDOR FINAL", "CONSUMIDOR FINAL", "CONSUMIDOR FINAL", "PÉREZ",
                           "PÉREZ", "CONSUMIDOR FINAL", ""}));
     QCOMPARE(cell(*l, 0, ColFecha), QLocale::c().toString(kDay, QLocale::ShortFormat));
+}
+
+void TestSalesReport::rowsByNumberWhateverTheStoringOrder()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    // A document numbered before the others but stored after them, as a second register may.
+    run(t.dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+                 "ID_OPERADOR) VALUES (0, 50, :F, 1, 'C', 3, '20:00', 2)",
+        {{":F", kDay}});
+    for (const char *text : {"SEGUNDA", "PRIMERA"}) {
+        run(t.dm.DB, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IVA, "
+                     "IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS WHERE NUMERO = "
+                     "50), 0, 1, 1.5, 21, 0, :D)",
+            {{":D", QString::fromLatin1(text)}});
+    }
+    const auto l = SalesReport(t.dm.DB).load(requestFor(SalesSelection::Date), nullptr);
+    QVERIFY(l);
+    QCOMPARE(column(*l, ColNumero),
+             QStringList({"50", "50", "101", "101", "101", "102", "102", "103", "104"}));
+    QCOMPARE(column(*l, ColDescripcion).mid(0, 2), QStringList({"SEGUNDA", "PRIMERA"}));
 }
 
 void TestSalesReport::totalsEqualStoredDocuments()
