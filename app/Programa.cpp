@@ -20,6 +20,7 @@
 #include "TForm1.h"
 #include "TFnueva.h"
 #include "TFuser.h"
+#include "TFventas.h"
 #include "TcobrarDlg.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ void Programa::create()
     FConfig_gral = new TFConfig_gral(options, FMain);
     Fempre = new TFempre(dm.DB, FMain);
     FManual = new TFManual(counter, *FMain, FMain);
+    Fventas = new reports::TFventas(dm.DB, FMain);
     help = new HelpWindow(FMain);
     wire();
     // Loading runs the style and view handlers, so it comes after the wiring.
@@ -84,6 +86,7 @@ void Programa::wire()
     connect(FMain, &TFMain::consultaRequested, this, [this] { showDialog(Fconsulta); });
     connect(FMain, &TFMain::devolucionRequested, this, [this] { showDialog(Fdevolver); });
     connect(FMain, &TFMain::manualRequested, this, [this] { showDialog(FManual); });
+    connect(FMain, &TFMain::cierreRequested, this, [this] { showDialog(Fventas); });
     connect(FMain, &TFMain::configRequested, this, [this] {
         QString motivo;
         if (!TFconfig::puedeAbrir(&usuario, &motivo)) {

@@ -22,6 +22,9 @@ class TFdevolver;
 class TFnueva;
 class TFuser;
 class TcobrarDlg;
+namespace reports {
+class TFventas;
+}
 
 // The program's windows and data, each created once at start-up and kept until the end.
 // The windows are wired to each other here.
@@ -57,6 +60,7 @@ public:
     TFConfig_gral *FConfig_gral = nullptr;
     TFempre *Fempre = nullptr;
     TFManual *FManual = nullptr;
+    reports::TFventas *Fventas = nullptr;
     HelpWindow *help = nullptr;
 
 private:

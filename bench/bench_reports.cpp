@@ -4,7 +4,6 @@
 #include "Templates.h"
 #include "TestDatabase.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -102,13 +101,3 @@ void BM_Render(benchmark::State &state)
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -324,9 +324,21 @@ void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, co
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale)
 {
-    PreparedReport report{layout, {}};
+    PreparedReport report{layout, {}, {}};
     report.pages = Layouter(report.layout, data, locale).run();
     return report;
+}
+
+void appendReport(PreparedReport &report, const PreparedReport &more)
+{
+    const int offset = int(report.layout.bands.size());
+    report.layout.bands += more.layout.bands;
+    for (PreparedPage page : more.pages) {
+        for (PreparedBand &band : page.bands)
+            band.band += offset;
+        report.pages.append(std::move(page));
+    }
+    report.images.insert(more.images);
 }
 
 void renderPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target)
@@ -346,6 +358,12 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
             const ReportObject &obj = band.objects[i];
             const QRectF mm = obj.rect.translated(origin);
             const QRectF r(target.topLeft() + mm.topLeft() * scale, mm.size() * scale);
+            const auto image = report.images.constFind(obj.picture);
+            if (obj.kind == ObjectKind::Picture && image != report.images.cend()) {
+                const QSizeF size = QSizeF(image->size()).scaled(r.size(), Qt::KeepAspectRatio);
+                painter.drawImage(QRectF(r.topLeft(), size), *image);
+                continue;
+            }
             paintObject(painter, obj, r, prepared.texts.value(i), scale);
         }
     }

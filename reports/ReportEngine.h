@@ -3,6 +3,8 @@
 #include "ReportData.h"
 #include "ReportTemplate.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QLocale>
 #include <QRectF>
@@ -32,6 +34,9 @@ struct PreparedReport
 {
     ReportTemplate layout;
     QList<PreparedPage> pages;
+    // Pictures made by the program (a chart), by the name a picture object gives; any other
+    // picture name is a file.
+    QHash<QString, QImage> images;
 };
 
 // Bands go in this order: report title at the top of the first page, page header at the top
@@ -40,6 +45,10 @@ struct PreparedReport
 // bottom of every page. A band that does not fit above the page footer starts a new page.
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale = QLocale());
+
+// Adds the pages of more after those of report, on the same paper, with more's bands and
+// pictures; report then prints both as one.
+void appendReport(PreparedReport &report, const PreparedReport &more);
 
 // Paints one object in r (device coordinates) with its text already resolved; the designer
 // draws its objects with it too.

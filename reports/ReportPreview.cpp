@@ -29,7 +29,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
 
-    auto *bar = new QToolBar(this);
+    auto *bar = m_bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto add = [&](QStyle::StandardPixmap icon, const QString &text, auto slot) {
         QAction *a = bar->addAction(style()->standardIcon(icon), text);
@@ -61,7 +61,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
         [this] { goToPage(currentPage() + 1); });
     add(QStyle::SP_MediaSkipForward, QStringLiteral("Última"), [this] { goToPage(pageCount()); });
     bar->addSeparator();
-    add(QStyle::SP_DialogCloseButton, QStringLiteral("Cerrar"), &QDialog::accept);
+    m_close = add(QStyle::SP_DialogCloseButton, QStringLiteral("Cerrar"), &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +87,14 @@ void ReportPreview::goToPage(int page)
 {
     m_view->setCurrentPage(qBound(1, page, pageCount()));
     updatePageLabel();
+}
+
+void ReportPreview::addCommand(const QString &caption, QStyle::StandardPixmap icon,
+                               const std::function<void()> &action)
+{
+    auto *a = new QAction(style()->standardIcon(icon), caption, m_bar);
+    connect(a, &QAction::triggered, this, action);
+    m_bar->insertAction(m_close, a);
 }
 
 QString ReportPreview::exportPdf(const QString &path) const

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 #include <QPrinter>
+#include <QStyle>
+
+#include <functional>
 
 class QLabel;
 class QPrintPreviewWidget;
@@ -23,6 +26,9 @@ public:
     int pageCount() const;
     int currentPage() const;
     void goToPage(int page);
+    // Adds a captioned button before "Cerrar" that runs action.
+    void addCommand(const QString &caption, QStyle::StandardPixmap icon,
+                    const std::function<void()> &action);
     // Writes the report to path; an empty text or a Spanish reason.
     QString exportPdf(const QString &path) const;
 
@@ -37,6 +43,8 @@ private:
     QPrinter m_printer;
     QPrintPreviewWidget *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;
+    QToolBar *m_bar = nullptr;
+    QAction *m_close = nullptr;
 };
 
 // Shows the preview maximised until the user closes it.

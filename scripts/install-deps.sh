@@ -10,10 +10,11 @@ build_pkgs=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-translations-l10n
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev libsimpleini-dev libxlsxwriter-dev libcups2-dev
+    qt6-charts-dev libqt6opengl6-dev
     fonts-dejavu-core
 )
 test_pkgs=(
-    firebird3.0-server cups printer-driver-cups-pdf poppler-utils
+    firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric
     xvfb xauth libbenchmark-dev
 )
 

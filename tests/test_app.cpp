@@ -12,6 +12,7 @@
 #include "TFempre.h"
 #include "TFentrar.h"
 #include "TFuser.h"
+#include "TFventas.h"
 #include "TestDatabase.h"
 #include "TouchKeyboard.h"
 
@@ -103,6 +104,7 @@ private slots:
     void pictureShowsTheAboutBox();
     void firstPasswordMustBeChanged_data();
     void firstPasswordMustBeChanged();
+    void f5OpensTheSalesReport();
 };
 
 void TestApp::startState()
@@ -537,6 +539,24 @@ void TestApp::firstPasswordMustBeChanged()
     QCOMPARE(login::check(p.dm.DB, "ADM", "958").has_value(), cancelled);
     if (asked && !cancelled)
         QVERIFY(login::check(p.dm.DB, "ADM", "Nueva.1"));
+}
+
+void TestApp::f5OpensTheSalesReport()
+{
+    IniFile ini(TestDatabase::scratchFolder() + "/cierre.ini");
+    ini.setValue("Database", "Database", TestDatabase::freshFile());
+    Programa p(ini);
+    p.create();
+    activate(*p.FMain);
+    QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F5);
+    QVERIFY(p.Fventas->isVisible());
+    QVERIFY(!p.Fventas->isModal());
+    QCOMPARE(p.Fventas->windowTitle(), QString("Informe de ventas diarias"));
+    if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOTS"); !shots.isEmpty())
+        p.Fventas->grab().save(shots + "/f5.png");
+    p.Fventas->close();
+    p.FMain->Btn_cierreX->click();
+    QVERIFY(p.Fventas->isVisible());
 }
 
 QTEST_MAIN(TestApp)

@@ -1,0 +1,250 @@
+#include "DbError.h"
+#include "SalesChart.h"
+#include "SalesExport.h"
+#include "SalesReport.h"
+#include "Sql.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSqlError>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace reports;
+
+// The sales report over a generated database. TARVO_BENCH_DOCS documents (100,000 unless set)
+// of five lines each, spread over 2025 and 2026; the file is kept as TARVO_BENCH_DB when that is
+// set, so later runs skip the generation.
+namespace {
+
+// The block is run unprepared (its variables would look like bound names to the driver); the
+// number of documents reaches it through the transaction's context.
+// 90 % of the documents belong to "OPERADOR 2", so its year holds nearly half the lines, as in a
+// shop with one cashier; 80 % are tickets; every thousandth line is a manual line.
+const QString kGenerate = QStringLiteral(R"(
+EXECUTE BLOCK AS
+DECLARE N INTEGER;
+DECLARE i INTEGER = 0;
+DECLARE j INTEGER;
+DECLARE idf INTEGER;
+DECLARE art INTEGER;
+DECLARE ope INTEGER;
+DECLARE total NUMERIC(18,2);
+DECLARE letra CHAR(2);
+DECLARE m INTEGER;
+BEGIN
+    N = RDB$GET_CONTEXT('USER_TRANSACTION', 'DOCUMENTOS');
+    j = 2;
+    WHILE (j <= 20) DO BEGIN
+        INSERT INTO USUARIOS (ID, NOMBRE, TIPO) VALUES (:j, 'OPERADOR ' || :j, 'VENDEDOR');
+        j = j + 1;
+    END
+    j = 2;
+    WHILE (j <= 50) DO BEGIN
+        INSERT INTO RUBRO (ID, RUBRO) VALUES (:j, 'RUBRO ' || :j);
+        j = j + 1;
+    END
+    j = 1;
+    WHILE (j <= 5000) DO BEGIN
+        INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO)
+            VALUES (:j, LPAD(:j, 13, '0'), 'ARTICULO ' || :j, 1 + MOD(:j, 500), 21,
+                    MOD(:j, 50) + 1);
+        j = j + 1;
+    END
+    WHILE (i < N) DO BEGIN
+        m = MOD(i, 100);
+        letra = CASE WHEN m < 80 THEN 'C' WHEN m < 88 THEN 'A' WHEN m < 94 THEN 'B'
+                     WHEN m < 96 THEN 'P' WHEN m < 98 THEN 'R' WHEN m < 99 THEN 'NC' ELSE 'ND' END;
+        ope = CASE WHEN MOD(i, 20) < 18 THEN 2 ELSE MOD(i, 18) + 3 END;
+        INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR)
+            VALUES (0, 0, DATEADD(DAY, :i * 730 / :N, DATE '2025-01-01'), 1, :letra, 0,
+                    DATEADD(SECOND, MOD(:i * 37, 43200), TIME '08:00:00'), :ope)
+            RETURNING IDF INTO :idf;
+        total = 0;
+        j = 0;
+        WHILE (j < 5) DO BEGIN
+            art = CASE WHEN MOD(:i * 5 + :j, 1000) = 0 THEN 0
+                       ELSE MOD(:i * 7 + :j * 13, 5000) + 1 END;
+            INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR,
+                                     IVA, IMPORTE_IVA, IDRUB, DESCRIPCION)
+                VALUES (0, :idf, :art, 1 + MOD(:j, 3), 1 + MOD(:art, 500), NULL, :ope, 21, 0,
+                        MOD(:art, 50) + 1, 'LINEA');
+            total = total + (1 + MOD(:j, 3)) * (1 + MOD(:art, 500));
+            j = j + 1;
+        END
+        UPDATE DOCUMENTOS SET TOTAL = :total WHERE IDF = :idf;
+        i = i + 1;
+    END
+END)");
+
+// The indexes the selections need besides the schema's date and document-line ones.
+const QStringList kIndexes{
+    QStringLiteral("CREATE INDEX IDX_DOCUMENTOS_OPERADOR ON DOCUMENTOS (ID_OPERADOR, FECHA)"),
+    QStringLiteral("CREATE INDEX IDX_DOCUMENTOS_LETRA ON DOCUMENTOS (LETRA, FECHA)"),
+    QStringLiteral("CREATE INDEX IDX_DETALLE_DOC_IDRUB ON DETALLE_DOC (IDRUB)"),
+};
+
+// Indexes made before the rows came have no statistics; the optimiser needs them.
+const QStringList kStatistics{
+    QStringLiteral("SET STATISTICS INDEX IDX_DOCUMENTOS_FECHA"),
+    QStringLiteral("SET STATISTICS INDEX IDX_DETALLE_DOC_IDFAC"),
+    QStringLiteral("SET STATISTICS INDEX IDX_DETALLE_DOC_IDART"),
+};
+
+Tdm &database()
+{
+    static Tdm dm(QStringLiteral("bench"));
+    // Closed with the application, while the database driver still exists.
+    static const bool closes = [] {
+        qAddPostRoutine([] { dm.close(); });
+        return true;
+    }();
+    Q_UNUSED(closes);
+    static const bool ready = [] {
+        QString path = qEnvironmentVariable("TARVO_BENCH_DB");
+        const bool exists = !path.isEmpty() && QFile::exists(path);
+        if (path.isEmpty())
+            path = TestDatabase::freshFile();
+        else if (!exists)
+            QFile::copy(TestDatabase::freshFile(), path);
+        dm.open(TestDatabase::settingsFor(path));
+        if (!exists) {
+            const int docs = qEnvironmentVariableIntValue("TARVO_BENCH_DOCS");
+            sql::inTransaction(dm.DB, [&] {
+                QSqlQuery count = sql::prepare(
+                    dm.DB, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', "
+                                          "'DOCUMENTOS', :N) FROM RDB$DATABASE"));
+                count.bindValue(QStringLiteral(":N"), docs > 0 ? docs : 100000);
+                sql::exec(count);
+                count.next(); // the context is set as the row is fetched
+                QSqlQuery block(dm.DB);
+                if (!block.exec(kGenerate))
+                    throw DbError(QStringLiteral("No se generaron las ventas."), block.lastError());
+            });
+            for (const QString &statement : kIndexes + kStatistics)
+                sql::inTransaction(dm.DB, [&] { sql::execDirect(dm.DB, statement); });
+        }
+        return true;
+    }();
+    Q_UNUSED(ready);
+    return dm;
+}
+
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// What "Mostrar Informe" does before the preview appears: read, prepare, draw the chart and
+// paint page 1.
+void showFirstPage(const SalesRequest &request, benchmark::State &state)
+{
+    const SalesReport report(database().DB);
+    QImage page(1123, 794, QImage::Format_RGB32); // A4 landscape at 96 dpi
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const auto listing = report.load(request, nullptr);
+        const QImage chart = listing->summary ? chartImage(*listing->summary, QSize(1100, 234))
+                                              : QImage();
+        const auto prepared = prepareSalesReport(*listing, chart, nullptr);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        renderPage(painter, *prepared, 0, page.rect());
+        lines = listing->lines.rows.size();
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
+}
+
+SalesRequest dayRequest()
+{
+    SalesRequest r;
+    r.selection = SalesSelection::Date;
+    r.date = QDate(2025, 9, 17);
+    return r;
+}
+
+void BM_DayReportFirstPage(benchmark::State &state)
+{
+    showFirstPage(dayRequest(), state);
+}
+BENCHMARK(BM_DayReportFirstPage)->Unit(benchmark::kMillisecond);
+
+// Ten days of the default database hold the lines of one day of a database ten times larger
+// (1,000,000 documents over two years: about 1,370 documents and 6,850 lines a day).
+void BM_TenDaysFirstPage(benchmark::State &state)
+{
+    SalesRequest r = dayRequest();
+    r.period = true;
+    r.from = r.date;
+    r.to = r.date.addDays(9);
+    showFirstPage(r, state);
+}
+BENCHMARK(BM_TenDaysFirstPage)->Unit(benchmark::kMillisecond);
+
+// The parts of the day report: reading the lines and the summary, laying out all pages.
+void BM_DayLoad(benchmark::State &state)
+{
+    const SalesReport report(database().DB);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(report.load(dayRequest(), nullptr)->lines.rows.size());
+}
+BENCHMARK(BM_DayLoad)->Unit(benchmark::kMillisecond);
+
+void BM_DayPrepare(benchmark::State &state)
+{
+    const auto listing = SalesReport(database().DB).load(dayRequest(), nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(prepareSalesReport(*listing, QImage(), nullptr)->pages.size());
+}
+BENCHMARK(BM_DayPrepare)->Unit(benchmark::kMillisecond);
+
+void BM_OperatorYearFirstPage(benchmark::State &state)
+{
+    SalesRequest r;
+    r.selection = SalesSelection::Operator;
+    r.text = QStringLiteral("OPERADOR 2");
+    r.period = true;
+    r.from = QDate(2025, 1, 1);
+    r.to = QDate(2025, 12, 31);
+    showFirstPage(r, state);
+}
+BENCHMARK(BM_OperatorYearFirstPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 100,000 rows of a listing held in memory, written to an .xlsx file.
+void BM_Export100k(benchmark::State &state)
+{
+    SalesListing listing;
+    listing.printed = QDate(2026, 3, 14);
+    listing.company = DataSet{QStringLiteral("frxEMPRESA"), {QStringLiteral("NOMBRE")},
+                              {{QStringLiteral("MI COMERCIO")}}, {}};
+    for (int i = 0; i < 100000; ++i) {
+        QList<FieldValue> row(ColumnCount);
+        row[ColNumero] = qint64(i / 5);
+        row[ColCodigo] = QStringLiteral("7790%1").arg(i % 5000, 9, 10, QLatin1Char('0'));
+        row[ColDescripcion] = QStringLiteral("ARTICULO %1").arg(i % 5000);
+        row[ColCantidad] = Quantity::fromUnits(1000 + i % 3000);
+        row[ColPrecio] = Money::fromUnits(100 + i % 50000);
+        row[ColSubtotal] = Money::fromUnits(100 + i % 70000);
+        row[ColOperador] = QStringLiteral("OPERADOR 2");
+        row[ColCliente] = QStringLiteral("CONSUMIDOR FINAL");
+        row[ColRubro] = QStringLiteral("RUBRO %1").arg(i % 50);
+        listing.lines.rows.append(row);
+    }
+    QTemporaryDir dir;
+    for (auto _ : state)
+        exportSalesXlsx(listing, dir.filePath(QStringLiteral("ventas.xlsx")));
+}
+BENCHMARK(BM_Export100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

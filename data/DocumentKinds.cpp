@@ -1,0 +1,44 @@
+#include "DocumentKinds.h"
+
+namespace documentKindTable {
+
+const QList<DocumentKindRow> &rows()
+{
+    static const QList<DocumentKindRow> table{
+        {QStringLiteral("A"), QStringLiteral("Factura &A"), QStringLiteral("Estado: Factura A"),
+         QStringLiteral("FacturaA"), Destination::Preview},
+        {QStringLiteral("B"), QStringLiteral("Factura &B"), QStringLiteral("Estado: Factura B"),
+         QStringLiteral("FacturaB"), Destination::Preview},
+        {QStringLiteral("C"), QStringLiteral("Ticket &C"), QStringLiteral("Estado: Ticket C"),
+         QStringLiteral("frxReport1"), Destination::Printer},
+        {QStringLiteral("P"), QStringLiteral("&Presupuesto"),
+         QStringLiteral("Estado: Presupuesto"), QStringLiteral("presupuesto"),
+         Destination::Preview},
+        {QStringLiteral("R"), QStringLiteral("&Remito"), QStringLiteral("Estado: Remito"),
+         QStringLiteral("Remito"), Destination::Preview},
+        {QStringLiteral("NC"), QStringLiteral("&Nota de Credito"),
+         QStringLiteral("Estado: Nota de Crédito"), QString(), Destination::None},
+        {QStringLiteral("ND"), QStringLiteral("Nota de debit&o"),
+         QStringLiteral("Estado: Nota de Débito"), QString(), Destination::None},
+    };
+    return table;
+}
+
+const DocumentKindRow *find(const QString &letter)
+{
+    for (const DocumentKindRow &row : rows()) {
+        if (row.letter == letter)
+            return &row;
+    }
+    return nullptr;
+}
+
+QStringList letters()
+{
+    QStringList out;
+    for (const DocumentKindRow &row : rows())
+        out << row.letter;
+    return out;
+}
+
+} // namespace documentKindTable

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Decimal.h"
+#include "ReportData.h"
+#include "ReportEngine.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// The daily sales report without any window: the four selections of sold lines, their rows and
+// general total, the day summary and the figures of the day's chart. Every read is one short
+// transaction; database failures throw DbError.
+namespace reports {
+
+enum class SalesSelection { Date, Operator, Category, Letter };
+
+struct SalesRequest
+{
+    SalesSelection selection = SalesSelection::Date;
+    QDate date;   // the day of the date selection
+    QString text; // the operator, category or letter as typed
+    // When set, all four selections cover only these days; the date selection covers all of them.
+    bool period = false;
+    QDate from;
+    QDate to;
+};
+
+// The columns of a listing's dataset, in this order.
+enum SalesColumn {
+    ColNumero,      // document number, whole number
+    ColFecha,       // document date
+    ColHora,        // document time, "HH:mm"
+    ColLetra,       // document letter
+    ColCodigo,      // article code; null for a line without article
+    ColDescripcion, // the article's description, else the line's own
+    ColCantidad,    // Quantity
+    ColPrecio,      // Money
+    ColSubtotal,    // Money: the line's own amount
+    ColIva,         // Rate
+    ColOperador,    // operator name; null when the operator was deleted
+    ColCliente,     // customer surname; null when the customer was deleted
+    ColRubro,       // the name of the line's category (DETALLE_DOC.IDRUB)
+    ColArticulo,    // article identifier, 0 for a manual line
+    ColumnCount
+};
+
+// What a listing prints, per selection: the headings and the columns under them.
+struct SalesHeading
+{
+    QString heading;
+    SalesColumn column;
+};
+QList<SalesHeading> salesHeadings(SalesSelection selection);
+// The built-in template of a selection.
+QString salesTemplateName(SalesSelection selection);
+
+struct Amount
+{
+    QString name;
+    qint64 count = 0;
+    Money amount;
+};
+
+struct VatAmount
+{
+    Rate rate;
+    Money amount; // what the lines at this rate sold, VAT included
+    Money net;
+    Money vat; // the VAT those amounts contain, rounded line by line
+};
+
+// The closing page of the date report.
+struct DaySummary
+{
+    qint64 documents = 0;
+    qint64 firstNumber = 0; // 0 when there is no document
+    qint64 lastNumber = 0;
+    Money documentsTotal; // the stored documents' totals, credit notes as stored
+    QList<Amount> byLetter;   // documents and their totals, by letter
+    QList<Amount> byOperator; // documents and their totals, by operator
+    QList<VatAmount> byRate;  // lines, by VAT rate
+    Amount manual;            // manual lines (article 0): how many, what they sold
+    QList<Money> byHour;      // 24 amounts: the lines' amounts by the hour of their document
+    QList<Amount> byCategory; // the lines' amounts by category, largest first
+};
+
+struct SalesListing
+{
+    SalesRequest request;
+    QString subtitle;    // the line under the title: the selection and what was chosen
+    QDate printed;       // the printing date of the title
+    DataSet lines;       // one row per stored line, SalesColumn order
+    DataSet company;     // the shop's first row; a row of nulls when there is none
+    Money total;         // the sum of the listed lines' amounts
+    std::optional<DaySummary> summary; // date selection only
+};
+
+class SalesReport
+{
+public:
+    explicit SalesReport(QSqlDatabase db);
+
+    // The names the boxes offer: every user and every category once, in the tables' order.
+    QStringList operatorNames() const;
+    QStringList categoryNames() const;
+    // The document letters the letter box offers.
+    static QStringList letters();
+
+    // Reads the listing. Null with a Spanish reason in *problem when the request names nothing
+    // that exists (an unknown operator, category or letter, an empty period).
+    std::optional<SalesListing> load(const SalesRequest &request, QString *problem,
+                                     const QDate &today = QDate::currentDate()) const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+// The datasets the sales templates read: the listing's lines under the template's name, and the
+// shop as "frxEMPRESA". The summary page reads "frxResumen".
+ReportData salesReportData(const SalesListing &listing);
+ReportData summaryReportData(const SalesListing &listing);
+
+// The listing's pages on its selection's template; the date report is followed by the summary
+// page with the chart (may be null). Null with a Spanish reason when a template is missing.
+std::optional<PreparedReport> prepareSalesReport(const SalesListing &listing, const QImage &chart,
+                                                 QString *error);
+
+} // namespace reports

@@ -1,0 +1,254 @@
+#include "TFventas.h"
+
+#include "DbError.h"
+#include "ReportPreview.h"
+#include "SalesChart.h"
+#include "SalesExport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+QDateEdit *dateEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(name);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return edit;
+}
+
+QComboBox *typedList(const QString &name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+// Fills a list anew and shows its last entry.
+void refill(QComboBox *box, const QStringList &names)
+{
+    box->clear();
+    box->addItems(names);
+    box->setCurrentIndex(int(names.size()) - 1);
+}
+
+} // namespace
+
+TFventas::TFventas(QSqlDatabase db, QWidget *parent)
+    : QDialog(parent)
+    , m_report(std::move(db))
+{
+    setObjectName(QStringLiteral("Fventas"));
+    setWindowTitle(QStringLiteral("Informe de ventas diarias"));
+    setModal(false);
+
+    auto *group = new QGroupBox(QStringLiteral("Seleccione una opción:"), this);
+    auto *groupLayout = new QVBoxLayout(group);
+    Ropciones = new QButtonGroup(this);
+    const QStringList items{QStringLiteral("&Fecha"), QStringLiteral("&Vendedor"),
+                            QStringLiteral("&Rubro"), QStringLiteral("&Tipo Documento")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *radio = new QRadioButton(items[i], group);
+        Ropciones->addButton(radio, i);
+        groupLayout->addWidget(radio);
+    }
+    Ropciones->button(0)->setChecked(true);
+    connect(Ropciones, &QButtonGroup::idClicked, this, &TFventas::RopcionesClick);
+
+    FECH = dateEdit(QStringLiteral("FECH"), this);
+    vendedor = typedList(QStringLiteral("vendedor"), this);
+    rubro = typedList(QStringLiteral("rubro"), this);
+    letradoc = typedList(QStringLiteral("letradoc"), this);
+    QFont large = letradoc->font();
+    large.setPixelSize(19);
+    large.setBold(true);
+    letradoc->setFont(large);
+    letradoc->addItems(SalesReport::letters());
+    letradoc->setCurrentText(QStringLiteral("C"));
+
+    periodo = new QCheckBox(QStringLiteral("&Período"), this);
+    desde = dateEdit(QStringLiteral("desde"), this);
+    hasta = dateEdit(QStringLiteral("hasta"), this);
+    desde->setEnabled(false);
+    hasta->setEnabled(false);
+    connect(periodo, &QCheckBox::toggled, desde, &QWidget::setEnabled);
+    connect(periodo, &QCheckBox::toggled, hasta, &QWidget::setEnabled);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Ingrese la fecha"), FECH);
+    form->addRow(QStringLiteral("Vendedor/Operador"), vendedor);
+    form->addRow(QStringLiteral("Rubro"), rubro);
+    form->addRow(QStringLiteral("Letra del documento"), letradoc);
+    auto *period = new QHBoxLayout;
+    period->addWidget(periodo);
+    period->addWidget(new QLabel(QStringLiteral("Desde"), this));
+    period->addWidget(desde);
+    period->addWidget(new QLabel(QStringLiteral("Hasta"), this));
+    period->addWidget(hasta);
+    form->addRow(period);
+
+    BTN_mostrar_informe = new QPushButton(QStringLiteral("&Mostrar Informe"), this);
+    BTN_mostrar_informe->setObjectName(QStringLiteral("BTN_mostrar_informe"));
+    BTN_mostrar_informe->setDefault(true);
+    SpeedButton1 = new QPushButton(QStringLiteral("&Salir"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    connect(BTN_mostrar_informe, &QPushButton::clicked, this,
+            &TFventas::BTN_mostrar_informeClick);
+    connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::close);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(group);
+    top->addLayout(form, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BTN_mostrar_informe);
+    buttons->addWidget(SpeedButton1);
+    grafico = new SalesChartView(this);
+    grafico->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->addWidget(grafico, 1);
+}
+
+void TFventas::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFventas::FormShow()
+{
+    try {
+        refill(vendedor, m_report.operatorNames());
+        refill(rubro, m_report.categoryNames());
+    } catch (const DbError &e) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("No se pudieron leer los operadores y los rubros.\n%1")
+                                 .arg(e.fullText()));
+    }
+}
+
+void TFventas::RopcionesClick(int index)
+{
+    FECH->setEnabled(index == 0);
+    vendedor->setEnabled(index == 1);
+    rubro->setEnabled(index == 2);
+    letradoc->setEnabled(index == 3);
+}
+
+SalesRequest TFventas::request() const
+{
+    SalesRequest r;
+    r.selection = SalesSelection(qMax(0, Ropciones->checkedId()));
+    r.date = FECH->date();
+    switch (r.selection) {
+    case SalesSelection::Operator:
+        r.text = vendedor->currentText();
+        break;
+    case SalesSelection::Category:
+        r.text = rubro->currentText();
+        break;
+    case SalesSelection::Letter:
+        r.text = letradoc->currentText();
+        break;
+    case SalesSelection::Date:
+        break;
+    }
+    r.period = periodo->isChecked();
+    r.from = desde->date();
+    r.to = hasta->date();
+    return r;
+}
+
+void TFventas::BTN_mostrar_informeClick()
+{
+    QString problem;
+    try {
+        m_listing = m_report.load(request(), &problem);
+    } catch (const DbError &e) {
+        m_listing.reset();
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("No se pudo leer el informe.\n%1").arg(e.fullText()));
+        return;
+    }
+    if (!m_listing) {
+        QMessageBox::warning(this, windowTitle(), problem);
+        return;
+    }
+    if (m_listing->summary)
+        grafico->showDay(*m_listing->summary);
+    else
+        grafico->hide();
+    showPreview();
+}
+
+void TFventas::showPreview()
+{
+    QImage chart;
+    if (m_listing->summary)
+        chart = chartImage(*m_listing->summary, QSize(1100, 234));
+    QString error;
+    const auto prepared = prepareSalesReport(*m_listing, chart, &error);
+    if (!prepared) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return;
+    }
+    ReportPreview preview(*prepared, this);
+    preview.addCommand(QStringLiteral("Exportar a Excel"), QStyle::SP_DriveHDIcon,
+                       [this, &preview] { exportWithDialog(*m_listing, &preview); });
+    preview.setWindowState(Qt::WindowMaximized);
+    preview.exec();
+}
+
+void exportWithDialog(const SalesListing &listing, QWidget *parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Exportar a Excel"),
+        QDir(folder).filePath(suggestedExportName(listing)),
+        QStringLiteral("Planillas de Excel (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+
+    QProgressDialog progress(QStringLiteral("Exportando el informe…"), QStringLiteral("Cancelar"),
+                             0, 100, parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const QString error = exportSalesXlsx(listing, path, [&](qint64 done, qint64 total) {
+        progress.setValue(total > 0 ? int(done * 100 / total) : 100);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!error.isEmpty())
+        QMessageBox::warning(parent, QStringLiteral("Exportar a Excel"), error);
+    else
+        QMessageBox::information(parent, QStringLiteral("Exportar a Excel"),
+                                 QStringLiteral("El informe se guardó en «%1».")
+                                     .arg(QDir::toNativeSeparators(path)));
+}
+
+} // namespace reports

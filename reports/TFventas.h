@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SalesReport.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QPushButton;
+
+namespace reports {
+
+class SalesChartView;
+
+// "Informe de ventas diarias": choose one of the four selections and see it in the preview,
+// from which it prints or is exported to a spreadsheet. Created once and shown without
+// blocking; every showing refills the operator and category lists. The reading, the totals
+// and the export are SalesReport's and exportSalesXlsx's; this window only asks and shows.
+class TFventas : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFventas(QSqlDatabase db, QWidget *parent = nullptr);
+
+    // What the controls ask for.
+    SalesRequest request() const;
+    // Reads the chosen selection and shows it in the preview; problems go to a message box.
+    void BTN_mostrar_informeClick();
+    // The listing shown last, for the export and for tests; null before the first one.
+    const std::optional<SalesListing> &lastListing() const { return m_listing; }
+
+    QButtonGroup *Ropciones = nullptr;
+    QDateEdit *FECH = nullptr;
+    QComboBox *vendedor = nullptr;
+    QComboBox *rubro = nullptr;
+    QComboBox *letradoc = nullptr;
+    QCheckBox *periodo = nullptr;
+    QDateEdit *desde = nullptr;
+    QDateEdit *hasta = nullptr;
+    QPushButton *BTN_mostrar_informe = nullptr;
+    QPushButton *SpeedButton1 = nullptr;
+    SalesChartView *grafico = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    void RopcionesClick(int index);
+    void showPreview();
+
+    SalesReport m_report;
+    std::optional<SalesListing> m_listing;
+};
+
+// Writes the listing to a spreadsheet the user names, with a progress bar for long listings;
+// tells the user how it went.
+void exportWithDialog(const SalesListing &listing, QWidget *parent);
+
+} // namespace reports

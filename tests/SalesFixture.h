@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SalesReport.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+
+// The stored sales the sales report tests read.
+namespace salesfixture {
+
+inline const QDate kDay(2026, 3, 14);
+
+// Users ADM (1), ANA (2), BETO (3); categories VARIOS (1), BEBIDAS (2), ALMACÉN (3).
+// On 14/03/2026: #101 ticket of ANA at 9:15 with the same line twice and a manual line of
+// VARIOS (650,00); #102 invoice A of BETO at 11:40 for customer PÉREZ, a line at 10,5 % and a
+// line of an article deleted since (1230,50); #103 credit note of ANA (150,00); #104 ticket of
+// an operator and a customer deleted since, one manual line without category (20,00).
+// #100 on the day before and #105 on the day after.
+void seed(const QSqlDatabase &db);
+
+// A request for kDay.
+reports::SalesRequest requestFor(reports::SalesSelection selection, const QString &text = {});
+
+} // namespace salesfixture

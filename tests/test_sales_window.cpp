@@ -1,0 +1,233 @@
+#include "DocumentKinds.h"
+#include "ReportPreview.h"
+#include "SalesChart.h"
+#include "SalesFixture.h"
+#include "TFventas.h"
+#include "TestDatabase.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace reports;
+using namespace salesfixture;
+using testdb::run;
+
+namespace {
+
+// While it lives, waits for a modal window of type W, runs check on it once and closes it.
+template <class W>
+class OnModal
+{
+public:
+    explicit OnModal(std::function<void(W *)> check)
+        : m_check(std::move(check))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                m_check(w);
+                w->close();
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+    std::function<void(W *)> m_check;
+};
+
+// Saves a picture of the widget when TARVO_SCREENSHOTS names a folder, to look at the windows.
+void picture(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestSalesWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxesFollowTheChoice();
+    void listsRefilledAtEveryShowing();
+    void reportsProblems_data();
+    void reportsProblems();
+    void previewsEachSelection_data();
+    void previewsEachSelection();
+    void exportsFromThePreview();
+};
+
+void TestSalesWindow::boxesFollowTheChoice()
+{
+    TestDatabase t;
+    TFventas w(t.dm.DB);
+    w.show();
+    QCOMPARE(w.FECH->date(), QDate::currentDate());
+    QCOMPARE(w.letradoc->currentText(), QStringLiteral("C"));
+    QCOMPARE(w.Ropciones->checkedId(), 0);
+    const QList<QWidget *> boxes{w.FECH, w.vendedor, w.rubro, w.letradoc};
+    for (QWidget *box : boxes)
+        QVERIFY(box->isEnabled());
+    QVERIFY(!w.desde->isEnabled());
+    for (int choice : {2, 0, 3, 1}) {
+        w.Ropciones->button(choice)->click();
+        for (int i = 0; i < boxes.size(); ++i)
+            QCOMPARE(boxes[i]->isEnabled(), i == choice);
+    }
+    w.periodo->click();
+    QVERIFY(w.desde->isEnabled() && w.hasta->isEnabled());
+}
+
+void TestSalesWindow::listsRefilledAtEveryShowing()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    run(t.dm.DB, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (4, 'ANA')");
+    TFventas w(t.dm.DB);
+    auto items = [](QComboBox *box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    w.show();
+    QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO"}));
+    QCOMPARE(items(w.rubro), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
+    w.hide();
+    run(t.dm.DB, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (5, 'CARLA')");
+    w.show();
+    QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO", "CARLA"}));
+    QCOMPARE(w.vendedor->currentText(), QStringLiteral("CARLA"));
+    QCOMPARE(items(w.rubro), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
+    QCOMPARE(items(w.letradoc), documentKindTable::letters());
+}
+
+void TestSalesWindow::reportsProblems_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("closeDatabase");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("category typed that does not exist")
+        << 2 << "PANADERIA" << false << "El rubro ingresado no existe";
+    QTest::newRow("operator nobody has") << 1 << "NADIE" << false
+                                         << "No hay ningún operador con el nombre «NADIE».";
+    QTest::newRow("database gone") << 0 << "" << true << "No se pudo leer el informe.";
+}
+
+void TestSalesWindow::reportsProblems()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, typed);
+    QFETCH(bool, closeDatabase);
+    QFETCH(QString, message);
+    TestDatabase t;
+    seed(t.dm.DB);
+    TFventas w(t.dm.DB);
+    w.show();
+    w.Ropciones->button(choice)->click();
+    (choice == 1 ? w.vendedor : w.rubro)->setCurrentText(typed);
+    if (closeDatabase)
+        t.dm.close();
+    QString shown;
+    bool preview = false;
+    const OnModal<QMessageBox> answer([&](QMessageBox *box) { shown = box->text(); });
+    const OnModal<ReportPreview> watch([&](ReportPreview *) { preview = true; });
+    w.BTN_mostrar_informe->click();
+    QVERIFY2(shown.startsWith(message), qPrintable(shown));
+    QVERIFY(!preview);
+}
+
+void TestSalesWindow::previewsEachSelection_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("fecha") << 0 << "" << 2;
+    QTest::newRow("vendedor") << 1 << "ANA" << 1;
+    QTest::newRow("rubro") << 2 << "ALMACÉN" << 1;
+    QTest::newRow("letra") << 3 << "NC" << 1;
+}
+
+void TestSalesWindow::previewsEachSelection()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, typed);
+    QFETCH(int, pages);
+    TestDatabase t;
+    seed(t.dm.DB);
+    TFventas w(t.dm.DB);
+    w.resize(900, 620);
+    w.show();
+    w.Ropciones->button(choice)->click();
+    w.FECH->setDate(kDay);
+    QComboBox *boxes[] = {nullptr, w.vendedor, w.rubro, w.letradoc};
+    if (boxes[choice])
+        boxes[choice]->setCurrentText(typed);
+    QStringList commands;
+    int shownPages = 0;
+    const OnModal<ReportPreview> look([&](ReportPreview *p) {
+        shownPages = p->pageCount();
+        for (QAction *a : p->findChildren<QAction *>())
+            commands << a->text();
+        p->resize(1400, 1000);
+        picture(p, QStringLiteral("vista-%1").arg(QTest::currentDataTag()));
+        if (pages > 1) {
+            p->goToPage(2);
+            picture(p, QStringLiteral("vista-%1-resumen").arg(QTest::currentDataTag()));
+        }
+    });
+    w.BTN_mostrar_informe->click();
+    QCOMPARE(shownPages, pages);
+    QVERIFY(commands.contains("Exportar a Excel"));
+    QVERIFY(commands.contains("Imprimir"));
+    QCOMPARE(w.lastListing()->subtitle.isEmpty(), false);
+    // The chart of the day shows in the window after a date report only.
+    QCOMPARE(w.grafico->isVisible(), choice == 0);
+    picture(&w, QStringLiteral("ventana-%1").arg(QTest::currentDataTag()));
+}
+
+void TestSalesWindow::exportsFromThePreview()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    TFventas w(t.dm.DB);
+    w.show();
+    w.FECH->setDate(kDay);
+    const QString path = QDir(TestDatabase::scratchFolder()).filePath("cierre.xlsx");
+    QString proposed, told;
+    const OnModal<QFileDialog> save([&](QFileDialog *d) {
+        proposed = d->selectedFiles().value(0);
+        d->selectFile(path);
+        static_cast<QDialog *>(d)->accept(); // public as a dialog
+    });
+    const OnModal<QMessageBox> answer([&](QMessageBox *box) { told = box->text(); });
+    const OnModal<ReportPreview> preview([&](ReportPreview *p) {
+        for (QAction *a : p->findChildren<QAction *>()) {
+            if (a->text() == "Exportar a Excel")
+                a->trigger();
+        }
+    });
+    w.BTN_mostrar_informe->click();
+    QVERIFY2(proposed.endsWith("/ventas-2026-03-14.xlsx"), qPrintable(proposed));
+    QCOMPARE(told, QString("El informe se guardó en «%1».").arg(QDir::toNativeSeparators(path)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(2) == "PK"); // an .xlsx is a zip archive
+}
+
+QTEST_MAIN(TestSalesWindow)
+#include "test_sales_window.moc"
