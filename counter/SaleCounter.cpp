@@ -122,8 +122,21 @@ SaleCounter::Result SaleCounter::addManual(const QString &rubro, const QString &
         return {false, QStringLiteral("El importe \"%1\" no es un número válido.").arg(importe)};
     if (*amount < Money())
         return {false, QStringLiteral("El importe no puede ser negativo.")};
+    // A text that names a category files the sale under it, so the sales report by category
+    // lists it; any other text stays a description under no category.
+    int idRubro = 0;
+    try {
+        idRubro = sql::inTransaction(m_dm.DB, [&] {
+            return sql::firstValue(m_dm.DB,
+                                   QStringLiteral("SELECT FIRST 1 ID FROM RUBRO WHERE RUBRO = :n ORDER BY ID"),
+                                   {{QStringLiteral(":n"), rubro}})
+                .toInt();
+        });
+    } catch (const DbError &e) {
+        return {false, e.fullText()};
+    }
     QString error;
-    if (!m_sale.addLine(SaleLine::manual(rubro, *amount), row, &error))
+    if (!m_sale.addLine(SaleLine::manual(rubro, *amount, idRubro), row, &error))
         return {false, error};
     return {true, {}};
 }

@@ -15,7 +15,7 @@ SaleLine SaleLine::article(const Articulo &a, Quantity cantidad)
     return l;
 }
 
-SaleLine SaleLine::manual(const QString &rubro, Money importe)
+SaleLine SaleLine::manual(const QString &rubro, Money importe, int idRubro)
 {
     SaleLine l;
     l.kind = Kind::Manual;
@@ -25,7 +25,7 @@ SaleLine SaleLine::manual(const QString &rubro, Money importe)
     l.idArticulo = 0;
     l.iva = Rate::fromUnits(2100);
     l.importeIva = money::vatContained(importe, l.iva);
-    l.idRubro = 0;
+    l.idRubro = idRubro;
     l.setCantidad(Quantity::fromUnits(Quantity::unit));
     return l;
 }

@@ -25,7 +25,7 @@ struct SaleLine
     // An article sold in a quantity (whole units, or kilograms with three decimals).
     static SaleLine article(const Articulo &a, Quantity cantidad);
     // An amount sold under a category name, with no article: code "098", VAT 21.
-    static SaleLine manual(const QString &rubro, Money importe);
+    static SaleLine manual(const QString &rubro, Money importe, int idRubro);
     // An article given back (one unit, or a weight): the quantity negated, rounded as a sale of
     // that quantity is, the article's own VAT rate.
     static SaleLine giveBack(const Articulo &a, Quantity cantidad = Quantity::fromUnits(Quantity::unit));

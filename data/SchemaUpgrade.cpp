@@ -334,6 +334,14 @@ void toVersion2(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// The sales report's indexes: whatever index of the shipped script the file still lacks.
+void toVersion3(const QSqlDatabase &db)
+{
+    QStringList step = missingIndexStatements(db);
+    recordVersion(step, 3);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -357,7 +365,7 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1, toVersion2};
+    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -71,7 +71,7 @@ protected:
             const Articulo pan = articulo(dm, "123");
             for (int i = 0; i < m_sales; ++i) {
                 sale.addLine(SaleLine::article(m_reversed ? pan : leche, units(m_reversed ? 1 : 2)));
-                sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(100 + i)));
+                sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(100 + i), 1));
                 sale.addLine(SaleLine::article(m_reversed ? leche : pan, units(m_reversed ? 2 : 1)));
                 QElapsedTimer store;
                 store.start();
@@ -302,7 +302,7 @@ void TestCounter::storesTheSaleWhole()
     SaleCounter counter(t.dm, sale);
     QVERIFY(counter.enterCode("779", units(3), 0).added);
     QVERIFY(counter.enterCode("123", units(1), 0).added);
-    QVERIFY(sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555))));
+    QVERIFY(sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 0)));
     QVERIFY(t.dm.Qart.byCode("123"));
     QVERIFY(counter.returnCurrent(0).added);
     QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), Quantity::fromUnits(1255)))); // weighed
@@ -536,7 +536,7 @@ struct OpenPayment
     OpenPayment()
     {
         addArticles(t.dm.DB);
-        sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(5999)));
+        sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(5999), 1));
     }
     TestDatabase t;
     OpenSale sale;

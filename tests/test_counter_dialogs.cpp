@@ -575,7 +575,7 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
                                 QStringLiteral("0"),
                                 Rate::fromUnits(2100).toString(),
                                 amountText(260),
-                                QStringLiteral("0")};
+                                QStringLiteral("1")}; // filed under the category VARIOS
     for (int col = 0; col < OpenSale::ColumnCount; ++col)
         QCOMPARE(cell(c.sale, 0, col), expected.at(col));
     QCOMPARE(c.sale.line(0).descripcion, QStringLiteral("VARIOS"));
@@ -596,12 +596,18 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
     QCOMPARE(dlg.rubro->currentText(), QStringLiteral("VARIOS"));
     QCOMPARE(dlg.importe->text(), QStringLiteral("15"));
 
+    dlg.rubro->setCurrentIndex(1);
+    QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
+    const QString panaderia = testdb::scalar(c.t.dm.DB, "SELECT ID FROM RUBRO WHERE RUBRO = 'PANADERÍA'").toString();
+    QCOMPARE(cell(c.sale, 0, OpenSale::ID_RUBRO), panaderia);
+    dlg.show();
+
     // A typed text that is no category becomes the description as it stands.
     dlg.rubro->setCurrentText(QStringLiteral("FOTOCOPIAS"));
     QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
     QCOMPARE(cell(c.sale, 0, OpenSale::DESCRICION), QStringLiteral("FOTOCOPIAS"));
     QCOMPARE(cell(c.sale, 0, OpenSale::ID_RUBRO), QStringLiteral("0"));
-    QCOMPARE(c.sale.total(), Money::fromUnits(3000));
+    QCOMPARE(c.sale.total(), Money::fromUnits(4500));
 }
 
 void TestCounterDialogs::manualAmountRefused_data()

@@ -23,6 +23,21 @@ namespace {
 const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",   "USUARIOS",
                              "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC"};
 
+// The names of the indexes on the program's tables, foreign and primary keys left out.
+QStringList indexesOf(const QSqlDatabase &db)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, QStringLiteral(
+            "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH 'IDX_' "
+            "ORDER BY 1"));
+        sql::exec(q);
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    });
+}
+
 // A database file in the old program's layout, made by plain SQL in the given character set.
 // windows1252: the texts with Spanish letters are then stored as the old Windows program stored
 // them in a database without a character set, as windows-1252 bytes.
@@ -96,6 +111,7 @@ class TestUpgrade : public QObject
     Q_OBJECT
 
 private slots:
+    void reportIndexesAreAddedToVersion2();
     void oldLayoutIsUpgraded_data();
     void oldLayoutIsUpgraded();
     void serverDatabaseIsUpgraded();
@@ -105,6 +121,26 @@ private slots:
     void missingDatabase();
     void halfMadeDatabaseIsNeverTheDatabase();
 };
+
+void TestUpgrade::reportIndexesAreAddedToVersion2()
+{
+    const QString path = TestDatabase::freshFile();
+    QStringList fresh;
+    {
+        Tdm dm;
+        dm.open(TestDatabase::settingsFor(path));
+        fresh = indexesOf(dm.DB);
+        for (const char *index : {"IDX_DOCUMENTOS_OPERADOR", "IDX_DOCUMENTOS_LETRA", "IDX_DETALLE_DOC_IDRUB"}) {
+            QVERIFY(fresh.contains(index));
+            run(dm.DB, QStringLiteral("DROP INDEX %1").arg(index));
+        }
+        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 2");
+    }
+    Tdm dm;
+    dm.open(TestDatabase::settingsFor(path));
+    QCOMPARE(schema::version(dm.DB), 3);
+    QCOMPARE(indexesOf(dm.DB), fresh);
+}
 
 void TestUpgrade::oldLayoutIsUpgraded_data()
 {
@@ -141,6 +177,7 @@ void TestUpgrade::oldLayoutIsUpgraded()
         TestDatabase fresh(QStringLiteral("fresh"));
         for (const QString &table : kTables)
             QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
+        QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
     }
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf "
                         "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
