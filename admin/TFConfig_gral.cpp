@@ -1,5 +1,6 @@
 #include "TFConfig_gral.h"
 
+#include "Messages.h"
 #include "Options.h"
 #include "RadioGroup.h"
 
@@ -170,7 +171,7 @@ void TFConfig_gral::Btn_cerrarClick()
 {
     QString error;
     if (!m_options.save(&error)) {
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, appTitle(), error);
         return;
     }
     hide();

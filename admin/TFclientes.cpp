@@ -1,5 +1,7 @@
 #include "TFclientes.h"
 
+#include "Messages.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +34,7 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
     connect(Ebusca, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
     connect(pause, &QTimer::timeout, this, [this] {
         if (!m_records->buscar(Ebusca->text()))
-            QMessageBox::warning(this, windowTitle(), m_records->model().lastError());
+            QMessageBox::warning(this, appTitle(), m_records->model().lastError());
     });
     auto *search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("B&uscar"), this));
@@ -65,7 +67,7 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
                 if (!index.isValid() || model.setCurrent(index.row()))
                     return;
                 // The row being edited could not be saved: it stays the current one.
-                QMessageBox::warning(this, windowTitle(), model.lastError());
+                QMessageBox::warning(this, appTitle(), model.lastError());
                 lista->selectRow(model.current());
             });
     connect(&model, &RecordModel::currentChanged, this, [this](int row) {

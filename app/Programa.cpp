@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DocumentPrinter.h"
 #include "HelpWindow.h"
+#include "Messages.h"
 #include "QuitOnSignal.h"
 #include "Styles.h"
 #include "TAboutBox.h"
@@ -60,7 +61,7 @@ void Programa::create()
     // Loading runs the style and view handlers, so it comes after the wiring.
     QString error;
     if (!options.load(&error))
-        QMessageBox::warning(nullptr, QString(), QStringLiteral("No se pudieron leer las opciones: %1").arg(error));
+        QMessageBox::warning(nullptr, appTitle(), QStringLiteral("No se pudieron leer las opciones: %1").arg(error));
     FMain->vistaPorDefecto = options.vista();
 }
 
@@ -90,7 +91,7 @@ void Programa::wire()
     connect(FMain, &TFMain::configRequested, this, [this] {
         QString motivo;
         if (!TFconfig::puedeAbrir(&usuario, &motivo)) {
-            QMessageBox::information(FMain, FMain->windowTitle(), motivo);
+            QMessageBox::information(FMain, appTitle(), motivo);
             return;
         }
         showDialog(Fconfig);
@@ -119,7 +120,7 @@ void Programa::wire()
     cobrarDlg->imprimir = [this](const StoredDocument &doc, const QString &letra) { print(doc.idf, letra); };
     connect(FMain, &TFMain::reprintRequested, this, [this] {
         if (m_ultimoIdf == 0) {
-            QMessageBox::information(FMain, FMain->windowTitle(),
+            QMessageBox::information(FMain, appTitle(),
                                      QStringLiteral("Todavía no se guardó ningún comprobante en esta sesión."));
             return;
         }
@@ -140,7 +141,7 @@ void Programa::print(int idf, const QString &letra)
     // be printed again from the counter's menu.
     const reports::PrintResult r = reports::ImprimirDocumento(dm.DB, letra, idf, FMain);
     if (r.outcome == reports::PrintOutcome::Failed)
-        QMessageBox::warning(FMain, FMain->windowTitle(), r.error);
+        QMessageBox::warning(FMain, appTitle(), r.error);
 }
 
 bool Programa::start()

@@ -2,8 +2,8 @@
 
 #include "AppPaths.h"
 #include "DbError.h"
+#include "Messages.h"
 #include "QuitOnSignal.h"
-#include "Confirm.h"
 #include "Tdm.h"
 #include "TouchKeyboard.h"
 
@@ -126,7 +126,7 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
 
     connect(&m_sale, &OpenSale::totalChanged, this, &TFMain::totalChanged);
     connect(&m_sale, &OpenSale::editRejected, this,
-            [this](const QString &message) { QMessageBox::warning(this, windowTitle(), message); });
+            [this](const QString &message) { QMessageBox::warning(this, appTitle(), message); });
     connect(&m_sale, &OpenSale::modelReset, this, [this] { m_filaElegida = 0; });
     connect(&m_counter.dm().Qart, &ArticleQuery::currentChanged, this, &TFMain::showArticle);
 
@@ -397,7 +397,7 @@ std::optional<Quantity> TFMain::cantidad()
     QString error;
     const auto q = SaleCounter::parseQuantityBox(Ecant->text(), &error);
     if (!q)
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, appTitle(), error);
     return q;
 }
 
@@ -420,7 +420,7 @@ void TFMain::clearCodeBoxes()
 void TFMain::lineAdded(const SaleCounter::Result &r)
 {
     if (!r.added) {
-        QMessageBox::information(this, windowTitle(), r.message);
+        QMessageBox::information(this, appTitle(), r.message);
         return;
     }
     setCantidad(1);
@@ -545,7 +545,7 @@ void TFMain::closeEvent(QCloseEvent *event)
     // The close box and Alt+F4 must not throw away a sale being rung up without asking, as F9
     // does. F9 has asked already; a termination signal (shutdown, Ctrl+C) has nobody to ask.
     const bool ask = !m_salidaConfirmada && !terminationRequested() && !m_sale.isEmpty();
-    if (ask && !confirm(windowTitle(), kPreguntaSalir)) {
+    if (ask && !confirm(appTitle(), kPreguntaSalir)) {
         event->ignore();
         return;
     }
@@ -597,7 +597,7 @@ void TFMain::loadLogo()
     const QImage image = reader.read();
     if (image.isNull()) {
         img1->clear();
-        QMessageBox::warning(this, windowTitle(),
+        QMessageBox::warning(this, appTitle(),
                              QStringLiteral("No se pudo cargar el logo %1: %2").arg(path, reader.errorString()));
         return;
     }
@@ -614,7 +614,7 @@ void TFMain::Btn_anularClick()
 
 void TFMain::Btn_cerrarClick()
 {
-    if (!confirm(windowTitle(), kPreguntaSalir))
+    if (!confirm(appTitle(), kPreguntaSalir))
         return;
     m_salidaConfirmada = true;
     close();

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Login.h"
+#include "Messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -59,14 +60,14 @@ void TFclave::accept()
 {
     const QString problem = login::checkNewPassword(Eclave->text(), Erepetir->text());
     if (!problem.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), problem);
+        QMessageBox::warning(this, appTitle(), problem);
         Eclave->setFocus();
         return;
     }
     try {
         login::setPassword(m_db, m_usuarioId, Eclave->text());
     } catch (const DbError &e) {
-        QMessageBox::critical(this, windowTitle(), e.fullText());
+        QMessageBox::critical(this, appTitle(), e.fullText());
         return;
     }
     QDialog::accept();

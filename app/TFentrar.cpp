@@ -1,6 +1,7 @@
 #include "TFentrar.h"
 
 #include "DbError.h"
+#include "Messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ void TFentrar::BitBtn2Click()
         m_claveInicial = Ecod->text() == login::kClaveInicial;
     } catch (const DbError &e) {
         m_usuario.reset();
-        QMessageBox::critical(this, windowTitle(), e.fullText());
+        QMessageBox::critical(this, appTitle(), e.fullText());
     }
     if (m_usuario)
         accept();

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 #include "DbError.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "Programa.h"
 #include "QuitOnSignal.h"
 #include "Styles.h"
@@ -22,7 +23,8 @@ int main(int argc, char *argv[])
     quitOnTerminationSignals();
     QApplication::setOrganizationName(QStringLiteral("Velmira"));
     QApplication::setApplicationName(QStringLiteral("Tarvo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmira Tarvo"));
+    // No display name: Qt would append it to every window's caption. Message boxes carry the
+    // application's title instead (appTitle()).
     // Qt's own dialogs (printing, page setup, standard buttons) speak Spanish like the rest.
     QTranslator qtSpanish;
     if (qtSpanish.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -41,14 +43,14 @@ int main(int argc, char *argv[])
     IniFile ini(AppPaths::settingsFile());
     QString error;
     if (!ini.load(&error))
-        QMessageBox::warning(nullptr, QString(),
+        QMessageBox::warning(nullptr, appTitle(),
                              QStringLiteral("No se pudo leer %1: %2").arg(ini.path(), error));
 
     Programa programa(ini);
     try {
         programa.create();
     } catch (const DbError &e) {
-        QMessageBox::critical(nullptr, QString(), e.fullText());
+        QMessageBox::critical(nullptr, appTitle(), e.fullText());
         return 1;
     }
     if (!programa.start())

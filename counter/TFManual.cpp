@@ -2,6 +2,7 @@
 
 #include "CounterPanel.h"
 #include "DbError.h"
+#include "Messages.h"
 #include "SaleCounter.h"
 
 #include <QComboBox>
@@ -94,7 +95,7 @@ void TFManual::FormShow()
         names = m_counter.rubros();
     } catch (const DbError &e) {
         QMessageBox::warning(
-            this, windowTitle(),
+            this, appTitle(),
             QStringLiteral("No se pudo leer la lista de rubros.\n%1").arg(e.fullText()));
         return;
     }
@@ -123,7 +124,7 @@ void TFManual::btn_okClick()
     const auto r
         = m_counter.addManual(rubro->currentText(), importe->text(), m_panel.filaActual());
     if (!r.added) {
-        QMessageBox::warning(this, windowTitle(), r.message);
+        QMessageBox::warning(this, appTitle(), r.message);
         importe->setFocus();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "CounterPanel.h"
 #include "DbError.h"
+#include "Messages.h"
 #include "SaleCounter.h"
 #include "Tdm.h"
 
@@ -135,7 +136,7 @@ void ArticleLookupDialog::tell(const QString &message)
 {
     // Only a dialog that is the active window is activated again when the box closes.
     m_telling = isActiveWindow();
-    QMessageBox::information(this, windowTitle(), message);
+    QMessageBox::information(this, appTitle(), message);
 }
 
 bool ArticleLookupDialog::event(QEvent *e)

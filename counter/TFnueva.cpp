@@ -3,6 +3,7 @@
 #include "CustomerMatches.h"
 #include "DbError.h"
 #include "DocumentKind.h"
+#include "Messages.h"
 #include "OpenSale.h"
 
 #include <QComboBox>
@@ -86,7 +87,7 @@ TFnueva::TFnueva(QSqlDatabase db, OpenSale &sale, QWidget *parent)
                                    i.data(CustomerMatches::NombresRole).toString(),
                                    i.data(Qt::EditRole).toString()});
             });
-    tell = [this](const QString &message) { QMessageBox::information(this, windowTitle(), message); };
+    tell = [this](const QString &message) { QMessageBox::information(this, appTitle(), message); };
 
     connect(DBAdvGlowButton2, &QPushButton::clicked, this, [this] { showCustomer(m_index - 1); });
     connect(DBAdvGlowButton1, &QPushButton::clicked, this, [this] { showCustomer(m_index + 1); });
@@ -99,7 +100,7 @@ void TFnueva::showEvent(QShowEvent *event)
         m_clientes = loadCustomers(m_db);
     } catch (const DbError &e) {
         m_clientes.clear();
-        QMessageBox::warning(this, windowTitle(), e.fullText());
+        QMessageBox::warning(this, appTitle(), e.fullText());
     }
     // The sale's customer is shown first, so reopening the dialog does not change it by accident.
     int index = 0;

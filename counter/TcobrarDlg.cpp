@@ -1,8 +1,8 @@
 #include "TcobrarDlg.h"
 
 #include "DbError.h"
+#include "Messages.h"
 #include "OpenSale.h"
-#include "Confirm.h"
 #include "Sql.h"
 
 #include <QApplication>
@@ -184,13 +184,13 @@ Money TcobrarDlg::entregado() const
 void TcobrarDlg::OKBtnClick()
 {
     if (m_sale.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(),
+        QMessageBox::warning(this, appTitle(),
                              QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
         return;
     }
     const Money falta = m_sale.total() - entregado();
     if (falta > Money()
-        && !confirm(windowTitle(), QStringLiteral("El pago no cubre el total (faltan %1). ¿Guardar la "
+        && !confirm(appTitle(), QStringLiteral("El pago no cubre el total (faltan %1). ¿Guardar la "
                                                   "venta igual?")
                                        .arg(falta.toString())))
         return;
@@ -198,7 +198,7 @@ void TcobrarDlg::OKBtnClick()
     try {
         doc = storeBusy();
     } catch (const DbError &e) {
-        QMessageBox::critical(this, windowTitle(),
+        QMessageBox::critical(this, appTitle(),
                               QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + e.fullText());
         return;
     }

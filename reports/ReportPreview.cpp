@@ -1,5 +1,7 @@
 #include "ReportPreview.h"
 
+#include "Messages.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -117,7 +119,7 @@ void ReportPreview::updatePageLabel()
 void ReportPreview::print()
 {
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        QMessageBox::warning(this, windowTitle(),
+        QMessageBox::warning(this, appTitle(),
                              QStringLiteral("No hay ninguna impresora instalada. Puede exportar "
                                             "el documento a PDF."));
         return;
@@ -130,7 +132,7 @@ void ReportPreview::print()
         return;
     const QString error = renderAll(m_report, m_printer);
     if (!error.isEmpty())
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, appTitle(), error);
 }
 
 void ReportPreview::pageSetup()
@@ -152,7 +154,7 @@ void ReportPreview::askExportPdf()
         path += QStringLiteral(".pdf");
     const QString error = exportPdf(path);
     if (!error.isEmpty())
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, appTitle(), error);
 }
 
 void showPreview(const PreparedReport &report, QWidget *parent)

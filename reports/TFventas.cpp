@@ -1,6 +1,7 @@
 #include "TFventas.h"
 
 #include "DbError.h"
+#include "Messages.h"
 #include "ReportPreview.h"
 #include "SalesChart.h"
 #include "SalesExport.h"
@@ -144,7 +145,7 @@ void TFventas::FormShow()
         refill(vendedor, m_report.operatorNames());
         refill(rubro, m_report.categoryNames());
     } catch (const DbError &e) {
-        QMessageBox::warning(this, windowTitle(),
+        QMessageBox::warning(this, appTitle(),
                              QStringLiteral("No se pudieron leer los operadores y los rubros.\n%1")
                                  .arg(e.fullText()));
     }
@@ -189,12 +190,12 @@ void TFventas::BTN_mostrar_informeClick()
         m_listing = m_report.load(request(), &problem);
     } catch (const DbError &e) {
         m_listing.reset();
-        QMessageBox::critical(this, windowTitle(),
+        QMessageBox::critical(this, appTitle(),
                               QStringLiteral("No se pudo leer el informe.\n%1").arg(e.fullText()));
         return;
     }
     if (!m_listing) {
-        QMessageBox::warning(this, windowTitle(), problem);
+        QMessageBox::warning(this, appTitle(), problem);
         return;
     }
     if (m_listing->summary)
@@ -212,7 +213,7 @@ void TFventas::showPreview()
     QString error;
     const auto prepared = prepareSalesReport(*m_listing, chart, &error);
     if (!prepared) {
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, appTitle(), error);
         return;
     }
     ReportPreview preview(*prepared, this);
@@ -244,9 +245,9 @@ void exportWithDialog(const SalesListing &listing, QWidget *parent)
     });
     progress.reset();
     if (!error.isEmpty())
-        QMessageBox::warning(parent, QStringLiteral("Exportar a Excel"), error);
+        QMessageBox::warning(parent, appTitle(), error);
     else
-        QMessageBox::information(parent, QStringLiteral("Exportar a Excel"),
+        QMessageBox::information(parent, appTitle(),
                                  QStringLiteral("El informe se guardó en «%1».")
                                      .arg(QDir::toNativeSeparators(path)));
 }

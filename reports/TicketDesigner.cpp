@@ -1,5 +1,6 @@
 #include "TicketDesigner.h"
 
+#include "Messages.h"
 #include "ReportEngine.h"
 #include "SaleDocument.h"
 #include "Templates.h"
@@ -430,7 +431,7 @@ void TicketDesigner::restoreBuiltIn()
     QString error;
     const auto builtIn = builtInTemplate(kTicketTemplate, &error);
     if (!builtIn) {
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, appTitle(), error);
         return;
     }
     m_editor.replaceLayout(*builtIn);
@@ -442,7 +443,7 @@ bool TicketDesigner::save()
 {
     QString error;
     if (!saveTicketTemplate(m_editor.layout(), &error)) {
-        QMessageBox::warning(this, windowTitle(), error);
+        QMessageBox::warning(this, appTitle(), error);
         return false;
     }
     m_editor.setUnmodified();
@@ -452,7 +453,7 @@ bool TicketDesigner::save()
 void TicketDesigner::reject()
 {
     if (m_editor.isModified()) {
-        QMessageBox ask(QMessageBox::Question, windowTitle(),
+        QMessageBox ask(QMessageBox::Question, appTitle(),
                         QStringLiteral("¿Guardar los cambios del diseño del ticket?"),
                         QMessageBox::NoButton, this);
         auto *yes = ask.addButton(QStringLiteral("&Si"), QMessageBox::YesRole);
@@ -472,13 +473,13 @@ void showTicketDesigner(QWidget *parent)
     if (QFile::exists(savedTicketPath())) {
         layout = ReportTemplate::load(savedTicketPath(), &error);
         if (!layout)
-            QMessageBox::warning(parent, QStringLiteral("Diseño del ticket"),
+            QMessageBox::warning(parent, appTitle(),
                                  error + QStringLiteral(" Se abre el diseño original."));
     }
     if (!layout)
         layout = builtInTemplate(kTicketTemplate, &error);
     if (!layout) {
-        QMessageBox::warning(parent, QStringLiteral("Diseño del ticket"), error);
+        QMessageBox::warning(parent, appTitle(), error);
         return;
     }
     TicketDesigner designer(*layout, parent);

@@ -323,9 +323,11 @@ void TestApp::badLabelThenGoodOne()
     activate(w);
     QTest::keyClick(w.Ecodigo, Qt::Key_F11);
     QString told;
+    QString caption;
     QTimer::singleShot(0, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             told = box->text();
+            caption = box->windowTitle();
             box->close();
         }
     });
@@ -334,6 +336,7 @@ void TestApp::badLabelThenGoodOne()
     if (!message.isEmpty())
         QCOMPARE(told, message);
     QVERIFY(!told.isEmpty());
+    QCOMPARE(caption, QString("Velmira Tarvo"));
     QVERIFY(w.COD_PESABLE->text().isEmpty());
     QVERIFY(w.Ecodigo->text().isEmpty());
     QCOMPARE(c.sale.rowCount(), 0);

@@ -1,6 +1,6 @@
 #include "RecordNavigator.h"
 
-#include "Confirm.h"
+#include "Messages.h"
 
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -131,13 +131,13 @@ void RecordNavigator::run(Button b)
     case Save: done = m_model.save(); break;
     case Refresh: done = m_model.refresh(); break;
     case Delete:
-        if (!preguntarSiNo(window(), window()->windowTitle(), QStringLiteral("¿Eliminar el registro?")))
+        if (!preguntarSiNo(window(), appTitle(), QStringLiteral("¿Eliminar el registro?")))
             return;
         done = m_model.remove();
         break;
     case Cancel: break;
     }
     if (!done && !m_model.lastError().isEmpty())
-        QMessageBox::warning(window(), window()->windowTitle(), m_model.lastError());
+        QMessageBox::warning(window(), appTitle(), m_model.lastError());
     updateButtons();
 }

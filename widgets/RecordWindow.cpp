@@ -1,6 +1,6 @@
 #include "RecordWindow.h"
 
-#include "Confirm.h"
+#include "Messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -74,7 +74,7 @@ void RecordWindow::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     RecordModel &model = navigator->model();
     if (!model.editing() && !model.refresh())
-        QMessageBox::warning(this, windowTitle(), model.lastError());
+        QMessageBox::warning(this, appTitle(), model.lastError());
 }
 
 bool RecordWindow::mayLeave()
@@ -82,7 +82,7 @@ bool RecordWindow::mayLeave()
     RecordModel &model = navigator->model();
     if (!model.editing())
         return true;
-    if (!preguntarSiNo(this, windowTitle(), QStringLiteral("¿Guardar los cambios del registro?"))) {
+    if (!preguntarSiNo(this, appTitle(), QStringLiteral("¿Guardar los cambios del registro?"))) {
         model.cancel();
         return true;
     }

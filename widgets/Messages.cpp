@@ -1,7 +1,12 @@
-#include "Confirm.h"
+#include "Messages.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+
+QString appTitle()
+{
+    return QStringLiteral("Velmira Tarvo");
+}
 
 bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text)
 {
