@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentKinds.h"
 #include "SaleLine.h"
 
 #include <QAbstractTableModel>
@@ -18,7 +19,6 @@ public:
     enum Column { CODIGO, DESCRICION, CANTIDAD, PRECIO, SUBTOTAL, ID_ARTICULO, IVA, IMPORTE_IVA, ID_RUBRO,
                   ColumnCount };
 
-    static inline const QString kLetraInicial = QStringLiteral("C");
     static inline const QString kClienteInicial = QStringLiteral("CONSUMIDOR FINAL");
 
     explicit OpenSale(QObject *parent = nullptr);
@@ -37,7 +37,7 @@ public:
 
     // Document letter ("A", "B", "C", "P", "R", "NC", "ND") and customer of the open sale;
     // they stay for the following sales until the cashier chooses others.
-    QString LetraActual = kLetraInicial;
+    QString LetraActual = documentKindTable::defaultLetter();
     int clienteId = 1;
     QString ClienteActual = kClienteInicial;
 

@@ -2,7 +2,7 @@
 
 #include "CustomerMatches.h"
 #include "DbError.h"
-#include "DocumentKind.h"
+#include "DocumentKinds.h"
 #include "Messages.h"
 #include "OpenSale.h"
 
@@ -54,11 +54,11 @@ TFnueva::TFnueva(QSqlDatabase db, OpenSale &sale, QWidget *parent)
 
     auto *buttons = new QGridLayout;
     int cell = 0;
-    for (const DocumentKind &kind : documentKinds::all()) {
+    for (const DocumentKindRow &kind : documentKindTable::rows()) {
         auto *b = new QPushButton(kind.caption);
-        b->setObjectName(kind.objectName);
+        b->setObjectName(kind.buttonName);
         b->setFixedSize(169, 53);
-        connect(b, &QPushButton::clicked, this, [this, letra = kind.letra] { chooseDocument(letra); });
+        connect(b, &QPushButton::clicked, this, [this, letra = kind.letter] { chooseDocument(letra); });
         buttons->addWidget(b, cell / 3, cell % 3);
         ++cell;
     }
@@ -167,16 +167,16 @@ std::optional<Cliente> TFnueva::customerOfTheBox()
 
 void TFnueva::chooseDocument(const QString &letra)
 {
-    const DocumentKind *kind = documentKinds::find(letra);
+    const DocumentKindRow *kind = documentKindTable::find(letra);
     if (!kind)
         return;
     const auto cliente = customerOfTheBox();
     if (!cliente)
         return;
     setCurrent(cliente);
-    m_sale.LetraActual = kind->letra;
+    m_sale.LetraActual = kind->letter;
     m_sale.ClienteActual = cliente->apellidos;
     m_sale.clienteId = cliente->id;
-    emit documentChosen(kind->estado);
+    emit documentChosen(kind->statusText);
     accept();
 }

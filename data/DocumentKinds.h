@@ -18,6 +18,7 @@ struct DocumentKindRow
     QString statusText;   // the main window's status field while this kind is open
     QString templateName; // built-in report template; empty when nothing is printed
     Destination destination;
+    QString buttonName;   // the object name of that button
 };
 
 namespace documentKindTable {
@@ -28,5 +29,7 @@ const QList<DocumentKindRow> &rows();
 const DocumentKindRow *find(const QString &letter);
 // The letters, in table order.
 QStringList letters();
+// The letter of a sale before a document is chosen: a ticket.
+QString defaultLetter();
 
 } // namespace documentKindTable

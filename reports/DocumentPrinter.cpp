@@ -1,6 +1,7 @@
 #include "DocumentPrinter.h"
 
 #include "DbError.h"
+#include "DocumentKinds.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
 #include "SaleDocument.h"
@@ -71,8 +72,9 @@ PrintResult printTicket(const PreparedReport &report, QWidget *parent, const Pri
 PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int idf,
                               QWidget *parent, const PrintHooks &hooks)
 {
-    const auto kind = documentKind(letra);
-    if (!kind)
+    // The letter column is CHAR(2): a stored "C" comes back as "C ".
+    const DocumentKindRow *kind = documentKindTable::find(letra.trimmed());
+    if (!kind || kind->destination == Destination::None)
         return {PrintOutcome::NothingToPrint, {}};
 
     QString error;
@@ -87,7 +89,7 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
                       + e.fullText());
     }
     const PreparedReport report = prepareReport(*layout, data);
-    if (kind->toPrinter)
+    if (kind->destination == Destination::Printer)
         return printTicket(report, parent, hooks);
     (hooks.preview ? hooks.preview : showPreview)(report, parent);
     return {PrintOutcome::Previewed, {}};

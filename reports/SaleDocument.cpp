@@ -121,22 +121,6 @@ DataSet emptySet(const QString &name, const QStringList &columns)
 
 } // namespace
 
-std::optional<DocumentKind> documentKind(const QString &letra)
-{
-    const QString first = letra.trimmed().left(1).toUpper();
-    if (first == u"A")
-        return DocumentKind{QStringLiteral("FacturaA"), first, false};
-    if (first == u"B")
-        return DocumentKind{QStringLiteral("FacturaB"), first, false};
-    if (first == u"C")
-        return DocumentKind{QStringLiteral("frxReport1"), first, true};
-    if (first == u"P")
-        return DocumentKind{QStringLiteral("presupuesto"), first, false};
-    if (first == u"R")
-        return DocumentKind{QStringLiteral("Remito"), first, false};
-    return std::nullopt;
-}
-
 ReportData saleDocumentShape()
 {
     DataSet document = emptySet(kDocumentSet, kLineColumns);

@@ -16,17 +16,6 @@ inline const QString kDocumentSet = QStringLiteral("frxultdoc");
 inline const QString kCompanySet = QStringLiteral("frxEMPRESA");
 inline const QString kCustomerSet = QStringLiteral("frxDBDataset2");
 
-struct DocumentKind
-{
-    QString templateName; // built-in template, a resource under :/reports/templates/
-    QString letter;       // the one-letter document letter the document is stored with
-    bool toPrinter;       // the ticket goes to the printer, the others to the preview
-};
-
-// By the first character of the letter: "A", "B", "C", "P", "R" have a template; anything else
-// (credit and debit notes "NC", "ND") is not printed.
-std::optional<DocumentKind> documentKind(const QString &letra);
-
 // Reads the document idf stored with that letter, in one short read-only transaction, as the
 // data module's document query IBQULTIMODOC delivers it to the templates:
 //  - "frxultdoc": one row per line in the order the lines were entered, with PRECIO_VTA,

@@ -1,6 +1,7 @@
 #include "TFventas.h"
 
 #include "DbError.h"
+#include "DocumentKinds.h"
 #include "Messages.h"
 #include "ReportPreview.h"
 #include "SalesChart.h"
@@ -85,7 +86,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     large.setBold(true);
     letradoc->setFont(large);
     letradoc->addItems(SalesReport::letters());
-    letradoc->setCurrentText(QStringLiteral("C"));
+    letradoc->setCurrentText(documentKindTable::defaultLetter());
 
     periodo = new QCheckBox(QStringLiteral("&Período"), this);
     desde = dateEdit(QStringLiteral("desde"), this);

@@ -520,7 +520,7 @@ void TestCounterDialogs::customerBox()
     QCOMPARE(dlg.isVisible(), chosen.isEmpty());
     if (chosen.isEmpty()) {
         QCOMPARE(c.sale.clienteId, 1);
-        QCOMPARE(c.sale.LetraActual, OpenSale::kLetraInicial);
+        QCOMPARE(c.sale.LetraActual, documentKindTable::defaultLetter());
         return;
     }
     QCOMPARE(c.sale.LetraActual, QString("A"));
