@@ -227,6 +227,7 @@ void TFventas::showPreview()
 void exportWithDialog(const SalesListing &listing, QWidget *parent)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder); // a fresh account may have none yet; the dialog should open there
     QString path = QFileDialog::getSaveFileName(
         parent, QStringLiteral("Exportar a Excel"),
         QDir(folder).filePath(suggestedExportName(listing)),

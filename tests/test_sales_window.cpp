@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -211,7 +212,10 @@ void TestSalesWindow::exportsFromThePreview()
     QString proposed, told;
     const OnModal<QFileDialog> save([&](QFileDialog *d) {
         proposed = d->selectedFiles().value(0);
-        d->selectFile(path);
+        // Typed into the name box, as a user does: the dialog reads the box when accepted.
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
         static_cast<QDialog *>(d)->accept(); // public as a dialog
     });
     const OnModal<QMessageBox> answer([&](QMessageBox *box) { told = box->text(); });
