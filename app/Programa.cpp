@@ -77,7 +77,7 @@ void Programa::wire()
     // Back at the counter when a dialog closes, so its activation check and keys apply at once.
     for (QDialog *d : FMain->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
         connect(d, &QDialog::finished, FMain, [this] { FMain->activateWindow(); });
-    connect(FMain, &TFMain::styleRequested, this, [](Estilo e) { applyStyle(e); });
+    connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });
     connect(Fnueva, &TFnueva::documentChosen, FMain, &TFMain::setEstado);
@@ -102,7 +102,7 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
-    connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Estilo(index)); });
+    connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });
     connect(&options, &Options::viewChosen, FMain, [this](int index) {
         if (index == 0)
             FMain->BtnFotosClick();

@@ -39,24 +39,26 @@ QString sheet(const QString &accent)
 
 } // namespace
 
-void applyStyle(Estilo estilo)
+void applyStyle(Options::Estilo estilo)
 {
     static const QString platformStyle = qApp->style()->name();
     switch (estilo) {
-    case Estilo::Windows:
+    case Options::EstiloWindows:
         qApp->setStyleSheet(QString());
         QApplication::setStyle(QStyleFactory::create(platformStyle));
         QApplication::setPalette(QApplication::style()->standardPalette());
         break;
-    case Estilo::Rubi:
+    case Options::EstiloRubi:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(graphite(QColor(176, 30, 45)));
         qApp->setStyleSheet(sheet(QStringLiteral("#b01e2d")));
         break;
-    case Estilo::Aqua:
+    case Options::EstiloAqua:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setPalette(graphite(QColor(40, 120, 200)));
         qApp->setStyleSheet(sheet(QStringLiteral("#2878c8")));
+        break;
+    default:
         break;
     }
 }

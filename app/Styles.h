@@ -1,7 +1,7 @@
 #pragma once
 
-// The three looks of the program, switched for every window at once: the platform's own
-// ("Windows"), and two themes carried by the program.
-enum class Estilo { Windows = 0, Rubi = 1, Aqua = 2 };
+#include "Options.h"
 
-void applyStyle(Estilo estilo);
+// Switches every window at once to one of the three looks: the platform's own ("Windows"), or
+// one of the two themes carried by the program. No choice (-1) leaves the look as it is.
+void applyStyle(Options::Estilo estilo);

@@ -358,9 +358,9 @@ void TFMain::buildMenu()
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
-    connect(Windows1, &QAction::triggered, this, [this] { emit styleRequested(Estilo::Windows); });
-    connect(Rubi1, &QAction::triggered, this, [this] { emit styleRequested(Estilo::Rubi); });
-    connect(Aqua1, &QAction::triggered, this, [this] { emit styleRequested(Estilo::Aqua); });
+    connect(Windows1, &QAction::triggered, this, [this] { emit styleRequested(Options::EstiloWindows); });
+    connect(Rubi1, &QAction::triggered, this, [this] { emit styleRequested(Options::EstiloRubi); });
+    connect(Aqua1, &QAction::triggered, this, [this] { emit styleRequested(Options::EstiloAqua); });
     connect(Cantidad1, &QAction::triggered, this, &TFMain::Cantidad1Click);
     connect(CodigodeBalanza1, &QAction::triggered, this, &TFMain::CodigodeBalanza1Click);
     connect(VentaManual1, &QAction::triggered, this, &TFMain::manualRequested);
@@ -561,9 +561,9 @@ void TFMain::FormActivate()
         Btn_Cobrar->setEnabled(false);
         Btn_devolucion->setEnabled(false);
     }
-    if (vistaPorDefecto == 0)
+    if (vistaPorDefecto == Options::VistaFotos)
         BtnFotosClick();
-    else if (vistaPorDefecto == 1)
+    else if (vistaPorDefecto == Options::VistaTactil)
         btnTouch1Click();
 }
 

@@ -124,7 +124,7 @@ signals:
     void aboutRequested();
     void reprintRequested();
     void helpRequested(int context);
-    void styleRequested(Estilo estilo);
+    void styleRequested(Options::Estilo estilo);
     // The counter closed: the program ends, whatever dialogs are still open.
     void closed();
 

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     if (qtSpanish.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtSpanish);
-    applyStyle(Estilo::Rubi);
+    applyStyle(Options::EstiloRubi);
 
     // The embedded engine keeps its lock files in a folder every user of the database must be able
     // to write; root's default under /tmp is not writable for others.

@@ -194,9 +194,9 @@ void TestApp::activationAndViews()
     activate(w);
     w.btnTouch1Click();
     QCOMPARE(w.views->currentWidget(), w.PanelKeyb);
-    w.FormActivate(); // default view 0 comes back at every activation
+    w.FormActivate(); // the default photo view comes back at every activation
     QCOMPARE(w.views->currentWidget(), w.PanelFotos);
-    w.vistaPorDefecto = 2;
+    w.vistaPorDefecto = Options::VistaLogo;
     w.showLogoView();
     w.FormActivate();
     QCOMPARE(w.views->currentWidget(), w.plogo);
