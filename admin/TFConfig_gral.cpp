@@ -1,5 +1,6 @@
 #include "TFConfig_gral.h"
 
+#include "LineEdits.h"
 #include "Messages.h"
 #include "Options.h"
 #include "RadioGroup.h"
@@ -136,12 +137,9 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
     showOptions();
 
     connect(EIva, &QLineEdit::textEdited, &m_options, &Options::setIva);
-    connect(Ecliente, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int pos = Ecliente->cursorPosition();
-        Ecliente->setText(text.toUpper());
-        Ecliente->setCursorPosition(pos);
-        m_options.setCliente(Ecliente->text());
-    });
+    upperCaseAsTyped(Ecliente);
+    connect(Ecliente, &QLineEdit::textEdited, this,
+            [this] { m_options.setCliente(Ecliente->text()); });
     connect(EBALuni, &QLineEdit::textEdited, &m_options, &Options::setPrefijoUnidades);
     connect(EBALpeso, &QLineEdit::textEdited, &m_options, &Options::setPrefijoPeso);
     connect(r_impre, &RadioGroup::itemClicked, &m_options, &Options::setTipoImpresora);

@@ -1,6 +1,7 @@
 #include "TFentrar.h"
 
 #include "DbError.h"
+#include "LineEdits.h"
 #include "Messages.h"
 
 #include <QGridLayout>
@@ -58,12 +59,7 @@ TFentrar::TFentrar(QSqlDatabase db, const QString &usuarioInicial, const QString
 
     En = new QLineEdit(usuarioInicial.toUpper());
     En->setObjectName(QStringLiteral("En"));
-    // Names are stored in upper case: what is typed is shown and looked up in upper case.
-    connect(En, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = En->cursorPosition();
-        En->setText(t.toUpper());
-        En->setCursorPosition(pos);
-    });
+    upperCaseAsTyped(En); // names are looked up in upper case
     Ecod = new QLineEdit(claveInicial);
     Ecod->setObjectName(QStringLiteral("Ecod"));
     Ecod->setEchoMode(QLineEdit::Password);

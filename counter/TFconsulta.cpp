@@ -2,6 +2,7 @@
 
 #include "CounterPanel.h"
 #include "DbError.h"
+#include "LineEdits.h"
 #include "Messages.h"
 #include "SaleCounter.h"
 #include "Tdm.h"
@@ -217,12 +218,14 @@ TFconsulta::TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *paren
     connect(Buscar_porItems, &QButtonGroup::idClicked, this, &TFconsulta::Buscar_porClick);
     // Typed or pasted, the box never holds more than the column: the database would refuse the
     // search with an English error.
+    upperCaseAsTyped(Edes);
     connect(Edes, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text.size() <= SaleCounter::kMaxDescriptionLength)
+            return;
         const int pos = Edes->cursorPosition();
-        Edes->setText(text.left(SaleCounter::kMaxDescriptionLength).toUpper());
+        Edes->setText(Edes->text().left(SaleCounter::kMaxDescriptionLength));
         Edes->setCursorPosition(pos);
-        if (text.size() > SaleCounter::kMaxDescriptionLength)
-            tell(SaleCounter::kDescripcionLarga);
+        tell(SaleCounter::kDescripcionLarga);
     });
     connect(Btn_vende_codigo, &QPushButton::clicked, this, &TFconsulta::Btn_vende_codigoClick);
     connect(Btn_vende_descripcion, &QPushButton::clicked, this,
