@@ -84,12 +84,23 @@ std::optional<PageSource> salesPageSource(const SalesReport &report, const Sales
 {
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();
-    auto pages = SalesPages::make(
-        *header,
-        [report, header](qint64 first, qint64 count) {
-            return report.rows(*header, first, count);
-        },
-        chart, error);
+    // A read takes whole blocks of documents anyway, so it keeps the rows of the next pages
+    // too: paging forward, printing or writing a PDF reads each block about once.
+    static constexpr qint64 kReadAhead = 600;
+    struct Window
+    {
+        qint64 first = 0;
+        SalesRows rows;
+    };
+    auto window = std::make_shared<Window>();
+    auto read = [report, header, window](qint64 first, qint64 count) {
+        if (first < window->first || first + count > window->first + window->rows.size()) {
+            window->first = first;
+            window->rows = report.rows(*header, first, qMax(count, kReadAhead));
+        }
+        return window->rows.mid(first - window->first, count);
+    };
+    auto pages = SalesPages::make(*header, read, chart, error);
     if (!pages)
         return std::nullopt;
     auto shared = std::make_shared<const SalesPages>(std::move(*pages));

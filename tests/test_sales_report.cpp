@@ -120,6 +120,7 @@ private slots:
     void rowsReadByBlocksOfNumbers();
     void pagesLaidOutOneAtATime_data();
     void pagesLaidOutOneAtATime();
+    void pagesReadFromTheDatabaseAsShown();
     void exportReadsTheDatabaseAsItWrites();
 };
 
@@ -578,6 +579,40 @@ void TestSalesReport::pagesLaidOutOneAtATime()
         for (int i = 0; i < b.size(); ++i) {
             QCOMPARE(a[i].band, b[i].band);
             QCOMPARE(a[i].top, b[i].top);
+            QCOMPARE(a[i].texts, b[i].texts);
+        }
+    }
+}
+
+void TestSalesReport::pagesReadFromTheDatabaseAsShown()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    QList<int> numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers << 200 + 7 * i;
+    storeNumbered(t.dm.DB, numbers);
+    const SalesReport report(t.dm.DB);
+    const auto whole = prepareSalesReport(*report.load(requestFor(SalesSelection::Date), nullptr),
+                                          QImage(), nullptr);
+    const auto pages = salesPageSource(report, *report.open(requestFor(SalesSelection::Date),
+                                                            nullptr),
+                                       QImage(), nullptr);
+    QVERIFY(whole && pages);
+    QCOMPARE(pages->count, whole->pages.size());
+    // Forward, then backward and jumping, as the preview's buttons go.
+    QList<int> order;
+    for (int p = 0; p < pages->count; ++p)
+        order << p;
+    order << pages->count - 2 << 3 << 0 << pages->count - 1;
+    for (int p : order) {
+        const PreparedReport page = pages->page(p);
+        QCOMPARE(page.pages.size(), 1);
+        const QList<PreparedBand> &a = page.pages[0].bands, &b = whole->pages[p].bands;
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < b.size(); ++i) {
+            QCOMPARE(page.layout.bands[a[i].band].type,
+                     whole->layout.bands[b[i].band].type);
             QCOMPARE(a[i].texts, b[i].texts);
         }
     }
