@@ -1,8 +1,10 @@
 #include "ReportEngine.h"
 
 #include "AppPaths.h"
+#include "DbError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -477,7 +479,13 @@ QString renderAll(const PageSource &pages, QPagedPaintDevice &device)
             painter.end();
             return QStringLiteral("No se pudo pasar a la página %1.").arg(page + 1);
         }
-        renderPage(painter, pages.page(page), 0, target);
+        try {
+            renderPage(painter, pages.page(page), 0, target);
+        } catch (const DbError &e) {
+            painter.end();
+            return QStringLiteral("No se pudo leer la página %1.\n%2").arg(page + 1)
+                .arg(e.fullText());
+        }
     }
     if (!painter.end())
         return QStringLiteral("No se pudo terminar la impresión.");
@@ -498,8 +506,10 @@ QString writePdf(const PageSource &pages, const QString &path)
     if (!applyPageLayout(writer, pages.paper))
         return QStringLiteral("El tamaño de papel del informe no es válido.");
     const QString error = renderAll(pages, writer);
-    if (!error.isEmpty())
-        return QStringLiteral("No se pudo escribir el archivo PDF «%1».").arg(path);
+    if (!error.isEmpty()) {
+        QFile::remove(path); // a page that could not be read leaves no half a file
+        return QStringLiteral("No se pudo escribir el archivo PDF «%1».\n%2").arg(path, error);
+    }
     return {};
 }
 

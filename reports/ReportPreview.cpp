@@ -1,5 +1,7 @@
 #include "ReportPreview.h"
 
+#include "DbError.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -42,6 +44,7 @@ void PageView::showPage(int index)
         return;
     m_index = index;
     m_prepared.reset();
+    m_error.clear();
     update();
 }
 
@@ -58,9 +61,17 @@ void PageView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::white);
     if (m_index < 0 || m_index >= m_pages.count)
         return;
-    if (!m_prepared)
-        m_prepared = m_pages.page(m_index);
-    renderPage(painter, *m_prepared, 0, rect());
+    if (!m_prepared && m_error.isEmpty()) {
+        try {
+            m_prepared = m_pages.page(m_index);
+        } catch (const DbError &e) {
+            m_error = QStringLiteral("No se pudo leer esta página.\n%1").arg(e.fullText());
+        }
+    }
+    if (m_prepared)
+        renderPage(painter, *m_prepared, 0, rect());
+    else
+        painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::TextWordWrap, m_error);
 }
 
 ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)

@@ -35,6 +35,7 @@ private:
     int m_index = 0;
     double m_scale = 1;
     std::optional<PreparedReport> m_prepared; // page m_index, once laid out
+    QString m_error;                          // why page m_index could not be read
 };
 
 // The modal preview of a report: zoom, page navigation, print, page setup and export to PDF,

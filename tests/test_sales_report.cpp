@@ -1,6 +1,7 @@
 #include "DbError.h"
 #include "DocumentKinds.h"
 #include "ReportEngine.h"
+#include "ReportPreview.h"
 #include "SalesExport.h"
 #include "SalesFixture.h"
 #include "SalesPages.h"
@@ -399,8 +400,19 @@ void TestSalesReport::databaseGone()
     TestDatabase t;
     seed(t.dm.DB);
     const SalesReport report(t.dm.DB);
+    const auto pages = salesPageSource(report, *report.open(requestFor(SalesSelection::Date),
+                                                            nullptr),
+                                       QImage(), nullptr);
+    QVERIFY(pages);
     t.dm.close();
     QVERIFY_THROWS_EXCEPTION(DbError, report.load(requestFor(SalesSelection::Date), nullptr));
+    // Gone while the preview is open: the page says why, a PDF is not left half written.
+    ReportPreview preview(*pages);
+    preview.show();
+    QVERIFY(!preview.grab().isNull());
+    const QString pdf = QDir(TestDatabase::scratchFolder()).filePath("sin-base.pdf");
+    QVERIFY(writePdf(*pages, pdf).contains("No se pudo leer la página 1."));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestSalesReport::pdfShowsTitleRowsAndTotal()
