@@ -211,6 +211,10 @@ void TestSalesWindow::exportsFromThePreview()
     QString proposed, told;
     const OnModal<QFileDialog> save([&](QFileDialog *d) {
         proposed = d->selectedFiles().value(0);
+        // selectFile leaves the name box alone while it has the focus, which it gets or not
+        // depending on when the dialog was activated.
+        if (QWidget *focused = d->focusWidget())
+            focused->clearFocus();
         d->selectFile(path);
         static_cast<QDialog *>(d)->accept(); // public as a dialog
     });
