@@ -1,6 +1,7 @@
 #include "DbError.h"
 #include "SalesChart.h"
 #include "SalesExport.h"
+#include "SalesPages.h"
 #include "SalesReport.h"
 #include "Sql.h"
 #include "TestDatabase.h"
@@ -145,25 +146,33 @@ qint64 peakMemoryKb()
     return 0;
 }
 
-// What "Mostrar Informe" does before the preview appears: read, prepare, draw the chart and
-// paint page 1.
-void showFirstPage(const SalesRequest &request, benchmark::State &state)
+// What "Mostrar Informe" does before the preview appears: open the listing (counts, total and
+// summary), draw the chart, read and lay out page `shown` (the last when negative) and paint it.
+void showPage(const SalesRequest &request, benchmark::State &state, int shown = 0)
 {
     const SalesReport report(database().DB);
     QImage page(1123, 794, QImage::Format_RGB32); // A4 landscape at 96 dpi
     qint64 lines = 0;
+    int count = 0;
     for (auto _ : state) {
-        const auto listing = report.load(request, nullptr);
+        const auto listing = report.open(request, nullptr);
         const QImage chart = listing->summary ? chartImage(*listing->summary, QSize(1100, 234))
                                               : QImage();
-        const auto prepared = prepareSalesReport(*listing, chart, nullptr);
+        const auto pages = salesPageSource(report, *listing, chart, nullptr);
         page.fill(Qt::white);
         QPainter painter(&page);
-        renderPage(painter, *prepared, 0, page.rect());
-        lines = listing->lines.rows.size();
+        count = pages->count;
+        renderPage(painter, pages->page(shown < 0 ? count - 1 : shown), 0, page.rect());
+        lines = listing->lineCount;
     }
     state.counters["lines"] = double(lines);
+    state.counters["pages"] = double(count);
     state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
+}
+
+void showFirstPage(const SalesRequest &request, benchmark::State &state)
+{
+    showPage(request, state);
 }
 
 SalesRequest dayRequest()
@@ -209,7 +218,7 @@ void BM_DayPrepare(benchmark::State &state)
 }
 BENCHMARK(BM_DayPrepare)->Unit(benchmark::kMillisecond);
 
-void BM_OperatorYearFirstPage(benchmark::State &state)
+SalesRequest operatorYear()
 {
     SalesRequest r;
     r.selection = SalesSelection::Operator;
@@ -217,9 +226,36 @@ void BM_OperatorYearFirstPage(benchmark::State &state)
     r.period = true;
     r.from = QDate(2025, 1, 1);
     r.to = QDate(2025, 12, 31);
-    showFirstPage(r, state);
+    return r;
+}
+
+void BM_OperatorYearFirstPage(benchmark::State &state)
+{
+    showFirstPage(operatorYear(), state);
 }
 BENCHMARK(BM_OperatorYearFirstPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "Última" in the preview: only the last block of documents is read.
+void BM_OperatorYearLastPage(benchmark::State &state)
+{
+    showPage(operatorYear(), state, -1);
+}
+BENCHMARK(BM_OperatorYearLastPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The year's listing to .xlsx, its rows read a chunk at a time as they are written.
+void BM_OperatorYearExport(benchmark::State &state)
+{
+    const SalesReport report(database().DB);
+    const auto listing = report.open(operatorYear(), nullptr);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        exportSalesXlsx(*listing, dir.filePath(QStringLiteral("ventas.xlsx")), {},
+                        [&](const auto &sink) { report.forEachChunk(*listing, sink); });
+    }
+    state.counters["lines"] = double(listing->lineCount);
+    state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
+}
+BENCHMARK(BM_OperatorYearExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 100,000 rows of a listing held in memory, written to an .xlsx file.
 void BM_Export100k(benchmark::State &state)

@@ -1,8 +1,10 @@
 #include "ReportEngine.h"
 
 #include "AppPaths.h"
+#include "DbError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -10,6 +12,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace reports {
 
@@ -48,10 +52,13 @@ FieldValue sumOf(const DataSet &set, const QString &field, int first, int last)
 class Layouter
 {
 public:
-    Layouter(const ReportTemplate &layout, const ReportData &data, const QLocale &locale)
+    Layouter(const ReportTemplate &layout, const ReportData &data, const QLocale &locale,
+             bool title = true, bool summary = true)
         : m_layout(layout)
         , m_data(data)
         , m_locale(locale)
+        , m_title(title)
+        , m_summary(summary)
     {
     }
 
@@ -78,6 +85,8 @@ private:
     const ReportTemplate &m_layout;
     const ReportData &m_data;
     const QLocale &m_locale;
+    const bool m_title;
+    const bool m_summary;
     QList<PreparedPage> m_pages;
     double m_y = 0;
     bool m_pageHasBody = false;
@@ -100,7 +109,7 @@ QList<PreparedPage> Layouter::run()
     const int detail = bandIndex(BandType::DetailData);
     const int groupHeader = bandIndex(BandType::GroupHeader);
     const int groupFooter = bandIndex(BandType::GroupFooter);
-    const int summary = bandIndex(BandType::ReportSummary);
+    const int summary = m_summary ? bandIndex(BandType::ReportSummary) : -1;
 
     if (master >= 0)
         m_master.set = m_data.find(m_layout.bands[master].dataset);
@@ -160,7 +169,7 @@ void Layouter::startPage(bool first)
     m_pages.append(PreparedPage{});
     m_y = 0;
     m_pageHasBody = false;
-    if (first) {
+    if (first && m_title) {
         if (const int title = bandIndex(BandType::ReportTitle); title >= 0) {
             put(title, m_y);
             m_y += m_layout.bands[title].height;
@@ -178,15 +187,35 @@ void Layouter::finishPage()
         put(footer, m_layout.printableHeight() - m_layout.bands[footer].height);
 }
 
+// Where the page footer starts: bands go above it.
+double bodyBottom(const ReportTemplate &layout)
+{
+    double bottom = layout.printableHeight();
+    for (const Band &band : layout.bands) {
+        if (band.type == BandType::PageFooter)
+            return bottom - band.height;
+    }
+    return bottom;
+}
+
+double heightOf(const ReportTemplate &layout, BandType type)
+{
+    for (const Band &band : layout.bands) {
+        if (band.type == type)
+            return band.height;
+    }
+    return 0;
+}
+
+constexpr double kFitSlack = 1e-9;
+
 void Layouter::place(int band)
 {
-    const int footer = bandIndex(BandType::PageFooter);
-    const double bottom
-        = m_layout.printableHeight() - (footer >= 0 ? m_layout.bands[footer].height : 0);
+    const double bottom = bodyBottom(m_layout);
     const double height = m_layout.bands[band].height;
     // A band taller than an empty page goes on it anyway, cut at the bottom, rather than
     // starting pages for ever.
-    if (m_y + height > bottom + 1e-9 && m_pageHasBody) {
+    if (m_y + height > bottom + kFitSlack && m_pageHasBody) {
         finishPage();
         startPage(false);
     }
@@ -329,6 +358,50 @@ PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &dat
     return report;
 }
 
+bool ListPaging::summaryFits(int rows, bool firstPage) const
+{
+    // On a page without rows the summary goes whatever its height.
+    return rows == 0
+           || (firstPage ? firstTop : otherTop) + rows * rowHeight + summaryHeight
+                  <= bottom + kFitSlack;
+}
+
+ListPaging listPaging(const ReportTemplate &layout)
+{
+    ListPaging p;
+    p.bottom = bodyBottom(layout);
+    p.otherTop = heightOf(layout, BandType::PageHeader);
+    p.firstTop = p.otherTop + heightOf(layout, BandType::ReportTitle);
+    p.rowHeight = heightOf(layout, BandType::DetailData);
+    p.summaryHeight = heightOf(layout, BandType::ReportSummary);
+    // A row taller than the room left still goes on a page of its own.
+    auto rowsFrom = [&](double top) {
+        if (p.rowHeight <= 0)
+            return 1;
+        return qMax(1, int((p.bottom - top + kFitSlack) / p.rowHeight));
+    };
+    p.firstRows = rowsFrom(p.firstTop);
+    p.otherRows = rowsFrom(p.otherTop);
+    return p;
+}
+
+PreparedReport prepareListPage(const ReportTemplate &layout, const ReportData &data, bool title,
+                               bool summary, const QLocale &locale)
+{
+    PreparedReport report{layout, {}, {}};
+    report.pages = Layouter(report.layout, data, locale, title, summary).run();
+    return report;
+}
+
+PageSource pagesOf(PreparedReport report)
+{
+    auto whole = std::make_shared<const PreparedReport>(std::move(report));
+    return PageSource{whole->layout, int(whole->pages.size()), [whole](int page) {
+                          return PreparedReport{whole->layout, {whole->pages.value(page)},
+                                                whole->images};
+                      }};
+}
+
 void appendReport(PreparedReport &report, const PreparedReport &more)
 {
     const int offset = int(report.layout.bands.size());
@@ -386,6 +459,11 @@ bool applyPageLayout(QPagedPaintDevice &device, const ReportTemplate &layout)
 
 QString renderAll(const PreparedReport &report, QPagedPaintDevice &device)
 {
+    return renderAll(pagesOf(report), device);
+}
+
+QString renderAll(const PageSource &pages, QPagedPaintDevice &device)
+{
     QPainter painter;
     if (!painter.begin(&device))
         return QStringLiteral("No se pudo comenzar a imprimir: la impresora no es válida o no "
@@ -393,15 +471,21 @@ QString renderAll(const PreparedReport &report, QPagedPaintDevice &device)
     // Paper larger than the report's (a queue without the ticket's size) prints it at its own
     // size; smaller paper gets it shrunk to fit.
     const QSizeF paper(device.width(), device.height());
-    const QSizeF natural = report.layout.pageSize() * (device.logicalDpiX() / 25.4);
+    const QSizeF natural = pages.paper.pageSize() * (device.logicalDpiX() / 25.4);
     const bool fits = natural.width() <= paper.width() && natural.height() <= paper.height();
     const QRectF target(QPointF(), fits ? natural : paper);
-    for (int page = 0; page < report.pages.size(); ++page) {
+    for (int page = 0; page < pages.count; ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();
             return QStringLiteral("No se pudo pasar a la página %1.").arg(page + 1);
         }
-        renderPage(painter, report, page, target);
+        try {
+            renderPage(painter, pages.page(page), 0, target);
+        } catch (const DbError &e) {
+            painter.end();
+            return QStringLiteral("No se pudo leer la página %1.\n%2").arg(page + 1)
+                .arg(e.fullText());
+        }
     }
     if (!painter.end())
         return QStringLiteral("No se pudo terminar la impresión.");
@@ -410,15 +494,22 @@ QString renderAll(const PreparedReport &report, QPagedPaintDevice &device)
 
 QString writePdf(const PreparedReport &report, const QString &path)
 {
+    return writePdf(pagesOf(report), path);
+}
+
+QString writePdf(const PageSource &pages, const QString &path)
+{
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Tarvo"));
-    writer.setTitle(report.layout.name);
-    if (!applyPageLayout(writer, report.layout))
+    writer.setTitle(pages.paper.name);
+    if (!applyPageLayout(writer, pages.paper))
         return QStringLiteral("El tamaño de papel del informe no es válido.");
-    const QString error = renderAll(report, writer);
-    if (!error.isEmpty())
-        return QStringLiteral("No se pudo escribir el archivo PDF «%1».").arg(path);
+    const QString error = renderAll(pages, writer);
+    if (!error.isEmpty()) {
+        QFile::remove(path); // a page that could not be read leaves no half a file
+        return QStringLiteral("No se pudo escribir el archivo PDF «%1».\n%2").arg(path, error);
+    }
     return {};
 }
 

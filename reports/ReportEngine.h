@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <functional>
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -46,6 +48,39 @@ struct PreparedReport
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale = QLocale());
 
+// A list template (one detail band of one height, no master band or groups) on pages: how many
+// rows the first page and each later one take, and whether the summary still fits under a page
+// of rows. It follows prepareReport's rule, so a listing's pages can be counted and laid out one
+// at a time without laying out all rows.
+struct ListPaging
+{
+    int firstRows = 1;
+    int otherRows = 1;
+    double firstTop = 0; // where the rows start on the first page and on the others
+    double otherTop = 0;
+    double rowHeight = 0;
+    double summaryHeight = 0;
+    double bottom = 0; // where the page footer starts
+
+    bool summaryFits(int rows, bool firstPage) const;
+};
+ListPaging listPaging(const ReportTemplate &layout);
+
+// One page of a list: data holds just its rows. The title goes on top when title is set, the
+// summary after the rows when summary is set.
+PreparedReport prepareListPage(const ReportTemplate &layout, const ReportData &data, bool title,
+                               bool summary, const QLocale &locale = QLocale());
+
+// Pages prepared when they are wanted, so a long report is never held whole: page(i) gives a
+// report of page i alone. paper gives the name and the paper of every page.
+struct PageSource
+{
+    ReportTemplate paper;
+    int count = 0;
+    std::function<PreparedReport(int page)> page;
+};
+PageSource pagesOf(PreparedReport report);
+
 // Adds the pages of more after those of report, on the same paper, with more's bands and
 // pictures; report then prints both as one.
 void appendReport(PreparedReport &report, const PreparedReport &more);
@@ -65,8 +100,10 @@ bool applyPageLayout(QPagedPaintDevice &device, const ReportTemplate &layout);
 // Paints every page on the device, whose page layout the caller has set. Returns an empty text,
 // or a Spanish reason when the device cannot be painted on (an invalid or missing printer).
 QString renderAll(const PreparedReport &report, QPagedPaintDevice &device);
+QString renderAll(const PageSource &pages, QPagedPaintDevice &device);
 
 // Writes the report as a PDF file; an empty text or a Spanish reason.
 QString writePdf(const PreparedReport &report, const QString &path);
+QString writePdf(const PageSource &pages, const QString &path);
 
 } // namespace reports

@@ -1,35 +1,100 @@
 #include "ReportPreview.h"
 
+#include "DbError.h"
 #include "Messages.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QPainter>
 #include <QPrinterInfo>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace reports {
 
+namespace {
+
+constexpr double kZoomStep = 1.25;
+
+// Pixels per millimetre on this screen at the paper's real size.
+double realScale(const QWidget *w)
+{
+    return w->logicalDpiX() / 25.4;
+}
+
+} // namespace
+
+PageView::PageView(const PageSource &pages, QWidget *parent)
+    : QWidget(parent)
+    , m_pages(pages)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PageView::showPage(int index)
+{
+    if (index == m_index && m_prepared)
+        return;
+    m_index = index;
+    m_prepared.reset();
+    m_error.clear();
+    update();
+}
+
+void PageView::setScale(double pixelsPerMm)
+{
+    m_scale = pixelsPerMm;
+    setFixedSize((m_pages.paper.pageSize() * m_scale).toSize());
+    update();
+}
+
+void PageView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (m_index < 0 || m_index >= m_pages.count)
+        return;
+    if (!m_prepared && m_error.isEmpty()) {
+        try {
+            m_prepared = m_pages.page(m_index);
+        } catch (const DbError &e) {
+            m_error = QStringLiteral("No se pudo leer esta página.\n%1").arg(e.fullText());
+        }
+    }
+    if (m_prepared)
+        renderPage(painter, *m_prepared, 0, rect());
+    else
+        painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::TextWordWrap, m_error);
+}
+
 ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
+    : ReportPreview(pagesOf(std::move(report)), parent)
+{
+}
+
+ReportPreview::ReportPreview(PageSource pages, QWidget *parent)
     : QDialog(parent)
-    , m_report(std::move(report))
+    , m_pages(std::move(pages))
     , m_printer(QPrinter::HighResolution)
 {
-    setWindowTitle(QStringLiteral("Vista previa: %1").arg(m_report.layout.name));
+    setWindowTitle(QStringLiteral("Vista previa: %1").arg(m_pages.paper.name));
     setModal(true);
-    applyPageLayout(m_printer, m_report.layout);
-    m_printer.setDocName(m_report.layout.name);
+    applyPageLayout(m_printer, m_pages.paper);
+    m_printer.setDocName(m_pages.paper.name);
 
-    m_view = new QPrintPreviewWidget(&m_printer, this);
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageLabel);
+    m_view = new PageView(m_pages);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setWidget(m_view);
 
     auto *bar = m_bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -44,14 +109,20 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     add(QStyle::SP_DialogSaveButton, QStringLiteral("Exportar a PDF"),
         &ReportPreview::askExportPdf);
     bar->addSeparator();
-    add(QStyle::SP_ArrowUp, QStringLiteral("Acercar"), [this] { m_view->zoomIn(); });
-    add(QStyle::SP_ArrowDown, QStringLiteral("Alejar"), [this] { m_view->zoomOut(); });
+    add(QStyle::SP_ArrowUp, QStringLiteral("Acercar"),
+        [this] { zoomTo(m_view->scale() * kZoomStep); });
+    add(QStyle::SP_ArrowDown, QStringLiteral("Alejar"),
+        [this] { zoomTo(m_view->scale() / kZoomStep); });
     add(QStyle::SP_TitleBarNormalButton, QStringLiteral("Tamaño real"),
-        [this] { m_view->setZoomFactor(1.0); });
-    add(QStyle::SP_ToolBarHorizontalExtensionButton, QStringLiteral("Ancho de página"),
-        [this] { m_view->fitToWidth(); });
-    add(QStyle::SP_TitleBarMaxButton, QStringLiteral("Página entera"),
-        [this] { m_view->fitInView(); });
+        [this] { zoomTo(realScale(this)); });
+    add(QStyle::SP_ToolBarHorizontalExtensionButton, QStringLiteral("Ancho de página"), [this] {
+        m_fit = Fit::Width;
+        fit();
+    });
+    add(QStyle::SP_TitleBarMaxButton, QStringLiteral("Página entera"), [this] {
+        m_fit = Fit::Page;
+        fit();
+    });
     bar->addSeparator();
     add(QStyle::SP_MediaSkipBackward, QStringLiteral("Primera"), [this] { goToPage(1); });
     add(QStyle::SP_MediaSeekBackward, QStringLiteral("Anterior"),
@@ -68,26 +139,25 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(m_scroll, 1);
 
-    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    m_view->setZoomFactor(1.0);
-    m_view->updatePreview();
+    m_view->setScale(realScale(this));
+    updatePageLabel();
 }
 
 int ReportPreview::pageCount() const
 {
-    return m_view->pageCount();
+    return m_pages.count;
 }
 
 int ReportPreview::currentPage() const
 {
-    return m_view->currentPage();
+    return m_view->page() + 1;
 }
 
 void ReportPreview::goToPage(int page)
 {
-    m_view->setCurrentPage(qBound(1, page, pageCount()));
+    m_view->showPage(qBound(1, page, qMax(1, pageCount())) - 1);
     updatePageLabel();
 }
 
@@ -101,14 +171,49 @@ void ReportPreview::addCommand(const QString &caption, QStyle::StandardPixmap ic
 
 QString ReportPreview::exportPdf(const QString &path) const
 {
-    return writePdf(m_report, path);
+    return writePdf(m_pages, path);
 }
 
-void ReportPreview::paintPages(QPrinter *printer)
+void ReportPreview::keyPressEvent(QKeyEvent *event)
 {
-    const QString error = renderAll(m_report, *printer);
-    if (!error.isEmpty())
-        qWarning().noquote() << error;
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        goToPage(currentPage() + 1);
+        return;
+    case Qt::Key_PageUp:
+        goToPage(currentPage() - 1);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void ReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fit();
+}
+
+void ReportPreview::zoomTo(double factor)
+{
+    m_fit = Fit::None;
+    m_view->setScale(qBound(0.5, factor, 40.0));
+}
+
+void ReportPreview::fit()
+{
+    const QSizeF paper = m_pages.paper.pageSize();
+    const QSize room = m_scroll->viewport()->size() - QSize(8, 8);
+    switch (m_fit) {
+    case Fit::None:
+        return;
+    case Fit::Width:
+        m_view->setScale(room.width() / paper.width());
+        return;
+    case Fit::Page:
+        m_view->setScale(qMin(room.width() / paper.width(), room.height() / paper.height()));
+        return;
+    }
 }
 
 void ReportPreview::updatePageLabel()
@@ -130,7 +235,7 @@ void ReportPreview::print()
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString error = renderAll(m_report, m_printer);
+    const QString error = renderAll(m_pages, m_printer);
     if (!error.isEmpty())
         QMessageBox::warning(this, appTitle(), error);
 }
@@ -139,13 +244,12 @@ void ReportPreview::pageSetup()
 {
     QPageSetupDialog dialog(&m_printer, this);
     dialog.setWindowTitle(QStringLiteral("Configurar página"));
-    if (dialog.exec() == QDialog::Accepted)
-        m_view->updatePreview();
+    dialog.exec();
 }
 
 void ReportPreview::askExportPdf()
 {
-    const QString suggested = QDir::home().filePath(m_report.layout.name + QStringLiteral(".pdf"));
+    const QString suggested = QDir::home().filePath(m_pages.paper.name + QStringLiteral(".pdf"));
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar a PDF"), suggested,
                                                 QStringLiteral("Documentos PDF (*.pdf)"));
     if (path.isEmpty())

@@ -7,21 +7,47 @@
 #include <QStyle>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
-class QPrintPreviewWidget;
+class QScrollArea;
 class QToolBar;
 
 namespace reports {
 
-// The modal preview of a prepared report: zoom, page navigation, print, page setup and export
-// to PDF, each a captioned button.
+// Paints one page of a page source, laid out when it is first shown.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(const PageSource &pages, QWidget *parent = nullptr);
+
+    void showPage(int index);
+    int page() const { return m_index; }
+    // Pixels per millimetre of paper.
+    void setScale(double pixelsPerMm);
+    double scale() const { return m_scale; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const PageSource &m_pages;
+    int m_index = 0;
+    double m_scale = 1;
+    std::optional<PreparedReport> m_prepared; // page m_index, once laid out
+    QString m_error;                          // why page m_index could not be read
+};
+
+// The modal preview of a report: zoom, page navigation, print, page setup and export to PDF,
+// each a captioned button. Only the page shown is laid out and painted, so a report of many
+// thousand pages opens at once.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit ReportPreview(PreparedReport report, QWidget *parent = nullptr);
+    explicit ReportPreview(PageSource pages, QWidget *parent = nullptr);
 
     int pageCount() const;
     int currentPage() const;
@@ -32,16 +58,25 @@ public:
     // Writes the report to path; an empty text or a Spanish reason.
     QString exportPdf(const QString &path) const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    void paintPages(QPrinter *printer);
+    enum class Fit { None, Width, Page };
+
+    void zoomTo(double factor);
+    void fit();
     void updatePageLabel();
     void print();
     void pageSetup();
     void askExportPdf();
 
-    PreparedReport m_report;
+    PageSource m_pages;
     QPrinter m_printer;
-    QPrintPreviewWidget *m_view = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    PageView *m_view = nullptr;
+    Fit m_fit = Fit::None;
     QLabel *m_pageLabel = nullptr;
     QToolBar *m_bar = nullptr;
     QAction *m_close = nullptr;

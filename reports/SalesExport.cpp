@@ -1,5 +1,7 @@
 #include "SalesExport.h"
 
+#include "DbError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +77,7 @@ void writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const FieldV
 }
 
 QString writeBook(const SalesListing &listing, const QByteArray &file,
-                  const ExportProgress &progress)
+                  const ExportProgress &progress, const SalesFeed &feed)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go out as they are written
@@ -100,16 +102,35 @@ QString writeBook(const SalesListing &listing, const QByteArray &file,
         worksheet_set_column(sheet, c, c, wide ? 40 : 14, nullptr);
     }
 
-    const qint64 total = listing.lines.rows.size();
+    const qint64 total = feed ? listing.lineCount : listing.lines.rows.size();
     lxw_row_t row = 4;
-    for (qint64 i = 0; i < total; ++i, ++row) {
-        const QList<FieldValue> &line = listing.lines.rows[i];
-        for (lxw_col_t c = 0; c <= last; ++c)
-            writeValue(sheet, row, c, line[headings[c].column], f);
-        if (progress && i % 2000 == 0 && !progress(i, total)) {
-            workbook_close(book);
-            return QStringLiteral("Exportación cancelada.");
+    qint64 done = 0;
+    bool cancelled = false;
+    auto write = [&](const SalesRows &rows) {
+        for (const QList<FieldValue> &line : rows) {
+            for (lxw_col_t c = 0; c <= last; ++c)
+                writeValue(sheet, row, c, line[headings[c].column], f);
+            ++row;
+            if (progress && done % 2000 == 0 && !progress(done, total)) {
+                cancelled = true;
+                return false;
+            }
+            ++done;
         }
+        return true;
+    };
+    try {
+        if (feed)
+            feed(write);
+        else
+            write(listing.lines.rows);
+    } catch (const DbError &e) {
+        workbook_close(book);
+        return QStringLiteral("No se pudo leer el informe.\n%1").arg(e.fullText());
+    }
+    if (cancelled) {
+        workbook_close(book);
+        return QStringLiteral("Exportación cancelada.");
     }
     lxw_col_t amountCol = 0;
     for (lxw_col_t c = 0; c <= last; ++c) {
@@ -141,7 +162,7 @@ bool syncFile(const QByteArray &file)
 } // namespace
 
 QString exportSalesXlsx(const SalesListing &listing, const QString &path,
-                        const ExportProgress &progress)
+                        const ExportProgress &progress, const SalesFeed &feed)
 {
     const QFileInfo target(path);
     QTemporaryFile temp(target.absoluteDir().filePath(
@@ -155,7 +176,7 @@ QString exportSalesXlsx(const SalesListing &listing, const QString &path,
     const QByteArray file = QFile::encodeName(temp.fileName());
     temp.close();
 
-    QString error = writeBook(listing, file, progress);
+    QString error = writeBook(listing, file, progress, feed);
     if (error.isEmpty() && !syncFile(file))
         error = QStringLiteral("No se pudo terminar de escribir la planilla: ¿está lleno el "
                                "disco?");

@@ -2,8 +2,8 @@
 
 #include "DbError.h"
 #include "DocumentKinds.h"
+#include "SalesPages.h"
 #include "Sql.h"
-#include "Templates.h"
 
 #include <QSqlQuery>
 #include <QTime>
@@ -50,17 +50,21 @@ QString conditionOf(SalesSelection selection)
     return {};
 }
 
+QString conditionsOf(const SalesRequest &r)
+{
+    if (r.period && r.selection == SalesSelection::Date)
+        return kPeriod;
+    if (r.period)
+        return conditionOf(r.selection) + QStringLiteral(" AND ") + kPeriod;
+    return conditionOf(r.selection);
+}
+
+// The lines of the documents numbered :LO to :HI, no newer than the counted ones.
 QString listingSql(const SalesRequest &r)
 {
     const QString users = r.selection == SalesSelection::Operator ? kInnerUser : kOuterUser;
-    QString where;
-    if (r.period && r.selection == SalesSelection::Date)
-        where = kPeriod;
-    else if (r.period)
-        where = conditionOf(r.selection) + QStringLiteral(" AND ") + kPeriod;
-    else
-        where = conditionOf(r.selection);
-    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + where;
+    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + conditionsOf(r)
+           + QStringLiteral(" AND D.NUMERO BETWEEN :LO AND :HI AND L.IDD <= :TOPE");
 }
 
 // The day summary's document figures come from the documents themselves, so a document is
@@ -69,6 +73,13 @@ const QString kDocumentsSql = QStringLiteral(
     "SELECT D.LETRA, U.NOMBRE, COUNT(*), MIN(D.NUMERO), MAX(D.NUMERO), SUM(D.TOTAL) "
     "FROM DOCUMENTOS D LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR "
     "WHERE D.FECHA BETWEEN :DESDE AND :HASTA GROUP BY D.LETRA, U.NOMBRE");
+
+// The lines the summary adds up, read one by one and not kept.
+const QString kSummaryLinesSql = QStringLiteral(
+    "SELECT CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, L.IDART, D.HORA, R.RUBRO "
+    "FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
+    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
+    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND L.IDD <= :TOPE");
 
 const QString kLinesSet = QStringLiteral("frxVentasDiarias");
 const QString kCategorySet = QStringLiteral("frxVentasRubros");
@@ -153,10 +164,10 @@ QStringList namesOf(const QSqlDatabase &db, const QString &statement)
     });
 }
 
-// The rows come by document number, then in the order the lines were entered (IDD). They are
-// put in that order here rather than by the database, whose sort would carry every wide text
-// column of every row: on a day of 7,000 lines that sort took longer than the reading itself.
-void readLines(QSqlQuery &q, SalesListing &listing)
+// The rows come by document number, then in the order the lines were entered (IDD). A read
+// covers a few blocks of numbers and is put in that order here rather than by the database,
+// whose sort would carry every wide text column of every row.
+SalesRows readLines(QSqlQuery &q)
 {
     const int lineId = ColumnCount;
     struct Key
@@ -167,7 +178,7 @@ void readLines(QSqlQuery &q, SalesListing &listing)
         auto operator<=>(const Key &) const = default;
     };
     std::vector<Key> keys;
-    QList<QList<FieldValue>> rows;
+    SalesRows rows;
     while (q.next()) {
         QList<FieldValue> row;
         row.reserve(ColumnCount);
@@ -178,20 +189,70 @@ void readLines(QSqlQuery &q, SalesListing &listing)
         row << textOf(q.value(ColLetra)) << textOf(q.value(ColCodigo))
             << textOf(q.value(ColDescripcion));
         row << decimalOf<Quantity>(q.value(ColCantidad)) << decimalOf<Money>(q.value(ColPrecio));
-        const Money subtotal = q.value(ColSubtotal).isNull() ? Money{}
-                                                             : moneyText(q.value(ColSubtotal));
-        row << subtotal << decimalOf<Rate>(q.value(ColIva));
+        row << (q.value(ColSubtotal).isNull() ? FieldValue{} : moneyText(q.value(ColSubtotal)));
+        row << decimalOf<Rate>(q.value(ColIva));
         row << textOf(q.value(ColOperador)) << textOf(q.value(ColCliente))
             << textOf(q.value(ColRubro)) << qint64(q.value(ColArticulo).toLongLong());
-        listing.total += subtotal;
         keys.push_back({std::get<qint64>(row[ColNumero]), q.value(lineId).toLongLong(),
                         rows.size()});
         rows.append(std::move(row));
     }
     std::sort(keys.begin(), keys.end());
-    listing.lines.rows.reserve(rows.size());
+    SalesRows sorted;
+    sorted.reserve(rows.size());
     for (const Key &k : keys)
-        listing.lines.rows.append(std::move(rows[k.row]));
+        sorted.append(std::move(rows[k.row]));
+    return sorted;
+}
+
+// Binds the selection's value and the period.
+void bindSelection(QSqlQuery &q, const SalesListing &listing)
+{
+    const SalesRequest &r = listing.request;
+    switch (r.selection) {
+    case SalesSelection::Date:
+        if (!r.period)
+            q.bindValue(QStringLiteral(":FEC1"), listing.key);
+        break;
+    case SalesSelection::Operator:
+        q.bindValue(QStringLiteral(":OPE"), listing.key);
+        break;
+    case SalesSelection::Category:
+        q.bindValue(QStringLiteral(":RUB"), listing.key);
+        break;
+    case SalesSelection::Letter:
+        q.bindValue(QStringLiteral(":LETRA"), listing.key);
+        break;
+    }
+    if (r.period) {
+        q.bindValue(QStringLiteral(":DESDE"), r.from);
+        q.bindValue(QStringLiteral(":HASTA"), r.to);
+    }
+}
+
+// The listing's lines counted and summed by the database, per block of document numbers.
+void countLines(const QSqlDatabase &db, SalesListing &listing)
+{
+    const QString users
+        = listing.request.selection == SalesSelection::Operator ? kInnerUser : QString();
+    QSqlQuery q = sql::prepare(
+        db, QStringLiteral("SELECT D.NUMERO / %1, COUNT(*), CAST(SUM(L.SUBTOTAL) AS VARCHAR(24)), "
+                           "MAX(L.IDD) FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ")
+                    .arg(kSalesBlock)
+                + users + QStringLiteral("WHERE ") + conditionsOf(listing.request)
+                + QStringLiteral(" GROUP BY D.NUMERO / %1").arg(kSalesBlock));
+    q.setForwardOnly(true);
+    bindSelection(q, listing);
+    sql::exec(q);
+    while (q.next()) {
+        listing.blocks.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+        listing.lineCount += q.value(1).toLongLong();
+        if (!q.value(2).isNull())
+            listing.total += moneyText(q.value(2));
+        listing.lastLine = qMax(listing.lastLine, q.value(3).toLongLong());
+    }
+    std::sort(listing.blocks.begin(), listing.blocks.end(),
+              [](const SalesBlock &a, const SalesBlock &b) { return a.block < b.block; });
 }
 
 void readCompany(const QSqlDatabase &db, SalesListing &listing)
@@ -249,21 +310,26 @@ DaySummary summarize(const QSqlDatabase &db, const SalesListing &listing, QDate 
 
     std::map<qint64, VatAmount> rates;
     s.byHour = QList<Money>(24);
-    for (const QList<FieldValue> &row : listing.lines.rows) {
-        const Money amount = valueOr<Money>(row[ColSubtotal]);
-        const Rate rate = valueOr<Rate>(row[ColIva]);
+    QSqlQuery lines = sql::prepare(db, kSummaryLinesSql);
+    lines.setForwardOnly(true);
+    lines.bindValue(QStringLiteral(":DESDE"), from);
+    lines.bindValue(QStringLiteral(":HASTA"), to);
+    lines.bindValue(QStringLiteral(":TOPE"), listing.lastLine);
+    sql::exec(lines);
+    while (lines.next()) {
+        const Money amount = lines.value(0).isNull() ? Money{} : moneyText(lines.value(0));
+        const Rate rate = valueOr<Rate>(decimalOf<Rate>(lines.value(1)));
         VatAmount &v = rates[rate.units()];
         v.rate = rate;
         v.amount += amount;
         v.vat += money::vatContained(amount, rate);
-        if (valueOr<qint64>(row[ColArticulo]) == 0) {
+        if (lines.value(2).toLongLong() == 0) {
             ++s.manual.count;
             s.manual.amount += amount;
         }
-        const QTime time = QTime::fromString(valueOr<QString>(row[ColHora]), u"HH:mm");
-        if (time.isValid())
-            s.byHour[time.hour()] += amount;
-        const QString category = valueOr<QString>(row[ColRubro]);
+        if (!lines.value(3).isNull())
+            s.byHour[lines.value(3).toTime().hour()] += amount;
+        const QString category = lines.value(4).toString().trimmed();
         addTo(s.byCategory, category.isEmpty() ? QStringLiteral("(sin rubro)") : category, 1,
               amount);
     }
@@ -336,7 +402,7 @@ QStringList SalesReport::letters()
     return documentKindTable::letters();
 }
 
-std::optional<SalesListing> SalesReport::load(const SalesRequest &request, QString *problem,
+std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QString *problem,
                                               const QDate &today) const
 {
     auto refuse = [&](const QString &why) {
@@ -387,39 +453,34 @@ std::optional<SalesListing> SalesReport::load(const SalesRequest &request, QStri
         listing.subtitle += QStringLiteral(" DEL %1 AL %2").arg(shortDate(request.from),
                                                                 shortDate(request.to));
 
+    switch (request.selection) {
+    case SalesSelection::Date:
+        listing.key = request.date;
+        break;
+    case SalesSelection::Operator:
+        listing.key = typed;
+        break;
+    case SalesSelection::Category:
+        break;
+    case SalesSelection::Letter:
+        listing.key = letter;
+        break;
+    }
     sql::inTransaction(m_db, [&] {
-        listing.lines.rows.clear();
+        listing.blocks.clear();
+        listing.lineCount = 0;
+        listing.lastLine = 0;
         listing.total = Money{};
-        QSqlQuery q = sql::prepare(m_db, listingSql(request));
-        q.setForwardOnly(true);
-        switch (request.selection) {
-        case SalesSelection::Date:
-            if (!request.period)
-                q.bindValue(QStringLiteral(":FEC1"), request.date);
-            break;
-        case SalesSelection::Operator:
-            q.bindValue(QStringLiteral(":OPE"), typed);
-            break;
-        case SalesSelection::Category: {
+        if (request.selection == SalesSelection::Category) {
             QSqlQuery id = sql::prepare(
                 m_db, QStringLiteral("SELECT FIRST 1 ID FROM RUBRO WHERE RUBRO = :N ORDER BY ID"));
             id.bindValue(QStringLiteral(":N"), typed);
             sql::exec(id);
             if (!id.next())
                 throw DbError(QStringLiteral("El rubro ingresado no existe"));
-            q.bindValue(QStringLiteral(":RUB"), id.value(0).toInt());
-            break;
+            listing.key = id.value(0).toInt();
         }
-        case SalesSelection::Letter:
-            q.bindValue(QStringLiteral(":LETRA"), letter);
-            break;
-        }
-        if (request.period) {
-            q.bindValue(QStringLiteral(":DESDE"), request.from);
-            q.bindValue(QStringLiteral(":HASTA"), request.to);
-        }
-        sql::exec(q);
-        readLines(q, listing);
+        countLines(m_db, listing);
         readCompany(m_db, listing);
         if (request.selection == SalesSelection::Date) {
             const QDate from = request.period ? request.from : request.date;
@@ -431,6 +492,67 @@ std::optional<SalesListing> SalesReport::load(const SalesRequest &request, QStri
                                {QStringLiteral("IMPRESO"), listing.printed},
                                {QStringLiteral("TOTAL_GENERAL"), listing.total}};
     return listing;
+}
+
+std::optional<SalesListing> SalesReport::load(const SalesRequest &request, QString *problem,
+                                              const QDate &today) const
+{
+    auto listing = open(request, problem, today);
+    if (listing)
+        listing->lines.rows = rows(*listing, 0, listing->lineCount);
+    return listing;
+}
+
+SalesRows SalesReport::readBlocks(const SalesListing &listing, qint64 from, qint64 to) const
+{
+    return sql::inTransaction(m_db, [&] {
+        QSqlQuery q = sql::prepare(m_db, listingSql(listing.request));
+        q.setForwardOnly(true);
+        bindSelection(q, listing);
+        q.bindValue(QStringLiteral(":LO"), from * kSalesBlock);
+        q.bindValue(QStringLiteral(":HI"), to * kSalesBlock + kSalesBlock - 1);
+        q.bindValue(QStringLiteral(":TOPE"), listing.lastLine);
+        sql::exec(q);
+        return readLines(q);
+    });
+}
+
+SalesRows SalesReport::rows(const SalesListing &listing, qint64 first, qint64 count) const
+{
+    const QList<SalesBlock> &blocks = listing.blocks;
+    SalesRows out;
+    qint64 start = 0; // the listing's index of block i's first line
+    qsizetype i = 0;
+    while (i < blocks.size() && start + blocks[i].lines <= first)
+        start += blocks[i++].lines;
+    while (i < blocks.size() && out.size() < count) {
+        qsizetype j = i;
+        qint64 lines = blocks[i].lines;
+        while (j + 1 < blocks.size() && start + lines < first + count)
+            lines += blocks[++j].lines;
+        SalesRows read = readBlocks(listing, blocks[i].block, blocks[j].block);
+        for (qint64 k = qMax<qint64>(0, first - start); k < read.size() && out.size() < count; ++k)
+            out.append(std::move(read[k]));
+        start += lines;
+        i = j + 1;
+    }
+    return out;
+}
+
+void SalesReport::forEachChunk(const SalesListing &listing,
+                               const std::function<bool(const SalesRows &)> &sink) const
+{
+    constexpr qint64 kChunkLines = 5000;
+    const QList<SalesBlock> &blocks = listing.blocks;
+    for (qsizetype i = 0; i < blocks.size();) {
+        qsizetype j = i;
+        qint64 lines = blocks[i].lines;
+        while (j + 1 < blocks.size() && lines < kChunkLines)
+            lines += blocks[++j].lines;
+        if (!sink(readBlocks(listing, blocks[i].block, blocks[j].block)))
+            return;
+        i = j + 1;
+    }
 }
 
 ReportData salesReportData(const SalesListing &listing)
@@ -476,20 +598,13 @@ ReportData summaryReportData(const SalesListing &listing)
 std::optional<PreparedReport> prepareSalesReport(const SalesListing &listing, const QImage &chart,
                                                  QString *error)
 {
-    const auto layout = builtInTemplate(salesTemplateName(listing.request.selection), error);
-    if (!layout)
+    const auto pages = SalesPages::make(
+        listing,
+        [&listing](qint64 first, qint64 count) { return listing.lines.rows.mid(first, count); },
+        chart, error);
+    if (!pages)
         return std::nullopt;
-    PreparedReport report = prepareReport(*layout, salesReportData(listing));
-    if (listing.summary) {
-        const auto summary = builtInTemplate(QStringLiteral("frxResumenDia"), error);
-        if (!summary)
-            return std::nullopt;
-        PreparedReport page = prepareReport(*summary, summaryReportData(listing));
-        if (!chart.isNull())
-            page.images.insert(QStringLiteral("grafico"), chart);
-        appendReport(report, page);
-    }
-    return report;
+    return pages->all();
 }
 
 } // namespace reports

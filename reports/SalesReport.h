@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The daily sales report without any window: the four selections of sold lines, their rows and
@@ -88,14 +89,29 @@ struct DaySummary
     QList<Amount> byCategory; // the lines' amounts by category, largest first
 };
 
+using SalesRows = QList<QList<FieldValue>>;
+
+// The listed lines of the documents numbered block * kSalesBlock to block * kSalesBlock +
+// kSalesBlock - 1: the listing is read a block or a few at a time, in number order.
+inline constexpr qint64 kSalesBlock = 256;
+struct SalesBlock
+{
+    qint64 block = 0;
+    qint64 lines = 0;
+};
+
 struct SalesListing
 {
     SalesRequest request;
     QString subtitle;    // the line under the title: the selection and what was chosen
     QDate printed;       // the printing date of the title
-    DataSet lines;       // one row per stored line, SalesColumn order
+    DataSet lines;       // one row per stored line, SalesColumn order; empty when only opened
     DataSet company;     // the shop's first row; a row of nulls when there is none
     Money total;         // the sum of the listed lines' amounts
+    qint64 lineCount = 0;     // the listed lines
+    QList<SalesBlock> blocks; // where they are, in number order; blocks without lines left out
+    qint64 lastLine = 0;      // the newest line counted: lines stored after it are not listed
+    QVariant key;             // the selection's value as bound: a date, name, category id, letter
     std::optional<DaySummary> summary; // date selection only
 };
 
@@ -110,12 +126,25 @@ public:
     // The document letters the letter box offers.
     static QStringList letters();
 
-    // Reads the listing. Null with a Spanish reason in *problem when the request names nothing
-    // that exists (an unknown operator, category or letter, an empty period).
+    // Opens the listing: its headings, count, total, blocks and summary from the database's
+    // sums, without its rows. Null with a Spanish reason in *problem when the request names
+    // nothing that exists (an unknown operator, category or letter, an empty period).
+    std::optional<SalesListing> open(const SalesRequest &request, QString *problem,
+                                     const QDate &today = QDate::currentDate()) const;
+    // Opens the listing and reads all its rows into lines.
     std::optional<SalesListing> load(const SalesRequest &request, QString *problem,
                                      const QDate &today = QDate::currentDate()) const;
 
+    // Rows [first, first + count) of an opened listing, each read of a few blocks one short
+    // transaction.
+    SalesRows rows(const SalesListing &listing, qint64 first, qint64 count) const;
+    // Hands all rows to sink in order, a few thousand at a time, until it returns false.
+    void forEachChunk(const SalesListing &listing,
+                      const std::function<bool(const SalesRows &)> &sink) const;
+
 private:
+    SalesRows readBlocks(const SalesListing &listing, qint64 from, qint64 to) const;
+
     QSqlDatabase m_db;
 };
 
@@ -124,7 +153,7 @@ private:
 ReportData salesReportData(const SalesListing &listing);
 ReportData summaryReportData(const SalesListing &listing);
 
-// The listing's pages on its selection's template; the date report is followed by the summary
+// The pages of a listing read whole (load) on its selection's template; the date report is followed by the summary
 // page with the chart (may be null). Null with a Spanish reason when a template is missing.
 std::optional<PreparedReport> prepareSalesReport(const SalesListing &listing, const QImage &chart,
                                                  QString *error);

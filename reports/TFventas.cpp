@@ -6,6 +6,7 @@
 #include "ReportPreview.h"
 #include "SalesChart.h"
 #include "SalesExport.h"
+#include "SalesPages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -188,7 +189,7 @@ void TFventas::BTN_mostrar_informeClick()
 {
     QString problem;
     try {
-        m_listing = m_report.load(request(), &problem);
+        m_listing = m_report.open(request(), &problem);
     } catch (const DbError &e) {
         m_listing.reset();
         QMessageBox::critical(this, appTitle(),
@@ -212,19 +213,19 @@ void TFventas::showPreview()
     if (m_listing->summary)
         chart = chartImage(*m_listing->summary, QSize(1100, 234));
     QString error;
-    const auto prepared = prepareSalesReport(*m_listing, chart, &error);
-    if (!prepared) {
+    auto pages = salesPageSource(m_report, *m_listing, chart, &error);
+    if (!pages) {
         QMessageBox::warning(this, appTitle(), error);
         return;
     }
-    ReportPreview preview(*prepared, this);
+    ReportPreview preview(std::move(*pages), this);
     preview.addCommand(QStringLiteral("Exportar a Excel"), QStyle::SP_DriveHDIcon,
-                       [this, &preview] { exportWithDialog(*m_listing, &preview); });
+                       [this, &preview] { exportWithDialog(m_report, *m_listing, &preview); });
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
 }
 
-void exportWithDialog(const SalesListing &listing, QWidget *parent)
+void exportWithDialog(const SalesReport &report, const SalesListing &listing, QWidget *parent)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(folder); // a fresh account may have none yet; the dialog should open there
@@ -241,10 +242,14 @@ void exportWithDialog(const SalesListing &listing, QWidget *parent)
                              0, 100, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    const QString error = exportSalesXlsx(listing, path, [&](qint64 done, qint64 total) {
+    const auto feed = [&](const std::function<bool(const SalesRows &)> &sink) {
+        report.forEachChunk(listing, sink);
+    };
+    const auto step = [&](qint64 done, qint64 total) {
         progress.setValue(total > 0 ? int(done * 100 / total) : 100);
         return !progress.wasCanceled();
-    });
+    };
+    const QString error = exportSalesXlsx(listing, path, step, feed);
     progress.reset();
     if (!error.isEmpty())
         QMessageBox::warning(parent, appTitle(), error);

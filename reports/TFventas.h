@@ -30,7 +30,8 @@ public:
     SalesRequest request() const;
     // Reads the chosen selection and shows it in the preview; problems go to a message box.
     void BTN_mostrar_informeClick();
-    // The listing shown last, for the export and for tests; null before the first one.
+    // The listing shown last, opened without its rows, for the export and for tests; null
+    // before the first one.
     const std::optional<SalesListing> &lastListing() const { return m_listing; }
 
     QButtonGroup *Ropciones = nullptr;
@@ -57,8 +58,8 @@ private:
     std::optional<SalesListing> m_listing;
 };
 
-// Writes the listing to a spreadsheet the user names, with a progress bar for long listings;
-// tells the user how it went.
-void exportWithDialog(const SalesListing &listing, QWidget *parent);
+// Writes the opened listing to a spreadsheet the user names, reading its rows a chunk at a time
+// with a progress bar; tells the user how it went.
+void exportWithDialog(const SalesReport &report, const SalesListing &listing, QWidget *parent);
 
 } // namespace reports

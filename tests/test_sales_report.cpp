@@ -1,11 +1,14 @@
 #include "DbError.h"
 #include "DocumentKinds.h"
 #include "ReportEngine.h"
+#include "ReportPreview.h"
 #include "SalesExport.h"
 #include "SalesFixture.h"
+#include "SalesPages.h"
 #include "SalesReport.h"
 #include "Sql.h"
 #include "TestDatabase.h"
+#include "Templates.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +37,31 @@ QStringList column(const SalesListing &l, SalesColumn c)
     for (int row = 0; row < l.lines.rows.size(); ++row)
         out << cell(l, row, c);
     return out;
+}
+
+// The rows as they print: number and description.
+QStringList shown(const SalesRows &rows)
+{
+    QStringList out;
+    for (const QList<FieldValue> &row : rows)
+        out << formatValue(row[ColNumero]) + u' ' + formatValue(row[ColDescripcion]);
+    return out;
+}
+
+// Documents of kDay for ANA numbered across blocks of numbers, each with three lines.
+void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers)
+{
+    for (int number : numbers) {
+        run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+                "ID_OPERADOR) VALUES (0, :N, :F, 1, 'C', 3, '20:00', 2)",
+            {{":N", number}, {":F", kDay}});
+        for (int k = 1; k <= 3; ++k) {
+            run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IVA, "
+                    "IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS WHERE "
+                    "NUMERO = :N), 0, 1, 1, 21, 0, :D)",
+                {{":N", number}, {":D", QStringLiteral("L%1").arg(k)}});
+        }
+    }
 }
 
 Money cents(const char *text)
@@ -90,6 +118,11 @@ private slots:
     void pdfShowsTitleRowsAndTotal();
     void exportReadsBackAsNumbers();
     void exportFailuresLeaveNothingHalfWritten();
+    void rowsReadByBlocksOfNumbers();
+    void pagesLaidOutOneAtATime_data();
+    void pagesLaidOutOneAtATime();
+    void pagesReadFromTheDatabaseAsShown();
+    void exportReadsTheDatabaseAsItWrites();
 };
 
 void TestSalesReport::documentKindsMatchLettersExactly()
@@ -367,8 +400,19 @@ void TestSalesReport::databaseGone()
     TestDatabase t;
     seed(t.dm.DB);
     const SalesReport report(t.dm.DB);
+    const auto pages = salesPageSource(report, *report.open(requestFor(SalesSelection::Date),
+                                                            nullptr),
+                                       QImage(), nullptr);
+    QVERIFY(pages);
     t.dm.close();
     QVERIFY_THROWS_EXCEPTION(DbError, report.load(requestFor(SalesSelection::Date), nullptr));
+    // Gone while the preview is open: the page says why, a PDF is not left half written.
+    ReportPreview preview(*pages);
+    preview.show();
+    QVERIFY(!preview.grab().isNull());
+    const QString pdf = QDir(TestDatabase::scratchFolder()).filePath("sin-base.pdf");
+    QVERIFY(writePdf(*pages, pdf).contains("No se pudo leer la página 1."));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestSalesReport::pdfShowsTitleRowsAndTotal()
@@ -478,6 +522,149 @@ void TestSalesReport::exportFailuresLeaveNothingHalfWritten()
     QVERIFY2(!error.isEmpty(), "a full disk must be reported");
     QCOMPARE(content, QByteArray("hoja anterior"));
     QCOMPARE(left, QStringList({"ventas.xlsx"}));
+}
+
+void TestSalesReport::rowsReadByBlocksOfNumbers()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    storeNumbered(t.dm.DB, {1000, 255, 512, 256, 511});
+    const SalesReport report(t.dm.DB);
+    const auto l = report.load(requestFor(SalesSelection::Date), nullptr);
+    QVERIFY(l);
+    QCOMPARE(l->lineCount, 22);
+    QCOMPARE(l->lines.rows.size(), 22);
+    QCOMPARE(l->blocks.size(), 4);
+    const QStringList whole = shown(l->lines.rows);
+    QCOMPARE(whole.mid(7, 4), QStringList({"255 L1", "255 L2", "255 L3", "256 L1"}));
+    QCOMPARE(whole.last(), QStringLiteral("1000 L3"));
+    // Any stretch of rows, as a page asks for it, across the blocks' edges.
+    for (int first = 0; first <= 22; ++first) {
+        for (int count : {1, 4, 9, 30})
+            QCOMPARE(shown(report.rows(*l, first, count)), whole.mid(first, count));
+    }
+    // A line stored after the listing was opened does not shift its pages.
+    storeNumbered(t.dm.DB, {257});
+    run(t.dm.DB, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IVA, "
+                 "IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS WHERE "
+                 "NUMERO = 101), 0, 1, 1, 21, 0, 'TARDE')");
+    QCOMPARE(shown(report.rows(*l, 0, 100)), whole);
+    QString chunked;
+    report.forEachChunk(*l, [&](const SalesRows &rows) {
+        chunked += shown(rows).join(u',');
+        return true;
+    });
+    QCOMPARE(chunked, whole.join(u','));
+}
+
+void TestSalesReport::pagesLaidOutOneAtATime_data()
+{
+    QTest::addColumn<int>("rows");
+    // A landscape page takes 26 rows under the title and 28 on later pages; the total needs
+    // room for two more rows.
+    for (int rows : {0, 1, 24, 25, 26, 27, 52, 53, 54, 55, 82, 83, 300})
+        QTest::addRow("%d", rows) << rows;
+}
+
+void TestSalesReport::pagesLaidOutOneAtATime()
+{
+    QFETCH(int, rows);
+    TestDatabase t;
+    seed(t.dm.DB);
+    auto l = SalesReport(t.dm.DB).load(requestFor(SalesSelection::Operator, "ANA"), nullptr);
+    QVERIFY(l && !l->lines.rows.isEmpty());
+    const QList<FieldValue> sample = l->lines.rows.first();
+    l->lines.rows.clear();
+    for (int i = 0; i < rows; ++i) {
+        l->lines.rows.append(sample);
+        l->lines.rows.last()[ColNumero] = qint64(i);
+    }
+    l->lineCount = rows;
+    const auto layout = builtInTemplate(salesTemplateName(l->request.selection), nullptr);
+    const PreparedReport whole = prepareReport(*layout, salesReportData(*l));
+    const auto paged = prepareSalesReport(*l, QImage(), nullptr);
+    QVERIFY(paged);
+    QCOMPARE(paged->pages.size(), whole.pages.size());
+    for (int p = 0; p < whole.pages.size(); ++p) {
+        const QList<PreparedBand> &a = paged->pages[p].bands, &b = whole.pages[p].bands;
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < b.size(); ++i) {
+            QCOMPARE(a[i].band, b[i].band);
+            QCOMPARE(a[i].top, b[i].top);
+            QCOMPARE(a[i].texts, b[i].texts);
+        }
+    }
+}
+
+void TestSalesReport::pagesReadFromTheDatabaseAsShown()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    QList<int> numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers << 200 + 7 * i;
+    storeNumbered(t.dm.DB, numbers);
+    const SalesReport report(t.dm.DB);
+    const auto whole = prepareSalesReport(*report.load(requestFor(SalesSelection::Date), nullptr),
+                                          QImage(), nullptr);
+    const auto pages = salesPageSource(report, *report.open(requestFor(SalesSelection::Date),
+                                                            nullptr),
+                                       QImage(), nullptr);
+    QVERIFY(whole && pages);
+    QCOMPARE(pages->count, whole->pages.size());
+    // Forward, then backward and jumping, as the preview's buttons go.
+    QList<int> order;
+    for (int p = 0; p < pages->count; ++p)
+        order << p;
+    order << pages->count - 2 << 3 << 0 << pages->count - 1;
+    for (int p : order) {
+        const PreparedReport page = pages->page(p);
+        QCOMPARE(page.pages.size(), 1);
+        const QList<PreparedBand> &a = page.pages[0].bands, &b = whole->pages[p].bands;
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < b.size(); ++i) {
+            QCOMPARE(page.layout.bands[a[i].band].type,
+                     whole->layout.bands[b[i].band].type);
+            QCOMPARE(a[i].texts, b[i].texts);
+        }
+    }
+}
+
+void TestSalesReport::exportReadsTheDatabaseAsItWrites()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    storeNumbered(t.dm.DB, {300, 700});
+    const SalesReport report(t.dm.DB);
+    const auto l = report.open(requestFor(SalesSelection::Date), nullptr);
+    QVERIFY(l && l->lines.rows.isEmpty());
+    const auto feed = [&](const std::function<bool(const SalesRows &)> &sink) {
+        report.forEachChunk(*l, sink);
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ventas.xlsx");
+    QCOMPARE(exportSalesXlsx(*l, path, {}, feed), QString());
+    const QList<QStringList> cells = readBack(path, "preserve");
+    QCOMPARE(cells.size(), 4 + 13 + 1);
+    QCOMPARE(cells[4].value(0), QStringLiteral("7790011"));
+    QStringList added;
+    for (const QStringList &r : cells.mid(11, 6))
+        added << r.value(1);
+    QCOMPARE(added, QStringList({"L1", "L2", "L3", "L1", "L2", "L3"}));
+    QCOMPARE(cells.last().mid(3, 2), QStringList({"TOTAL General", "2056.50"}));
+    // The database gone halfway: a reason, and the old file stays as it was.
+    QFile::remove(path + ".preserve.csv");
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    t.dm.close();
+    QVERIFY(exportSalesXlsx(*l, path, {}, feed).startsWith("No se pudo leer el informe."));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"ventas.xlsx"}));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
 }
 
 QTEST_MAIN(TestSalesReport)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ReportEngine.h"
+#include "SalesReport.h"
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace reports {
+
+// The pages of a sales listing, each laid out when it is wanted from the few rows it shows, so
+// a listing of a year is never laid out or held whole. The date report's summary page, small,
+// is laid out at once and follows the listing's last page.
+class SalesPages
+{
+public:
+    // Gives rows [first, first + count) of the listing.
+    using RowReader = std::function<SalesRows(qint64 first, qint64 count)>;
+
+    // Null with a Spanish reason when a template is missing.
+    static std::optional<SalesPages> make(const SalesListing &listing, RowReader rows,
+                                          const QImage &chart, QString *error);
+
+    int count() const;
+    const ReportTemplate &layout() const { return m_layout; }
+    // A report holding page index alone.
+    PreparedReport page(int index) const;
+    // All pages in one report.
+    PreparedReport all() const;
+
+private:
+    SalesPages() = default;
+    int listPages() const;
+
+    std::shared_ptr<const SalesListing> m_listing; // without its rows
+    RowReader m_rows;
+    ReportTemplate m_layout;
+    ListPaging m_paging;
+    int m_rowPages = 1;        // the pages with rows
+    bool m_summaryFits = true; // the total goes under the last rows, else on a page of its own
+    std::shared_ptr<const PreparedReport> m_summary; // null without a summary page
+};
+
+// The pages of an opened listing, read from the database as they are shown.
+std::optional<PageSource> salesPageSource(const SalesReport &report, const SalesListing &listing,
+                                          const QImage &chart, QString *error);
+
+} // namespace reports
