@@ -17,6 +17,9 @@ class TFManual;
 class TFconfig;
 class TFclientes;
 class TFconsulta;
+class TFART;
+class TF_rubros;
+class TFagregarART;
 class TFempre;
 class TFdevolver;
 class TFnueva;
@@ -56,6 +59,9 @@ public:
     TFnueva *Fnueva = nullptr;
     TFConfig_gral *FConfig_gral = nullptr;
     TFempre *Fempre = nullptr;
+    TFART *FART = nullptr;
+    TFagregarART *FagregarART = nullptr;
+    TF_rubros *F_rubros = nullptr;
     TFManual *FManual = nullptr;
     HelpWindow *help = nullptr;
 

@@ -54,14 +54,23 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_source.columns.value(section);
+        return m_titles.value(section, m_source.columns.value(section));
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool RecordModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= columnCount())
+        return false;
+    m_titles.insert(section, value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 bool RecordModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || index.row() != m_current
-        || m_source.columns.at(index.column()) == m_source.key)
+        || !(flags(index) & Qt::ItemIsEditable))
         return false;
     if (stored(value) == stored(m_rows.at(index.row()).at(index.column())))
         return true;
@@ -76,7 +85,8 @@ bool RecordModel::setData(const QModelIndex &index, const QVariant &value, int r
 Qt::ItemFlags RecordModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_source.columns.at(index.column()) != m_source.key)
+    const QString &name = index.isValid() ? m_source.columns.at(index.column()) : m_source.key;
+    if (name != m_source.key && !m_source.readOnly.contains(name))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -195,7 +205,7 @@ QString RecordModel::writeStatement(Change::Kind kind, const QVariantMap &values
     QStringList params;
     int i = 0;
     for (auto it = values.begin(); it != values.end(); ++it, ++i) {
-        if (kind == Change::Update && it.key() == m_source.key)
+        if ((kind == Change::Update && it.key() == m_source.key) || m_source.readOnly.contains(it.key()))
             continue;
         names << (kind == Change::Insert ? it.key() : it.key() + QStringLiteral(" = :v%1").arg(i));
         params << QStringLiteral(":v%1").arg(i);
@@ -218,6 +228,8 @@ void RecordModel::bindRow(QSqlQuery &q, const Change &change) const
     for (auto it = change.values.begin(); it != change.values.end(); ++it, ++i) {
         if (change.kind == Change::Delete)
             break;
+        if (m_source.readOnly.contains(it.key()))
+            continue;
         if (it.key() == m_source.key) {
             if (change.kind == Change::Insert)
                 q.bindValue(QStringLiteral(":v%1").arg(i), it.value().toInt());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
         // table without one has its rows found by their values as loaded, one row at a time.
         QString key;
         QString orderBy;
+        // Columns loaded and shown but never written (computed by the database).
+        QStringList readOnly{};
     };
 
     // One row's change as the save hook sees it, inside the save's transaction. values holds the
@@ -58,6 +61,9 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A title for a column other than its name.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
     // Changing a value of the current row while browsing starts editing it.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -83,19 +89,22 @@ public:
     void cancel();
     bool remove();
     // Loads the rows again (unless editing), keeping the current row when it is still there.
-    bool refresh();
+    virtual bool refresh();
     const QString &lastError() const { return m_error; }
 
 signals:
     void currentChanged(int row);
     void stateChanged(State state);
 
+protected:
+    // Runs action, turning a DbError into lastError(); false when it threw.
+    bool run(const std::function<void()> &action);
+
 private:
     QVariantMap rowValues(int row) const;
     QString writeStatement(Change::Kind kind, const QVariantMap &values) const;
     QString keyCondition() const;
     void bindRow(QSqlQuery &q, const Change &change) const;
-    bool run(const std::function<void()> &action);
     void setState(State state);
     void moveTo(int row);
 
@@ -105,6 +114,7 @@ private:
     QString m_filter;
     QVariantMap m_filterParams;
     bool m_singleRow = false;
+    QHash<int, QString> m_titles;
     QList<QVariantList> m_rows;
     QVariantList m_original; // the current row as it was before editing
     int m_current = -1;
