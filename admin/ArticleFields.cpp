@@ -44,6 +44,23 @@ QVariant defaultValue(const QString &column)
 
 namespace {
 
+const QString kFindCode = QStringLiteral(
+    "SELECT FIRST 1 ID FROM ARTICULOS WHERE CODIGO = :c AND ID <> :e ORDER BY ID");
+const QString kInsert = QStringLiteral(
+    "INSERT INTO ARTICULOS (ID, CODIGO, COD_EXTRA, DESCRIPCION, ID_RUBRO, COSTO, PRECIO_VTA, PRECIO_VTA_2, "
+    "IVA, CANTIDAD_C, CANTIDAD_V) VALUES (0, :CODIGO, :COD_EXTRA, :DESCRIPCION, :ID_RUBRO, :COSTO, "
+    ":PRECIO_VTA, :PRECIO_VTA_2, :IVA, :CANTIDAD_C, :CANTIDAD_V) RETURNING ID");
+
+int findCode(QSqlQuery &q, const QString &code, int exceptId)
+{
+    q.bindValue(QStringLiteral(":c"), code);
+    q.bindValue(QStringLiteral(":e"), exceptId);
+    sql::exec(q);
+    const int id = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return id;
+}
+
 QLocale localeFor(QChar decimalSeparator)
 {
     return decimalSeparator == u',' ? QLocale(QLocale::Spanish, QLocale::Argentina) : QLocale::c();
@@ -107,12 +124,8 @@ QString codeRefusal(const QString &code)
 
 int idByCode(const QSqlDatabase &db, const QString &code, int exceptId)
 {
-    QSqlQuery q = sql::prepare(
-        db, QStringLiteral("SELECT FIRST 1 ID FROM ARTICULOS WHERE CODIGO = :c AND ID <> :e ORDER BY ID"));
-    q.bindValue(QStringLiteral(":c"), code);
-    q.bindValue(QStringLiteral(":e"), exceptId);
-    sql::exec(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    QSqlQuery q = sql::prepare(db, kFindCode);
+    return findCode(q, code, exceptId);
 }
 
 int rubroByName(const QSqlDatabase &db, const QString &name, bool create)
@@ -132,17 +145,30 @@ int rubroByName(const QSqlDatabase &db, const QString &name, bool create)
 
 int insert(const QSqlDatabase &db, const QVariantMap &values)
 {
-    QSqlQuery q = sql::prepare(
-        db, QStringLiteral("INSERT INTO ARTICULOS (ID, CODIGO, COD_EXTRA, DESCRIPCION, ID_RUBRO, COSTO, "
-                           "PRECIO_VTA, PRECIO_VTA_2, IVA, CANTIDAD_C, CANTIDAD_V) VALUES (0, :CODIGO, "
-                           ":COD_EXTRA, :DESCRIPCION, :ID_RUBRO, :COSTO, :PRECIO_VTA, :PRECIO_VTA_2, :IVA, "
-                           ":CANTIDAD_C, :CANTIDAD_V) RETURNING ID"));
+    return Statements(db).insert(values);
+}
+
+Statements::Statements(const QSqlDatabase &db)
+    : m_find(sql::prepare(db, kFindCode))
+    , m_insert(sql::prepare(db, kInsert))
+{
+}
+
+int Statements::idByCode(const QString &code)
+{
+    return findCode(m_find, code, 0);
+}
+
+int Statements::insert(const QVariantMap &values)
+{
     for (const Field &f : fields()) {
         const auto it = values.find(f.column);
-        q.bindValue(u':' + f.column, it != values.end() ? *it : defaultValue(f.column));
+        m_insert.bindValue(u':' + f.column, it != values.end() ? *it : defaultValue(f.column));
     }
-    sql::exec(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    sql::exec(m_insert);
+    const int id = m_insert.next() ? m_insert.value(0).toInt() : 0;
+    m_insert.finish();
+    return id;
 }
 
 void update(const QSqlDatabase &db, int id, const QVariantMap &values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -49,6 +50,19 @@ int rubroByName(const QSqlDatabase &db, const QString &name, bool create);
 // Inserts one article: values by column (missing ones take defaultValue), already converted by
 // toStored. Returns the new ID. Throws DbError. Runs inside the caller's transaction.
 int insert(const QSqlDatabase &db, const QVariantMap &values);
+
+// The same two statements prepared once for many rows of one transaction (an import).
+class Statements
+{
+public:
+    explicit Statements(const QSqlDatabase &db);
+    int idByCode(const QString &code);
+    int insert(const QVariantMap &values);
+
+private:
+    QSqlQuery m_find;
+    QSqlQuery m_insert;
+};
 // Sets the given columns of article id. Throws DbError.
 void update(const QSqlDatabase &db, int id, const QVariantMap &values);
 

@@ -10,11 +10,12 @@ build_pkgs=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-translations-l10n
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev libsimpleini-dev libxlsxwriter-dev libcups2-dev
+    libcsv-dev libquazip1-qt6-dev libfreexl-dev mdbtools-dev
     fonts-dejavu-core
 )
 test_pkgs=(
     firebird3.0-server cups printer-driver-cups-pdf poppler-utils
-    xvfb xauth libbenchmark-dev
+    xvfb xauth libbenchmark-dev gnumeric
 )
 
 pkgs=("${build_pkgs[@]}")

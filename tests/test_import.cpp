@@ -1,0 +1,327 @@
+#include "AppPaths.h"
+#include "ArticleImport.h"
+#include "ImportFixtures.h"
+#include "Sql.h"
+#include "TestDatabase.h"
+
+#include <QDate>
+#include <QStringEncoder>
+#include <QtTest>
+
+using fixtures::Formula;
+using fixtures::Rows;
+using testdb::run;
+using testdb::scalar;
+
+namespace {
+
+QString scratch(const QString &name)
+{
+    return TestDatabase::scratchFolder() + u'/' + name;
+}
+
+// The articles as one line each: code|description|price|category|VAT|bought|extra code.
+QStringList articles(const QSqlDatabase &db)
+{
+    QStringList lines;
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, "SELECT TRIM(A.CODIGO), A.DESCRIPCION, CAST(A.PRECIO_VTA AS VARCHAR(20)), "
+                                       "R.RUBRO, CAST(A.IVA AS VARCHAR(20)), CAST(A.CANTIDAD_C AS VARCHAR(20)), "
+                                       "A.COD_EXTRA FROM ARTICULOS A LEFT JOIN RUBRO R ON R.ID = A.ID_RUBRO "
+                                       "ORDER BY A.ID");
+        sql::exec(q);
+        while (q.next()) {
+            QStringList parts;
+            for (int c = 0; c < 7; ++c)
+                parts << q.value(c).toString();
+            lines << parts.join(u'|');
+        }
+    });
+    return lines;
+}
+
+const QStringList kExpected{
+    "7790001|LECHE ENTERA|12.50|LACTEOS|21.00|1.00|0",
+    "ABC-1|Ñandú café \"especial\"|1000.00|VARIOS|21.00|1.00|0",
+    "55|YERBA; 1 kg|0.99|LACTEOS|21.00|1.00|0",
+};
+
+Rows sheetRows()
+{
+    return {
+        {"Código", "Descripción", "Precio", "Rubro"},
+        {7790001.0, "LECHE ENTERA", 12.5, "LACTEOS"},
+        {"ABC-1", "Ñandú café \"especial\"", QVariant::fromValue(Formula{"=999+1", 1000}), "VARIOS"},
+        {"55", "YERBA; 1 kg", "0,99", "LACTEOS"},
+    };
+}
+
+ImportSettings settings(ImportReader::Kind kind, QList<std::pair<QString, QString>> columns)
+{
+    ImportSettings s;
+    s.tipo = kind;
+    s.filaInicial = 2;
+    s.columnas = std::move(columns);
+    return s;
+}
+
+const QList<std::pair<QString, QString>> kLetters{
+    {"CODIGO", "A"}, {"DESCRIPCION", "B"}, {"PRECIO_VTA", "C"}, {"RUBRO", "D"}};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachKindImportsTheSameArticles_data();
+    void eachKindImportsTheSameArticles();
+    void accessProducts();
+    void decimalSeparator_data();
+    void decimalSeparator();
+    void loggingOnSkipsAndLogs();
+    void loggingOffStopsAtTheFirstBadRow();
+    void updateByCode();
+    void cancelStoresNothing();
+    void settingsFileRoundTrip();
+};
+
+void TestImport::eachKindImportsTheSameArticles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<ImportSettings>("s");
+    const QString xlsx = scratch("lista.xlsx");
+    fixtures::writeXlsx(xlsx, sheetRows());
+    QTest::newRow("xlsx") << xlsx << settings(ImportReader::Kind::Xlsx, kLetters);
+    // FreeXL gives no value for a formula cell: that case is among the bad input.
+    Rows plain = sheetRows();
+    plain[2][2] = 1000.0;
+    fixtures::writeXlsx(scratch("plana.xlsx"), plain);
+    fixtures::convertXlsx(scratch("plana.xlsx"), scratch("lista.xls"));
+    QTest::newRow("xls") << scratch("lista.xls") << settings(ImportReader::Kind::Xls, kLetters);
+    fixtures::convertXlsx(xlsx, scratch("lista.ods"));
+    QTest::newRow("ods") << scratch("lista.ods") << settings(ImportReader::Kind::Ods, kLetters);
+
+    Rows text = sheetRows();
+    text[1][0] = "7790001";
+    text[1][2] = "12,50";
+    text[2][2] = "1000";
+    fixtures::writeDocx(scratch("lista.docx"), {{{"otra tabla"}}, text});
+    ImportSettings docx = settings(ImportReader::Kind::Docx, {{"CODIGO", "1"}, {"DESCRIPCION", "2"},
+                                                              {"PRECIO_VTA", "Precio"}, {"RUBRO", "4"}});
+    docx.hoja = "2";
+    QTest::newRow("docx, second table") << scratch("lista.docx") << docx;
+
+    const QByteArray csv = "Código;Descripción;Precio;Rubro\n"
+                           "7790001;LECHE ENTERA;12,50;LACTEOS\n"
+                           "ABC-1;\"Ñandú café \"\"especial\"\"\";1000;VARIOS\r\n"
+                           "55;\"YERBA; 1 kg\";0,99;LACTEOS\n";
+    fixtures::writeText(scratch("lista.csv"), csv);
+    const QList<std::pair<QString, QString>> byName{
+        {"CODIGO", "Código"}, {"DESCRIPCION", "descripción"}, {"PRECIO_VTA", "3"}, {"RUBRO", "Rubro"}};
+    QTest::newRow("csv, UTF-8, names") << scratch("lista.csv") << settings(ImportReader::Kind::Csv, byName);
+
+    QByteArray tabbed = csv;
+    tabbed.replace(';', '\t').replace("YERBA\t 1 kg", "YERBA; 1 kg");
+    fixtures::writeText(scratch("lista.txt"), QStringEncoder("windows-1252").encode(QString::fromUtf8(tabbed)));
+    ImportSettings cp = settings(ImportReader::Kind::Csv, byName);
+    cp.separadorCampos = u'\t';
+    cp.codificacion = "Windows-1252";
+    QTest::newRow("csv, Windows-1252, tab") << scratch("lista.txt") << cp;
+
+    const QByteArray fixed = "CODIGO         DESCRIPCION                     PRECIO    RUBRO\n"
+                             "7790001        LECHE ENTERA                    12,50     LACTEOS\n"
+                             "ABC-1          Ñandú café \"especial\"           1000      VARIOS\n"
+                             "55             YERBA; 1 kg                     0,99      LACTEOS\n";
+    fixtures::writeText(scratch("lista.prn"), fixed);
+    QTest::newRow("fixed columns") << scratch("lista.prn")
+                                   << settings(ImportReader::Kind::Fixed, {{"CODIGO", "1-15"}, {"DESCRIPCION", "16-32"},
+                                                                           {"PRECIO_VTA", "48-10"}, {"RUBRO", "58-10"}});
+}
+
+void TestImport::eachKindImportsTheSameArticles()
+{
+    QFETCH(QString, file);
+    QFETCH(ImportSettings, s);
+    TestDatabase t;
+    run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'LACTEOS')");
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(file);
+    QVERIFY2(r.stored, qPrintable(r.error));
+    QCOMPARE(r.summary(), QString("3 artículos importados, 0 filas rechazadas"));
+    QCOMPARE(articles(t.dm.DB), kExpected);
+}
+
+void TestImport::accessProducts()
+{
+    if (!QFile::exists(TARVO_NWIND))
+        QSKIP("the Northwind sample is not beside the project");
+    TestDatabase t;
+    ImportSettings s = settings(ImportReader::Kind::Access, {{"CODIGO", "ProductID"}, {"DESCRIPCION", "ProductName"},
+                                                             {"PRECIO_VTA", "UnitPrice"}});
+    s.hoja = "Products";
+    s.filaInicial = 1;
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(TARVO_NWIND);
+    QVERIFY2(r.stored, qPrintable(r.error));
+    QCOMPARE(r.summary(), QString("77 artículos importados, 0 filas rechazadas"));
+    const QStringList all = articles(t.dm.DB);
+    QCOMPARE(all.first(), QString("1|Chai|18.00|VARIOS|21.00|1.00|0"));
+}
+
+void TestImport::decimalSeparator_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QByteArray>("price");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("comma") << "," << QByteArray("12,50") << "12.50";
+    QTest::newRow("comma, whole") << "," << QByteArray("12") << "12.00";
+    QTest::newRow("point") << "." << QByteArray("12.5") << "12.50";
+}
+
+void TestImport::decimalSeparator()
+{
+    QFETCH(QString, separator);
+    QFETCH(QByteArray, price);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    fixtures::writeText(scratch("precio.csv"), "1;A;\"" + price + "\"\n");
+    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    s.filaInicial = 1;
+    s.separadorDecimal = separator.at(0);
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("precio.csv"));
+    QVERIFY2(r.stored, qPrintable(r.error));
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS").toString(), stored);
+}
+
+namespace {
+
+const QByteArray kMixed = "CODIGO;DESCRIPCION;PRECIO\n"
+                          "1;LECHE;10\n"
+                          "2;PAN;doce\n"
+                          "1;OTRA LECHE;5\n"
+                          "1234567890123456;LARGO;1\n"
+                          "3;" + QByteArray(70, 'D') + ";2\n";
+
+ImportSettings mixedSettings(bool logging)
+{
+    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    s.registrarErrores = logging;
+    return s;
+}
+
+} // namespace
+
+void TestImport::loggingOnSkipsAndLogs()
+{
+    TestDatabase t;
+    fixtures::writeText(scratch("mixta.csv"), kMixed);
+    const ImportResult r = ArticleImport(t.dm.DB, mixedSettings(true)).run(scratch("mixta.csv"));
+    QVERIFY2(r.stored, qPrintable(r.error));
+    QCOMPARE(r.summary(), QString("2 artículos importados, 3 filas rechazadas"));
+    QCOMPARE(r.logPath, AppPaths::filePath("error.log"));
+    QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|10.00|VARIOS|21.00|1.00|0",
+                                             "3|" + QString(60, 'D') + "|2.00|VARIOS|21.00|1.00|0"}));
+    const QString log = QString::fromUtf8(readAll(r.logPath));
+    for (const char *line : {"Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo",
+                             "Fila 4, ya existe un artículo con el código «1»",
+                             "Fila 5, columna CODIGO: El código «1234567890123456» tiene más de 15 caracteres.",
+                             "Fila 6, columna DESCRIPCION: descripción cortada a 60 caracteres",
+                             "2 artículos importados, 3 filas rechazadas"})
+        QVERIFY2(log.contains(QString::fromUtf8(line)), qPrintable(log));
+}
+
+void TestImport::loggingOffStopsAtTheFirstBadRow()
+{
+    TestDatabase t;
+    fixtures::writeText(scratch("mixta.csv"), kMixed);
+    const ImportResult r = ArticleImport(t.dm.DB, mixedSettings(false)).run(scratch("mixta.csv"));
+    QVERIFY(!r.stored);
+    QCOMPARE(r.error, QString("Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo. "
+                              "No se importó nada."));
+    QCOMPARE(r.imported, 0);
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), 0);
+}
+
+void TestImport::updateByCode()
+{
+    TestDatabase t;
+    run(t.dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, ID_RUBRO, COD_EXTRA) "
+                 "VALUES (0, '1', 'LECHE', 10, 10.5, 40, 1, 'X')");
+    fixtures::writeText(scratch("nuevos.csv"), "1;11,50\n2;3\n");
+    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"PRECIO_VTA", "2"}});
+    s.filaInicial = 1;
+    s.actualizar = true;
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("nuevos.csv"));
+    QVERIFY2(r.stored, qPrintable(r.error));
+    QCOMPARE(r.summary(), QString("2 artículos importados, 0 filas rechazadas"));
+    // Only the mapped fields of the existing article change.
+    QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|11.50|VARIOS|10.50|40.00|X", "2||3.00|VARIOS|21.00|1.00|0"}));
+}
+
+void TestImport::cancelStoresNothing()
+{
+    TestDatabase t;
+    QByteArray csv;
+    for (int i = 1; i <= 1000; ++i)
+        csv += QByteArray::number(i) + ";ART " + QByteArray::number(i) + ";1\n";
+    fixtures::writeText(scratch("larga.csv"), csv);
+    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    s.filaInicial = 1;
+    qint64 seen = 0;
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("larga.csv"), [&](qint64 rows) {
+        seen = rows;
+        return rows < 600;
+    });
+    QVERIFY(r.cancelled);
+    QVERIFY(!r.stored);
+    QCOMPARE(seen, 600);
+    QCOMPARE(r.error, QString("Importación cancelada: no se guardó nada."));
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), 0);
+}
+
+void TestImport::settingsFileRoundTrip()
+{
+    // Written by hand, with comments after the values.
+    fixtures::writeText(scratch("ajustes.ini"),
+                        "[Importar]\n"
+                        "Tipo=csv            ; xls xlsx ods docx csv fijo access\n"
+                        "Hoja=Lista\n"
+                        "FilaInicial=2\n"
+                        "SeparadorDecimal=,\n"
+                        "SeparadorCampos=;    ; csv only\n"
+                        "Codificacion=Windows-1252\n"
+                        "RegistrarErrores=1\n"
+                        "Actualizar=1         ; update\n"
+                        "[Columnas]\n"
+                        "CODIGO=A             ; letter\n"
+                        "descripcion=B\n"
+                        "PRECIO_VTA=D\n");
+    ImportSettings s;
+    QString error;
+    QVERIFY2(s.load(scratch("ajustes.ini"), &error), qPrintable(error));
+    QCOMPARE(s.tipo, ImportReader::Kind::Csv);
+    QCOMPARE(s.hoja, QString("Lista"));
+    QCOMPARE(s.filaInicial, 2);
+    QCOMPARE(s.separadorCampos, QChar(u';'));
+    QCOMPARE(s.codificacion, QString("Windows-1252"));
+    QCOMPARE(s.textoNulo, QString("Null"));
+    QVERIFY(s.registrarErrores);
+    QVERIFY(s.actualizar);
+    const QList<std::pair<QString, QString>> columns{{"CODIGO", "A"}, {"DESCRIPCION", "B"}, {"PRECIO_VTA", "D"}};
+    QCOMPARE(s.columnas, columns);
+    QVERIFY(s.save(scratch("copia.ini"), &error));
+    ImportSettings back;
+    QVERIFY(back.load(scratch("copia.ini"), &error));
+    QCOMPARE(back.columnas, columns);
+    QCOMPARE(back.separadorCampos, QChar(u';'));
+    QCOMPARE(back.codificacion, s.codificacion);
+}
+
+QTEST_MAIN(TestImport)
+#include "test_import.moc"
