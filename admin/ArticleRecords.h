@@ -22,6 +22,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+    const QSqlDatabase &database() const { return m_db; }
     // Loads the category names with the rows.
     bool refresh() override;
     const QStringList &rubros() const { return m_rubroNames; }

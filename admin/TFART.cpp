@@ -1,6 +1,7 @@
 #include "TFART.h"
 
 #include "DbError.h"
+#include "ImportWizard.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -134,7 +135,12 @@ TFART::TFART(std::unique_ptr<ArticleRecords> records, QWidget *parent)
     connect(Btn_buscar, &QPushButton::clicked, this, &TFART::Btn_buscarClick);
     connect(BTN_FOTO, &QPushButton::clicked, this, &TFART::BTN_FOTOClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFART::consultaRequested);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TFART::importarRequested);
+    QImp = new ImportWizard(m_records->database(), this);
+    connect(SpeedButton2, &QPushButton::clicked, QImp, &QWidget::show);
+    connect(QImp, &ImportWizard::importado, this, [this] {
+        if (!m_records->refresh())
+            QMessageBox::warning(this, windowTitle(), m_records->lastError());
+    });
     connect(SpeedButton3, &QPushButton::clicked, this, &TFART::rubrosRequested);
     connect(&model, &RecordModel::currentChanged, this, &TFART::showPhoto);
 }

@@ -5,13 +5,14 @@
 
 #include <memory>
 
+class ImportWizard;
 class QLabel;
 class QTabWidget;
 class QTableView;
 
 // "Ingreso de artículos": the articles one at a time (page "Ficha") and as a list (page
 // "Listado"), with the picture of the current one; every view shows the same current row.
-// Searches a code exactly; a code not found asks for the quick add (codigoNoEncontrado).
+// "&Importar..." runs the import wizard. Searches a code exactly; a code not found asks for the quick add (codigoNoEncontrado).
 class TFART : public RecordWindow
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     QLabel *img;
     QPushButton *BTN_FOTO;
     QPushButton *SpeedButton1; // "&Consultar"
+    ImportWizard *QImp;
 
     void Btn_buscarClick();
     // Loads the picture file into the current article (BTN_FOTOClick after the file dialog).
@@ -41,7 +43,6 @@ public:
 
 signals:
     void codigoNoEncontrado();
-    void importarRequested();
     void rubrosRequested();
     void consultaRequested();
 
