@@ -128,7 +128,9 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row, const
         QVariant cell = row.value(c.index);
         if (m_settings.tipo == Kind::Fixed)
             cell = cell.toString().mid(c.start, c.length).trimmed();
-        const auto refuse = [&](const QString &reason) {
+        const auto refuse = [&](QString reason) {
+            if (reason.endsWith(u'.'))
+                reason.chop(1);
             *why = place(c) + QStringLiteral(": ") + reason;
             return std::nullopt;
         };

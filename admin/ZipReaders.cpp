@@ -4,6 +4,9 @@
 #include <quazipfile.h>
 
 #include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 // .xlsx, .ods and .docx are zip archives of XML. The sheet is read as a stream: only the row
@@ -34,7 +37,12 @@ public:
     bool start(const QString &what, const QString &mustHave, QString *error)
     {
         if (!m_zip.open(QuaZip::mdUnzip)) {
-            *error = QStringLiteral("%1 no es un archivo %2 o está dañado.").arg(m_zip.getZipName(), what);
+            QFile f(m_zip.getZipName());
+            // Office keeps a file protected by password in an OLE container, as the old formats.
+            const bool ole = f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+            *error = ole ? QStringLiteral("%1 está protegido con contraseña o es de un formato anterior "
+                                          "(no %2).").arg(m_zip.getZipName(), what)
+                         : QStringLiteral("%1 no es un archivo %2 o está dañado.").arg(m_zip.getZipName(), what);
             return false;
         }
         if (!m_zip.setCurrentFile(mustHave)) {
@@ -124,6 +132,7 @@ public:
             *error = QStringLiteral("%1 está dañado: no tiene hojas.").arg(m_zip.getZipName());
             return false;
         }
+        readDateStyles();
         // Shared strings are one list for the whole book; a cell refers to them by number.
         if (openXml(QStringLiteral("xl/sharedStrings.xml"))) {
             QString text;
@@ -157,6 +166,37 @@ public:
         m_row = 0;
         return openXml(m_paths.at(i));
     }
+
+private:
+    // A date is a number with a date format: the cell styles that have one are noted, so that a
+    // date is never taken for a price.
+    void readDateStyles()
+    {
+        if (!openXml(QStringLiteral("xl/styles.xml")))
+            return;
+        QSet<int> dateFormats;
+        for (int id : {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47})
+            dateFormats.insert(id);
+        static const QRegularExpression literal(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\."));
+        bool inCellXfs = false;
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("numFmt")) {
+                QString code = m_xml.attributes().value(QLatin1String("formatCode")).toString();
+                code.remove(literal);
+                if (code.contains(QRegularExpression(QStringLiteral("[dmyhsDMYHS]"))))
+                    dateFormats.insert(m_xml.attributes().value(QLatin1String("numFmtId")).toInt());
+            } else if (m_xml.isStartElement() && m_xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (m_xml.isEndElement() && m_xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = false;
+            } else if (inCellXfs && m_xml.isStartElement() && m_xml.name() == QLatin1String("xf")) {
+                m_dateStyles << dateFormats.contains(m_xml.attributes().value(QLatin1String("numFmtId")).toInt());
+            }
+        }
+    }
+
+public:
 
     bool next(QVariantList &row) override
     {
@@ -207,6 +247,8 @@ private:
                 value = v;
             else if (type == QLatin1String("b"))
                 value = v == QLatin1String("1");
+            else if (!v.isEmpty() && m_dateStyles.value(a.value(QLatin1String("s")).toInt()))
+                value = QDate(1899, 12, 30).addDays(qint64(v.toDouble()));
             else if (!v.isEmpty())
                 value = v.toDouble();
             if (row.size() <= col)
@@ -218,6 +260,7 @@ private:
     QStringList m_sheets;
     QStringList m_paths;
     QStringList m_shared;
+    QList<bool> m_dateStyles;
 };
 
 class OdsReader : public ZipReader

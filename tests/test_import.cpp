@@ -100,6 +100,8 @@ private slots:
     void updateByCode();
     void cancelStoresNothing();
     void settingsFileRoundTrip();
+    void badInput_data();
+    void badInput();
     void wizardSteps();
     void commandLine_data();
     void commandLine();
@@ -243,7 +245,7 @@ void TestImport::loggingOnSkipsAndLogs()
     const QString log = QString::fromUtf8(readAll(r.logPath));
     for (const char *line : {"Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo",
                              "Fila 4, ya existe un artículo con el código «1»",
-                             "Fila 5, columna CODIGO: El código «1234567890123456» tiene más de 15 caracteres.",
+                             "Fila 5, columna CODIGO: El código «1234567890123456» tiene más de 15 caracteres\n",
                              "Fila 6, columna DESCRIPCION: descripción cortada a 60 caracteres",
                              "2 artículos importados, 3 filas rechazadas"})
         QVERIFY2(log.contains(QString::fromUtf8(line)), qPrintable(log));
@@ -334,6 +336,92 @@ void TestImport::settingsFileRoundTrip()
     QCOMPARE(back.columnas, columns);
     QCOMPARE(back.separadorCampos, QChar(u';'));
     QCOMPARE(back.codificacion, s.codificacion);
+}
+
+void TestImport::badInput_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<ImportSettings>("s");
+    QTest::addColumn<QString>("error");
+    const auto path = [](const QString &name) { return scratch("malo-" + name); };
+    const auto xlsx = [&](const QString &name, const Rows &rows) {
+        fixtures::writeXlsx(path(name), rows);
+        return path(name);
+    };
+    const auto text = [&](const QString &name, const QByteArray &bytes) {
+        fixtures::writeText(path(name), bytes);
+        return path(name);
+    };
+    const ImportSettings sheet = settings(ImportReader::Kind::Xlsx, kLetters);
+    ImportSettings csv = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    csv.filaInicial = 1;
+
+    const QString good = xlsx("buena.xlsx", sheetRows());
+    QTest::newRow("text named .xlsx") << text("renombrada.xlsx", "1;A;2\n") << sheet
+                                      << path("renombrada.xlsx") + " no es un archivo .xlsx o está dañado.";
+    QTest::newRow("spreadsheet read as csv") << good << csv << good + " no es un archivo de texto separado por comas.";
+    ImportSettings asXls = sheet;
+    asXls.tipo = ImportReader::Kind::Xls;
+    QTest::newRow("xlsx read as xls") << good << asXls << good + " no es un archivo .xls (Excel 97-2003) o está dañado.";
+    ImportSettings asAccess = sheet;
+    asAccess.tipo = ImportReader::Kind::Access;
+    QTest::newRow("xlsx read as Access") << good << asAccess << good + " no es una base de datos de Access.";
+    QByteArray half = readAll(good);
+    half.truncate(half.size() / 2);
+    QTest::newRow("damaged xlsx") << text("cortada.xlsx", half) << sheet
+                                  << path("cortada.xlsx") + " no es un archivo .xlsx o está dañado.";
+    fixtures::convertXlsx(good, path("vieja.xls"));
+    QFile::remove(path("protegida.xlsx"));
+    QFile::copy(path("vieja.xls"), path("protegida.xlsx"));
+    QTest::newRow("OLE container (password)") << path("protegida.xlsx") << sheet
+        << path("protegida.xlsx") + " está protegido con contraseña o es de un formato anterior (no .xlsx).";
+    QTest::newRow("empty sheet") << xlsx("vacia.xlsx", {{"Código", "Descripción", "Precio"}}) << sheet
+                                 << "La hoja no tiene filas para importar desde la fila 2.";
+    ImportSettings extra = sheet;
+    extra.columnas.append(std::pair<QString, QString>("COSTO", "F"));
+    QTest::newRow("mapped column missing") << good << extra << "No existe la columna «F» (COSTO) en el archivo.";
+    ImportSettings named = csv;
+    named.filaInicial = 2;
+    named.columnas.append(std::pair<QString, QString>("COSTO", "Costo"));
+    QTest::newRow("named column missing") << text("nombres.csv", "Codigo;Desc;Precio\n1;A;2\n") << named
+                                          << "No existe la columna «Costo» (COSTO) en el archivo.";
+    QTest::newRow("text in a number column") << xlsx("texto.xlsx", {{}, {"1", "A", "doce"}}) << sheet
+        << "Fila 2, columna C (PRECIO_VTA): «doce» no es un número con dos decimales como máximo. No se importó nada.";
+    QTest::newRow("three decimals") << xlsx("decimales.xlsx", {{}, {"1", "A", 1.005}}) << sheet
+        << "Fila 2, columna C (PRECIO_VTA): «1.005» no es un número con dos decimales como máximo. No se importó nada.";
+    QTest::newRow("code over 15") << xlsx("codigo.xlsx", {{}, {"1234567890123456", "A", 1.0}}) << sheet
+        << "Fila 2, columna A (CODIGO): El código «1234567890123456» tiene más de 15 caracteres. No se importó nada.";
+    QTest::newRow("date as price, xlsx") << xlsx("fecha.xlsx", {{}, {"1", "A", QDate(2024, 3, 1)}}) << sheet
+        << "Fila 2, columna C (PRECIO_VTA): «2024-03-01» es una fecha, no un número. No se importó nada.";
+    fixtures::convertXlsx(path("fecha.xlsx"), path("fecha.ods"));
+    ImportSettings ods = sheet;
+    ods.tipo = ImportReader::Kind::Ods;
+    QTest::newRow("date as price, ods") << path("fecha.ods") << ods
+        << "Fila 2, columna C (PRECIO_VTA): «2024-03-01» es una fecha, no un número. No se importó nada.";
+    fixtures::writeXlsx(path("formula.xlsx"), {{}, {"1", "A", QVariant::fromValue(Formula{"=1+1", 2})}});
+    fixtures::convertXlsx(path("formula.xlsx"), path("formula.xls"));
+    QTest::newRow("formula in .xls (no cached value)") << path("formula.xls") << asXls
+        << "Fila 2, columna C (PRECIO_VTA): falta el precio. No se importó nada.";
+    QTest::newRow("csv with a lone quote") << text("comilla.csv", "1;A;2\n2;\"B;3\n3;C;4\n") << csv
+        << "Fila 2: el archivo CSV está mal formado (¿una comilla sin cerrar?). No se importó nada.";
+    fixtures::writeDocx(path("sin.docx"), {});
+    ImportSettings docx = csv;
+    docx.tipo = ImportReader::Kind::Docx;
+    QTest::newRow("docx without tables") << path("sin.docx") << docx << path("sin.docx") + " no tiene tablas.";
+    QTest::newRow("no such file") << path("no.csv") << csv << "No existe el archivo " + path("no.csv") + ".";
+}
+
+void TestImport::badInput()
+{
+    QFETCH(QString, file);
+    QFETCH(ImportSettings, s);
+    QFETCH(QString, error);
+    TestDatabase t;
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(file);
+    QVERIFY(!r.stored);
+    QCOMPARE(r.error, error);
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), 0);
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM RUBRO").toInt(), 1);
 }
 
 void TestImport::wizardSteps()
