@@ -88,6 +88,8 @@ private slots:
     void barcodeEntryThroughTheWindow();
     void activationAndViews();
     void photoOfTheArticleFoundLast();
+    void photoViewShowsEachFormat_data();
+    void photoViewShowsEachFormat();
     void closeAsksFirst();
     void closeBoxWithLines_data();
     void closeBoxWithLines();
@@ -234,6 +236,33 @@ void TestApp::photoOfTheArticleFoundLast()
     w.BtnFotosClick();
     QVERIFY(!w.DBImage1->pixmap().isNull());
     QCOMPARE(w.DBText1->text(), QString("LECHE ENTERA"));
+}
+
+void TestApp::photoViewShowsEachFormat_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("bmp") << QByteArray("BMP");
+    QTest::newRow("jpg") << QByteArray("JPG");
+    QTest::newRow("png") << QByteArray("PNG");
+}
+
+void TestApp::photoViewShowsEachFormat()
+{
+    QFETCH(QByteArray, format);
+    Counter c;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, format.constData()));
+    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", bytes}});
+    TFMain w(c.counter);
+    activate(w);
+    w.BtnFotosClick();
+    QTest::keyClicks(w.Ecodigo, "779");
+    QTest::keyClick(w.Ecodigo, Qt::Key_Return);
+    QVERIFY(!w.DBImage1->pixmap().isNull());
 }
 
 void TestApp::closeAsksFirst()
