@@ -57,25 +57,16 @@ QStringDecoder decoderFor(const QString &encoding)
                               : "UTF-8");
 }
 
-// A text file is refused when it holds bytes no text has (a spreadsheet renamed .csv).
-bool looksLikeText(QFile &file)
-{
-    const QByteArray head = file.peek(4096);
-    return !head.contains('\0') && !head.startsWith("PK\x03\x04");
-}
-
-class CsvReader : public ImportReader
+// A text file in the encoding of the settings, refused when it holds no text.
+class TextReader : public ImportReader
 {
 public:
-    CsvReader(const QString &path, const TextOptions &o)
+    TextReader(const QString &path, const TextOptions &o, QString what)
         : m_file(path)
-        , m_options(o)
         , m_decoder(decoderFor(o.encoding))
+        , m_what(std::move(what))
     {
-        csv_init(&m_parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
-        csv_set_delim(&m_parser, (unsigned char)o.separator.toLatin1());
     }
-    ~CsvReader() override { csv_free(&m_parser); }
 
     bool start(QString *error)
     {
@@ -83,14 +74,35 @@ public:
             *error = QStringLiteral("No se pudo leer %1: %2").arg(m_file.fileName(), m_file.errorString());
             return false;
         }
-        if (!looksLikeText(m_file)) {
-            *error = QStringLiteral("%1 no es un archivo de texto separado por comas.").arg(m_file.fileName());
+        // A spreadsheet renamed .csv has bytes no text has.
+        const QByteArray head = m_file.peek(4096);
+        if (head.contains('\0') || head.startsWith("PK\x03\x04")) {
+            *error = QStringLiteral("%1 no es un archivo %2.").arg(m_file.fileName(), m_what);
             return false;
         }
         return true;
     }
-
     QStringList sheets() const override { return {QString()}; }
+    qint64 rowNumber() const override { return m_row; }
+
+protected:
+    QFile m_file;
+    QStringDecoder m_decoder;
+    QString m_what;
+    qint64 m_row = 0;
+};
+
+class CsvReader : public TextReader
+{
+public:
+    CsvReader(const QString &path, const TextOptions &o)
+        : TextReader(path, o, QStringLiteral("de texto separado por comas"))
+    {
+        csv_init(&m_parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
+        csv_set_delim(&m_parser, (unsigned char)o.separator.toLatin1());
+    }
+    ~CsvReader() override { csv_free(&m_parser); }
+
     bool open(const QString &) override
     {
         m_file.seek(0);
@@ -123,8 +135,6 @@ public:
         m_rows.pop_front();
         return true;
     }
-    qint64 rowNumber() const override { return m_row; }
-
 private:
     bool fail()
     {
@@ -154,42 +164,23 @@ private:
         ++self->m_lines;
     }
 
-    QFile m_file;
-    TextOptions m_options;
-    QStringDecoder m_decoder;
     csv_parser m_parser{};
     std::deque<std::pair<qint64, QVariantList>> m_rows;
     QVariantList m_field;
-    qint64 m_row = 0;
     qint64 m_lines = 1;
     qint64 m_started = 1;
     bool m_done = false;
 };
 
 // Fixed columns: each line is one cell; the mapping cuts the columns out of it.
-class FixedReader : public ImportReader
+class FixedReader : public TextReader
 {
 public:
     FixedReader(const QString &path, const TextOptions &o)
-        : m_file(path)
-        , m_decoder(decoderFor(o.encoding))
+        : TextReader(path, o, QStringLiteral("de texto"))
     {
     }
 
-    bool start(QString *error)
-    {
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("No se pudo leer %1: %2").arg(m_file.fileName(), m_file.errorString());
-            return false;
-        }
-        if (!looksLikeText(m_file)) {
-            *error = QStringLiteral("%1 no es un archivo de texto.").arg(m_file.fileName());
-            return false;
-        }
-        return true;
-    }
-
-    QStringList sheets() const override { return {QString()}; }
     bool open(const QString &) override
     {
         m_file.seek(0);
@@ -207,12 +198,6 @@ public:
         row = {QVariant(m_decoder.decode(line))};
         return true;
     }
-    qint64 rowNumber() const override { return m_row; }
-
-private:
-    QFile m_file;
-    QStringDecoder m_decoder;
-    qint64 m_row = 0;
 };
 
 } // namespace

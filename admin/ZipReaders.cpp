@@ -20,7 +20,8 @@ public:
     explicit ZipMember(QuaZip *zip) : m_file(zip) {}
     bool open(const QString &name)
     {
-        m_file.close();
+        if (m_file.isOpen())
+            m_file.close();
         return m_file.getZip()->setCurrentFile(name) && m_file.open(QIODevice::ReadOnly);
     }
     QIODevice *device() { return &m_file; }
@@ -53,8 +54,27 @@ public:
         return true;
     }
     qint64 rowNumber() const override { return m_row; }
+    QStringList sheets() const override { return m_sheets; }
 
 protected:
+    // The position of the named sheet (the first for an empty name); -1, with error(), if none.
+    qsizetype sheetIndex(const QString &sheet)
+    {
+        const qsizetype i = sheet.isEmpty() ? 0 : m_sheets.indexOf(sheet);
+        if (i < 0)
+            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
+        m_row = 0;
+        return i;
+    }
+    // The book has sheets and its XML was read whole; else the reason in *error.
+    bool hasSheets(QString *error)
+    {
+        if (!m_xml.hasError() && !m_sheets.isEmpty())
+            return true;
+        *error = QStringLiteral("%1 está dañado: no tiene hojas.").arg(m_zip.getZipName());
+        return false;
+    }
+
     // Starts streaming a member of the archive.
     bool openXml(const QString &name)
     {
@@ -76,6 +96,7 @@ protected:
     QuaZip m_zip;
     ZipMember m_member;
     QXmlStreamReader m_xml;
+    QStringList m_sheets;
     qint64 m_row = 0;
 };
 
@@ -128,10 +149,8 @@ public:
                 m_paths << target;
             }
         }
-        if (m_xml.hasError() || m_sheets.isEmpty()) {
-            *error = QStringLiteral("%1 está dañado: no tiene hojas.").arg(m_zip.getZipName());
+        if (!hasSheets(error))
             return false;
-        }
         readDateStyles();
         // Shared strings are one list for the whole book; a cell refers to them by number.
         if (openXml(QStringLiteral("xl/sharedStrings.xml"))) {
@@ -155,16 +174,10 @@ public:
         return true;
     }
 
-    QStringList sheets() const override { return m_sheets; }
     bool open(const QString &sheet) override
     {
-        const qsizetype i = sheet.isEmpty() ? 0 : m_sheets.indexOf(sheet);
-        if (i < 0) {
-            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
-            return false;
-        }
-        m_row = 0;
-        return openXml(m_paths.at(i));
+        const qsizetype i = sheetIndex(sheet);
+        return i >= 0 && openXml(m_paths.at(i));
     }
 
 private:
@@ -257,7 +270,6 @@ private:
         }
     }
 
-    QStringList m_sheets;
     QStringList m_paths;
     QStringList m_shared;
     QList<bool> m_dateStyles;
@@ -283,22 +295,16 @@ public:
                 m_xml.skipCurrentElement();
             }
         }
-        if (m_xml.hasError() || m_sheets.isEmpty()) {
-            *error = QStringLiteral("%1 está dañado: no tiene hojas.").arg(m_zip.getZipName());
+        if (!hasSheets(error))
             return false;
-        }
         return true;
     }
 
-    QStringList sheets() const override { return m_sheets; }
     bool open(const QString &sheet) override
     {
-        const qsizetype i = sheet.isEmpty() ? 0 : m_sheets.indexOf(sheet);
-        if (i < 0) {
-            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
+        const qsizetype i = sheetIndex(sheet);
+        if (i < 0)
             return false;
-        }
-        m_row = 0;
         m_repeat = 0;
         if (!openXml(QStringLiteral("content.xml")))
             return false;
@@ -380,7 +386,6 @@ private:
         }
     }
 
-    QStringList m_sheets;
     QVariantList m_last;
     int m_repeat = 0;
 };

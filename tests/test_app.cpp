@@ -213,16 +213,26 @@ void TestApp::activationAndViews()
     QVERIFY(w.Ecodigo->hasFocus());
 }
 
+namespace {
+
+// A small red picture as a file of the given format holds it.
+QByteArray pictureBytes(const char *format)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
 void TestApp::photoOfTheArticleFoundLast()
 {
     Counter c;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", png}});
+    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", pictureBytes("PNG")}});
     TFMain w(c.counter);
     activate(w);
     QTest::keyClicks(w.Ecodigo, "779");
@@ -250,12 +260,8 @@ void TestApp::photoViewShowsEachFormat()
 {
     QFETCH(QByteArray, format);
     Counter c;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(image.save(&buffer, format.constData()));
+    const QByteArray bytes = pictureBytes(format.constData());
+    QVERIFY(!bytes.isEmpty());
     testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", bytes}});
     TFMain w(c.counter);
     activate(w);
