@@ -44,8 +44,10 @@ QVariant defaultValue(const QString &column)
 
 namespace {
 
+// "ID + 0": sorting the few rows of the code, instead of walking the whole primary key in order
+// (which Firebird prefers for a plain ORDER BY ID, and which grows with the table).
 const QString kFindCode = QStringLiteral(
-    "SELECT FIRST 1 ID FROM ARTICULOS WHERE CODIGO = :c AND ID <> :e ORDER BY ID");
+    "SELECT FIRST 1 ID FROM ARTICULOS WHERE CODIGO = :c AND ID <> :e ORDER BY ID + 0");
 const QString kInsert = QStringLiteral(
     "INSERT INTO ARTICULOS (ID, CODIGO, COD_EXTRA, DESCRIPCION, ID_RUBRO, COSTO, PRECIO_VTA, PRECIO_VTA_2, "
     "IVA, CANTIDAD_C, CANTIDAD_V) VALUES (0, :CODIGO, :COD_EXTRA, :DESCRIPCION, :ID_RUBRO, :COSTO, "
