@@ -29,8 +29,9 @@ bool ArticleRecords::isNumber(const QString &column)
 }
 
 ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
+    // A page at a time: a shop may keep a million articles, and the list shows a few dozen.
     : RecordModel(db, {QStringLiteral("ARTICULOS"), kColumns, QStringLiteral("ID"), QStringLiteral("ID"),
-                       {QStringLiteral("STOCK")}},
+                       {QStringLiteral("STOCK")}, 500},
                   parent)
     , m_db(std::move(db))
 {
@@ -109,7 +110,15 @@ bool ArticleRecords::goToId(int id)
 {
     const int idColumn = column(QStringLiteral("ID"));
     for (int pass = 0; pass < 2; ++pass) {
-        for (int r = 0; r < rowCount(); ++r) {
+        for (int r = 0;; ++r) {
+            if (r == rowCount()) {
+                // Rows are in ID order: the article may be in a page not loaded yet.
+                if (!canFetchMore())
+                    break;
+                fetchMore();
+                if (r == rowCount())
+                    break;
+            }
             if (RecordModel::data(index(r, idColumn)).toInt() == id)
                 return setCurrent(r);
         }

@@ -69,6 +69,7 @@ private slots:
     void initTestCase();
     void searchIsExact_data();
     void searchIsExact();
+    void searchReachesRowsNotLoadedYet();
     void notFoundAsksForQuickAdd();
     void quickAddRefuses_data();
     void quickAddRefuses();
@@ -115,6 +116,20 @@ void TestArticles::searchIsExact()
     QCOMPARE(m.buscar(text), found != 0);
     QVERIFY(m.lastError().isEmpty());
     QCOMPARE(m.value("ID").toInt(), found != 0 ? found : 4);
+}
+
+void TestArticles::searchReachesRowsNotLoadedYet()
+{
+    TestDatabase t;
+    run(t.dm.DB, "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1200) DO BEGIN "
+                 "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, 'C' || :i, 'X', 1); "
+                 "i = i + 1; END END");
+    ArticleRecords m(t.dm.DB);
+    QVERIFY(m.refresh());
+    QVERIFY(m.rowCount() < 1200);
+    QVERIFY(m.buscar("C1190"));
+    QCOMPARE(m.value("ID").toInt(), 1190);
+    QVERIFY(m.rowCount() >= 1190);
 }
 
 void TestArticles::notFoundAsksForQuickAdd()
