@@ -1,104 +1,13 @@
 #include "ImportReader.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include "ZipReader.h"
 
 #include <QDate>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
 
-// .xlsx, .ods and .docx are zip archives of XML. The sheet is read as a stream: only the row
-// being read is held, never the whole sheet.
+// .xlsx and .ods: the sheet is read as a stream, only the row being read is held.
 namespace {
-
-// One member of the archive, open for streaming.
-class ZipMember
-{
-public:
-    explicit ZipMember(QuaZip *zip) : m_file(zip) {}
-    bool open(const QString &name)
-    {
-        if (m_file.isOpen())
-            m_file.close();
-        return m_file.getZip()->setCurrentFile(name) && m_file.open(QIODevice::ReadOnly);
-    }
-    QIODevice *device() { return &m_file; }
-
-private:
-    QuaZipFile m_file;
-};
-
-class ZipReader : public ImportReader
-{
-public:
-    explicit ZipReader(const QString &path) : m_zip(path), m_member(&m_zip) {}
-
-    bool start(const QString &what, const QString &mustHave, QString *error)
-    {
-        if (!m_zip.open(QuaZip::mdUnzip)) {
-            QFile f(m_zip.getZipName());
-            // Office keeps a file protected by password in an OLE container, as the old formats.
-            const bool ole = f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-            *error = ole ? QStringLiteral("%1 está protegido con contraseña o es de un formato anterior "
-                                          "(no %2).").arg(m_zip.getZipName(), what)
-                         : QStringLiteral("%1 no es un archivo %2 o está dañado.").arg(m_zip.getZipName(), what);
-            return false;
-        }
-        if (!m_zip.setCurrentFile(mustHave)) {
-            // An encrypted Office file is not a zip at all; a zip without this member is another kind.
-            *error = QStringLiteral("%1 no es un archivo %2.").arg(m_zip.getZipName(), what);
-            return false;
-        }
-        return true;
-    }
-    qint64 rowNumber() const override { return m_row; }
-    QStringList sheets() const override { return m_sheets; }
-
-protected:
-    // The position of the named sheet (the first for an empty name); -1, with error(), if none.
-    qsizetype sheetIndex(const QString &sheet)
-    {
-        const qsizetype i = sheet.isEmpty() ? 0 : m_sheets.indexOf(sheet);
-        if (i < 0)
-            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
-        m_row = 0;
-        return i;
-    }
-    // The book has sheets and its XML was read whole; else the reason in *error.
-    bool hasSheets(QString *error)
-    {
-        if (!m_xml.hasError() && !m_sheets.isEmpty())
-            return true;
-        *error = QStringLiteral("%1 está dañado: no tiene hojas.").arg(m_zip.getZipName());
-        return false;
-    }
-
-    // Starts streaming a member of the archive.
-    bool openXml(const QString &name)
-    {
-        if (!m_member.open(name)) {
-            m_error = QStringLiteral("Falta %1 dentro del archivo: está dañado.").arg(name);
-            return false;
-        }
-        m_xml.setDevice(m_member.device());
-        return true;
-    }
-    bool xmlFailed()
-    {
-        if (!m_xml.hasError())
-            return false;
-        m_error = QStringLiteral("Fila %1: el archivo está dañado (%2).").arg(m_row + 1).arg(m_xml.errorString());
-        return true;
-    }
-
-    QuaZip m_zip;
-    ZipMember m_member;
-    QXmlStreamReader m_xml;
-    QStringList m_sheets;
-    qint64 m_row = 0;
-};
 
 // Column letters of a cell reference ("AB12") as a 0-based index.
 int columnOf(QStringView ref)
@@ -390,143 +299,15 @@ private:
     int m_repeat = 0;
 };
 
-class DocxReader : public ZipReader
-{
-public:
-    using ZipReader::ZipReader;
-
-    bool load(QString *error)
-    {
-        if (!start(QStringLiteral(".docx"), QStringLiteral("word/document.xml"), error))
-            return false;
-        if (!openXml(QStringLiteral("word/document.xml"))) {
-            *error = m_error;
-            return false;
-        }
-        int depth = 0;
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("tbl") && depth++ == 0)
-                ++m_tables;
-            else if (m_xml.isEndElement() && m_xml.name() == QLatin1String("tbl"))
-                --depth;
-        }
-        if (m_xml.hasError()) {
-            *error = QStringLiteral("%1 está dañado.").arg(m_zip.getZipName());
-            return false;
-        }
-        if (m_tables == 0) {
-            *error = QStringLiteral("%1 no tiene tablas.").arg(m_zip.getZipName());
-            return false;
-        }
-        return true;
-    }
-
-    QStringList sheets() const override
-    {
-        QStringList s;
-        for (int i = 1; i <= m_tables; ++i)
-            s << QString::number(i);
-        return s;
-    }
-    bool open(const QString &sheet) override
-    {
-        const int wanted = sheet.isEmpty() ? 1 : sheet.toInt();
-        if (wanted < 1 || wanted > m_tables) {
-            m_error = QStringLiteral("El documento no tiene la tabla %1.").arg(sheet);
-            return false;
-        }
-        m_row = 0;
-        if (!openXml(QStringLiteral("word/document.xml")))
-            return false;
-        int n = 0;
-        int depth = 0;
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("tbl") && depth++ == 0 && ++n == wanted)
-                return true;
-            if (m_xml.isEndElement() && m_xml.name() == QLatin1String("tbl"))
-                --depth;
-        }
-        return !xmlFailed();
-    }
-
-    bool next(QVariantList &row) override
-    {
-        row.clear();
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("tr")) {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            ++m_row;
-            while (m_xml.readNextStartElement()) {
-                if (m_xml.name() == QLatin1String("tc"))
-                    row << cellText();
-                else
-                    m_xml.skipCurrentElement();
-            }
-            return !xmlFailed();
-        }
-        xmlFailed();
-        return false;
-    }
-
-private:
-    // The paragraphs of a cell, one per line; a nested table's text is left out.
-    QVariant cellText()
-    {
-        QStringList paragraphs;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("p")) {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            QString text;
-            int depth = 1;
-            while (depth > 0 && !m_xml.atEnd()) {
-                m_xml.readNext();
-                if (m_xml.isStartElement()) {
-                    ++depth;
-                    if (m_xml.name() == QLatin1String("t")) {
-                        text += m_xml.readElementText();
-                        --depth;
-                    } else if (m_xml.name() == QLatin1String("tab")) {
-                        text += u'\t';
-                    }
-                } else if (m_xml.isEndElement()) {
-                    --depth;
-                }
-            }
-            paragraphs << text;
-        }
-        const QString all = paragraphs.join(u'\n');
-        return all.isEmpty() ? QVariant() : QVariant(all);
-    }
-
-    int m_tables = 0;
-};
-
-template <class Reader>
-std::unique_ptr<ImportReader> make(const QString &path, QString *error)
-{
-    auto r = std::make_unique<Reader>(path);
-    return r->load(error) ? std::move(r) : nullptr;
-}
-
 } // namespace
 
 std::unique_ptr<ImportReader> openXlsx(const QString &path, QString *error)
 {
-    return make<XlsxReader>(path, error);
+    return makeZipReader<XlsxReader>(path, error);
 }
 
 std::unique_ptr<ImportReader> openOds(const QString &path, QString *error)
 {
-    return make<OdsReader>(path, error);
+    return makeZipReader<OdsReader>(path, error);
 }
 
-std::unique_ptr<ImportReader> openDocx(const QString &path, QString *error)
-{
-    return make<DocxReader>(path, error);
-}
