@@ -42,15 +42,8 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
     top()->addLayout(search);
     static_cast<QLabel *>(search->itemAt(0)->widget())->setBuddy(Ebusca);
 
-    lista = new QTableView(this);
-    lista->setObjectName(QStringLiteral("lista"));
-    lista->setModel(&model);
+    lista = addGrid("lista");
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lista->setSelectionMode(QAbstractItemView::SingleSelection);
-    lista->verticalHeader()->hide();
-    lista->setWordWrap(false);
-    lista->horizontalHeader()->setStretchLastSection(true);
     lista->setFixedHeight(130);
     for (int c = 0; c < model.columnCount(); ++c) {
         const QString name = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -61,19 +54,6 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
         lista->setColumnWidth(c, name == QLatin1String("ID") ? 50 : 120);
     }
     top()->addWidget(lista);
-    connect(lista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &index) {
-                RecordModel &model = m_records->model();
-                if (!index.isValid() || model.setCurrent(index.row()))
-                    return;
-                // The row being edited could not be saved: it stays the current one.
-                QMessageBox::warning(this, appTitle(), model.lastError());
-                lista->selectRow(model.current());
-            });
-    connect(&model, &RecordModel::currentChanged, this, [this](int row) {
-        if (row >= 0)
-            lista->selectRow(row);
-    });
     connect(&model, &RecordModel::stateChanged, this,
             [this](RecordModel::State state) { Ebusca->setEnabled(state == RecordModel::State::Browse); });
 

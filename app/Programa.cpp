@@ -7,6 +7,9 @@
 #include "QuitOnSignal.h"
 #include "Styles.h"
 #include "TAboutBox.h"
+#include "TFART.h"
+#include "TF_rubros.h"
+#include "TFagregarART.h"
 #include "TFConfig_gral.h"
 #include "TFMain.h"
 #include "TFManual.h"
@@ -54,6 +57,9 @@ void Programa::create()
     Fnueva = new TFnueva(dm.DB, sale, FMain);
     FConfig_gral = new TFConfig_gral(options, FMain);
     Fempre = new TFempre(dm.DB, FMain);
+    FART = new TFART(dm.DB, FMain);
+    FagregarART = new TFagregarART(dm.DB, FMain);
+    F_rubros = new TF_rubros(dm.DB, FMain);
     FManual = new TFManual(counter, *FMain, FMain);
     Fventas = new reports::TFventas(dm.DB, FMain);
     help = new HelpWindow(FMain);
@@ -100,6 +106,12 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::usuariosRequested, this, [this] { showDialog(Fuser); });
     connect(Fconfig, &TFconfig::empresaRequested, this, [this] { showDialog(Fempre); });
     connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
+    connect(Fconfig, &TFconfig::preciosRequested, this, [this] { showDialog(FART); });
+    connect(FART, &TFART::codigoNoEncontrado, this, [this] { showDialog(FagregarART); });
+    connect(FART, &TFART::rubrosRequested, this, [this] { showDialog(F_rubros); });
+    connect(FART, &TFART::consultaRequested, this, [this] { showDialog(Fconsulta); });
+    connect(FagregarART, &TFagregarART::articuloAgregado, FART, &TFART::mostrarArticulo);
+    connect(F_rubros, &TF_rubros::rubrosChanged, FART, [this] { FART->records().refresh(); });
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });

@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "DbError.h"
+#include "ImportCommand.h"
 #include "IniFile.h"
 #include "Messages.h"
 #include "Programa.h"
@@ -8,21 +9,67 @@
 #include "TFMain.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTextStream>
 #include <QTranslator>
 
 #include <unistd.h>
 
+namespace {
+
+void nameTheApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmira"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvo"));
+}
+
+// The embedded engine keeps its lock files in a folder every user of the database must be able
+// to write; root's default under /tmp is not writable for others.
+void setFirebirdLock()
+{
+    if (::geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lockDir = AppPaths::filePath(QStringLiteral("firebird-lock"));
+        QDir().mkpath(lockDir);
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
+    }
+}
+
+// "tarvo importar ARCHIVO AJUSTES.ini": no windows, so it runs where there is no display.
+int importar(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    nameTheApplication();
+    setFirebirdLock();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    IniFile ini(AppPaths::settingsFile());
+    QString error;
+    if (!ini.load(&error))
+        err << QStringLiteral("No se pudo leer %1: %2").arg(ini.path(), error) << Qt::endl;
+    Tdm dm;
+    try {
+        dm.open(DatabaseSettings::fromIni(ini));
+    } catch (const DbError &e) {
+        err << e.fullText() << Qt::endl;
+        return 1;
+    }
+    return importarDesdeLinea(dm.DB, app.arguments().at(2), app.arguments().at(3), out, err);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && qstrcmp(argv[1], "importar") == 0)
+        return importar(argc, argv);
     blockTerminationSignals();
     QApplication app(argc, argv);
     quitOnTerminationSignals();
-    QApplication::setOrganizationName(QStringLiteral("Velmira"));
-    QApplication::setApplicationName(QStringLiteral("Tarvo"));
+    nameTheApplication();
     // No display name: Qt would append it to every window's caption. Message boxes carry the
     // application's title instead (appTitle()).
     // Qt's own dialogs (printing, page setup, standard buttons) speak Spanish like the rest.
@@ -32,13 +79,7 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtSpanish);
     applyStyle(Options::EstiloRubi);
 
-    // The embedded engine keeps its lock files in a folder every user of the database must be able
-    // to write; root's default under /tmp is not writable for others.
-    if (::geteuid() != 0 && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lockDir = AppPaths::filePath(QStringLiteral("firebird-lock"));
-        QDir().mkpath(lockDir);
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
-    }
+    setFirebirdLock();
 
     IniFile ini(AppPaths::settingsFile());
     QString error;

@@ -54,14 +54,23 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return m_source.columns.value(section);
+        return m_titles.value(section, m_source.columns.value(section));
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool RecordModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= columnCount())
+        return false;
+    m_titles.insert(section, value.toString());
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 bool RecordModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || index.row() != m_current
-        || m_source.columns.at(index.column()) == m_source.key)
+        || !(flags(index) & Qt::ItemIsEditable))
         return false;
     if (stored(value) == stored(m_rows.at(index.row()).at(index.column())))
         return true;
@@ -76,7 +85,8 @@ bool RecordModel::setData(const QModelIndex &index, const QVariant &value, int r
 Qt::ItemFlags RecordModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_source.columns.at(index.column()) != m_source.key)
+    const QString &name = index.isValid() ? m_source.columns.at(index.column()) : m_source.key;
+    if (name != m_source.key && !m_source.readOnly.contains(name))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -195,7 +205,7 @@ QString RecordModel::writeStatement(Change::Kind kind, const QVariantMap &values
     QStringList params;
     int i = 0;
     for (auto it = values.begin(); it != values.end(); ++it, ++i) {
-        if (kind == Change::Update && it.key() == m_source.key)
+        if ((kind == Change::Update && it.key() == m_source.key) || m_source.readOnly.contains(it.key()))
             continue;
         names << (kind == Change::Insert ? it.key() : it.key() + QStringLiteral(" = :v%1").arg(i));
         params << QStringLiteral(":v%1").arg(i);
@@ -218,6 +228,8 @@ void RecordModel::bindRow(QSqlQuery &q, const Change &change) const
     for (auto it = change.values.begin(); it != change.values.end(); ++it, ++i) {
         if (change.kind == Change::Delete)
             break;
+        if (m_source.readOnly.contains(it.key()))
+            continue;
         if (it.key() == m_source.key) {
             if (change.kind == Change::Insert)
                 q.bindValue(QStringLiteral(":v%1").arg(i), it.value().toInt());
@@ -320,8 +332,92 @@ bool RecordModel::remove()
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     endRemoveRows();
+    if (row < m_loaded)
+        --m_loaded;
     moveTo(qMin(row, rowCount() - 1));
     return true;
+}
+
+bool RecordModel::paged() const
+{
+    return m_source.pageSize > 0 && !m_source.key.isEmpty() && m_source.orderBy == m_source.key;
+}
+
+QList<QVariantList> RecordModel::load(const QVariant &after) const
+{
+    QList<QVariantList> rows;
+    sql::inTransaction(m_db, [&] {
+        rows.clear();
+        QString statement = QStringLiteral("SELECT %1%2 FROM %3")
+                                .arg(paged() ? QStringLiteral("FIRST %1 ").arg(m_source.pageSize) : QString(),
+                                     m_source.columns.join(QStringLiteral(", ")), m_source.table);
+        QStringList conditions;
+        if (!m_filter.isEmpty())
+            conditions << QStringLiteral("(") + m_filter + QStringLiteral(")");
+        if (!after.isNull())
+            conditions << m_source.key + QStringLiteral(" > :after");
+        if (!conditions.isEmpty())
+            statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        if (!m_source.orderBy.isEmpty())
+            statement += QStringLiteral(" ORDER BY ") + m_source.orderBy;
+        QSqlQuery q = sql::prepare(m_db, statement);
+        for (auto it = m_filterParams.begin(); it != m_filterParams.end(); ++it)
+            q.bindValue(it.key(), it.value());
+        if (!after.isNull())
+            q.bindValue(QStringLiteral(":after"), after);
+        sql::exec(q);
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < m_source.columns.size(); ++c)
+                row << q.value(c);
+            rows << row;
+        }
+    });
+    return rows;
+}
+
+bool RecordModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_more && m_state != State::Insert;
+}
+
+void RecordModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    QList<QVariantList> rows;
+    if (!run([&] { rows = load(m_loadedKey); }))
+        return;
+    m_more = rows.size() == m_source.pageSize;
+    if (rows.isEmpty())
+        return;
+    m_loadedKey = rows.last().at(column(m_source.key));
+    // Rows inserted here since are already listed, after the loaded ones.
+    const int keyColumn = column(m_source.key);
+    for (int r = m_loaded; r < m_rows.size(); ++r) {
+        const QVariant key = m_rows.at(r).at(keyColumn);
+        rows.removeIf([&](const QVariantList &row) { return row.at(keyColumn) == key; });
+    }
+    if (rows.isEmpty())
+        return;
+    const int n = int(rows.size());
+    beginInsertRows({}, m_loaded, m_loaded + n - 1);
+    for (int i = 0; i < n; ++i)
+        m_rows.insert(m_loaded + i, rows.at(i));
+    endInsertRows();
+    // Views and the boxes follow the same row through their persistent indexes.
+    if (m_current >= m_loaded)
+        m_current += n;
+    if (m_beforeInsert >= m_loaded)
+        m_beforeInsert += n;
+    m_loaded += n;
+}
+
+bool RecordModel::last()
+{
+    while (canFetchMore())
+        fetchMore();
+    return setCurrent(rowCount() - 1);
 }
 
 bool RecordModel::refresh()
@@ -332,34 +428,35 @@ bool RecordModel::refresh()
     }
     const QVariant keep = m_source.key.isEmpty() ? QVariant() : value(m_source.key);
     QList<QVariantList> rows;
+    bool more = false;
+    const int keyColumn = column(m_source.key);
     const bool ok = run([&] {
-        rows.clear();
-        sql::inTransaction(m_db, [&] {
-            QString statement = QStringLiteral("SELECT %1 FROM %2")
-                                    .arg(m_source.columns.join(QStringLiteral(", ")), m_source.table);
-            if (!m_filter.isEmpty())
-                statement += QStringLiteral(" WHERE ") + m_filter;
-            if (!m_source.orderBy.isEmpty())
-                statement += QStringLiteral(" ORDER BY ") + m_source.orderBy;
-            QSqlQuery q = sql::prepare(m_db, statement);
-            for (auto it = m_filterParams.begin(); it != m_filterParams.end(); ++it)
-                q.bindValue(it.key(), it.value());
-            sql::exec(q);
-            while (q.next()) {
-                QVariantList row;
-                for (int c = 0; c < m_source.columns.size(); ++c)
-                    row << q.value(c);
-                rows << row;
+        rows = load(QVariant());
+        more = paged() && rows.size() == m_source.pageSize;
+        // The row kept may lie beyond the first page.
+        const auto has = [&](int from) {
+            for (int r = from; r < rows.size(); ++r) {
+                if (rows.at(r).at(keyColumn) == keep)
+                    return true;
             }
-        });
+            return false;
+        };
+        for (int from = 0; more && keep.isValid() && !has(from);) {
+            from = int(rows.size());
+            const QList<QVariantList> page = load(rows.last().at(keyColumn));
+            more = page.size() == m_source.pageSize;
+            rows += page;
+        }
     });
     if (!ok)
         return false;
     beginResetModel();
     m_rows = rows;
+    m_more = more;
+    m_loaded = int(rows.size());
+    m_loadedKey = rows.isEmpty() || keyColumn < 0 ? QVariant() : rows.last().at(keyColumn);
     endResetModel();
     int row = m_rows.isEmpty() ? -1 : qMin(qMax(m_current, 0), rowCount() - 1);
-    const int keyColumn = column(m_source.key);
     if (keep.isValid() && keyColumn >= 0) {
         for (int r = 0; r < m_rows.size(); ++r) {
             if (m_rows.at(r).at(keyColumn) == keep)

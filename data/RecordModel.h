@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -30,6 +31,11 @@ public:
         // table without one has its rows found by their values as loaded, one row at a time.
         QString key;
         QString orderBy;
+        // Columns loaded and shown but never written (computed by the database).
+        QStringList readOnly{};
+        // When the rows are ordered by the key: how many are loaded at a time, the next ones as a
+        // view scrolls to them (fetchMore). 0 loads them all at once.
+        int pageSize = 0;
     };
 
     // One row's change as the save hook sees it, inside the save's transaction. values holds the
@@ -58,9 +64,14 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A title for a column other than its name.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
     // Changing a value of the current row while browsing starts editing it.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
 
     int column(const QString &name) const { return int(m_source.columns.indexOf(name)); }
     QVariant value(const QString &column) const;
@@ -76,26 +87,33 @@ public:
     bool first() { return setCurrent(0); }
     bool previous() { return setCurrent(m_current - 1); }
     bool next() { return setCurrent(m_current + 1); }
-    bool last() { return setCurrent(rowCount() - 1); }
+    // Loads the rows not loaded yet first.
+    bool last();
     bool insert();
     bool edit();
     bool save();
     void cancel();
     bool remove();
     // Loads the rows again (unless editing), keeping the current row when it is still there.
-    bool refresh();
+    virtual bool refresh();
     const QString &lastError() const { return m_error; }
 
 signals:
     void currentChanged(int row);
     void stateChanged(State state);
 
+protected:
+    // Runs action, turning a DbError into lastError(); false when it threw.
+    bool run(const std::function<void()> &action);
+
 private:
     QVariantMap rowValues(int row) const;
+    bool paged() const;
+    // The rows after the given key (all, or a page when paged); from the start for a null key.
+    QList<QVariantList> load(const QVariant &after) const;
     QString writeStatement(Change::Kind kind, const QVariantMap &values) const;
     QString keyCondition() const;
     void bindRow(QSqlQuery &q, const Change &change) const;
-    bool run(const std::function<void()> &action);
     void setState(State state);
     void moveTo(int row);
 
@@ -105,6 +123,10 @@ private:
     QString m_filter;
     QVariantMap m_filterParams;
     bool m_singleRow = false;
+    bool m_more = false;  // paged, and rows remain to be loaded
+    int m_loaded = 0;     // rows loaded from the database; rows inserted since come after them
+    QVariant m_loadedKey; // the key of the last of those
+    QHash<int, QString> m_titles;
     QList<QVariantList> m_rows;
     QVariantList m_original; // the current row as it was before editing
     int m_current = -1;

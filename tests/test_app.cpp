@@ -89,6 +89,8 @@ private slots:
     void barcodeEntryThroughTheWindow();
     void activationAndViews();
     void photoOfTheArticleFoundLast();
+    void photoViewShowsEachFormat_data();
+    void photoViewShowsEachFormat();
     void closeAsksFirst();
     void closeBoxWithLines_data();
     void closeBoxWithLines();
@@ -213,16 +215,26 @@ void TestApp::activationAndViews()
     QVERIFY(w.Ecodigo->hasFocus());
 }
 
+namespace {
+
+// A small red picture as a file of the given format holds it.
+QByteArray pictureBytes(const char *format)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
 void TestApp::photoOfTheArticleFoundLast()
 {
     Counter c;
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", png}});
+    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", pictureBytes("PNG")}});
     TFMain w(c.counter);
     activate(w);
     QTest::keyClicks(w.Ecodigo, "779");
@@ -236,6 +248,29 @@ void TestApp::photoOfTheArticleFoundLast()
     w.BtnFotosClick();
     QVERIFY(!w.DBImage1->pixmap().isNull());
     QCOMPARE(w.DBText1->text(), QString("LECHE ENTERA"));
+}
+
+void TestApp::photoViewShowsEachFormat_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("bmp") << QByteArray("BMP");
+    QTest::newRow("jpg") << QByteArray("JPG");
+    QTest::newRow("png") << QByteArray("PNG");
+}
+
+void TestApp::photoViewShowsEachFormat()
+{
+    QFETCH(QByteArray, format);
+    Counter c;
+    const QByteArray bytes = pictureBytes(format.constData());
+    QVERIFY(!bytes.isEmpty());
+    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", bytes}});
+    TFMain w(c.counter);
+    activate(w);
+    w.BtnFotosClick();
+    QTest::keyClicks(w.Ecodigo, "779");
+    QTest::keyClick(w.Ecodigo, Qt::Key_Return);
+    QVERIFY(!w.DBImage1->pixmap().isNull());
 }
 
 void TestApp::closeAsksFirst()

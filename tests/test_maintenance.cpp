@@ -6,6 +6,7 @@
 #include "TFempre.h"
 #include "TFuser.h"
 #include "TestDatabase.h"
+#include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,48 +23,10 @@
 using testdb::run;
 using testdb::scalar;
 
-namespace {
-
-// Answers the next message box with the button captioned answer, keeping its text in *shown.
-void answerNextBox(const QString &answer, QString *shown)
-{
-    QTimer::singleShot(0, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            answerNextBox(answer, shown);
-            return;
-        }
-        *shown = box->text();
-        for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == answer)
-                b->click();
-        }
-    });
-}
-
-void click(RecordNavigator *n, RecordNavigator::Button b)
-{
-    QVERIFY(n->button(b)->isEnabled());
-    QTest::mouseClick(n->button(b), Qt::LeftButton);
-}
-
-// Which of the ten buttons are enabled, as a string of 1 and 0 in their order.
-QString enabled(RecordNavigator *n)
-{
-    QString s;
-    for (int b = 0; b < RecordNavigator::kButtons; ++b)
-        s += n->button(RecordNavigator::Button(b))->isEnabled() ? u'1' : u'0';
-    return s;
-}
-
-void typeInto(QLineEdit *box, const QString &text)
-{
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
-}
-
-} // namespace
+using windowdriver::answerNextBox;
+using windowdriver::click;
+using windowdriver::enabled;
+using windowdriver::typeInto;
 
 class TestMaintenance : public QObject
 {

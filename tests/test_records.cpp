@@ -55,6 +55,7 @@ class TestRecords : public QObject
     Q_OBJECT
 
 private slots:
+    void pagesLoadAsNeeded();
     void saveCommitsAtOnce();
     void moveWhileEditingSavesFirst();
     void refusedSaveWritesNothingAndKeepsEditing();
@@ -445,6 +446,46 @@ void TestRecords::oneCompanyRow()
     QVERIFY(!c.model().save());
     QCOMPARE(c.model().lastError(), QString("Los datos de la empresa ya están cargados: modifíquelos."));
     QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM EMPRESA"), 1);
+}
+
+void TestRecords::pagesLoadAsNeeded()
+{
+    TestDatabase t;
+    for (int i = 2; i <= 8; ++i)
+        run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, :r)", {{":r", QString("R%1").arg(i)}});
+    RecordModel::Source source = rubros();
+    source.pageSize = 3;
+    RecordModel m(t.dm.DB, source);
+    QVERIFY(m.refresh());
+    QCOMPARE(m.rowCount(), 3);
+    QVERIFY(m.canFetchMore());
+    m.fetchMore();
+    QCOMPARE(m.rowCount(), 6);
+    // A row inserted before the rest is loaded is listed once, after the loaded ones.
+    QVERIFY(m.insert());
+    QVERIFY(!m.canFetchMore());
+    m.setValue("RUBRO", "NUEVO");
+    QVERIFY(m.save());
+    m.fetchMore();
+    QStringList ids;
+    for (int r = 0; r < m.rowCount(); ++r)
+        ids << m.data(m.index(r, 0)).toString();
+    QCOMPARE(ids.join(","), QString("1,2,3,4,5,6,7,8,9"));
+    QCOMPARE(m.value("RUBRO").toString(), QString("NUEVO"));
+    m.fetchMore();
+    QCOMPARE(m.rowCount(), 9);
+    QVERIFY(!m.canFetchMore());
+
+    // The current row is kept by a refresh even beyond the first page; "last" loads them all.
+    QVERIFY(m.setCurrent(7));
+    QVERIFY(m.refresh());
+    QCOMPARE(m.value("ID").toInt(), 8);
+    QVERIFY(m.first());
+    QVERIFY(m.refresh());
+    QCOMPARE(m.rowCount(), 3);
+    QVERIFY(m.last());
+    QCOMPARE(m.rowCount(), 9);
+    QCOMPARE(m.value("RUBRO").toString(), QString("NUEVO"));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

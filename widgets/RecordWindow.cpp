@@ -4,11 +4,13 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,9 +28,11 @@ RecordWindow::RecordWindow(RecordModel &model, const QString &title, QWidget *pa
     layout->addWidget(navigator);
     m_top = new QVBoxLayout;
     layout->addLayout(m_top);
-    m_form = new QFormLayout;
+    m_fields = new QWidget(this);
+    m_form = new QFormLayout(m_fields);
+    m_form->setContentsMargins(0, 0, 0, 0);
     m_form->setLabelAlignment(Qt::AlignRight);
-    layout->addLayout(m_form);
+    layout->addWidget(m_fields);
     layout->addStretch();
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -38,7 +42,7 @@ RecordWindow::RecordWindow(RecordModel &model, const QString &title, QWidget *pa
 
 void RecordWindow::addRow(const QString &label, QWidget *field)
 {
-    m_form->addRow(new QLabel(label, this), field);
+    m_form->addRow(new QLabel(label, m_fields), field);
 }
 
 QLineEdit *RecordWindow::addText(const QString &label, const QString &column, int maxLength)
@@ -67,6 +71,32 @@ QComboBox *RecordWindow::addChoice(const QString &label, const QString &column, 
     addRow(label, box);
     navigator->bind(box, column);
     return box;
+}
+
+QTableView *RecordWindow::addGrid(const char *name)
+{
+    RecordModel &model = navigator->model();
+    auto *grid = new QTableView(this);
+    grid->setObjectName(QLatin1String(name));
+    grid->setModel(&model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, grid](const QModelIndex &index) {
+                RecordModel &model = navigator->model();
+                if (!index.isValid() || model.setCurrent(index.row()))
+                    return;
+                QMessageBox::warning(this, appTitle(), model.lastError());
+                grid->selectRow(model.current());
+            });
+    connect(&model, &RecordModel::currentChanged, grid, [grid](int row) {
+        if (row >= 0 && grid->currentIndex().row() != row)
+            grid->selectRow(row);
+    });
+    return grid;
 }
 
 void RecordWindow::showEvent(QShowEvent *event)

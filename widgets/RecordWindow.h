@@ -8,6 +8,7 @@ class QComboBox;
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QVBoxLayout;
 
 // The shape every maintenance window shares: the navigator on top, one labelled box per column,
@@ -30,8 +31,13 @@ protected:
     // A drop-down that also accepts typing.
     QComboBox *addChoice(const QString &label, const QString &column, const QStringList &items);
     void addRow(const QString &label, QWidget *field);
+    // A grid of the model's rows whose selected row is the model's current row, both ways. A
+    // move refused because the edited row could not be saved is told, and the row stays.
+    QTableView *addGrid(const char *name);
     // Where a window puts things above the boxes (below the navigator).
     QVBoxLayout *top() const { return m_top; }
+    // The widget holding the labelled boxes, for a window that places them elsewhere (a page).
+    QWidget *fields() const { return m_fields; }
 
     void showEvent(QShowEvent *event) override;
     void reject() override;
@@ -40,5 +46,6 @@ private:
     bool mayLeave();
 
     QVBoxLayout *m_top;
+    QWidget *m_fields;
     QFormLayout *m_form;
 };

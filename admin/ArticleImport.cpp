@@ -1,0 +1,337 @@
+#include "ArticleImport.h"
+
+#include "AppPaths.h"
+#include "ArticleFields.h"
+#include "Sql.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QTextStream>
+
+struct ArticleImport::Column
+{
+    QString field;  // article column
+    QString where;  // as written in the settings, for messages
+    int index = -1; // cell of the row
+    int start = 0;  // fixed text: characters start..start+length-1 of the line
+    int length = -1;
+    bool seen = false;
+};
+
+QString ImportResult::summary() const
+{
+    return QStringLiteral("%1 artículos importados, %2 filas rechazadas").arg(imported).arg(rejected);
+}
+
+ArticleImport::ArticleImport(QSqlDatabase db, ImportSettings settings)
+    : m_db(std::move(db))
+    , m_settings(std::move(settings))
+{
+}
+
+namespace {
+
+using Kind = ImportReader::Kind;
+
+bool isSheet(Kind k)
+{
+    return k == Kind::Xls || k == Kind::Xlsx || k == Kind::Ods;
+}
+
+// "A" is 0, "AB" is 27; -1 when the text is not column letters.
+int letters(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 3)
+        return -1;
+    int c = 0;
+    for (QChar ch : text) {
+        if (ch < u'A' || ch > u'Z')
+            return -1;
+        c = c * 26 + (ch.unicode() - 'A' + 1);
+    }
+    return c - 1;
+}
+
+QString asText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == qint64(d) && qAbs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QLocale::c().toString(d, 'g', 15);
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    return v.toString();
+}
+
+} // namespace
+
+QString ArticleImport::place(const Column &c) const
+{
+    return isSheet(m_settings.tipo) || m_settings.tipo == Kind::Fixed
+               ? QStringLiteral("columna %1 (%2)").arg(c.where, c.field)
+               : QStringLiteral("columna %1").arg(c.field);
+}
+
+bool ArticleImport::resolve(QList<Column> &columns, const QStringList &names, QString *error) const
+{
+    for (Column &c : columns) {
+        const QString w = c.where.trimmed();
+        if (m_settings.tipo == Kind::Fixed) {
+            const QStringList parts = w.split(u'-');
+            bool ok1 = false;
+            bool ok2 = false;
+            if (parts.size() == 2) {
+                c.start = parts.at(0).trimmed().toInt(&ok1) - 1;
+                c.length = parts.at(1).trimmed().toInt(&ok2);
+            }
+            if (!ok1 || !ok2 || c.start < 0 || c.length < 1) {
+                *error = QStringLiteral("%1=%2: en texto de columnas fijas escriba inicio-largo, "
+                                        "por ejemplo 1-13.").arg(c.field, w);
+                return false;
+            }
+            c.index = 0;
+            continue;
+        }
+        bool isNumber = false;
+        const int number = w.toInt(&isNumber);
+        if (names.contains(w, Qt::CaseInsensitive)) {
+            for (int i = 0; i < names.size(); ++i) {
+                if (names.at(i).compare(w, Qt::CaseInsensitive) == 0) {
+                    c.index = i;
+                    break;
+                }
+            }
+        } else if (isNumber && number >= 1) {
+            c.index = number - 1;
+        } else if (isSheet(m_settings.tipo) && letters(w.toUpper()) >= 0) {
+            c.index = letters(w.toUpper());
+        } else {
+            *error = QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(w, c.field);
+            return false;
+        }
+        if (!names.isEmpty() && c.index >= names.size()) {
+            *error = QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(w, c.field);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row, const QList<Column> &columns,
+                                                  QString *why, QStringList *notes)
+{
+    QVariantMap values;
+    for (const Column &c : columns) {
+        QVariant cell = row.value(c.index);
+        if (m_settings.tipo == Kind::Fixed)
+            cell = cell.toString().mid(c.start, c.length).trimmed();
+        const auto refuse = [&](QString reason) {
+            if (reason.endsWith(u'.'))
+                reason.chop(1);
+            *why = place(c) + QStringLiteral(": ") + reason;
+            return std::nullopt;
+        };
+        if (cell.typeId() == QMetaType::QString) {
+            const QString t = cell.toString().trimmed();
+            if (t.isEmpty() || t == m_settings.textoNulo)
+                cell = QVariant();
+            else if (t == m_settings.textoVerdadero)
+                cell = true;
+            else if (t == m_settings.textoFalso)
+                cell = false;
+        }
+        const articles::Field &f = *articles::field(c.field);
+        if (f.kind == articles::Field::Text || f.kind == articles::Field::Rubro) {
+            if (cell.typeId() == QMetaType::Bool)
+                cell = cell.toBool() ? m_settings.textoVerdadero : m_settings.textoFalso;
+            QString text = asText(cell).trimmed();
+            if (f.kind == articles::Field::Rubro) {
+                if (text.isEmpty())
+                    continue;
+                if (cell.typeId() == QMetaType::Double) {
+                    QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT 1 FROM RUBRO WHERE ID = :id"));
+                    q.bindValue(QStringLiteral(":id"), text.toInt());
+                    sql::exec(q);
+                    if (!q.next())
+                        return refuse(QStringLiteral("no existe el rubro %1").arg(text));
+                    values.insert(f.column, text.toInt());
+                    continue;
+                }
+                text = text.left(f.maxLength);
+                auto it = m_rubros.find(text);
+                if (it == m_rubros.end())
+                    it = m_rubros.insert(text, articles::rubroByName(m_db, text, true));
+                values.insert(f.column, *it);
+                continue;
+            }
+            if (f.column == QLatin1String("CODIGO")) {
+                const QString refusal = articles::codeRefusal(text);
+                if (!refusal.isEmpty())
+                    return refuse(refusal);
+            } else if (text.size() > f.maxLength) {
+                if (f.column != QLatin1String("DESCRIPCION"))
+                    return refuse(QStringLiteral("«%1» tiene más de %2 caracteres").arg(text).arg(f.maxLength));
+                *notes << place(c) + QStringLiteral(": descripción cortada a %1 caracteres").arg(f.maxLength);
+                text = text.left(f.maxLength);
+            }
+            if (!text.isEmpty())
+                values.insert(f.column, text);
+            continue;
+        }
+        if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime)
+            return refuse(QStringLiteral("«%1» es una fecha, no un número").arg(asText(cell)));
+        if (cell.typeId() == QMetaType::Bool)
+            cell = cell.toBool() ? 1.0 : 0.0;
+        QString reason;
+        const auto stored = articles::toStored(f, cell, m_settings.separadorDecimal, &reason);
+        if (!stored)
+            return refuse(reason);
+        if (!stored->isNull())
+            values.insert(f.column, *stored);
+    }
+    return values;
+}
+
+ImportResult ArticleImport::run(const QString &path, const Progress &progress)
+{
+    ImportResult result;
+    QList<Column> columns;
+    bool hasCode = false;
+    for (const auto &[field, where] : m_settings.columnas) {
+        const QString name = field == QLatin1String("RUBRO") ? QStringLiteral("ID_RUBRO") : field;
+        if (!articles::field(name)) {
+            result.error = QStringLiteral("[Columnas] %1: no es un campo de los artículos.").arg(field);
+            return result;
+        }
+        hasCode = hasCode || name == QLatin1String("CODIGO");
+        columns.append({name, where});
+    }
+    if (!hasCode) {
+        result.error = QStringLiteral("Indique en qué columna está el código (CODIGO).");
+        return result;
+    }
+    std::optional<QString> pricePlace;
+    for (const Column &c : std::as_const(columns)) {
+        if (c.field == QLatin1String("PRECIO_VTA"))
+            pricePlace = place(c);
+    }
+    auto reader = ImportReader::open(m_settings.tipo, path, m_settings.textOptions(), &result.error);
+    if (!reader)
+        return result;
+    if (!reader->open(m_settings.hoja)) {
+        result.error = reader->error();
+        return result;
+    }
+
+    QFile log;
+    QTextStream logText(&log);
+    if (m_settings.registrarErrores) {
+        result.logPath = AppPaths::filePath(QStringLiteral("error.log"));
+        log.setFileName(result.logPath);
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            result.error = QStringLiteral("No se pudo escribir %1: %2").arg(result.logPath, log.errorString());
+            return result;
+        }
+        logText << QStringLiteral("Importación de %1\n").arg(path);
+    }
+    const auto fail = [&](const QString &error) {
+        result = ImportResult{0, 0, false, false, error, result.logPath};
+        if (log.isOpen())
+            logText << error << u'\n';
+        return result;
+    };
+
+    m_rubros.clear();
+    try {
+        sql::Transaction tx(m_db);
+        articles::Statements statements(m_db);
+        QStringList header = reader->columnNames();
+        bool resolved = false;
+        qint64 dataRows = 0;
+        QVariantList row;
+        while (reader->next(row)) {
+            const qint64 n = reader->rowNumber();
+            if (progress && n % 200 == 0 && !progress(n)) {
+                result = ImportResult{};
+                result.cancelled = true;
+                result.error = QStringLiteral("Importación cancelada: no se guardó nada.");
+                return result;
+            }
+            if (n < m_settings.filaInicial) {
+                if (n == m_settings.filaInicial - 1 && header.isEmpty() && !isSheet(m_settings.tipo))
+                    for (const QVariant &v : std::as_const(row))
+                        header << asText(v).trimmed();
+                continue;
+            }
+            if (std::all_of(row.begin(), row.end(), [](const QVariant &v) { return asText(v).trimmed().isEmpty(); }))
+                continue;
+            if (!resolved) {
+                QString error;
+                if (!resolve(columns, header, &error))
+                    return fail(error);
+                resolved = true;
+            }
+            ++dataRows;
+            for (Column &c : columns)
+                c.seen = c.seen || c.index < row.size();
+            QString why;
+            QStringList notes;
+            auto values = convert(row, columns, &why, &notes);
+            if (values) {
+                const QString code = values->value(QStringLiteral("CODIGO")).toString();
+                if (code.isEmpty()) {
+                    why = QStringLiteral("sin código");
+                    values.reset();
+                } else if (const int id = statements.idByCode(code); id != 0) {
+                    if (m_settings.actualizar) {
+                        values->remove(QStringLiteral("CODIGO"));
+                        articles::update(m_db, id, *values);
+                    } else {
+                        why = QStringLiteral("ya existe un artículo con el código «%1»").arg(code);
+                        values.reset();
+                    }
+                } else if (pricePlace && !values->contains(QStringLiteral("PRECIO_VTA"))) {
+                    // An article sold at no price is never what an empty cell meant.
+                    why = *pricePlace + QStringLiteral(": falta el precio");
+                    values.reset();
+                } else {
+                    statements.insert(*values);
+                }
+            }
+            for (const QString &note : std::as_const(notes)) {
+                if (log.isOpen())
+                    logText << QStringLiteral("Fila %1, %2\n").arg(n).arg(note);
+            }
+            if (values) {
+                ++result.imported;
+                continue;
+            }
+            const QString message = QStringLiteral("Fila %1, %2").arg(n).arg(why);
+            if (!m_settings.registrarErrores)
+                return fail(message + QStringLiteral(". No se importó nada."));
+            ++result.rejected;
+            logText << message << u'\n';
+        }
+        if (!reader->error().isEmpty())
+            return fail(reader->error() + QStringLiteral(" No se importó nada."));
+        if (dataRows == 0)
+            return fail(QStringLiteral("La hoja no tiene filas para importar desde la fila %1.")
+                            .arg(m_settings.filaInicial));
+        for (const Column &c : std::as_const(columns)) {
+            if (!c.seen && m_settings.tipo != Kind::Fixed)
+                return fail(QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(c.where, c.field));
+        }
+        if (result.imported == 0)
+            return fail(QStringLiteral("Ninguna fila se pudo importar: %1.").arg(result.summary()));
+        tx.commit();
+    } catch (const DbError &e) {
+        return fail(e.fullText());
+    }
+    result.stored = true;
+    if (log.isOpen())
+        logText << result.summary() << u'\n';
+    return result;
+}

@@ -1,0 +1,215 @@
+#include "ArticleRecords.h"
+
+#include "ArticleFields.h"
+#include "Decimal.h"
+#include "Sql.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+
+namespace {
+
+const QStringList kColumns{
+    QStringLiteral("ID"),         QStringLiteral("CODIGO"),       QStringLiteral("COD_EXTRA"),
+    QStringLiteral("DESCRIPCION"), QStringLiteral("COSTO"),       QStringLiteral("PRECIO_VTA"),
+    QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),        QStringLiteral("CANTIDAD_C"),
+    QStringLiteral("CANTIDAD_V"), QStringLiteral("STOCK"),        QStringLiteral("ID_RUBRO"),
+};
+
+} // namespace
+
+bool ArticleRecords::isNumber(const QString &column)
+{
+    const articles::Field *f = articles::field(column);
+    return column == QLatin1String("STOCK")
+           || (f && f->kind != articles::Field::Text && f->kind != articles::Field::Rubro);
+}
+
+ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
+    // A page at a time: a shop may keep a million articles, and the list shows a few dozen.
+    : RecordModel(db, {QStringLiteral("ARTICULOS"), kColumns, QStringLiteral("ID"), QStringLiteral("ID"),
+                       {QStringLiteral("STOCK")}, 500},
+                  parent)
+    , m_db(std::move(db))
+{
+    setSaveHook([this](const QSqlDatabase &db, Change &change) { return check(db, change); });
+    setHeaderData(column(QStringLiteral("PRECIO_VTA")), Qt::Horizontal, QStringLiteral("PR. LISTA 1"));
+    setHeaderData(column(QStringLiteral("PRECIO_VTA_2")), Qt::Horizontal, QStringLiteral("PR. LISTA_2"));
+    setHeaderData(column(QStringLiteral("CANTIDAD_C")), Qt::Horizontal, QStringLiteral("CANT_COMPRA"));
+    setHeaderData(column(QStringLiteral("CANTIDAD_V")), Qt::Horizontal, QStringLiteral("CANT_VENTAS"));
+    // A new photo belongs to the row being edited: it goes with its save or its cancel.
+    connect(this, &RecordModel::stateChanged, this, [this](State s) {
+        if (s == State::Browse)
+            m_newPhoto.clear();
+    });
+    connect(this, &RecordModel::currentChanged, this, [this] {
+        if (!editing())
+            m_newPhoto.clear();
+    });
+}
+
+QVariant ArticleRecords::data(const QModelIndex &index, int role) const
+{
+    const QVariant v = RecordModel::data(index, role == Qt::TextAlignmentRole ? Qt::DisplayRole : role);
+    const QString name = kColumns.value(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return isNumber(name) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return v;
+    if (v.typeId() == QMetaType::Double && isNumber(name))
+        return Money::fromDouble(v.toDouble()).toString();
+    if (name == QLatin1String("CODIGO"))
+        return v.toString().remove(QRegularExpression(QStringLiteral(" +$")));
+    if (name == QLatin1String("ID_RUBRO") && v.typeId() != QMetaType::QString && !v.isNull())
+        return m_rubroById.value(v.toInt(), v.toString());
+    return v;
+}
+
+bool ArticleRecords::refresh()
+{
+    if (editing())
+        return RecordModel::refresh();
+    QHash<int, QString> byId;
+    QStringList names;
+    const bool ok = run([&] {
+        sql::inTransaction(m_db, [&] {
+            byId.clear();
+            names.clear();
+            QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT ID, RUBRO FROM RUBRO ORDER BY ID"));
+            sql::exec(q);
+            while (q.next()) {
+                byId.insert(q.value(0).toInt(), q.value(1).toString());
+                names << q.value(1).toString();
+            }
+        });
+    });
+    if (!ok)
+        return false;
+    m_rubroById = byId;
+    m_rubroNames = names;
+    return RecordModel::refresh();
+}
+
+bool ArticleRecords::buscar(const QString &text)
+{
+    int id = 0;
+    const bool ok = run([&] {
+        // A text that no stored code can equal is not looked for.
+        if (articles::codeRefusal(text).isEmpty())
+            id = sql::inTransaction(m_db, [&] { return articles::idByCode(m_db, text); });
+    });
+    if (!ok || id == 0)
+        return false;
+    return goToId(id);
+}
+
+bool ArticleRecords::goToId(int id)
+{
+    const int idColumn = column(QStringLiteral("ID"));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0;; ++r) {
+            if (r == rowCount()) {
+                // Rows are in ID order: the article may be in a page not loaded yet.
+                if (!canFetchMore())
+                    break;
+                fetchMore();
+                if (r == rowCount())
+                    break;
+            }
+            if (RecordModel::data(index(r, idColumn)).toInt() == id)
+                return setCurrent(r);
+        }
+        // Stored since the rows were loaded (a quick add, an import, another register).
+        if (pass == 0 && !refresh())
+            return false;
+    }
+    return false;
+}
+
+QByteArray ArticleRecords::photo()
+{
+    if (!m_newPhoto.isEmpty())
+        return m_newPhoto;
+    const int id = value(QStringLiteral("ID")).toInt();
+    if (id <= 0)
+        return {};
+    return sql::inTransaction(m_db, [&] {
+        QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT FOTO FROM ARTICULOS WHERE ID = :id"));
+        q.bindValue(QStringLiteral(":id"), id);
+        sql::exec(q);
+        return q.next() ? q.value(0).toByteArray() : QByteArray();
+    });
+}
+
+bool ArticleRecords::loadPhoto(const QString &path, QString *why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("No se pudo leer %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    const QImage image = reader.read();
+    if (!QList<QByteArray>{"bmp", "jpeg", "png"}.contains(format) || image.isNull()) {
+        *why = QStringLiteral("%1 no es una imagen .bmp, .jpg o .png que se pueda mostrar.").arg(path);
+        return false;
+    }
+    if (current() < 0 || !edit()) {
+        *why = QStringLiteral("Elija primero el artículo de la foto.");
+        return false;
+    }
+    m_newPhoto = bytes;
+    emit currentChanged(current());
+    return true;
+}
+
+QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
+{
+    const int id = change.original.value(QStringLiteral("ID")).toInt();
+    if (change.kind == Change::Delete) {
+        QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 1 FROM DETALLE_DOC WHERE IDART = :id"));
+        q.bindValue(QStringLiteral(":id"), id);
+        sql::exec(q);
+        if (q.next())
+            return QStringLiteral("El artículo tiene ventas registradas: no se puede eliminar.");
+        return {};
+    }
+    QVariantMap &v = change.values;
+    const QString codigo = data(index(current(), column(QStringLiteral("CODIGO")))).toString();
+    if (const QString refusal = articles::codeRefusal(codigo); !refusal.isEmpty())
+        return refusal;
+    if (articles::idByCode(db, codigo, id) != 0)
+        return QStringLiteral("Ya existe otro artículo con el código «%1».").arg(codigo);
+    v.insert(QStringLiteral("CODIGO"), codigo);
+    for (const articles::Field &f : articles::fields()) {
+        QString why;
+        const QVariant typed = data(index(current(), column(f.column)), Qt::EditRole);
+        if (f.kind == articles::Field::Rubro) {
+            const QString name = typed.toString();
+            const int rubro = name.isEmpty() ? articles::kRubroVarios : articles::rubroByName(db, name, false);
+            if (rubro == 0)
+                return QStringLiteral("No existe el rubro «%1».").arg(name);
+            v.insert(f.column, rubro);
+            continue;
+        }
+        const auto stored = articles::toStored(f, typed, QLocale().decimalPoint().at(0), &why);
+        if (!stored)
+            return QStringLiteral("%1: %2.").arg(f.column, why);
+        if (f.kind == articles::Field::Text && stored->toString().size() > f.maxLength)
+            return QStringLiteral("%1 tiene más de %2 caracteres.").arg(f.column).arg(f.maxLength);
+        v.insert(f.column, *stored);
+    }
+    const double stock = v.value(QStringLiteral("CANTIDAD_C")).toDouble()
+                         - v.value(QStringLiteral("CANTIDAD_V")).toDouble();
+    v.insert(QStringLiteral("STOCK"), Money::fromDouble(stock).toDouble());
+    if (!m_newPhoto.isEmpty())
+        v.insert(QStringLiteral("FOTO"), m_newPhoto);
+    return {};
+}
