@@ -2,11 +2,13 @@
 
 #include "DbError.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QSqlError>
 #include <QThreadPool>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace reports {
@@ -43,6 +45,14 @@ SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listi
                            std::chrono::milliseconds delay)
     : m_state(std::make_shared<State>())
 {
+    // A count left running when the program quits is waited for, so its connection is closed
+    // on its thread before the database driver goes away.
+    static std::once_flag waitAtQuit;
+    std::call_once(waitAtQuit, [] {
+        if (QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                             [] { QThreadPool::globalInstance()->waitForDone(); });
+    });
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();
     const QString sourceName = source.connectionName();

@@ -60,6 +60,25 @@ QString conditionsOf(const SalesRequest &r)
     return conditionOf(r.selection);
 }
 
+// The selection as a condition on a document D alone.
+QString documentConditionsOf(const SalesRequest &r)
+{
+    QString condition;
+    switch (r.selection) {
+    case SalesSelection::Operator:
+        condition = QStringLiteral("D.ID_OPERADOR IN (SELECT ID FROM USUARIOS WHERE NOMBRE = :OPE)");
+        break;
+    case SalesSelection::Category:
+        condition = QStringLiteral("EXISTS (SELECT 1 FROM DETALLE_DOC L "
+                                   "WHERE L.IDFAC = D.IDF AND L.IDRUB = :RUB)");
+        break;
+    case SalesSelection::Date:
+    case SalesSelection::Letter:
+        return conditionsOf(r);
+    }
+    return r.period ? condition + QStringLiteral(" AND ") + kPeriod : condition;
+}
+
 // The lines of the documents numbered :LO to :HI, no newer than the counted ones.
 QString listingSql(const SalesRequest &r)
 {
@@ -565,12 +584,10 @@ SalesRows SalesReport::rows(const SalesListing &listing, qint64 first, qint64 co
 
 SalesRows SalesReport::leadingRows(const SalesListing &listing, qint64 count) const
 {
-    // The next document with a listed line, found from the number index onwards.
-    const QString users = listing.request.selection == SalesSelection::Operator ? kInnerUser
-                                                                                 : kOuterUser;
-    const QString next = QStringLiteral("SELECT FIRST 1 D.NUMERO FROM DETALLE_DOC L "
-                                        "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ")
-                         + users + QStringLiteral("WHERE ") + conditionsOf(listing.request)
+    // The next document of the listing, found walking the number index: the selection is
+    // asked of each document on the way rather than joined, which would sort all of them.
+    const QString next = QStringLiteral("SELECT FIRST 1 D.NUMERO FROM DOCUMENTOS D WHERE ")
+                         + documentConditionsOf(listing.request)
                          + QStringLiteral(" AND D.NUMERO >= :LO ORDER BY D.NUMERO");
     SalesRows out;
     qint64 from = std::numeric_limits<qint32>::min();

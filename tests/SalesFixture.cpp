@@ -119,4 +119,13 @@ void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers)
     }
 }
 
+void seedMany(const QSqlDatabase &db)
+{
+    seed(db);
+    QList<int> numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers << 200 + 7 * i;
+    storeNumbered(db, numbers);
+}
+
 } // namespace salesfixture

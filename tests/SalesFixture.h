@@ -25,4 +25,8 @@ reports::SalesRequest requestFor(reports::SalesSelection selection, const QStrin
 // L1, L2, L3 of 1,00 without category.
 void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers);
 
+// The seed and 300 documents like storeNumbered's, numbered 200, 207, 214…: many pages of ANA
+// spread over several blocks.
+void seedMany(const QSqlDatabase &db);
+
 } // namespace salesfixture

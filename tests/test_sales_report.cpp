@@ -586,11 +586,7 @@ void TestSalesReport::pagesLaidOutOneAtATime()
 void TestSalesReport::pagesReadFromTheDatabaseAsShown()
 {
     TestDatabase t;
-    seed(t.dm.DB);
-    QList<int> numbers;
-    for (int i = 0; i < 300; ++i)
-        numbers << 200 + 7 * i;
-    storeNumbered(t.dm.DB, numbers);
+    seedMany(t.dm.DB);
     const SalesReport report(t.dm.DB);
     const auto whole = prepareSalesReport(*report.load(requestFor(SalesSelection::Date), nullptr),
                                           QImage(), nullptr);
@@ -670,11 +666,7 @@ void TestSalesReport::countedInTheBackgroundAsAtOnce()
     QFETCH(int, selection);
     QFETCH(QString, typed);
     TestDatabase t;
-    seed(t.dm.DB);
-    QList<int> numbers;
-    for (int i = 0; i < 300; ++i)
-        numbers << 200 + 7 * i;
-    storeNumbered(t.dm.DB, numbers);
+    seedMany(t.dm.DB);
     run(t.dm.DB, "UPDATE DETALLE_DOC SET IDRUB = 1 WHERE IDRUB = 0");
     const SalesReport report(t.dm.DB);
     const SalesRequest request = requestFor(SalesSelection(selection), typed);

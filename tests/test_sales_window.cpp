@@ -50,15 +50,6 @@ private:
     std::function<void(W *)> m_check;
 };
 
-// Documents of kDay for ANA enough for a listing of several pages.
-void storeMany(const QSqlDatabase &db, int documents)
-{
-    QList<int> numbers;
-    for (int i = 0; i < documents; ++i)
-        numbers << 1000 + 3 * i;
-    storeNumbered(db, numbers);
-}
-
 QString pageLabel(ReportPreview *p)
 {
     for (QLabel *l : p->findChildren<QLabel *>()) {
@@ -86,12 +77,26 @@ bool countConnectionOpen()
     return false;
 }
 
-void showOperator(TFventas &w, const QString &name)
+// The window on a listing of ANA of many pages, whose count waits for delay; and the pages
+// of that listing counted at once, to compare.
+struct LongListing
 {
-    w.show();
-    w.Ropciones->button(1)->click();
-    w.vendedor->setCurrentText(name);
-}
+    explicit LongListing(std::chrono::milliseconds delay)
+    {
+        seedMany(t.dm.DB);
+        w.setCountDelay(delay);
+        w.show();
+        w.Ropciones->button(1)->click();
+        w.vendedor->setCurrentText(QStringLiteral("ANA"));
+        whole = SalesReport(t.dm.DB).load(w.request(), nullptr);
+        pages = int(prepareSalesReport(*whole, QImage(), nullptr)->pages.size());
+    }
+
+    TestDatabase t;
+    TFventas w{t.dm.DB};
+    std::optional<SalesListing> whole;
+    int pages = 0;
+};
 
 // Saves a picture of the widget when TARVO_SCREENSHOTS names a folder, to look at the windows.
 void picture(QWidget *w, const QString &name)
@@ -286,15 +291,7 @@ void TestSalesWindow::exportsFromThePreview()
 // total's commands and the export wait. Closing then stops the count and its connection.
 void TestSalesWindow::firstPageWhileCountingThenClosed()
 {
-    TestDatabase t;
-    seed(t.dm.DB);
-    storeMany(t.dm.DB, 40);
-    TFventas w(t.dm.DB);
-    w.setCountDelay(std::chrono::minutes(5));
-    showOperator(w, "ANA");
-    const auto whole = SalesReport(t.dm.DB).load(w.request(), nullptr);
-    const auto all = prepareSalesReport(*whole, QImage(), nullptr);
-    QVERIFY(all);
+    LongListing l(std::chrono::minutes(5));
     QString label;
     int pages = 0;
     bool counting = false, excel = true, print = true, last = true;
@@ -311,13 +308,13 @@ void TestSalesWindow::firstPageWhileCountingThenClosed()
     });
     QElapsedTimer shown;
     shown.start();
-    w.BTN_mostrar_informe->click();
+    l.w.BTN_mostrar_informe->click();
     QVERIFY(counting);
     // The pages the first rows read fill, and no further.
-    QVERIFY(pages >= 1 && pages < all->pages.size());
+    QVERIFY(pages >= 1 && pages < l.pages);
     QCOMPARE(label, QStringLiteral("Página %1 de …").arg(pages));
     QVERIFY(!excel && !print && !last);
-    QVERIFY(!w.lastListing()->counted);
+    QVERIFY(!l.w.lastListing()->counted);
     // The worker saw the cancel during its wait, well before the five minutes.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     QVERIFY(shown.elapsed() < 60000);
@@ -327,15 +324,8 @@ void TestSalesWindow::firstPageWhileCountingThenClosed()
 // The count comes while the preview is open: the real page count, the total, the export.
 void TestSalesWindow::countArrivesInThePreview()
 {
-    TestDatabase t;
-    seed(t.dm.DB);
-    storeMany(t.dm.DB, 40);
-    TFventas w(t.dm.DB);
-    w.setCountDelay(std::chrono::milliseconds(300));
-    showOperator(w, "ANA");
-    const auto whole = SalesReport(t.dm.DB).load(w.request(), nullptr);
-    const auto all = prepareSalesReport(*whole, QImage(), nullptr);
-    QVERIFY(all && all->pages.size() > 2);
+    LongListing l(std::chrono::milliseconds(300));
+    QVERIFY(l.pages > 2);
     QString before, after;
     int pages = 0;
     bool excel = false;
@@ -347,14 +337,15 @@ void TestSalesWindow::countArrivesInThePreview()
         after = pageLabel(p);
         excel = enabled(p, "Exportar a Excel");
     });
-    w.BTN_mostrar_informe->click();
+    l.w.BTN_mostrar_informe->click();
     QCOMPARE(before, QStringLiteral("Página 1 de …"));
-    QCOMPARE(pages, all->pages.size());
+    QCOMPARE(pages, l.pages);
     QCOMPARE(after, QStringLiteral("Página %1 de %1").arg(pages));
     QVERIFY(excel);
-    QVERIFY(w.lastListing()->counted);
-    QCOMPARE(w.lastListing()->lineCount, whole->lineCount);
-    QCOMPARE(w.lastListing()->total, whole->total);
+    const SalesListing &shown = *l.w.lastListing();
+    QVERIFY(shown.counted);
+    QCOMPARE(shown.lineCount, l.whole->lineCount);
+    QCOMPARE(shown.total, l.whole->total);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     QVERIFY(!countConnectionOpen());
 }
