@@ -241,7 +241,7 @@ BENCHMARK(BM_OperatorYearFirstPage)->Unit(benchmark::kMillisecond)->Iterations(1
 // What "Mostrar Informe" does for a listing counted in the background: open it without its
 // count, start the count on its own connection, read the first rows and paint page 1. The time
 // until the count arrives is the counter "count_s", from the same start.
-void BM_OperatorYearFirstPageWhileCounting(benchmark::State &state)
+void firstPageWhileCounting(const SalesRequest &request, benchmark::State &state)
 {
     const SalesReport report(database().DB);
     QImage page(1123, 794, QImage::Format_RGB32);
@@ -250,7 +250,7 @@ void BM_OperatorYearFirstPageWhileCounting(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const auto listing = report.open(operatorYear(), nullptr, QDate::currentDate(),
+        const auto listing = report.open(request, nullptr, QDate::currentDate(),
                                          SalesCounting::Later);
         const SalesCounter counter(database().DB, *listing);
         const auto pages = leadingPageSource(*listing, report.leadingRows(*listing, 200), nullptr);
@@ -268,7 +268,33 @@ void BM_OperatorYearFirstPageWhileCounting(benchmark::State &state)
     state.counters["count_s"] = countSeconds;
     state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
 }
+
+void BM_OperatorYearFirstPageWhileCounting(benchmark::State &state)
+{
+    firstPageWhileCounting(operatorYear(), state);
+}
 BENCHMARK(BM_OperatorYearFirstPageWhileCounting)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A category (a fiftieth of the lines) and the credit notes (a hundredth of the documents)
+// over the same year: sparser listings, whose first rows take more blocks to find.
+void BM_CategoryYearFirstPageWhileCounting(benchmark::State &state)
+{
+    SalesRequest r = operatorYear();
+    r.selection = SalesSelection::Category;
+    r.text = QStringLiteral("RUBRO 7");
+    firstPageWhileCounting(r, state);
+}
+BENCHMARK(BM_CategoryYearFirstPageWhileCounting)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CreditNotesYearFirstPageWhileCounting(benchmark::State &state)
+{
+    SalesRequest r = operatorYear();
+    r.selection = SalesSelection::Letter;
+    r.text = QStringLiteral("NC");
+    firstPageWhileCounting(r, state);
+}
+BENCHMARK(BM_CreditNotesYearFirstPageWhileCounting)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // "Última" in the preview: only the last block of documents is read.
 void BM_OperatorYearLastPage(benchmark::State &state)

@@ -210,7 +210,8 @@ void ReportPreview::countArrived(PageSource pages)
 void ReportPreview::countFailed(const QString &reason)
 {
     showProgress(false);
-    m_pageLabel->setText(QStringLiteral("Página %1 de ?").arg(currentPage()));
+    m_unknownCount = QStringLiteral("?");
+    updatePageLabel();
     QMessageBox::warning(this, appTitle(), reason);
 }
 
@@ -269,7 +270,8 @@ void ReportPreview::fit()
 void ReportPreview::updatePageLabel()
 {
     if (m_counting)
-        m_pageLabel->setText(QStringLiteral("Página %1 de …").arg(currentPage()));
+        m_pageLabel->setText(
+            QStringLiteral("Página %1 de %2").arg(currentPage()).arg(m_unknownCount));
     else
         m_pageLabel->setText(
             QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));

@@ -94,6 +94,7 @@ private:
     QList<QAction *> m_wholeReport; // what needs every page
     QAction *m_progress = nullptr; // the busy bar while counting
     bool m_counting = false;
+    QString m_unknownCount = QStringLiteral("…"); // the page count while it is not known
 };
 
 // Shows the preview maximised until the user closes it.

@@ -66,7 +66,8 @@ QString documentConditionsOf(const SalesRequest &r)
     QString condition;
     switch (r.selection) {
     case SalesSelection::Operator:
-        condition = QStringLiteral("D.ID_OPERADOR IN (SELECT ID FROM USUARIOS WHERE NOMBRE = :OPE)");
+        condition = QStringLiteral(
+            "D.ID_OPERADOR IN (SELECT ID FROM USUARIOS WHERE NOMBRE = :OPE)");
         break;
     case SalesSelection::Category:
         condition = QStringLiteral("EXISTS (SELECT 1 FROM DETALLE_DOC L "
