@@ -269,32 +269,22 @@ void firstPageWhileCounting(const SalesRequest &request, benchmark::State &state
     state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
 }
 
-void BM_OperatorYearFirstPageWhileCounting(benchmark::State &state)
-{
-    firstPageWhileCounting(operatorYear(), state);
-}
-BENCHMARK(BM_OperatorYearFirstPageWhileCounting)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// A category (a fiftieth of the lines) and the credit notes (a hundredth of the documents)
-// over the same year: sparser listings, whose first rows take more blocks to find.
-void BM_CategoryYearFirstPageWhileCounting(benchmark::State &state)
+// The operator's year; a category (a fiftieth of the lines) and the credit notes (a hundredth
+// of the documents) over the same year are sparser, their first rows take more blocks to find.
+void BM_YearFirstPageWhileCounting(benchmark::State &state, SalesSelection selection,
+                                   const char *text)
 {
     SalesRequest r = operatorYear();
-    r.selection = SalesSelection::Category;
-    r.text = QStringLiteral("RUBRO 7");
+    r.selection = selection;
+    r.text = QString::fromUtf8(text);
     firstPageWhileCounting(r, state);
 }
-BENCHMARK(BM_CategoryYearFirstPageWhileCounting)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_CreditNotesYearFirstPageWhileCounting(benchmark::State &state)
-{
-    SalesRequest r = operatorYear();
-    r.selection = SalesSelection::Letter;
-    r.text = QStringLiteral("NC");
-    firstPageWhileCounting(r, state);
-}
-BENCHMARK(BM_CreditNotesYearFirstPageWhileCounting)->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, operador, SalesSelection::Operator, "OPERADOR 2")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, rubro, SalesSelection::Category, "RUBRO 7")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, notas_credito, SalesSelection::Letter, "NC")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // "Última" in the preview: only the last block of documents is read.
 void BM_OperatorYearLastPage(benchmark::State &state)
