@@ -1,5 +1,6 @@
 #include "DbError.h"
 #include "SalesChart.h"
+#include "SalesCounter.h"
 #include "SalesExport.h"
 #include "SalesPages.h"
 #include "SalesReport.h"
@@ -7,11 +8,13 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -234,6 +237,54 @@ void BM_OperatorYearFirstPage(benchmark::State &state)
     showFirstPage(operatorYear(), state);
 }
 BENCHMARK(BM_OperatorYearFirstPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What "Mostrar Informe" does for a listing counted in the background: open it without its
+// count, start the count on its own connection, read the first rows and paint page 1. The time
+// until the count arrives is the counter "count_s", from the same start.
+void firstPageWhileCounting(const SalesRequest &request, benchmark::State &state)
+{
+    const SalesReport report(database().DB);
+    QImage page(1123, 794, QImage::Format_RGB32);
+    double countSeconds = 0;
+    qint64 lines = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const auto listing = report.open(request, nullptr, QDate::currentDate(),
+                                         SalesCounting::Later);
+        const SalesCounter counter(database().DB, *listing);
+        const auto pages = leadingPageSource(*listing, report.leadingRows(*listing, 200), nullptr);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        renderPage(painter, pages->page(0), 0, page.rect());
+        state.PauseTiming();
+        while (!counter.finished())
+            QThread::msleep(5);
+        countSeconds = clock.elapsed() / 1000.0;
+        lines = counter.result() ? counter.result()->lineCount : -1;
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines);
+    state.counters["count_s"] = countSeconds;
+    state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
+}
+
+// The operator's year; a category (a fiftieth of the lines) and the credit notes (a hundredth
+// of the documents) over the same year are sparser, their first rows take more blocks to find.
+void BM_YearFirstPageWhileCounting(benchmark::State &state, SalesSelection selection,
+                                   const char *text)
+{
+    SalesRequest r = operatorYear();
+    r.selection = selection;
+    r.text = QString::fromUtf8(text);
+    firstPageWhileCounting(r, state);
+}
+BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, operador, SalesSelection::Operator, "OPERADOR 2")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, rubro, SalesSelection::Category, "RUBRO 7")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, notas_credito, SalesSelection::Letter, "NC")
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // "Última" in the preview: only the last block of documents is read.
 void BM_OperatorYearLastPage(benchmark::State &state)

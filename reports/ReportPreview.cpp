@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
@@ -44,6 +45,13 @@ void PageView::showPage(int index)
     if (index == m_index && m_prepared)
         return;
     m_index = index;
+    m_prepared.reset();
+    m_error.clear();
+    update();
+}
+
+void PageView::reload()
+{
     m_prepared.reset();
     m_error.clear();
     update();
@@ -103,11 +111,12 @@ ReportPreview::ReportPreview(PageSource pages, QWidget *parent)
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    add(QStyle::SP_DialogYesButton, QStringLiteral("Imprimir"), &ReportPreview::print);
+    m_wholeReport << add(QStyle::SP_DialogYesButton, QStringLiteral("Imprimir"),
+                         &ReportPreview::print);
     add(QStyle::SP_FileDialogDetailedView, QStringLiteral("Configurar página"),
         &ReportPreview::pageSetup);
-    add(QStyle::SP_DialogSaveButton, QStringLiteral("Exportar a PDF"),
-        &ReportPreview::askExportPdf);
+    m_wholeReport << add(QStyle::SP_DialogSaveButton, QStringLiteral("Exportar a PDF"),
+                         &ReportPreview::askExportPdf);
     bar->addSeparator();
     add(QStyle::SP_ArrowUp, QStringLiteral("Acercar"),
         [this] { zoomTo(m_view->scale() * kZoomStep); });
@@ -132,7 +141,14 @@ ReportPreview::ReportPreview(PageSource pages, QWidget *parent)
     bar->addWidget(m_pageLabel);
     add(QStyle::SP_MediaSeekForward, QStringLiteral("Siguiente"),
         [this] { goToPage(currentPage() + 1); });
-    add(QStyle::SP_MediaSkipForward, QStringLiteral("Última"), [this] { goToPage(pageCount()); });
+    m_wholeReport << add(QStyle::SP_MediaSkipForward, QStringLiteral("Última"),
+                         [this] { goToPage(pageCount()); });
+    auto *busy = new QProgressBar(this);
+    busy->setRange(0, 0);
+    busy->setMaximumWidth(160);
+    busy->setToolTip(QStringLiteral("Contando las páginas del informe…"));
+    m_progress = bar->addWidget(busy);
+    m_progress->setVisible(false);
     bar->addSeparator();
     m_close = add(QStyle::SP_DialogCloseButton, QStringLiteral("Cerrar"), &QDialog::accept);
 
@@ -167,6 +183,41 @@ void ReportPreview::addCommand(const QString &caption, QStyle::StandardPixmap ic
     auto *a = new QAction(style()->standardIcon(icon), caption, m_bar);
     connect(a, &QAction::triggered, this, action);
     m_bar->insertAction(m_close, a);
+    a->setEnabled(!m_counting);
+    m_wholeReport << a;
+}
+
+void ReportPreview::waitForCount()
+{
+    m_counting = true;
+    for (QAction *a : std::as_const(m_wholeReport))
+        a->setEnabled(false);
+    showProgress(true);
+    updatePageLabel();
+}
+
+void ReportPreview::countArrived(PageSource pages)
+{
+    m_pages = std::move(pages);
+    m_counting = false;
+    for (QAction *a : std::as_const(m_wholeReport))
+        a->setEnabled(true);
+    showProgress(false);
+    m_view->reload();
+    goToPage(currentPage());
+}
+
+void ReportPreview::countFailed(const QString &reason)
+{
+    showProgress(false);
+    m_unknownCount = QStringLiteral("?");
+    updatePageLabel();
+    QMessageBox::warning(this, appTitle(), reason);
+}
+
+void ReportPreview::showProgress(bool on)
+{
+    m_progress->setVisible(on);
 }
 
 QString ReportPreview::exportPdf(const QString &path) const
@@ -218,7 +269,12 @@ void ReportPreview::fit()
 
 void ReportPreview::updatePageLabel()
 {
-    m_pageLabel->setText(QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
+    if (m_counting)
+        m_pageLabel->setText(
+            QStringLiteral("Página %1 de %2").arg(currentPage()).arg(m_unknownCount));
+    else
+        m_pageLabel->setText(
+            QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
 }
 
 void ReportPreview::print()

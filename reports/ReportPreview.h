@@ -22,6 +22,8 @@ public:
     explicit PageView(const PageSource &pages, QWidget *parent = nullptr);
 
     void showPage(int index);
+    // Lays out the page shown again, from pages that changed.
+    void reload();
     int page() const { return m_index; }
     // Pixels per millimetre of paper.
     void setScale(double pixelsPerMm);
@@ -55,6 +57,14 @@ public:
     // Adds a captioned button before "Cerrar" that runs action.
     void addCommand(const QString &caption, QStyle::StandardPixmap icon,
                     const std::function<void()> &action);
+    // While the report is still being counted: only the pages known can be reached, a busy bar
+    // shows, and printing, exporting and the added commands wait.
+    void waitForCount();
+    // The whole report, once counted.
+    void countArrived(PageSource pages);
+    // The count failed: the pages known stay, with the reason.
+    void countFailed(const QString &reason);
+    bool counting() const { return m_counting; }
     // Writes the report to path; an empty text or a Spanish reason.
     QString exportPdf(const QString &path) const;
 
@@ -68,6 +78,7 @@ private:
     void zoomTo(double factor);
     void fit();
     void updatePageLabel();
+    void showProgress(bool on);
     void print();
     void pageSetup();
     void askExportPdf();
@@ -80,6 +91,10 @@ private:
     QLabel *m_pageLabel = nullptr;
     QToolBar *m_bar = nullptr;
     QAction *m_close = nullptr;
+    QList<QAction *> m_wholeReport; // what needs every page
+    QAction *m_progress = nullptr; // the busy bar while counting
+    bool m_counting = false;
+    QString m_unknownCount = QStringLiteral("…"); // the page count while it is not known
 };
 
 // Shows the preview maximised until the user closes it.

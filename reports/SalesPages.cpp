@@ -4,6 +4,19 @@
 
 namespace reports {
 
+namespace {
+
+std::optional<PageSource> sourceOf(std::optional<SalesPages> pages)
+{
+    if (!pages)
+        return std::nullopt;
+    auto shared = std::make_shared<const SalesPages>(std::move(*pages));
+    return PageSource{shared->layout(), shared->count(),
+                      [shared](int page) { return shared->page(page); }};
+}
+
+} // namespace
+
 std::optional<SalesPages> SalesPages::make(const SalesListing &listing, RowReader rows,
                                            const QImage &chart, QString *error)
 {
@@ -26,6 +39,13 @@ std::optional<SalesPages> SalesPages::make(const SalesListing &listing, RowReade
         lastRows = more - qint64(p.m_rowPages - 2) * g.otherRows;
     }
     p.m_summaryFits = g.summaryFits(int(lastRows), p.m_rowPages == 1);
+    if (!listing.counted) {
+        // Until the count comes only the pages full of the rows at hand are known, and the
+        // total is not: no summary band yet.
+        p.m_rowPages = n < g.firstRows ? 1 : int(1 + (n - g.firstRows) / g.otherRows);
+        p.m_summaryFits = true;
+        return p;
+    }
     if (listing.summary) {
         const auto summary = builtInTemplate(QStringLiteral("frxResumenDia"), error);
         if (!summary)
@@ -64,7 +84,7 @@ PreparedReport SalesPages::page(int index) const
         const qint64 room = index == 0 ? m_paging.firstRows : m_paging.otherRows;
         lines.rows = m_rows(first, qMin(room, m_listing->lineCount - first));
     }
-    const bool summary = index == listPages() - 1;
+    const bool summary = m_listing->counted && index == listPages() - 1;
     return prepareListPage(m_layout, ReportData{{lines, m_listing->company}}, index == 0,
                            summary);
 }
@@ -100,12 +120,19 @@ std::optional<PageSource> salesPageSource(const SalesReport &report, const Sales
         }
         return window->rows.mid(first - window->first, count);
     };
-    auto pages = SalesPages::make(*header, read, chart, error);
-    if (!pages)
-        return std::nullopt;
-    auto shared = std::make_shared<const SalesPages>(std::move(*pages));
-    return PageSource{shared->layout(), shared->count(),
-                      [shared](int page) { return shared->page(page); }};
+    return sourceOf(SalesPages::make(*header, read, chart, error));
+}
+
+std::optional<PageSource> leadingPageSource(const SalesListing &listing, SalesRows rows,
+                                            QString *error)
+{
+    auto header = std::make_shared<SalesListing>(listing);
+    header->lines.rows.clear();
+    header->lineCount = rows.size();
+    auto read = [rows = std::move(rows)](qint64 first, qint64 count) {
+        return rows.mid(first, count);
+    };
+    return sourceOf(SalesPages::make(*header, read, QImage(), error));
 }
 
 } // namespace reports

@@ -48,4 +48,9 @@ private:
 std::optional<PageSource> salesPageSource(const SalesReport &report, const SalesListing &listing,
                                           const QImage &chart, QString *error);
 
+// The first pages of a listing not counted yet, from its leading rows: those they fill, at
+// least one, without the total.
+std::optional<PageSource> leadingPageSource(const SalesListing &listing, SalesRows rows,
+                                            QString *error);
+
 } // namespace reports

@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -57,6 +58,26 @@ QString conditionsOf(const SalesRequest &r)
     if (r.period)
         return conditionOf(r.selection) + QStringLiteral(" AND ") + kPeriod;
     return conditionOf(r.selection);
+}
+
+// The selection as a condition on a document D alone.
+QString documentConditionsOf(const SalesRequest &r)
+{
+    QString condition;
+    switch (r.selection) {
+    case SalesSelection::Operator:
+        condition = QStringLiteral(
+            "D.ID_OPERADOR IN (SELECT ID FROM USUARIOS WHERE NOMBRE = :OPE)");
+        break;
+    case SalesSelection::Category:
+        condition = QStringLiteral("EXISTS (SELECT 1 FROM DETALLE_DOC L "
+                                   "WHERE L.IDFAC = D.IDF AND L.IDRUB = :RUB)");
+        break;
+    case SalesSelection::Date:
+    case SalesSelection::Letter:
+        return conditionsOf(r);
+    }
+    return r.period ? condition + QStringLiteral(" AND ") + kPeriod : condition;
 }
 
 // The lines of the documents numbered :LO to :HI, no newer than the counted ones.
@@ -230,29 +251,10 @@ void bindSelection(QSqlQuery &q, const SalesListing &listing)
     }
 }
 
-// The listing's lines counted and summed by the database, per block of document numbers.
-void countLines(const QSqlDatabase &db, SalesListing &listing)
+// The newest line a read may list: all of them until the listing is counted.
+qint64 lineCap(const SalesListing &listing)
 {
-    const QString users
-        = listing.request.selection == SalesSelection::Operator ? kInnerUser : QString();
-    QSqlQuery q = sql::prepare(
-        db, QStringLiteral("SELECT D.NUMERO / %1, COUNT(*), CAST(SUM(L.SUBTOTAL) AS VARCHAR(24)), "
-                           "MAX(L.IDD) FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ")
-                    .arg(kSalesBlock)
-                + users + QStringLiteral("WHERE ") + conditionsOf(listing.request)
-                + QStringLiteral(" GROUP BY D.NUMERO / %1").arg(kSalesBlock));
-    q.setForwardOnly(true);
-    bindSelection(q, listing);
-    sql::exec(q);
-    while (q.next()) {
-        listing.blocks.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
-        listing.lineCount += q.value(1).toLongLong();
-        if (!q.value(2).isNull())
-            listing.total += moneyText(q.value(2));
-        listing.lastLine = qMax(listing.lastLine, q.value(3).toLongLong());
-    }
-    std::sort(listing.blocks.begin(), listing.blocks.end(),
-              [](const SalesBlock &a, const SalesBlock &b) { return a.block < b.block; });
+    return listing.counted ? listing.lastLine : std::numeric_limits<qint32>::max();
 }
 
 void readCompany(const QSqlDatabase &db, SalesListing &listing)
@@ -345,6 +347,46 @@ DaySummary summarize(const QSqlDatabase &db, const SalesListing &listing, QDate 
 
 } // namespace
 
+// The database counts and sums the listing's lines per block of document numbers.
+SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing)
+{
+    const QString users
+        = listing.request.selection == SalesSelection::Operator ? kInnerUser : QString();
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(
+            db,
+            QStringLiteral("SELECT D.NUMERO / %1, COUNT(*), CAST(SUM(L.SUBTOTAL) AS VARCHAR(24)), "
+                           "MAX(L.IDD) FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ")
+                    .arg(kSalesBlock)
+                + users + QStringLiteral("WHERE ") + conditionsOf(listing.request)
+                + QStringLiteral(" GROUP BY D.NUMERO / %1").arg(kSalesBlock));
+        q.setForwardOnly(true);
+        bindSelection(q, listing);
+        sql::exec(q);
+        SalesCount count;
+        while (q.next()) {
+            count.blocks.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+            count.lineCount += q.value(1).toLongLong();
+            if (!q.value(2).isNull())
+                count.total += moneyText(q.value(2));
+            count.lastLine = qMax(count.lastLine, q.value(3).toLongLong());
+        }
+        std::sort(count.blocks.begin(), count.blocks.end(),
+                  [](const SalesBlock &a, const SalesBlock &b) { return a.block < b.block; });
+        return count;
+    });
+}
+
+void setCount(SalesListing &listing, const SalesCount &count)
+{
+    listing.blocks = count.blocks;
+    listing.lineCount = count.lineCount;
+    listing.total = count.total;
+    listing.lastLine = count.lastLine;
+    listing.counted = true;
+    listing.lines.constants.insert(QStringLiteral("TOTAL_GENERAL"), listing.total);
+}
+
 QList<SalesHeading> salesHeadings(SalesSelection selection)
 {
     const SalesHeading codigo{QStringLiteral("CODIGO"), ColCodigo};
@@ -403,7 +445,7 @@ QStringList SalesReport::letters()
 }
 
 std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QString *problem,
-                                              const QDate &today) const
+                                              const QDate &today, SalesCounting counting) const
 {
     auto refuse = [&](const QString &why) {
         if (problem)
@@ -467,10 +509,6 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
         break;
     }
     sql::inTransaction(m_db, [&] {
-        listing.blocks.clear();
-        listing.lineCount = 0;
-        listing.lastLine = 0;
-        listing.total = Money{};
         if (request.selection == SalesSelection::Category) {
             QSqlQuery id = sql::prepare(
                 m_db, QStringLiteral("SELECT FIRST 1 ID FROM RUBRO WHERE RUBRO = :N ORDER BY ID"));
@@ -480,17 +518,23 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
                 throw DbError(QStringLiteral("El rubro ingresado no existe"));
             listing.key = id.value(0).toInt();
         }
-        countLines(m_db, listing);
         readCompany(m_db, listing);
+    });
+    listing.lines.constants = {{QStringLiteral("SUBTITULO"), listing.subtitle},
+                               {QStringLiteral("IMPRESO"), listing.printed},
+                               {QStringLiteral("TOTAL_GENERAL"), listing.total}};
+    listing.counted = false;
+    // The day summary adds up the counted lines, so a date report is always counted first.
+    if (counting == SalesCounting::Later && request.selection != SalesSelection::Date)
+        return listing;
+    setCount(listing, countSales(m_db, listing));
+    sql::inTransaction(m_db, [&] {
         if (request.selection == SalesSelection::Date) {
             const QDate from = request.period ? request.from : request.date;
             const QDate to = request.period ? request.to : request.date;
             listing.summary = summarize(m_db, listing, from, to);
         }
     });
-    listing.lines.constants = {{QStringLiteral("SUBTITULO"), listing.subtitle},
-                               {QStringLiteral("IMPRESO"), listing.printed},
-                               {QStringLiteral("TOTAL_GENERAL"), listing.total}};
     return listing;
 }
 
@@ -511,7 +555,7 @@ SalesRows SalesReport::readBlocks(const SalesListing &listing, qint64 from, qint
         bindSelection(q, listing);
         q.bindValue(QStringLiteral(":LO"), from * kSalesBlock);
         q.bindValue(QStringLiteral(":HI"), to * kSalesBlock + kSalesBlock - 1);
-        q.bindValue(QStringLiteral(":TOPE"), listing.lastLine);
+        q.bindValue(QStringLiteral(":TOPE"), lineCap(listing));
         sql::exec(q);
         return readLines(q);
     });
@@ -535,6 +579,33 @@ SalesRows SalesReport::rows(const SalesListing &listing, qint64 first, qint64 co
             out.append(std::move(read[k]));
         start += lines;
         i = j + 1;
+    }
+    return out;
+}
+
+SalesRows SalesReport::leadingRows(const SalesListing &listing, qint64 count) const
+{
+    // The next document of the listing, found walking the number index: the selection is
+    // asked of each document on the way rather than joined, which would sort all of them.
+    const QString next = QStringLiteral("SELECT FIRST 1 D.NUMERO FROM DOCUMENTOS D WHERE ")
+                         + documentConditionsOf(listing.request)
+                         + QStringLiteral(" AND D.NUMERO >= :LO ORDER BY D.NUMERO");
+    SalesRows out;
+    qint64 from = std::numeric_limits<qint32>::min();
+    // Each read spans twice the blocks of the last, so a sparse listing takes few reads.
+    for (qint64 span = 1; out.size() < count; span *= 2) {
+        const QVariant number = sql::inTransaction(m_db, [&] {
+            QSqlQuery q = sql::prepare(m_db, next);
+            bindSelection(q, listing);
+            q.bindValue(QStringLiteral(":LO"), from);
+            sql::exec(q);
+            return q.next() ? q.value(0) : QVariant();
+        });
+        if (number.isNull())
+            break;
+        const qint64 block = number.toLongLong() / kSalesBlock;
+        out += readBlocks(listing, block, block + span - 1);
+        from = (block + span) * kSalesBlock;
     }
     return out;
 }

@@ -100,6 +100,15 @@ struct SalesBlock
     qint64 lines = 0;
 };
 
+// A listing's count and sums, which may be read apart from its rows and on another connection.
+struct SalesCount
+{
+    QList<SalesBlock> blocks; // in number order; blocks without lines left out
+    qint64 lineCount = 0;
+    Money total;
+    qint64 lastLine = 0;
+};
+
 struct SalesListing
 {
     SalesRequest request;
@@ -112,13 +121,25 @@ struct SalesListing
     QList<SalesBlock> blocks; // where they are, in number order; blocks without lines left out
     qint64 lastLine = 0;      // the newest line counted: lines stored after it are not listed
     QVariant key;             // the selection's value as bound: a date, name, category id, letter
+    // False while the count is still to come: blocks, lineCount and total are then empty, and
+    // no line is left out by lastLine.
+    bool counted = true;
     std::optional<DaySummary> summary; // date selection only
 };
+
+// When open() counts the listing: at once, or later by countSales() and setCount().
+enum class SalesCounting { Now, Later };
+
+// Counts and sums an opened listing's lines on db, in one short transaction.
+SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing);
+// Gives an opened listing its count and general total.
+void setCount(SalesListing &listing, const SalesCount &count);
 
 class SalesReport
 {
 public:
     explicit SalesReport(QSqlDatabase db);
+    const QSqlDatabase &database() const { return m_db; }
 
     // The names the boxes offer: every user and every category once, in the tables' order.
     QStringList operatorNames() const;
@@ -130,7 +151,8 @@ public:
     // sums, without its rows. Null with a Spanish reason in *problem when the request names
     // nothing that exists (an unknown operator, category or letter, an empty period).
     std::optional<SalesListing> open(const SalesRequest &request, QString *problem,
-                                     const QDate &today = QDate::currentDate()) const;
+                                     const QDate &today = QDate::currentDate(),
+                                     SalesCounting counting = SalesCounting::Now) const;
     // Opens the listing and reads all its rows into lines.
     std::optional<SalesListing> load(const SalesRequest &request, QString *problem,
                                      const QDate &today = QDate::currentDate()) const;
@@ -138,6 +160,9 @@ public:
     // Rows [first, first + count) of an opened listing, each read of a few blocks one short
     // transaction.
     SalesRows rows(const SalesListing &listing, qint64 first, qint64 count) const;
+    // At least count rows from the start of a listing not counted yet (fewer when it has
+    // fewer), read a few blocks at a time from its first document on.
+    SalesRows leadingRows(const SalesListing &listing, qint64 count) const;
     // Hands all rows to sink in order, a few thousand at a time, until it returns false.
     void forEachChunk(const SalesListing &listing,
                       const std::function<bool(const SalesRows &)> &sink) const;

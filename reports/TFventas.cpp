@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -189,7 +190,8 @@ void TFventas::BTN_mostrar_informeClick()
 {
     QString problem;
     try {
-        m_listing = m_report.open(request(), &problem);
+        m_listing = m_report.open(request(), &problem, QDate::currentDate(),
+                                  SalesCounting::Later);
     } catch (const DbError &e) {
         m_listing.reset();
         QMessageBox::critical(this, appTitle(),
@@ -207,13 +209,34 @@ void TFventas::BTN_mostrar_informeClick()
     showPreview();
 }
 
+// A counted listing shows all its pages; one not counted yet shows those its first rows fill
+// while a worker counts it.
+std::optional<PageSource> TFventas::firstPages(const QImage &chart, QString *error)
+{
+    if (m_listing->counted)
+        return salesPageSource(m_report, *m_listing, chart, error);
+    // A few pages' worth: one page of rows is never more than this.
+    constexpr qint64 kLeadingRows = 200;
+    auto pages = leadingPageSource(*m_listing, m_report.leadingRows(*m_listing, kLeadingRows),
+                                   error);
+    if (pages)
+        m_counter = std::make_unique<SalesCounter>(m_report.database(), *m_listing,
+                                                   m_countDelay);
+    return pages;
+}
+
 void TFventas::showPreview()
 {
     QImage chart;
     if (m_listing->summary)
         chart = chartImage(*m_listing->summary, QSize(1100, 234));
     QString error;
-    auto pages = salesPageSource(m_report, *m_listing, chart, &error);
+    std::optional<PageSource> pages;
+    try {
+        pages = firstPages(chart, &error);
+    } catch (const DbError &e) {
+        error = QStringLiteral("No se pudo leer el informe.\n%1").arg(e.fullText());
+    }
     if (!pages) {
         QMessageBox::warning(this, appTitle(), error);
         return;
@@ -221,8 +244,28 @@ void TFventas::showPreview()
     ReportPreview preview(std::move(*pages), this);
     preview.addCommand(QStringLiteral("Exportar a Excel"), QStyle::SP_DriveHDIcon,
                        [this, &preview] { exportWithDialog(m_report, *m_listing, &preview); });
+    QTimer poll;
+    if (m_counter) {
+        preview.waitForCount();
+        connect(&poll, &QTimer::timeout, &preview, [&] {
+            if (!m_counter->finished())
+                return;
+            poll.stop();
+            const auto count = m_counter->result();
+            QString problem = m_counter->error();
+            m_counter.reset();
+            if (count) {
+                setCount(*m_listing, *count);
+                if (auto all = salesPageSource(m_report, *m_listing, chart, &problem))
+                    return preview.countArrived(std::move(*all));
+            }
+            preview.countFailed(problem);
+        });
+        poll.start(50);
+    }
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
+    m_counter.reset(); // closing the preview cancels a count still under way
 }
 
 void exportWithDialog(const SalesReport &report, const SalesListing &listing, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SalesCounter.h"
 #include "SalesReport.h"
 
 #include <QDialog>
@@ -33,6 +34,8 @@ public:
     // The listing shown last, opened without its rows, for the export and for tests; null
     // before the first one.
     const std::optional<SalesListing> &lastListing() const { return m_listing; }
+    // Holds back the background count of the next listings, for tests.
+    void setCountDelay(std::chrono::milliseconds delay) { m_countDelay = delay; }
 
     QButtonGroup *Ropciones = nullptr;
     QDateEdit *FECH = nullptr;
@@ -53,9 +56,12 @@ private:
     void FormShow();
     void RopcionesClick(int index);
     void showPreview();
+    std::optional<PageSource> firstPages(const QImage &chart, QString *error);
 
     SalesReport m_report;
     std::optional<SalesListing> m_listing;
+    std::unique_ptr<SalesCounter> m_counter; // while the listing shown is counted
+    std::chrono::milliseconds m_countDelay{0};
 };
 
 // Writes the opened listing to a spreadsheet the user names, reading its rows a chunk at a time

@@ -104,4 +104,31 @@ SalesRequest requestFor(SalesSelection selection, const QString &text)
     return r;
 }
 
+void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers)
+{
+    // One transaction for all: a commit per row makes a fixture of many documents slow.
+    sql::inTransaction(db, [&] {
+        for (int number : numbers) {
+            sql::run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, "
+                         "HORA, ID_OPERADOR) VALUES (0, :N, :F, 1, 'C', 3, '20:00', 2)",
+                     {{":N", number}, {":F", kDay}});
+            for (int k = 1; k <= 3; ++k) {
+                sql::run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, "
+                             "IVA, IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS "
+                             "WHERE NUMERO = :N), 0, 1, 1, 21, 0, :D)",
+                         {{":N", number}, {":D", QStringLiteral("L%1").arg(k)}});
+            }
+        }
+    });
+}
+
+void seedMany(const QSqlDatabase &db)
+{
+    seed(db);
+    QList<int> numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers << 200 + 7 * i;
+    storeNumbered(db, numbers);
+}
+
 } // namespace salesfixture

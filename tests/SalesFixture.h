@@ -21,4 +21,12 @@ void seed(const QSqlDatabase &db);
 // A request for kDay.
 reports::SalesRequest requestFor(reports::SalesSelection selection, const QString &text = {});
 
+// Documents of kDay for ANA, letter C, with these numbers, each with three manual lines
+// L1, L2, L3 of 1,00 without category.
+void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers);
+
+// The seed and 300 documents like storeNumbered's, numbered 200, 207, 214…: many pages of ANA
+// spread over several blocks.
+void seedMany(const QSqlDatabase &db);
+
 } // namespace salesfixture

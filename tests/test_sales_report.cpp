@@ -2,6 +2,7 @@
 #include "DocumentKinds.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
+#include "SalesCounter.h"
 #include "SalesExport.h"
 #include "SalesFixture.h"
 #include "SalesPages.h"
@@ -46,22 +47,6 @@ QStringList shown(const SalesRows &rows)
     for (const QList<FieldValue> &row : rows)
         out << formatValue(row[ColNumero]) + u' ' + formatValue(row[ColDescripcion]);
     return out;
-}
-
-// Documents of kDay for ANA numbered across blocks of numbers, each with three lines.
-void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers)
-{
-    for (int number : numbers) {
-        run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
-                "ID_OPERADOR) VALUES (0, :N, :F, 1, 'C', 3, '20:00', 2)",
-            {{":N", number}, {":F", kDay}});
-        for (int k = 1; k <= 3; ++k) {
-            run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IVA, "
-                    "IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS WHERE "
-                    "NUMERO = :N), 0, 1, 1, 21, 0, :D)",
-                {{":N", number}, {":D", QStringLiteral("L%1").arg(k)}});
-        }
-    }
 }
 
 Money cents(const char *text)
@@ -123,6 +108,8 @@ private slots:
     void pagesLaidOutOneAtATime();
     void pagesReadFromTheDatabaseAsShown();
     void exportReadsTheDatabaseAsItWrites();
+    void countedInTheBackgroundAsAtOnce_data();
+    void countedInTheBackgroundAsAtOnce();
 };
 
 void TestSalesReport::documentKindsMatchLettersExactly()
@@ -599,11 +586,7 @@ void TestSalesReport::pagesLaidOutOneAtATime()
 void TestSalesReport::pagesReadFromTheDatabaseAsShown()
 {
     TestDatabase t;
-    seed(t.dm.DB);
-    QList<int> numbers;
-    for (int i = 0; i < 300; ++i)
-        numbers << 200 + 7 * i;
-    storeNumbered(t.dm.DB, numbers);
+    seedMany(t.dm.DB);
     const SalesReport report(t.dm.DB);
     const auto whole = prepareSalesReport(*report.load(requestFor(SalesSelection::Date), nullptr),
                                           QImage(), nullptr);
@@ -665,6 +648,58 @@ void TestSalesReport::exportReadsTheDatabaseAsItWrites()
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), before);
+}
+
+void TestSalesReport::countedInTheBackgroundAsAtOnce_data()
+{
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("operador") << int(SalesSelection::Operator) << "ANA";
+    QTest::newRow("rubro") << int(SalesSelection::Category) << "VARIOS";
+    QTest::newRow("letra") << int(SalesSelection::Letter) << "C";
+}
+
+// The first pages come from the first blocks read, before any count; the count, read on the
+// worker's own connection, then gives the same pages and total as a listing counted at once.
+void TestSalesReport::countedInTheBackgroundAsAtOnce()
+{
+    QFETCH(int, selection);
+    QFETCH(QString, typed);
+    TestDatabase t;
+    seedMany(t.dm.DB);
+    run(t.dm.DB, "UPDATE DETALLE_DOC SET IDRUB = 1 WHERE IDRUB = 0");
+    const SalesReport report(t.dm.DB);
+    const SalesRequest request = requestFor(SalesSelection(selection), typed);
+    const auto whole = report.load(request, nullptr);
+    QVERIFY(whole && whole->lineCount > 300);
+    auto later = report.open(request, nullptr, QDate::currentDate(), SalesCounting::Later);
+    QVERIFY(later && !later->counted);
+    QCOMPARE(later->lineCount, 0);
+
+    const SalesRows leading = report.leadingRows(*later, 30);
+    QVERIFY(leading.size() >= 30);
+    QCOMPARE(shown(leading), shown(whole->lines.rows.mid(0, leading.size())));
+    const auto first = leadingPageSource(*later, leading, nullptr);
+    const auto all = prepareSalesReport(*whole, QImage(), nullptr);
+    QVERIFY(first && all);
+    QVERIFY(first->count >= 1 && first->count < all->pages.size());
+    QCOMPARE(first->page(0).pages[0].bands.size(), all->pages[0].bands.size());
+    for (int i = 0; i < all->pages[0].bands.size(); ++i)
+        QCOMPARE(first->page(0).pages[0].bands[i].texts, all->pages[0].bands[i].texts);
+
+    const SalesCounter counter(t.dm.DB, *later);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.finished(), 20000);
+    QCOMPARE(counter.error(), QString());
+    setCount(*later, *counter.result());
+    QCOMPARE(later->lineCount, whole->lineCount);
+    QCOMPARE(later->total, whole->total);
+    QCOMPARE(later->blocks.size(), whole->blocks.size());
+    const auto counted = salesPageSource(report, *later, QImage(), nullptr);
+    QVERIFY(counted);
+    QCOMPARE(counted->count, all->pages.size());
+    const PreparedReport last = counted->page(counted->count - 1);
+    QCOMPARE(last.pages[0].bands.last().texts,
+             all->pages[all->pages.size() - 1].bands.last().texts);
 }
 
 QTEST_MAIN(TestSalesReport)

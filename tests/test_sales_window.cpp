@@ -12,7 +12,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QThreadPool>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +50,54 @@ private:
     std::function<void(W *)> m_check;
 };
 
+QString pageLabel(ReportPreview *p)
+{
+    for (QLabel *l : p->findChildren<QLabel *>()) {
+        if (l->text().startsWith(QStringLiteral("Página")))
+            return l->text();
+    }
+    return {};
+}
+
+bool enabled(ReportPreview *p, const QString &command)
+{
+    for (QAction *a : p->findChildren<QAction *>()) {
+        if (a->text() == command)
+            return a->isEnabled();
+    }
+    return false;
+}
+
+bool countConnectionOpen()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith(QStringLiteral("tarvo-cuenta-")))
+            return true;
+    }
+    return false;
+}
+
+// The window on a listing of ANA of many pages, whose count waits for delay; and the pages
+// of that listing counted at once, to compare.
+struct LongListing
+{
+    explicit LongListing(std::chrono::milliseconds delay)
+    {
+        seedMany(t.dm.DB);
+        w.setCountDelay(delay);
+        w.show();
+        w.Ropciones->button(1)->click();
+        w.vendedor->setCurrentText(QStringLiteral("ANA"));
+        whole = SalesReport(t.dm.DB).load(w.request(), nullptr);
+        pages = int(prepareSalesReport(*whole, QImage(), nullptr)->pages.size());
+    }
+
+    TestDatabase t;
+    TFventas w{t.dm.DB};
+    std::optional<SalesListing> whole;
+    int pages = 0;
+};
+
 // Saves a picture of the widget when TARVO_SCREENSHOTS names a folder, to look at the windows.
 void picture(QWidget *w, const QString &name)
 {
@@ -69,6 +120,8 @@ private slots:
     void previewsEachSelection_data();
     void previewsEachSelection();
     void exportsFromThePreview();
+    void firstPageWhileCountingThenClosed();
+    void countArrivesInThePreview();
 };
 
 void TestSalesWindow::boxesFollowTheChoice()
@@ -181,6 +234,7 @@ void TestSalesWindow::previewsEachSelection()
     QStringList commands;
     int shownPages = 0;
     const OnModal<ReportPreview> look([&](ReportPreview *p) {
+        QTRY_VERIFY(!p->counting());
         shownPages = p->pageCount();
         for (QAction *a : p->findChildren<QAction *>())
             commands << a->text();
@@ -231,6 +285,69 @@ void TestSalesWindow::exportsFromThePreview()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(2) == "PK"); // an .xlsx is a zip archive
+}
+
+// With the count held back, page 1 shows from the first rows read; the pages beyond it, the
+// total's commands and the export wait. Closing then stops the count and its connection.
+void TestSalesWindow::firstPageWhileCountingThenClosed()
+{
+    LongListing l(std::chrono::minutes(5));
+    QString label;
+    int pages = 0;
+    bool counting = false, excel = true, print = true, last = true;
+    const OnModal<ReportPreview> look([&](ReportPreview *p) {
+        counting = p->counting();
+        pages = p->pageCount();
+        p->goToPage(99);
+        label = pageLabel(p);
+        excel = enabled(p, "Exportar a Excel");
+        print = enabled(p, "Imprimir");
+        last = enabled(p, "Última");
+        p->resize(1400, 1000);
+        picture(p, QStringLiteral("vista-contando"));
+    });
+    QElapsedTimer shown;
+    shown.start();
+    l.w.BTN_mostrar_informe->click();
+    QVERIFY(counting);
+    // The pages the first rows read fill, and no further.
+    QVERIFY(pages >= 1 && pages < l.pages);
+    QCOMPARE(label, QStringLiteral("Página %1 de …").arg(pages));
+    QVERIFY(!excel && !print && !last);
+    QVERIFY(!l.w.lastListing()->counted);
+    // The worker saw the cancel during its wait, well before the five minutes.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QVERIFY(shown.elapsed() < 60000);
+    QVERIFY(!countConnectionOpen());
+}
+
+// The count comes while the preview is open: the real page count, the total, the export.
+void TestSalesWindow::countArrivesInThePreview()
+{
+    LongListing l(std::chrono::milliseconds(300));
+    QVERIFY(l.pages > 2);
+    QString before, after;
+    int pages = 0;
+    bool excel = false;
+    const OnModal<ReportPreview> look([&](ReportPreview *p) {
+        before = pageLabel(p);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->counting(), 20000);
+        pages = p->pageCount();
+        p->goToPage(pages);
+        after = pageLabel(p);
+        excel = enabled(p, "Exportar a Excel");
+    });
+    l.w.BTN_mostrar_informe->click();
+    QCOMPARE(before, QStringLiteral("Página 1 de …"));
+    QCOMPARE(pages, l.pages);
+    QCOMPARE(after, QStringLiteral("Página %1 de %1").arg(pages));
+    QVERIFY(excel);
+    const SalesListing &shown = *l.w.lastListing();
+    QVERIFY(shown.counted);
+    QCOMPARE(shown.lineCount, l.whole->lineCount);
+    QCOMPARE(shown.total, l.whole->total);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+    QVERIFY(!countConnectionOpen());
 }
 
 QTEST_MAIN(TestSalesWindow)
