@@ -4,6 +4,7 @@
 #include "ArticleFields.h"
 #include "ArticleImport.h"
 #include "ArticleRecords.h"
+#include "BenchArticles.h"
 #include "Sql.h"
 #include "TestDatabase.h"
 
@@ -27,16 +28,7 @@ TestDatabase &database()
 {
     static TestDatabase *t = [] {
         auto *db = new TestDatabase(QStringLiteral("bench"));
-        sql::inTransaction(db->dm.DB, [&] {
-            QSqlQuery q = sql::prepare(db->dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, "
-                                                  "IVA, ID_RUBRO) VALUES (0, :cod, :des, :pre, 21, 1)");
-            for (int i = 1; i <= articleCount(); ++i) {
-                q.bindValue(":cod", QString::number(7790000000000LL + i));
-                q.bindValue(":des", QStringLiteral("ARTICULO %1").arg(i));
-                q.bindValue(":pre", (100 + i % 5000) / 100.0);
-                sql::exec(q);
-            }
-        });
+        bench::addArticles(db->dm.DB, articleCount());
         return db;
     }();
     return *t;
@@ -66,7 +58,7 @@ void BM_CodeLookup(benchmark::State &state)
     TestDatabase &t = database();
     int i = 0;
     for (auto _ : state) {
-        const QString code = QString::number(7790000000000LL + 1 + (i++ * 7919) % articleCount());
+        const QString code = bench::scatteredCode(i++, articleCount());
         benchmark::DoNotOptimize(sql::inTransaction(t.dm.DB, [&] { return articles::idByCode(t.dm.DB, code); }));
     }
 }
@@ -79,7 +71,7 @@ void BM_SearchInWindow(benchmark::State &state)
     m.refresh();
     int i = 0;
     for (auto _ : state) {
-        const QString code = QString::number(7790000000000LL + 1 + (i++ * 7919) % articleCount());
+        const QString code = bench::scatteredCode(i++, articleCount());
         benchmark::DoNotOptimize(m.buscar(code));
     }
 }

@@ -1,5 +1,6 @@
 // Barcode entry and storing a sale, against a database of 100,000 articles, each compared with
 // the bare statements doing the same database work on the same connection.
+#include "BenchArticles.h"
 #include "OpenSale.h"
 #include "SaleCounter.h"
 #include "SaleStore.h"
@@ -22,17 +23,7 @@ TestDatabase &database()
 {
     static TestDatabase *t = [] {
         auto *db = new TestDatabase(QStringLiteral("bench"));
-        sql::inTransaction(db->dm.DB, [&] {
-            QSqlQuery q = sql::prepare(db->dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, "
-                                                  "IVA, ID_RUBRO) VALUES (:id, :cod, :des, :pre, 21, 1)");
-            for (int i = 1; i <= kArticles; ++i) {
-                q.bindValue(":id", i);
-                q.bindValue(":cod", QString::number(7790000000000LL + i));
-                q.bindValue(":des", QStringLiteral("ARTICULO %1").arg(i));
-                q.bindValue(":pre", (100 + i % 5000) / 100.0);
-                sql::exec(q);
-            }
-        });
+        bench::addArticles(db->dm.DB, kArticles);
         return db;
     }();
     return *t;
@@ -63,7 +54,7 @@ private:
 
 QString codeOf(int i)
 {
-    return QString::number(7790000000000LL + 1 + (i * 7919) % kArticles);
+    return bench::scatteredCode(i, kArticles);
 }
 
 void BM_BarcodeEntry(benchmark::State &state)
@@ -140,9 +131,9 @@ void BM_BareInserts20(benchmark::State &state)
             s.prepare("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + 1 WHERE ID = :id");
             for (int i = 0; i < 20; ++i) {
                 l.bindValue(":f", idf);
-                l.bindValue(":a", 1 + (i * 7919) % kArticles);
+                l.bindValue(":a", bench::scatteredId(i, kArticles));
                 l.exec();
-                s.bindValue(":id", 1 + (i * 7919) % kArticles);
+                s.bindValue(":id", bench::scatteredId(i, kArticles));
                 s.exec();
             }
         }
