@@ -6,6 +6,8 @@
 #include "Sql.h"
 #include "Tdm.h"
 
+#include <functional>
+
 namespace stress {
 
 namespace {
@@ -67,7 +69,10 @@ void createDatabase(const QString &path)
     });
 }
 
-void ringUp(ArticleQuery &articles, OpenSale &sale, QRandomGenerator &random)
+namespace {
+
+// Fills the sale; find(n) gives article n (1..kArticles).
+void fill(OpenSale &sale, QRandomGenerator &random, const std::function<Articulo(int)> &find)
 {
     sale.clear();
     const int lines = random.bounded(1, 31);
@@ -78,13 +83,44 @@ void ringUp(ArticleQuery &articles, OpenSale &sale, QRandomGenerator &random)
             sale.addLine(SaleLine::manual(QStringLiteral("VARIOS"), Money::fromUnits(random.bounded(1, 5001)), 1));
             continue;
         }
-        if (!articles.byCode(codeOf(article)))
-            throw DbError(QStringLiteral("No se encuentra el artículo %1.").arg(codeOf(article)));
+        const Articulo a = find(article);
         const Quantity quantity = Quantity::fromUnits(soldByWeight(article) ? random.bounded(1, 2501)
                                                                            : random.bounded(1, 6) * 1000);
-        sale.addLine(kind < 12 ? SaleLine::giveBack(*articles.current(), quantity)
-                               : SaleLine::article(*articles.current(), quantity));
+        sale.addLine(kind < 12 ? SaleLine::giveBack(a, quantity) : SaleLine::article(a, quantity));
     }
+}
+
+} // namespace
+
+void ringUp(ArticleQuery &articles, OpenSale &sale, QRandomGenerator &random)
+{
+    fill(sale, random, [&](int article) {
+        if (!articles.byCode(codeOf(article)))
+            throw DbError(QStringLiteral("No se encuentra el artículo %1.").arg(codeOf(article)));
+        return *articles.current();
+    });
+}
+
+QList<Articulo> allArticles(ArticleQuery &articles)
+{
+    QList<Articulo> byId(kArticles);
+    articles.byDescription(QStringLiteral("ARTÍCULO DE PRUEBA %"));
+    for (int row = 0; row < articles.rowCount(); ++row) {
+        articles.setCurrentRow(row);
+        const Articulo *a = articles.current();
+        if (a->id >= 1 && a->id <= kArticles)
+            byId[a->id - 1] = *a;
+    }
+    for (const Articulo &a : std::as_const(byId)) {
+        if (a.id == 0)
+            throw DbError(QStringLiteral("Faltan artículos de prueba en la base de datos."));
+    }
+    return byId;
+}
+
+void ringUp(const QList<Articulo> &articles, OpenSale &sale, QRandomGenerator &random)
+{
+    fill(sale, random, [&](int article) { return articles.at(article - 1); });
 }
 
 QString Findings::summary() const

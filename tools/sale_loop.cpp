@@ -5,7 +5,8 @@
 //   tarvo_sale_loop DATABASE SEED SALES [--wait-go]
 //
 // DATABASE is a file (embedded) or host:/path (server; password from TARVO_TEST_SERVER_PASSWORD).
-// SALES 0 means until killed. With --wait-go it stores nothing until a line arrives on stdin, so
+// SALES 0 means until killed, each sale rung up just before it is stored, every article looked
+// up by its code; a number of sales is rung up before "ready", from the articles read once. With --wait-go it stores nothing until a line arrives on stdin, so
 // several registers start together. Prints, each line flushed:
 //   ready                      once the database is open
 //   NUMERO MICROSECONDS LINES  right after each commit
@@ -22,7 +23,9 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 int main(int argc, char **argv)
 {
@@ -37,6 +40,16 @@ int main(int argc, char **argv)
     try {
         Tdm dm(QStringLiteral("loop"));
         dm.open(stress::settingsFor(args.at(1)));
+        // A known number of sales is rung up before the start, so the registers then store back to
+        // back and collide as often as they can.
+        std::vector<std::unique_ptr<OpenSale>> rungUp;
+        if (sales > 0) {
+            const QList<Articulo> articles = stress::allArticles(dm.Qart);
+            for (int i = 0; i < sales; ++i) {
+                rungUp.push_back(std::make_unique<OpenSale>());
+                stress::ringUp(articles, *rungUp.back(), random);
+            }
+        }
         std::printf("ready\n");
         std::fflush(stdout);
         if (args.contains(QStringLiteral("--wait-go"))) {
@@ -44,16 +57,17 @@ int main(int argc, char **argv)
             std::getline(std::cin, go);
         }
         const Usuario operador{1, QStringLiteral("ADM"), QStringLiteral("ADMINISTRADOR")};
-        OpenSale sale;
+        OpenSale endless;
         for (int i = 0; sales == 0 || i < sales; ++i) {
-            stress::ringUp(dm.Qart, sale, random);
+            OpenSale &sale = sales == 0 ? endless : *rungUp.at(i);
+            if (sales == 0)
+                stress::ringUp(dm.Qart, sale, random);
             QElapsedTimer store;
             store.start();
             const StoredDocument doc = GuardarDocumento(dm.DB, sale, operador);
             const qint64 micros = store.nsecsElapsed() / 1000;
             std::printf("%d %lld %d\n", doc.numero, micros, sale.rowCount());
             std::fflush(stdout);
-            sale.clear();
         }
         std::printf("done %lld\n", sql::retriesSoFar());
         std::fflush(stdout);

@@ -1,7 +1,8 @@
 // The long stress runs, with their figures on stdout:
 //
-//   tarvo_stress kills [KILLS]        a register killed KILLS times (200) while it stores,
-//                                     embedded and, with TARVO_TEST_SERVER_PASSWORD, on the server
+//   tarvo_stress kills [KILLS [MODE]] a register killed KILLS times (200) while it stores,
+//                                     embedded and, with TARVO_TEST_SERVER_PASSWORD, on the server;
+//                                     MODE "embedded" or "server" runs only that one
 //   tarvo_stress registers [SALES]    2 and 4 registers storing SALES sales each (1000) at once
 //                                     through the server on 127.0.0.1
 //   tarvo_stress create FILE          a database of the stress articles, to run tarvo_sale_loop
@@ -40,17 +41,19 @@ bool haveServer()
     return true;
 }
 
-int kills(const QTemporaryDir &scratch, int count)
+int kills(const QTemporaryDir &scratch, int count, const QString &mode)
 {
-    QStringList databases{scratch.filePath(QStringLiteral("embebida.gdb"))};
-    if (haveServer())
+    QStringList databases;
+    if (mode != QLatin1String("server"))
+        databases << scratch.filePath(QStringLiteral("embebida.gdb"));
+    if (mode != QLatin1String("embedded") && haveServer())
         databases << QStringLiteral("localhost:") + scratch.filePath(QStringLiteral("servidor.gdb"));
     bool clean = true;
     for (const QString &database : databases) {
         const QString file = database.section(u':', -1);
         stress::createDatabase(file);
         say(QStringLiteral("== %1").arg(database));
-        const stress::KillFigures f = stress::killRun(loopProgram(), database, count, 20261213);
+        const stress::KillFigures f = stress::killRun(loopProgram(), database, count, 20261213, say);
         say(QStringLiteral("muertes %1, ventas confirmadas %2, comprobaciones con fallos %3")
                 .arg(f.kills).arg(f.committed).arg(f.failedChecks));
         say(QStringLiteral("documentos a medias %1, ventas confirmadas perdidas %2")
@@ -98,7 +101,7 @@ int main(int argc, char **argv)
     QTemporaryDir scratch;
     try {
         if (what == QLatin1String("kills"))
-            return kills(scratch, args.size() > 2 ? args.at(2).toInt() : 200);
+            return kills(scratch, args.size() > 2 ? args.at(2).toInt() : 200, args.value(3));
         if (what == QLatin1String("create") && args.size() > 2) {
             stress::createDatabase(args.at(2));
             return 0;
@@ -109,6 +112,7 @@ int main(int argc, char **argv)
         say(QStringLiteral("ERROR: %1").arg(e.fullText()));
         return 1;
     }
-    std::fprintf(stderr, "uso: tarvo_stress kills [MUERTES] | registers [VENTAS] | create ARCHIVO\n");
+    std::fprintf(stderr, "uso: tarvo_stress kills [MUERTES [embedded|server]] | registers [VENTAS] | "
+                         "create ARCHIVO\n");
     return 2;
 }
