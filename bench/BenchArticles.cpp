@@ -1,28 +1,12 @@
 #include "BenchArticles.h"
 
-#include "Sql.h"
+#include "ShopGenerator.h"
 
 namespace bench {
 
-namespace {
-QString codeOf(int id)
-{
-    return QString::number(7790000000000LL + id);
-}
-} // namespace
-
 void addArticles(const QSqlDatabase &db, int count)
 {
-    sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, "
-                                       "IVA, ID_RUBRO) VALUES (0, :cod, :des, :pre, 21, 1)");
-        for (int i = 1; i <= count; ++i) {
-            q.bindValue(":cod", codeOf(i));
-            q.bindValue(":des", QStringLiteral("ARTICULO %1").arg(i));
-            q.bindValue(":pre", (100 + i % 5000) / 100.0);
-            sql::exec(q);
-        }
-    });
+    shopgen::addArticles(db, count);
 }
 
 int scatteredId(int i, int count)
@@ -32,7 +16,7 @@ int scatteredId(int i, int count)
 
 QString scatteredCode(int i, int count)
 {
-    return codeOf(scatteredId(i, count));
+    return shopgen::articleCode(scatteredId(i, count));
 }
 
 } // namespace bench

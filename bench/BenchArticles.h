@@ -3,9 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The articles the benchmarks run against: codes 7790000000001 onwards, "ARTICULO n", prices
-// from 1.00 to 50.99. Into a fresh database the identifiers run 1..count, from the generator,
-// so articles added later by the program continue after them.
+// The articles the benchmarks run against: those of the shop generator, codes 7790000000001
+// onwards, "ARTICULO n", prices from 1.00 to 50.99. Into a fresh database the identifiers run
+// 1..count, from the database's sequence, so articles added later by the program continue after
+// them.
 namespace bench {
 
 void addArticles(const QSqlDatabase &db, int count);

@@ -1,5 +1,6 @@
-// Barcode entry and storing a sale, against a database of 100,000 articles, each compared with
-// the bare statements doing the same database work on the same connection.
+// Barcode entry and storing a sale, against a database of 100,000 articles (or the database named
+// by TARVO_BENCH_DB, for instance two years of a shop from tools/generate-shop.sh), each compared
+// with the bare statements doing the same database work on the same connection.
 #include "BenchArticles.h"
 #include "OpenSale.h"
 #include "SaleCounter.h"
@@ -17,14 +18,25 @@
 
 namespace {
 
-constexpr int kArticles = 100'000;
-
-TestDatabase &database()
+struct BenchDatabase
 {
-    static TestDatabase *t = [] {
-        auto *db = new TestDatabase(QStringLiteral("bench"));
-        bench::addArticles(db->dm.DB, kArticles);
-        return db;
+    Tdm dm{QStringLiteral("bench")};
+    int articles = 100'000;
+};
+
+BenchDatabase &database()
+{
+    static BenchDatabase *t = [] {
+        auto *b = new BenchDatabase;
+        const QString given = qEnvironmentVariable("TARVO_BENCH_DB");
+        b->dm.open(TestDatabase::settingsFor(given.isEmpty() ? TestDatabase::freshFile() : given));
+        if (given.isEmpty())
+            bench::addArticles(b->dm.DB, b->articles);
+        else
+            b->articles = sql::inTransaction(b->dm.DB, [&] {
+                return sql::firstValue(b->dm.DB, "SELECT GEN_ID(GEN_ARTICULOS_ID, 0) FROM RDB$DATABASE").toInt();
+            });
+        return b;
     }();
     return *t;
 }
@@ -54,12 +66,12 @@ private:
 
 QString codeOf(int i)
 {
-    return bench::scatteredCode(i, kArticles);
+    return bench::scatteredCode(i, database().articles);
 }
 
 void BM_BarcodeEntry(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     OpenSale sale;
     SaleCounter counter(t.dm, sale);
     int i = 0;
@@ -81,7 +93,7 @@ void BM_BarcodeEntry(benchmark::State &state)
 // The same lookup as bare prepared statement, prepare and commit included.
 void BM_BareLookup(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     int i = 0;
     Percentiles p;
     for (auto _ : state) {
@@ -101,7 +113,7 @@ void BM_BareLookup(benchmark::State &state)
 
 void BM_StoreSale20(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     OpenSale sale;
     SaleCounter counter(t.dm, sale);
     for (int i = 0; i < 20; ++i)
@@ -114,7 +126,7 @@ void BM_StoreSale20(benchmark::State &state)
 // The same inserts and stock updates with one commit, by bare statements.
 void BM_BareInserts20(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     for (auto _ : state) {
         t.dm.DB.transaction();
         {
@@ -131,9 +143,9 @@ void BM_BareInserts20(benchmark::State &state)
             s.prepare("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + 1 WHERE ID = :id");
             for (int i = 0; i < 20; ++i) {
                 l.bindValue(":f", idf);
-                l.bindValue(":a", bench::scatteredId(i, kArticles));
+                l.bindValue(":a", bench::scatteredId(i, t.articles));
                 l.exec();
-                s.bindValue(":id", bench::scatteredId(i, kArticles));
+                s.bindValue(":id", bench::scatteredId(i, t.articles));
                 s.exec();
             }
         }

@@ -1,10 +1,10 @@
-#include "DbError.h"
 #include "SalesChart.h"
 #include "SalesCounter.h"
 #include "SalesExport.h"
 #include "SalesPages.h"
+#include "ProcessMemory.h"
 #include "SalesReport.h"
-#include "Sql.h"
+#include "ShopGenerator.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QSqlError>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,79 +24,19 @@ using namespace reports;
 // set, so later runs skip the generation.
 namespace {
 
-// The block is run unprepared (its variables would look like bound names to the driver); the
-// number of documents reaches it through the transaction's context.
-// 90 % of the documents belong to "OPERADOR 2", so its year holds nearly half the lines, as in a
-// shop with one cashier; 80 % are tickets; every thousandth line is a manual line.
-const QString kGenerate = QStringLiteral(R"(
-EXECUTE BLOCK AS
-DECLARE N INTEGER;
-DECLARE i INTEGER = 0;
-DECLARE j INTEGER;
-DECLARE idf INTEGER;
-DECLARE art INTEGER;
-DECLARE ope INTEGER;
-DECLARE total NUMERIC(18,2);
-DECLARE letra CHAR(2);
-DECLARE m INTEGER;
-BEGIN
-    N = RDB$GET_CONTEXT('USER_TRANSACTION', 'DOCUMENTOS');
-    j = 2;
-    WHILE (j <= 20) DO BEGIN
-        INSERT INTO USUARIOS (ID, NOMBRE, TIPO) VALUES (:j, 'OPERADOR ' || :j, 'VENDEDOR');
-        j = j + 1;
-    END
-    j = 2;
-    WHILE (j <= 50) DO BEGIN
-        INSERT INTO RUBRO (ID, RUBRO) VALUES (:j, 'RUBRO ' || :j);
-        j = j + 1;
-    END
-    j = 1;
-    WHILE (j <= 5000) DO BEGIN
-        INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO)
-            VALUES (:j, LPAD(:j, 13, '0'), 'ARTICULO ' || :j, 1 + MOD(:j, 500), 21,
-                    MOD(:j, 50) + 1);
-        j = j + 1;
-    END
-    WHILE (i < N) DO BEGIN
-        m = MOD(i, 100);
-        letra = CASE WHEN m < 80 THEN 'C' WHEN m < 88 THEN 'A' WHEN m < 94 THEN 'B'
-                     WHEN m < 96 THEN 'P' WHEN m < 98 THEN 'R' WHEN m < 99 THEN 'NC' ELSE 'ND' END;
-        ope = CASE WHEN MOD(i, 20) < 18 THEN 2 ELSE MOD(i, 18) + 3 END;
-        INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR)
-            VALUES (0, 0, DATEADD(DAY, :i * 730 / :N, DATE '2025-01-01'), 1, :letra, 0,
-                    DATEADD(SECOND, MOD(:i * 37, 43200), TIME '08:00:00'), :ope)
-            RETURNING IDF INTO :idf;
-        total = 0;
-        j = 0;
-        WHILE (j < 5) DO BEGIN
-            art = CASE WHEN MOD(:i * 5 + :j, 1000) = 0 THEN 0
-                       ELSE MOD(:i * 7 + :j * 13, 5000) + 1 END;
-            INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR,
-                                     IVA, IMPORTE_IVA, IDRUB, DESCRIPCION)
-                VALUES (0, :idf, :art, 1 + MOD(:j, 3), 1 + MOD(:art, 500), NULL, :ope, 21, 0,
-                        MOD(:art, 50) + 1, 'LINEA');
-            total = total + (1 + MOD(:j, 3)) * (1 + MOD(:art, 500));
-            j = j + 1;
-        END
-        UPDATE DOCUMENTOS SET TOTAL = :total WHERE IDF = :idf;
-        i = i + 1;
-    END
-END)");
-
-// The indexes the selections need besides the schema's date and document-line ones.
-const QStringList kIndexes{
-    QStringLiteral("CREATE INDEX IDX_DOCUMENTOS_OPERADOR ON DOCUMENTOS (ID_OPERADOR, FECHA)"),
-    QStringLiteral("CREATE INDEX IDX_DOCUMENTOS_LETRA ON DOCUMENTOS (LETRA, FECHA)"),
-    QStringLiteral("CREATE INDEX IDX_DETALLE_DOC_IDRUB ON DETALLE_DOC (IDRUB)"),
-};
-
-// Indexes made before the rows came have no statistics; the optimiser needs them.
-const QStringList kStatistics{
-    QStringLiteral("SET STATISTICS INDEX IDX_DOCUMENTOS_FECHA"),
-    QStringLiteral("SET STATISTICS INDEX IDX_DETALLE_DOC_IDFAC"),
-    QStringLiteral("SET STATISTICS INDEX IDX_DETALLE_DOC_IDART"),
-};
+// The shop of the generator with 5,000 articles in 50 categories and 20 users; 90 % of the
+// documents belong to "OPERADOR 2", so its year holds nearly half the lines, as in a shop with
+// one cashier.
+shopgen::ShopSize shopSize()
+{
+    shopgen::ShopSize size;
+    size.articles = 5000;
+    size.customers = 1;
+    size.users = 20;
+    const int docs = qEnvironmentVariableIntValue("TARVO_BENCH_DOCS");
+    size.documents = docs > 0 ? docs : 100000;
+    return size;
+}
 
 Tdm &database()
 {
@@ -116,37 +55,12 @@ Tdm &database()
         else if (!exists)
             QFile::copy(TestDatabase::freshFile(), path);
         dm.open(TestDatabase::settingsFor(path));
-        if (!exists) {
-            const int docs = qEnvironmentVariableIntValue("TARVO_BENCH_DOCS");
-            sql::inTransaction(dm.DB, [&] {
-                QSqlQuery count = sql::prepare(
-                    dm.DB, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', "
-                                          "'DOCUMENTOS', :N) FROM RDB$DATABASE"));
-                count.bindValue(QStringLiteral(":N"), docs > 0 ? docs : 100000);
-                sql::exec(count);
-                count.next(); // the context is set as the row is fetched
-                QSqlQuery block(dm.DB);
-                if (!block.exec(kGenerate))
-                    throw DbError(QStringLiteral("No se generaron las ventas."), block.lastError());
-            });
-            for (const QString &statement : kIndexes + kStatistics)
-                sql::inTransaction(dm.DB, [&] { sql::execDirect(dm.DB, statement); });
-        }
+        if (!exists)
+            shopgen::generate(dm.DB, shopSize());
         return true;
     }();
     Q_UNUSED(ready);
     return dm;
-}
-
-qint64 peakMemoryKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
 }
 
 // What "Mostrar Informe" does before the preview appears: open the listing (counts, total and
@@ -170,7 +84,7 @@ void showPage(const SalesRequest &request, benchmark::State &state, int shown = 
     }
     state.counters["lines"] = double(lines);
     state.counters["pages"] = double(count);
-    state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
+    state.counters["peak_MB"] = bench::peakResidentMb();
 }
 
 void showFirstPage(const SalesRequest &request, benchmark::State &state)
@@ -266,7 +180,7 @@ void firstPageWhileCounting(const SalesRequest &request, benchmark::State &state
     }
     state.counters["lines"] = double(lines);
     state.counters["count_s"] = countSeconds;
-    state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
+    state.counters["peak_MB"] = bench::peakResidentMb();
 }
 
 // The operator's year; a category (a fiftieth of the lines) and the credit notes (a hundredth
@@ -304,7 +218,7 @@ void BM_OperatorYearExport(benchmark::State &state)
                         [&](const auto &sink) { report.forEachChunk(*listing, sink); });
     }
     state.counters["lines"] = double(listing->lineCount);
-    state.counters["peak_MB"] = double(peakMemoryKb()) / 1024;
+    state.counters["peak_MB"] = bench::peakResidentMb();
 }
 BENCHMARK(BM_OperatorYearExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 

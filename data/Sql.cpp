@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QThread>
 
+#include <atomic>
+
 namespace sql {
 
 Transaction::Transaction(QSqlDatabase db)
@@ -33,6 +35,7 @@ void Transaction::commit()
 
 namespace {
 thread_local std::function<void(int)> t_wait;
+std::atomic<qint64> g_retries{0};
 }
 
 RetryWait::RetryWait(std::function<void(int milliseconds)> wait)
@@ -45,8 +48,14 @@ RetryWait::~RetryWait()
     t_wait = std::move(m_previous);
 }
 
+qint64 retriesSoFar()
+{
+    return g_retries.load(std::memory_order_relaxed);
+}
+
 void backOff(int attempt)
 {
+    g_retries.fetch_add(1, std::memory_order_relaxed);
     const int ms = QRandomGenerator::global()->bounded(2, 10) * qMin(attempt, 6);
     if (t_wait)
         t_wait(ms);

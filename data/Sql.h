@@ -45,6 +45,9 @@ inline constexpr std::chrono::milliseconds kRetryLimit{15000};
 // Waits a short, growing and slightly random time, so two registers that collided do not
 // collide again at once. The thread sleeps, unless a RetryWait says how to wait.
 void backOff(int attempt);
+// How many times this process has tried an action again after a collision (every backOff),
+// for the load figures.
+qint64 retriesSoFar();
 
 // For its lifetime, the waits between tries on this thread go to the given function (for
 // instance one that keeps the windows repainting), instead of sleeping.
