@@ -37,7 +37,10 @@ TFconfig::TFconfig(QWidget *parent)
                          &TFconfig::preciosRequested);
     Btn_clientes
         = button("Btn_clientes", QStringLiteral("&Clientes"), 2, 1, &TFconfig::clientesRequested);
-    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 3, 1, nullptr);
+    Btn_copia = button("Btn_copia", QStringLiteral("&Copia de seguridad"), 3, 0, &TFconfig::copiaRequested);
+    Btn_restaurar = button("Btn_restaurar", QStringLiteral("&Restaurar copia"), 3, 1,
+                           &TFconfig::restaurarRequested);
+    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 4, 1, nullptr);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -5,7 +5,7 @@
 struct Usuario;
 class QPushButton;
 
-// The configuration menu ("Configuración del programa"): six buttons that ask, through their
+// The configuration menu ("Configuración del programa"): buttons that ask, through their
 // signals, for the maintenance windows; the main window connects them. Only an administrator may
 // open it (puedeAbrir).
 class TFconfig : public QDialog
@@ -28,6 +28,8 @@ public:
     QPushButton *Btn_empresa;
     QPushButton *Btn_precios;
     QPushButton *Btn_clientes;
+    QPushButton *Btn_copia;
+    QPushButton *Btn_restaurar;
     QPushButton *Btn_cerrar;
 
 signals:
@@ -37,4 +39,6 @@ signals:
     void empresaRequested();
     void preciosRequested();
     void clientesRequested();
+    void copiaRequested();
+    void restaurarRequested();
 };

@@ -16,6 +16,7 @@
 #include "TFclave.h"
 #include "TFclientes.h"
 #include "TFconfig.h"
+#include "TFcopias.h"
 #include "TFconsulta.h"
 #include "TFempre.h"
 #include "TicketDesigner.h"
@@ -31,6 +32,7 @@
 #include <QDialog>
 #include <QLCDNumber>
 #include <QMessageBox>
+#include <QStatusBar>
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
@@ -63,6 +65,7 @@ void Programa::create()
     FManual = new TFManual(counter, *FMain, FMain);
     Fventas = new reports::TFventas(dm.DB, FMain);
     help = new HelpWindow(FMain);
+    Fcopias = new TFcopias(copias, ini, FMain);
     wire();
     // Loading runs the style and view handlers, so it comes after the wiring.
     QString error;
@@ -107,6 +110,20 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::empresaRequested, this, [this] { showDialog(Fempre); });
     connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
     connect(Fconfig, &TFconfig::preciosRequested, this, [this] { showDialog(FART); });
+    connect(Fconfig, &TFconfig::copiaRequested, Fcopias, &TFcopias::copiar);
+    connect(Fconfig, &TFconfig::restaurarRequested, Fcopias, &TFcopias::restaurar);
+    Fcopias->motivoParaNoCambiar = [this] {
+        return sale.isEmpty() ? QString()
+                              : QStringLiteral("Hay una venta abierta: cóbrela o anúlela antes de cambiar de "
+                                               "base de datos.");
+    };
+    connect(Fcopias, &TFcopias::baseCambiada, this, [this] {
+        m_ultimoIdf = 0;
+        FART->records().refresh();
+    });
+    // One line while the database cannot be reached; the next action tries to open it again.
+    connect(&dm, &Tdm::connectionLost, FMain, [this](const QString &line) { FMain->statusBar()->showMessage(line); });
+    connect(&dm, &Tdm::connectionRestored, FMain, [this] { FMain->statusBar()->clearMessage(); });
     connect(FART, &TFART::codigoNoEncontrado, this, [this] { showDialog(FagregarART); });
     connect(FART, &TFART::rubrosRequested, this, [this] { showDialog(F_rubros); });
     connect(FART, &TFART::consultaRequested, this, [this] { showDialog(Fconsulta); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Copias.h"
 #include "IniFile.h"
 #include "Login.h"
 #include "OpenSale.h"
@@ -15,6 +16,7 @@ class TFConfig_gral;
 class TFMain;
 class TFManual;
 class TFconfig;
+class TFcopias;
 class TFclientes;
 class TFconsulta;
 class TFART;
@@ -50,6 +52,7 @@ public:
     SaleCounter counter{dm, sale};
     Options options;
     Usuario usuario;
+    Copias copias{dm};
     // The windows, created once in this order; all owned by the main window.
     TFMain *FMain = nullptr;
     TFdevolver *Fdevolver = nullptr;
@@ -68,6 +71,7 @@ public:
     TFManual *FManual = nullptr;
     reports::TFventas *Fventas = nullptr;
     HelpWindow *help = nullptr;
+    TFcopias *Fcopias = nullptr;
 
 private:
     void showDialog(QWidget *dialog);

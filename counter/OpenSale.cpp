@@ -1,5 +1,7 @@
 #include "OpenSale.h"
 
+#include <QUuid>
+
 #include <algorithm>
 
 namespace {
@@ -8,7 +10,13 @@ constexpr Quantity kMaxLineQuantity = Quantity::fromUnits(99'999'999); // 99,999
 
 OpenSale::OpenSale(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_token(newToken())
 {
+}
+
+QString OpenSale::newToken()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 bool OpenSale::quantityAllowed(Quantity q, QString *error)
@@ -64,6 +72,7 @@ bool OpenSale::addLine(SaleLine line, int row, QString *error)
     beginInsertRows({}, row, row);
     m_lines.insert(row, std::move(line));
     endInsertRows();
+    m_token = newToken();
     setTotal(newTotal);
     return true;
 }
@@ -73,6 +82,7 @@ void OpenSale::clear()
     beginResetModel();
     m_lines.clear();
     endResetModel();
+    m_token = newToken();
     setTotal(Money());
 }
 
@@ -164,6 +174,7 @@ bool OpenSale::setData(const QModelIndex &index, const QVariant &value, int role
         return false;
     }
     m_lines[index.row()] = changed;
+    m_token = newToken();
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     setTotal(newTotal);
     return true;

@@ -41,6 +41,11 @@ public:
     int clienteId = 1;
     QString ClienteActual = kClienteInicial;
 
+    // Names the sale as it stands, stored with its document (DOCUMENTOS.TOKEN_VENTA): a store
+    // repeated after a lost answer finds that document instead of storing the sale twice. Any
+    // change to the lines gives the sale a new token.
+    const QString &token() const { return m_token; }
+
     // Checks a quantity typed for a line: not zero, within what a line can hold.
     static bool quantityAllowed(Quantity q, QString *error);
     // Checks a whole line: its quantity, and price and subtotal within what the database holds.
@@ -59,10 +64,12 @@ signals:
     void editRejected(const QString &message);
 
 private:
+    static QString newToken();
     bool totalFits(Money total, QString *error) const;
     void setTotal(Money total);
 
     QList<SaleLine> m_lines;
     Money m_total;
     qint64 m_nextEntry = 0;
+    QString m_token;
 };

@@ -1,8 +1,24 @@
 #include "SaleStore.h"
 
 #include "Sql.h"
+#include "Tdm.h"
 
 #include <map>
+#include <optional>
+
+namespace {
+
+// The document an earlier store of the same sale left, if any.
+std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QString &token)
+{
+    QSqlQuery q = sql::run(db, QStringLiteral("SELECT IDF, NUMERO FROM DOCUMENTOS WHERE TOKEN_VENTA = :tok"),
+                           {{QStringLiteral(":tok"), token}});
+    if (!q.next())
+        return std::nullopt;
+    return StoredDocument{q.value(0).toInt(), q.value(1).toInt(), true};
+}
+
+} // namespace
 
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
                                 const QDateTime &when)
@@ -18,19 +34,23 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
             vendido[l.idArticulo] += l.cantidad;
     }
 
-    return sql::inTransaction(db, [&] {
+    const QString token = sale.token();
+    auto store = [&] {
+        if (const auto earlier = storedByToken(db, token))
+            return *earlier;
         StoredDocument doc;
         {
             QSqlQuery q = sql::prepare(
                 db, QStringLiteral("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, "
-                                   "TOTAL, HORA, ID_OPERADOR) VALUES (0, 0, :fech, :IDc, :Letra, NULL, :TOT, :HT, "
-                                   ":IDoperador) RETURNING IDF, NUMERO"));
+                                   "TOTAL, HORA, ID_OPERADOR, TOKEN_VENTA) VALUES (0, 0, :fech, :IDc, :Letra, NULL, "
+                                   ":TOT, :HT, :IDoperador, :tok) RETURNING IDF, NUMERO"));
             q.bindValue(QStringLiteral(":fech"), fecha);
             q.bindValue(QStringLiteral(":IDc"), sale.clienteId);
             q.bindValue(QStringLiteral(":Letra"), sale.LetraActual);
             q.bindValue(QStringLiteral(":TOT"), sale.total().toDouble());
             q.bindValue(QStringLiteral(":HT"), hora);
             q.bindValue(QStringLiteral(":IDoperador"), operador.id);
+            q.bindValue(QStringLiteral(":tok"), token);
             sql::exec(q);
             if (!q.next())
                 throw DbError(QStringLiteral("La base de datos no devolvió el número del comprobante."));
@@ -66,5 +86,40 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
             sql::exec(stock);
         }
         return doc;
-    });
+    };
+
+    std::optional<DbError> failure;
+    try {
+        return sql::inTransaction(db, store);
+    } catch (const DbError &e) {
+        failure = e;
+    }
+    // The failure may have come after the commit reached the database, its answer lost with the
+    // connection: the sale's token says whether it was stored. A lost connection is opened again
+    // first, and a sale it did not store is stored then.
+    const bool lost = Tdm::isLost(db);
+    std::optional<StoredDocument> earlier;
+    bool known = false;
+    try {
+        if (!lost || Tdm::reopenLost(db)) {
+            earlier = sql::inTransaction(db, [&] { return storedByToken(db, token); });
+            known = true;
+            if (!earlier && lost)
+                return sql::inTransaction(db, store);
+        }
+    } catch (const DbError &) {
+        known = false;
+    }
+    if (earlier)
+        return *earlier;
+    if (!known)
+        throw DbError(QStringLiteral("Se perdió la conexión con la base de datos y no se sabe aún si la venta se "
+                                     "guardó. La venta sigue abierta: cóbrela otra vez cuando vuelva la "
+                                     "conexión; si ya estaba guardada, no se guardará dos veces."),
+                      *failure);
+    if (failure->isDiskFull())
+        throw DbError(QStringLiteral("La venta no se guardó; sigue abierta. El disco de la base de datos está "
+                                     "lleno: libere espacio y vuelva a cobrarla."),
+                      *failure);
+    throw DbError(QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + failure->message(), *failure);
 }

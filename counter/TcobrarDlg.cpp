@@ -198,10 +198,14 @@ void TcobrarDlg::OKBtnClick()
     try {
         doc = storeBusy();
     } catch (const DbError &e) {
-        QMessageBox::critical(this, appTitle(),
-                              QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + e.fullText());
+        QMessageBox::critical(this, appTitle(), e.fullText());
         return;
     }
+    if (doc.yaGuardado)
+        QMessageBox::information(this, appTitle(),
+                                 QStringLiteral("La venta ya estaba guardada (comprobante %1): el intento "
+                                                "anterior llegó a la base de datos. No se guardó otra vez.")
+                                     .arg(doc.numero));
     const QString letra = m_sale.LetraActual;
     m_sale.clear();
     emit documentStored(doc, letra);

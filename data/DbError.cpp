@@ -7,6 +7,13 @@ DbError::DbError(QString message, const QSqlError &cause)
 {
 }
 
+DbError::DbError(QString message, const DbError &cause)
+    : std::runtime_error(message.toStdString())
+    , m_message(std::move(message))
+    , m_dbText(cause.m_dbText)
+{
+}
+
 QString DbError::fullText() const
 {
     if (m_dbText.isEmpty())
@@ -18,4 +25,10 @@ bool DbError::isUpdateConflict() const
 {
     return m_dbText.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive)
         || m_dbText.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
+}
+
+bool DbError::isDiskFull() const
+{
+    return m_dbText.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive)
+        || m_dbText.contains(QLatin1String("Disk quota exceeded"), Qt::CaseInsensitive);
 }

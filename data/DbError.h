@@ -10,6 +10,8 @@ class DbError : public std::runtime_error
 {
 public:
     DbError(QString message, const QSqlError &cause = {});
+    // Another sentence for the same failure: the database's text stays.
+    DbError(QString message, const DbError &cause);
 
     const QString &message() const { return m_message; }
     const QString &databaseText() const { return m_dbText; }
@@ -17,6 +19,8 @@ public:
     QString fullText() const;
     // Another connection changed the same row first; the whole action may be tried again.
     bool isUpdateConflict() const;
+    // The disk that holds the database has no room left.
+    bool isDiskFull() const;
 
 private:
     QString m_message;

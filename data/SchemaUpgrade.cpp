@@ -342,6 +342,20 @@ void toVersion3(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// Each sale's token, unique, so a repeated store finds the document it already stored. Firebird
+// sees a new column only after its transaction commits, hence the constraint in a step of its own.
+void toVersion4(const QSqlDatabase &db)
+{
+    if (!column(db, QStringLiteral("DOCUMENTOS"), QStringLiteral("TOKEN_VENTA")))
+        ddl(db, {QStringLiteral("ALTER TABLE DOCUMENTOS ADD TOKEN_VENTA VARCHAR(36)")});
+    QStringList step;
+    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :n"),
+                {{QStringLiteral(":n"), QStringLiteral("UNQ_DOCUMENTOS_TOKEN")}}))
+        step << QStringLiteral("ALTER TABLE DOCUMENTOS ADD CONSTRAINT UNQ_DOCUMENTOS_TOKEN UNIQUE (TOKEN_VENTA)");
+    recordVersion(step, 4);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -365,7 +379,7 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3};
+    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -1,5 +1,7 @@
 #include "Sql.h"
 
+#include "Tdm.h"
+
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
@@ -11,8 +13,12 @@ namespace sql {
 Transaction::Transaction(QSqlDatabase db)
     : m_db(std::move(db))
 {
-    if (!m_db.transaction())
+    // A connection lost since the last action (server restarted, attachment cut) is opened again.
+    if (!m_db.transaction() && !(Tdm::reopenLost(m_db) && m_db.transaction())) {
+        if (Tdm::isLost(m_db))
+            throw DbError(Tdm::kSinConexion, m_db.lastError());
         throw DbError(QStringLiteral("No se pudo iniciar la operación en la base de datos."), m_db.lastError());
+    }
     m_open = true;
 }
 
@@ -28,6 +34,9 @@ void Transaction::commit()
         const QSqlError err = m_db.lastError();
         m_db.rollback();
         m_open = false;
+        // The driver forgets a transaction whose commit failed; the database still holds it, and
+        // its locks, until the connection ends: so the connection is opened anew.
+        Tdm::reopen(m_db);
         throw DbError(QStringLiteral("No se pudieron guardar los cambios en la base de datos."), err);
     }
     m_open = false;
@@ -51,6 +60,11 @@ RetryWait::~RetryWait()
 qint64 retriesSoFar()
 {
     return g_retries.load(std::memory_order_relaxed);
+}
+
+void connectionFailed(const QSqlDatabase &db)
+{
+    Tdm::noteFailure(db);
 }
 
 void backOff(int attempt)

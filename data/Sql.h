@@ -42,6 +42,9 @@ QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVar
 // Firebird's deadlock timeout (10 s), so a sale is not lost while the server is up.
 inline constexpr std::chrono::milliseconds kRetryLimit{15000};
 
+// After a failed action: notes whether the connection was lost (see Tdm).
+void connectionFailed(const QSqlDatabase &db);
+
 // Waits a short, growing and slightly random time, so two registers that collided do not
 // collide again at once. The thread sleeps, unless a RetryWait says how to wait.
 void backOff(int attempt);
@@ -65,7 +68,8 @@ private:
 
 // Runs action(db) inside a transaction and commits it; when another connection changed the
 // same rows first (update conflict or deadlock), the whole action is tried again until the time
-// limit has passed, and then the error is thrown.
+// limit has passed, and then the error is thrown. Any other error also checks whether the
+// connection was lost, so the next action opens it again.
 template <class Action>
 auto inTransaction(const QSqlDatabase &db, Action &&action,
                    std::chrono::milliseconds limit = kRetryLimit)
@@ -85,6 +89,8 @@ auto inTransaction(const QSqlDatabase &db, Action &&action,
                 return result;
             }
         } catch (const DbError &e) {
+            if (!e.isUpdateConflict())
+                connectionFailed(db);
             if (!e.isUpdateConflict() || elapsed.elapsed() >= limit.count())
                 throw;
             backOff(attempt);

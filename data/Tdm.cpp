@@ -1,6 +1,8 @@
 #include "Tdm.h"
 
+#include "Backup.h"
 #include "DbError.h"
+#include "FbStatus.h"
 #include "Login.h"
 #include "Sql.h"
 
@@ -8,10 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 
-#include <ibase.h>
 
 namespace {
 
@@ -29,14 +32,22 @@ QSqlDatabase openConnection(const QString &connectionName, const DatabaseSetting
     return db;
 }
 
-QString statusText(const ISC_STATUS *status)
+// The data modules by connection name, so a failed action finds who can open its connection again.
+QMutex g_ownersLock;
+QHash<QString, Tdm *> g_owners;
+
+Tdm *ownerOf(const QSqlDatabase &db)
 {
-    QString text;
-    char buf[512];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buf, sizeof buf, &p))
-        text += QString::fromLocal8Bit(buf) + u'\n';
-    return text.trimmed();
+    QMutexLocker lock(&g_ownersLock);
+    return g_owners.value(db.connectionName());
+}
+
+bool reachable(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery probe(db);
+    return probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && probe.next();
 }
 
 } // namespace
@@ -63,12 +74,21 @@ void Tdm::open(const DatabaseSettings &settings)
         createDatabase(settings.database, settings.user, settings.password);
     }
     DB = openConnection(m_connectionName, settings);
+    m_lost = false;
+    {
+        QMutexLocker lock(&g_ownersLock);
+        g_owners.insert(m_connectionName, this);
+    }
     Qart.setDatabase(DB);
     bringSchemaUpToDate(settings);
 }
 
 void Tdm::close()
 {
+    {
+        QMutexLocker lock(&g_ownersLock);
+        g_owners.remove(m_connectionName);
+    }
     if (DB.isValid()) {
         Qart.setDatabase({});
         DB.close();
@@ -79,7 +99,7 @@ void Tdm::close()
 
 bool Tdm::isOpen() const
 {
-    return DB.isValid() && DB.isOpen();
+    return DB.isValid() && DB.isOpen() && !m_lost;
 }
 
 void Tdm::bringSchemaUpToDate(const DatabaseSettings &settings)
@@ -142,7 +162,7 @@ void Tdm::createEmptyDatabase(const QString &path, const QString &user, const QS
     isc_db_handle handle = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &handle, &tr, 0, create.constData(), SQL_DIALECT_V6, nullptr)) {
-        QSqlError err(statusText(status), QString(), QSqlError::ConnectionError);
+        QSqlError err(fbStatusText(status), QString(), QSqlError::ConnectionError);
         throw DbError(QStringLiteral("No se pudo crear la base de datos %1.").arg(path), err);
     }
     isc_detach_database(status, &handle);
@@ -184,66 +204,83 @@ void Tdm::createDatabase(const QString &path, const QString &user, const QString
 
 QString Tdm::backUp(const DatabaseSettings &settings)
 {
-    // A server's file is named "host:/path"; the backup goes beside it on that server.
-    const qsizetype colon = settings.isEmbedded() ? -1 : settings.database.indexOf(u':');
-    const QString host = settings.database.left(colon + 1);
-    const QString file = settings.database.mid(colon + 1);
-    const QFileInfo info(file);
-    const QString target = info.dir().filePath(QStringLiteral("%1-%2.fbk")
-                                                   .arg(info.completeBaseName(),
-                                                        QDateTime::currentDateTime().toString(
-                                                            QStringLiteral("yyyyMMdd-HHmmss"))));
-    auto fail = [&](const QString &reason) {
-        return DbError(QStringLiteral("No se pudo hacer la copia de seguridad %1 antes de actualizar la base de "
-                                      "datos %2; la base de datos no se cambió.")
-                           .arg(target, settings.database),
-                       QSqlError(reason, QString(), QSqlError::ConnectionError));
-    };
-
-    auto addText = [](QByteArray &buf, char tag, const QByteArray &value, int lengthBytes) {
-        buf += tag;
-        buf += char(value.size() & 0xff);
-        if (lengthBytes == 2)
-            buf += char((value.size() >> 8) & 0xff);
-        buf += value;
-    };
-    QByteArray spb;
-    spb += char(isc_spb_version);
-    spb += char(isc_spb_current_version);
-    addText(spb, isc_spb_user_name, settings.user.toUtf8(), 1);
-    addText(spb, isc_spb_password, settings.password.toUtf8(), 1);
-    const QByteArray service = (host + QStringLiteral("service_mgr")).toUtf8();
-
-    ISC_STATUS_ARRAY status;
-    isc_svc_handle svc = 0;
-    if (isc_service_attach(status, 0, service.constData(), &svc, ushort(spb.size()), spb.constData()))
-        throw fail(statusText(status));
-    QByteArray request;
-    request += char(isc_action_svc_backup);
-    addText(request, isc_spb_dbname, QFile::encodeName(file), 2);
-    addText(request, isc_spb_bkp_file, QFile::encodeName(target), 2);
-    request += char(isc_spb_verbose);
-    QString error;
-    if (isc_service_start(status, &svc, nullptr, ushort(request.size()), request.constData())) {
-        error = statusText(status);
-    } else {
-        // Read the service's report until it ends; a failure comes back in the status.
-        const char items[] = {isc_info_svc_line};
-        char buf[4096];
-        for (;;) {
-            if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof items, items, sizeof buf, buf)) {
-                error = statusText(status);
-                break;
-            }
-            if (buf[0] != isc_info_svc_line || isc_vax_integer(buf + 1, 2) == 0)
-                break;
-        }
+    const QString file = backup::pathOf(settings);
+    const QString target = QFileInfo(file).dir().filePath(
+        backup::fileName(file, QDateTime::currentDateTime(), QStringLiteral(".fbk")));
+    try {
+        backup::write(settings, target);
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("No se pudo hacer la copia de seguridad %1 antes de actualizar la base de "
+                                     "datos %2; la base de datos no se cambió.")
+                          .arg(target, settings.database),
+                      e);
     }
-    ISC_STATUS_ARRAY detachStatus;
-    isc_service_detach(detachStatus, &svc);
-    if (!error.isEmpty())
-        throw fail(error);
-    if (settings.isEmbedded() && QFileInfo(target).size() == 0)
-        throw fail(QStringLiteral("la copia quedó vacía"));
     return target;
+}
+
+
+void Tdm::noteFailure(const QSqlDatabase &db)
+{
+    Tdm *owner = ownerOf(db);
+    if (owner && !owner->m_lost && !reachable(db)) {
+        owner->m_lost = true;
+        emit owner->connectionLost(kSinConexion);
+    }
+}
+
+bool Tdm::reopenLost(const QSqlDatabase &db)
+{
+    Tdm *owner = ownerOf(db);
+    if (!owner || (!owner->m_lost && reachable(db)))
+        return false;
+    return owner->reconnect();
+}
+
+void Tdm::reopen(const QSqlDatabase &db)
+{
+    if (Tdm *owner = ownerOf(db))
+        owner->reconnect();
+}
+
+bool Tdm::isLost(const QSqlDatabase &db)
+{
+    const Tdm *owner = ownerOf(db);
+    return owner && owner->m_lost;
+}
+
+bool Tdm::reconnect()
+{
+    // The windows hold copies of DB that share its connection: they all follow it.
+    DB.close();
+    if (!DB.open()) {
+        if (!m_lost) {
+            m_lost = true;
+            emit connectionLost(kSinConexion);
+        }
+        return false;
+    }
+    if (m_lost) {
+        m_lost = false;
+        emit connectionRestored();
+    }
+    return true;
+}
+
+void Tdm::switchTo(const DatabaseSettings &settings)
+{
+    const QString previous = DB.databaseName();
+    DB.close();
+    DB.setDatabaseName(settings.database);
+    DB.setUserName(settings.user);
+    DB.setPassword(settings.password);
+    if (!DB.open()) {
+        const QSqlError err = DB.lastError();
+        DB.setDatabaseName(previous);
+        DB.open();
+        throw DbError(QStringLiteral("No se pudo abrir la base de datos %1; se sigue usando %2.")
+                          .arg(settings.database, previous),
+                      err);
+    }
+    m_lost = false;
+    bringSchemaUpToDate(settings);
 }

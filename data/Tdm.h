@@ -25,7 +25,28 @@ public:
 
     void open(const DatabaseSettings &settings);
     void close();
+    // Open, and not found lost since the last action.
     bool isOpen() const;
+
+    // What the cashier reads while the database cannot be reached.
+    static inline const QString kSinConexion = QStringLiteral(
+        "Sin conexión con la base de datos: se reintenta en la próxima operación; la venta abierta "
+        "se conserva.");
+    // Opens the connection again (after the server stopped or cut it); the windows' copies of DB
+    // follow. Returns false while the database cannot be reached.
+    bool reconnect();
+    // Closes this database and opens another in its place (a restored copy), bringing its schema
+    // up to date; on failure the old one stays in use and DbError is thrown.
+    void switchTo(const DatabaseSettings &settings);
+
+    // For the transactions of every action (Sql.h), by the connection's owner: after a failed
+    // action, a connection that no longer reaches the database counts as lost (connectionLost);
+    // before the next action a lost one is opened again (reopenLost, true when it was).
+    // After a commit that failed, reopen ends the transaction the driver no longer holds.
+    static void noteFailure(const QSqlDatabase &db);
+    static bool reopenLost(const QSqlDatabase &db);
+    static void reopen(const QSqlDatabase &db);
+    static bool isLost(const QSqlDatabase &db);
 
     // Creates an embedded database file at path, runs the schema script on it and hashes the
     // initial passwords. The file is built under another name and takes its own only when
@@ -36,8 +57,8 @@ public:
     // as UTF8 or ISO8859_1). Throws DbError.
     static void createEmptyDatabase(const QString &path, const QString &user, const QString &password,
                                     const QString &charset);
-    // Writes a backup (gbak format, through the server's backup service) beside the database,
-    // named after it with the date and time; returns its path. Throws DbError.
+    // Writes a backup (gbak format, through the engine's backup service) beside the database,
+    // named after it with the date and time, before an upgrade; returns its path. Throws DbError.
     static QString backUp(const DatabaseSettings &settings);
     // The statements of a script, split at its terminator (";", or the one set by SET TERM).
     static QStringList splitScript(const QString &script);
@@ -46,7 +67,12 @@ public:
     // The shared article query of the counter windows.
     ArticleQuery Qart;
 
+signals:
+    void connectionLost(const QString &line);
+    void connectionRestored();
+
 private:
     void bringSchemaUpToDate(const DatabaseSettings &settings);
     QString m_connectionName;
+    bool m_lost = false;
 };

@@ -69,8 +69,12 @@ CREATE TABLE DOCUMENTOS (
     TOTAL        NUMERIC(9,2),
     HORA         TIME,
     ID_OPERADOR  INTEGER,
+    -- The register's own name for the sale, so a store repeated after a lost connection finds
+    -- the document it may already have stored instead of storing it twice.
+    TOKEN_VENTA  VARCHAR(36),
     PRIMARY KEY (IDF),
-    UNIQUE (NUMERO)
+    UNIQUE (NUMERO),
+    CONSTRAINT UNQ_DOCUMENTOS_TOKEN UNIQUE (TOKEN_VENTA)
 );
 
 -- CANTIDAD has three decimals for weighed items; SUBTOTAL is rounded to the cent
@@ -161,4 +165,4 @@ INSERT INTO EMPRESA (NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB)
 ALTER SEQUENCE GEN_USUARIOS_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_CLIENTES_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_RUBRO_ID RESTART WITH 1;
-INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (3);
+INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (4);

@@ -319,6 +319,10 @@ void TestAdmin::menuButtonsAskForTheirWindows_data()
                             << "&Lista de precios" << QByteArray(SIGNAL(preciosRequested()));
     QTest::newRow("customers") << "Btn_clientes"
                                << "&Clientes" << QByteArray(SIGNAL(clientesRequested()));
+    QTest::newRow("backup") << "Btn_copia"
+                            << "&Copia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
+    QTest::newRow("restore") << "Btn_restaurar"
+                             << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
 }
 
 void TestAdmin::menuButtonsAskForTheirWindows()

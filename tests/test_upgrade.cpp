@@ -112,6 +112,7 @@ class TestUpgrade : public QObject
 
 private slots:
     void reportIndexesAreAddedToVersion2();
+    void saleTokenIsAddedToVersion3();
     void oldLayoutIsUpgraded_data();
     void oldLayoutIsUpgraded();
     void serverDatabaseIsUpgraded();
@@ -138,8 +139,34 @@ void TestUpgrade::reportIndexesAreAddedToVersion2()
     }
     Tdm dm;
     dm.open(TestDatabase::settingsFor(path));
-    QCOMPARE(schema::version(dm.DB), 3);
+    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
     QCOMPARE(indexesOf(dm.DB), fresh);
+}
+
+void TestUpgrade::saleTokenIsAddedToVersion3()
+{
+    const QString path = TestDatabase::freshFile();
+    QStringList fresh;
+    {
+        Tdm dm;
+        dm.open(TestDatabase::settingsFor(path));
+        fresh = columnsOf(dm.DB, "DOCUMENTOS");
+        run(dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL) VALUES (0, 0, CURRENT_DATE, 'C', 1)");
+        sql::inTransaction(dm.DB, [&] {
+            sql::execDirect(dm.DB, "ALTER TABLE DOCUMENTOS DROP CONSTRAINT UNQ_DOCUMENTOS_TOKEN");
+        });
+        sql::inTransaction(dm.DB, [&] { sql::execDirect(dm.DB, "ALTER TABLE DOCUMENTOS DROP TOKEN_VENTA"); });
+        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 3");
+    }
+    Tdm dm;
+    dm.open(TestDatabase::settingsFor(path));
+    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
+    QCOMPARE(columnsOf(dm.DB, "DOCUMENTOS"), fresh);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE TOKEN_VENTA IS NULL").toInt(), 1);
+    QCOMPARE(scalar(dm.DB, "SELECT TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
+                           "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCUMENTOS_TOKEN'")
+                 .toString(),
+             QString("UNIQUE"));
 }
 
 void TestUpgrade::oldLayoutIsUpgraded_data()

@@ -1,0 +1,480 @@
+// The counter when things go wrong: backups and their restore, a full disk, a server that goes
+// away or cuts the connection, and a store repeated after its answer was lost.
+#include "Backup.h"
+#include "Copias.h"
+#include "IniFile.h"
+#include "SaleStore.h"
+#include "Sql.h"
+#include "TFcopias.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using testdb::run;
+using testdb::scalar;
+
+namespace {
+
+const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
+
+QString serverPassword()
+{
+    return qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
+}
+
+void addArticles(const QSqlDatabase &db)
+{
+    for (int id = 10; id < 15; ++id)
+        run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, ID_RUBRO) "
+                "VALUES (:id, :c, :d, :p, 21, 100, 1)",
+            {{":id", id}, {":c", QString::number(id)}, {":d", QString("ARTÍCULO Ñ %1").arg(id)},
+             {":p", 1.25 * id}});
+}
+
+Articulo articulo(int id)
+{
+    Articulo a;
+    a.id = id;
+    a.codigo = QString::number(id);
+    a.descripcion = QString("ARTÍCULO Ñ %1").arg(id);
+    a.precio = Money::fromUnits(125 * id);
+    a.iva = *Rate::parse(u"21", QLocale::c());
+    a.idRubro = 1;
+    return a;
+}
+
+// A sale of `lines` lines over the articles of addArticles.
+void fill(OpenSale &sale, int lines)
+{
+    for (int i = 0; i < lines; ++i)
+        QVERIFY(sale.addLine(SaleLine::article(articulo(10 + i % 5), Quantity::fromUnits(Quantity::unit)), 0));
+}
+
+// Every row of the tables a backup must keep, as text, in key order.
+QStringList rowsOf(const QSqlDatabase &db)
+{
+    QStringList out;
+    for (const char *statement :
+         {"SELECT IDF, NUMERO, FECHA, LETRA, TOTAL, HORA, TOKEN_VENTA FROM DOCUMENTOS ORDER BY IDF",
+          "SELECT IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, SUBTOTAL, DESCRIPCION FROM DETALLE_DOC ORDER BY IDD",
+          "SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, STOCK FROM ARTICULOS ORDER BY ID",
+          "SELECT ID, NOMBRE, CLAVE FROM USUARIOS ORDER BY ID"}) {
+        sql::inTransaction(db, [&] {
+            QSqlQuery q = sql::run(db, statement);
+            while (q.next()) {
+                QStringList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    row << q.value(c).toString();
+                out << row.join(u'|');
+            }
+        });
+    }
+    return out;
+}
+
+int documents(const QSqlDatabase &db)
+{
+    return scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt();
+}
+
+bool portOpen(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool open = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return open;
+}
+
+// A Firebird server of the test's own on another port, with its own configuration, lock folder
+// and a copy of the system's user database (so the server password is the same). Stopping it
+// kills it, as a crash or a pulled cable would.
+class PrivateServer
+{
+public:
+    static constexpr int kPort = 3057;
+
+    PrivateServer()
+    {
+        const QString root = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
+        const QString security = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
+        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) || !QFile::exists(security))
+            return;
+        QDir dir(m_dir.path());
+        for (const char *name : {"UDF", "fbtrace.conf", "firebird.msg", "intl", "lib", "plugins", "plugins.conf"})
+            QFile::link(root + u'/' + QLatin1String(name), dir.filePath(QLatin1String(name)));
+        QFile::copy(security, dir.filePath("security3.fdb"));
+        dir.mkdir("lock");
+        writeText(dir.filePath("firebird.conf"),
+                  QString("RemoteServicePort = %1\nRemoteBindAddress = localhost\nSecurityDatabase = %2\n"
+                          "UdfAccess = None\n")
+                      .arg(kPort)
+                      .arg(dir.filePath("security3.fdb")));
+        writeText(dir.filePath("databases.conf"), QString());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FIREBIRD", m_dir.path());
+        env.insert("FIREBIRD_LOCK", dir.filePath("lock"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(QStringLiteral("/usr/sbin/firebird"));
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    ~PrivateServer() { stop(); }
+
+    // False when no server could be started here (not root, no server installed, port taken).
+    bool start()
+    {
+        if (m_process.program().isEmpty() || portOpen(kPort))
+            return false;
+        m_process.start();
+        for (int i = 0; i < 50 && !portOpen(kPort); ++i)
+            QTest::qWait(100);
+        return portOpen(kPort);
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        for (int i = 0; i < 50 && portOpen(kPort); ++i)
+            QTest::qWait(100);
+    }
+
+    QString log() { return QString::fromLocal8Bit(m_process.readAll()); }
+
+    static QString remote(const QString &file) { return QString("localhost/%1:%2").arg(kPort).arg(file); }
+
+private:
+    static void writeText(const QString &path, const QString &text)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestResilience : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupAndRestoreKeepEveryRow_data();
+    void backupAndRestoreKeepEveryRow();
+    void onlyTheNewestCopiesStay();
+    void backupWindowShowsProgressAndResult();
+    void repeatedStoreStoresOnce();
+    void tokenIsUniqueInTheDatabase();
+    void fullDiskKeepsTheSale();
+    void cutConnectionComesBackByItself();
+    void vanishedServerKeepsTheSaleUntilItReturns();
+};
+
+void TestResilience::backupAndRestoreKeepEveryRow_data()
+{
+    QTest::addColumn<bool>("throughServer");
+    QTest::newRow("embebida") << false;
+    QTest::newRow("servidor") << true;
+}
+
+void TestResilience::backupAndRestoreKeepEveryRow()
+{
+    QFETCH(bool, throughServer);
+    const QString file = TestDatabase::freshFile();
+    DatabaseSettings settings = TestDatabase::settingsFor(file);
+    if (throughServer) {
+        if (serverPassword().isEmpty())
+            QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
+        settings.database = "localhost:" + file;
+        settings.password = serverPassword();
+    }
+    Tdm dm(QStringLiteral("copias"));
+    dm.open(settings);
+    addArticles(dm.DB);
+    for (int lines : {1, 3, 5}) {
+        OpenSale sale;
+        fill(sale, lines);
+        GuardarDocumento(dm.DB, sale, kOperador);
+    }
+    const QStringList before = rowsOf(dm.DB);
+
+    Copias copias(dm);
+    QSignalSpy progress(&copias, &Copias::progreso);
+    QSignalSpy written(&copias, &Copias::copiaTerminada);
+    copias.copiar();
+    QVERIFY(copias.ocupado());
+    // The counter goes on while the copy is written.
+    OpenSale during;
+    fill(during, 2);
+    GuardarDocumento(dm.DB, during, kOperador);
+    const QStringList withDuring = rowsOf(dm.DB);
+    QVERIFY(written.wait(60000));
+    const QString backupFile = written.at(0).at(0).toString();
+    QCOMPARE(written.at(0).at(1).toString(), QString());
+    QCOMPARE(QFileInfo(backupFile).dir().absolutePath(), QDir(backup::folder()).absolutePath());
+    QVERIFY2(QRegularExpression(R"(^case\d+-\d{8}-\d{6}\.fbk$)").match(QFileInfo(backupFile).fileName()).hasMatch(),
+             qPrintable(backupFile));
+    // The bar reaches every table of the database.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toInt(), progress.last().at(1).toInt());
+
+    QSignalSpy restored(&copias, &Copias::restauracionTerminada);
+    copias.restaurar(backupFile);
+    QVERIFY(restored.wait(60000));
+    QCOMPARE(restored.at(0).at(2).toString(), QString());
+    DatabaseSettings copy = settings;
+    copy.database = restored.at(0).at(0).toString();
+    QVERIFY(copy.database != settings.database);
+    QVERIFY(QFileInfo::exists(backup::pathOf(copy)));
+    QVERIFY(QFileInfo::exists(backup::pathOf(settings)));
+
+    // Switching: the module works on the restored database and the settings file names it.
+    IniFile ini(QDir(TestDatabase::scratchFolder()).filePath("Tarvo-copias.ini"));
+    QVERIFY(ini.load());
+    copias.usar(copy.database, ini);
+    QCOMPARE(dm.DB.databaseName(), copy.database);
+    IniFile reread(ini.path());
+    QVERIFY(reread.load());
+    QCOMPARE(reread.value("Database", "Database"), copy.database);
+    // The copy holds the database as it was when the copy began: with or without the sale
+    // stored meanwhile, row for row.
+    const QStringList after = rowsOf(dm.DB);
+    QVERIFY2(after == before || after == withDuring, qPrintable(after.join(u'\n')));
+    QCOMPARE(documents(dm.DB), restored.at(0).at(1).toInt());
+}
+
+void TestResilience::onlyTheNewestCopiesStay()
+{
+    QTemporaryDir dir;
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+    QStringList names;
+    for (int i = 0; i < Copias::kGuardar + 3; ++i) {
+        names << backup::fileName("DATOS.GDB", start.addSecs(3600 * 7 * i), ".fbk");
+        QFile f(dir.filePath(names.last()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    for (const char *other : {"notas.txt", "DATOS.GDB", "DATOS-restaurada-20250101-000000.GDB"}) {
+        QFile f(dir.filePath(other));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList removed = backup::prune(dir.path(), Copias::kGuardar);
+    QCOMPARE(removed, (QStringList{dir.filePath(names.at(2)), dir.filePath(names.at(1)), dir.filePath(names.at(0))}));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(left.size(), Copias::kGuardar + 3);
+    for (int i = 3; i < names.size(); ++i)
+        QVERIFY(left.contains(names.at(i)));
+}
+
+void TestResilience::backupWindowShowsProgressAndResult()
+{
+    TestDatabase t;
+    Copias copias(t.dm);
+    IniFile ini(QDir(TestDatabase::scratchFolder()).filePath("Tarvo-ventana.ini"));
+    TFcopias window(copias, ini);
+    QSignalSpy written(&copias, &Copias::copiaTerminada);
+    window.copiar();
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.Btn_cerrar->isEnabled());
+    QVERIFY(written.wait(60000));
+    QVERIFY(window.Btn_cerrar->isEnabled());
+    QCOMPARE(window.barra->value(), window.barra->maximum());
+    QCOMPARE(window.Lestado->text(),
+             QString("Copia de seguridad guardada en %1.").arg(written.at(0).at(0).toString()));
+    if (qEnvironmentVariableIsSet("TARVO_SCREENSHOTS"))
+        window.grab().save(QDir(qEnvironmentVariable("TARVO_SCREENSHOTS")).filePath("copias.png"));
+}
+
+void TestResilience::repeatedStoreStoresOnce()
+{
+    TestDatabase t;
+    addArticles(t.dm.DB);
+    OpenSale sale;
+    fill(sale, 3);
+    const StoredDocument first = GuardarDocumento(t.dm.DB, sale, kOperador);
+    QVERIFY(!first.yaGuardado);
+    // The same sale again, as after an answer that never came: found, not stored again.
+    const StoredDocument again = GuardarDocumento(t.dm.DB, sale, kOperador);
+    QVERIFY(again.yaGuardado);
+    QCOMPARE(again.idf, first.idf);
+    QCOMPARE(again.numero, first.numero);
+    QCOMPARE(documents(t.dm.DB), 1);
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 3);
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(SUM(CANTIDAD_V) AS VARCHAR(24)) FROM ARTICULOS").toString(),
+             QString("3.000"));
+    // A changed sale is another sale.
+    fill(sale, 1);
+    const StoredDocument changed = GuardarDocumento(t.dm.DB, sale, kOperador);
+    QVERIFY(!changed.yaGuardado);
+    QVERIFY(changed.idf != first.idf);
+    QCOMPARE(documents(t.dm.DB), 2);
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 7);
+}
+
+void TestResilience::tokenIsUniqueInTheDatabase()
+{
+    TestDatabase t;
+    const QString insert = "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL, TOKEN_VENTA) "
+                           "VALUES (0, 0, CURRENT_DATE, 'C', 1, :t)";
+    run(t.dm.DB, insert, {{":t", "uno"}});
+    // Documents stored before the token existed have none; any number of them may.
+    run(t.dm.DB, insert, {{":t", QVariant()}});
+    run(t.dm.DB, insert, {{":t", QVariant()}});
+    try {
+        run(t.dm.DB, insert, {{":t", "uno"}});
+        QFAIL("a second document with the same token was stored");
+    } catch (const DbError &e) {
+        QVERIFY2(e.databaseText().contains("UNQ_DOCUMENTOS_TOKEN"), qPrintable(e.databaseText()));
+    }
+    QCOMPARE(documents(t.dm.DB), 3);
+}
+
+void TestResilience::fullDiskKeepsTheSale()
+{
+    TmpfsMount disk(12 * 1024);
+    if (!disk.mounted())
+        QSKIP("cannot mount a tmpfs here (needs root): no full disk to try");
+    const QString file = QDir(disk.path()).filePath("DATOS.GDB");
+    QVERIFY(QFile::copy(TestDatabase::freshFile(), file));
+    Tdm dm(QStringLiteral("lleno"));
+    dm.open(TestDatabase::settingsFor(file));
+    addArticles(dm.DB);
+    disk.fillLeaving(0);
+    // The file has room inside for a few sales; the first that needs the disk to grow fails.
+    OpenSale sale;
+    QString message;
+    int stored = 0;
+    for (; stored < 200 && message.isEmpty(); ++stored) {
+        sale.clear();
+        fill(sale, 200);
+        try {
+            GuardarDocumento(dm.DB, sale, kOperador);
+        } catch (const DbError &e) {
+            message = e.fullText();
+        }
+    }
+    --stored;
+    QVERIFY2(message.startsWith("La venta no se guardó; sigue abierta. El disco de la base de datos está lleno"),
+             qPrintable(message));
+    QCOMPARE(sale.rowCount(), 200);
+    QCOMPARE(documents(dm.DB), stored);
+
+    // Room again: the same sale stores, once, whole.
+    QVERIFY(QFile::remove(QDir(disk.path()).filePath("relleno")));
+    const StoredDocument doc = GuardarDocumento(dm.DB, sale, kOperador);
+    QVERIFY(!doc.yaGuardado);
+    QCOMPARE(documents(dm.DB), stored + 1);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 200 * (stored + 1));
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 200);
+    dm.close();
+}
+
+void TestResilience::cutConnectionComesBackByItself()
+{
+    if (serverPassword().isEmpty())
+        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
+    DatabaseSettings settings;
+    settings.database = "localhost:" + TestDatabase::freshFile();
+    settings.password = serverPassword();
+    Tdm dm(QStringLiteral("cortada"));
+    dm.open(settings);
+    addArticles(dm.DB);
+    Tdm other(QStringLiteral("otra"));
+    other.open(settings);
+    QSignalSpy lost(&dm, &Tdm::connectionLost);
+    QSignalSpy restored(&dm, &Tdm::connectionRestored);
+
+    const QVariant attachment = scalar(dm.DB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    run(other.DB, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :a", {{":a", attachment}});
+
+    // The next action works on a new attachment, and so does every one after it.
+    QVERIFY(dm.Qart.byCode("11"));
+    QVERIFY(dm.isOpen());
+    QVERIFY(scalar(dm.DB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE") != attachment);
+    OpenSale sale;
+    fill(sale, 2);
+    QVERIFY(!GuardarDocumento(dm.DB, sale, kOperador).yaGuardado);
+    QCOMPARE(documents(other.DB), 1);
+    QCOMPARE(lost.size(), restored.size());
+
+    // Cut again while nothing is running: the store itself reconnects.
+    run(other.DB, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :a",
+        {{":a", scalar(dm.DB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")}});
+    OpenSale next;
+    fill(next, 1);
+    QVERIFY(!GuardarDocumento(dm.DB, next, kOperador).yaGuardado);
+    QCOMPARE(documents(other.DB), 2);
+}
+
+void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
+{
+    if (serverPassword().isEmpty())
+        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
+    PrivateServer server;
+    if (!server.start())
+        QSKIP("cannot start a Firebird server of the test's own here (needs root and /usr/sbin/firebird)");
+    DatabaseSettings settings;
+    settings.database = PrivateServer::remote(TestDatabase::freshFile());
+    settings.password = serverPassword();
+    Tdm dm(QStringLiteral("servidor-propio"));
+    dm.open(settings);
+    addArticles(dm.DB);
+    QSignalSpy lost(&dm, &Tdm::connectionLost);
+    QSignalSpy restored(&dm, &Tdm::connectionRestored);
+    OpenSale sale;
+    fill(sale, 4);
+    const QString token = sale.token();
+
+    server.stop();
+    try {
+        GuardarDocumento(dm.DB, sale, kOperador);
+        QFAIL("a store reported success with the server gone");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains("Se perdió la conexión") && e.message().contains("sigue abierta"),
+                 qPrintable(e.fullText()));
+    }
+    QVERIFY(!dm.isOpen());
+    QCOMPARE(lost.size(), 1);
+    QCOMPARE(lost.at(0).at(0).toString(), Tdm::kSinConexion);
+    QCOMPARE(sale.rowCount(), 4);
+    QCOMPARE(sale.token(), token);
+    // Still away: every action says so and the line is not told twice.
+    QVERIFY_THROWS_EXCEPTION(DbError, dm.Qart.byCode("11"));
+    QCOMPARE(lost.size(), 1);
+
+    QVERIFY2(server.start(), qPrintable(server.log()));
+    const StoredDocument doc = GuardarDocumento(dm.DB, sale, kOperador);
+    QVERIFY(!doc.yaGuardado);
+    QVERIFY(dm.isOpen());
+    QCOMPARE(restored.size(), 1);
+    QVERIFY(GuardarDocumento(dm.DB, sale, kOperador).yaGuardado);
+    QCOMPARE(documents(dm.DB), 1);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 4);
+    dm.close();
+}
+
+QTEST_MAIN(TestResilience)
+#include "test_resilience.moc"
