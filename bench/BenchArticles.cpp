@@ -4,12 +4,10 @@
 
 namespace bench {
 
-namespace {
 QString codeOf(int id)
 {
     return QString::number(7790000000000LL + id);
 }
-} // namespace
 
 void addArticles(const QSqlDatabase &db, int count)
 {
