@@ -68,22 +68,28 @@ QLocale localeFor(QChar decimalSeparator)
     return decimalSeparator == u',' ? QLocale(QLocale::Spanish, QLocale::Argentina) : QLocale::c();
 }
 
-// Whole hundredths of the value, or nullopt when it has more than two decimals or is no number.
-std::optional<qint64> hundredths(const QVariant &value, QChar decimalSeparator)
+// The value in whole units of its scale (cents, or thousandths for a quantity), or nullopt when it
+// has more decimals than that or is no number.
+std::optional<qint64> smallestUnits(const QVariant &value, QChar decimalSeparator, int scale)
 {
     const int type = value.typeId();
     if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) {
         const double v = value.toDouble();
-        const qint64 units = qRound64(v * 100);
-        // A number read from a file must be exact to the cent, not merely rounded to it.
-        if (qAbs(v * 100 - double(units)) > 1e-6 * qMax(1.0, qAbs(v)))
+        const double unit = scale == Quantity::scale ? Quantity::unit : Money::unit;
+        const qint64 units = qRound64(v * unit);
+        // A number read from a file must be exact to the unit, not merely rounded to it.
+        if (qAbs(v * unit - double(units)) > 1e-6 * qMax(1.0, qAbs(v)))
             return std::nullopt;
         return units;
     }
-    const auto d = Money::parse(value.toString().trimmed(), localeFor(decimalSeparator));
-    if (!d)
-        return std::nullopt;
-    return d->units();
+    const QString text = value.toString().trimmed();
+    const QLocale locale = localeFor(decimalSeparator);
+    if (scale == Quantity::scale) {
+        const auto q = Quantity::parse(text, locale);
+        return q ? std::optional<qint64>(q->units()) : std::nullopt;
+    }
+    const auto m = Money::parse(text, locale);
+    return m ? std::optional<qint64>(m->units()) : std::nullopt;
 }
 
 } // namespace
@@ -95,22 +101,34 @@ std::optional<QVariant> toStored(const Field &f, const QVariant &value, QChar de
         return value.isNull() ? QVariant() : QVariant(value.toString());
     if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         return QVariant();
-    const auto units = hundredths(value, decimalSeparator);
+    // Quantities bought and sold are kept to the gram.
+    const bool quantity = f.kind == Field::Quantity;
+    const int scale = quantity ? Quantity::scale : Money::scale;
+    const auto units = smallestUnits(value, decimalSeparator, scale);
     if (!units) {
-        *why = QStringLiteral("«%1» no es un número con dos decimales como máximo")
-                   .arg(value.toString());
+        const QString decimals = quantity ? QStringLiteral("tres") : QStringLiteral("dos");
+        *why = QStringLiteral("«%1» no es un número con %2 decimales como máximo")
+                   .arg(value.toString(), decimals);
         return std::nullopt;
     }
-    if (*units < 0 && f.kind != Field::Quantity) {
+    if (*units < 0 && !quantity) {
         *why = QStringLiteral("«%1» es negativo").arg(value.toString());
         return std::nullopt;
     }
-    const qint64 limit = f.kind == Field::Rate ? 9999 : money::maxStorable.units();
+    const qint64 limit = f.kind == Field::Rate ? 9999
+                         : quantity            ? money::maxQuantity.units()
+                                               : money::maxStorable.units();
     if (qAbs(*units) > limit) {
         *why = QStringLiteral("«%1» es demasiado grande").arg(value.toString());
         return std::nullopt;
     }
-    return QVariant(double(*units) / 100.0);
+    return QVariant(quantity ? Quantity::fromUnits(*units).toDouble()
+                             : Money::fromUnits(*units).toDouble());
+}
+
+bool isRepeatedCode(const DbError &e)
+{
+    return e.databaseText().contains(QLatin1String("IDX_ARTICULOS_CODIGO"));
 }
 
 QString codeRefusal(const QString &code)
@@ -167,7 +185,14 @@ int Statements::insert(const QVariantMap &values)
         const auto it = values.find(f.column);
         m_insert.bindValue(u':' + f.column, it != values.end() ? *it : defaultValue(f.column));
     }
-    sql::exec(m_insert);
+    try {
+        sql::exec(m_insert);
+    } catch (const DbError &e) {
+        m_insert.finish();
+        if (isRepeatedCode(e))
+            return 0;
+        throw;
+    }
     const int id = m_insert.next() ? m_insert.value(0).toInt() : 0;
     m_insert.finish();
     return id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbError.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -32,11 +34,16 @@ inline constexpr int kRubroVarios = 1;
 // category 1, extra code "0".
 QVariant defaultValue(const QString &column);
 
-// A number field's text or number as the value to bind (exact: whole cents bound as double),
-// or nullopt with the reason in *why. decimalSeparator is ',' or '.'; the point is also taken.
+// A number field's text or number as the value to bind (exact: whole cents, or thousandths for
+// a quantity, bound as double), or nullopt with the reason in *why. decimalSeparator is ',' or
+// '.'; the point is also taken.
 // Texts are returned as they are; an empty value stays empty.
 std::optional<QVariant> toStored(const Field &f, const QVariant &value, QChar decimalSeparator,
                                  QString *why);
+
+// Whether the database refused a second article with the same code: another register stored it
+// after this one looked (the code's unique index, made by schema.sql).
+bool isRepeatedCode(const DbError &e);
 
 // The Spanish reason a code cannot be stored, or an empty text.
 QString codeRefusal(const QString &code);
@@ -48,7 +55,9 @@ int idByCode(const QSqlDatabase &db, const QString &code, int exceptId = 0);
 int rubroByName(const QSqlDatabase &db, const QString &name, bool create);
 
 // Inserts one article: values by column (missing ones take defaultValue), already converted by
-// toStored. Returns the new ID. Throws DbError. Runs inside the caller's transaction.
+// toStored. Returns the new ID, or 0 when another register stored the same code after the caller
+// looked for it (nothing is stored; the caller's transaction goes on). Throws DbError. Runs
+// inside the caller's transaction.
 int insert(const QSqlDatabase &db, const QVariantMap &values);
 
 // The same two statements prepared once for many rows of one transaction (an import).

@@ -285,20 +285,23 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
                 if (code.isEmpty()) {
                     why = QStringLiteral("sin código");
                     values.reset();
-                } else if (const int id = statements.idByCode(code); id != 0) {
-                    if (m_settings.actualizar) {
-                        values->remove(QStringLiteral("CODIGO"));
-                        articles::update(m_db, id, *values);
-                    } else {
-                        why = QStringLiteral("ya existe un artículo con el código «%1»").arg(code);
-                        values.reset();
-                    }
-                } else if (pricePlace && !values->contains(QStringLiteral("PRECIO_VTA"))) {
-                    // An article sold at no price is never what an empty cell meant.
+                } else if (const int id = statements.idByCode(code);
+                           id != 0 && m_settings.actualizar) {
+                    values->remove(QStringLiteral("CODIGO"));
+                    articles::update(m_db, id, *values);
+                } else if (id == 0 && pricePlace
+                           && !values->contains(QStringLiteral("PRECIO_VTA"))) {
+                    // An article sold at no price is never what an empty cell meant. FreeXL
+                    // gives a formula cell of an .xls no value, neither the formula nor its result.
                     why = *pricePlace + QStringLiteral(": falta el precio");
+                    if (m_settings.tipo == Kind::Xls)
+                        why += QStringLiteral(" (si la celda tiene una fórmula, guarde la lista "
+                                              "como .xlsx: de un .xls no se puede leer su valor)");
                     values.reset();
-                } else {
-                    statements.insert(*values);
+                } else if (id != 0 || statements.insert(*values) == 0) {
+                    // Stored before, or by another register while this import ran.
+                    why = QStringLiteral("ya existe un artículo con el código «%1»").arg(code);
+                    values.reset();
                 }
             }
             for (const QString &note : std::as_const(notes)) {

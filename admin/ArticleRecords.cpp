@@ -21,6 +21,12 @@ const QStringList kColumns{
 
 } // namespace
 
+bool ArticleRecords::isQuantity(const QString &column)
+{
+    const articles::Field *f = articles::field(column);
+    return column == QLatin1String("STOCK") || (f && f->kind == articles::Field::Quantity);
+}
+
 bool ArticleRecords::isNumber(const QString &column)
 {
     const articles::Field *f = articles::field(column);
@@ -59,6 +65,8 @@ QVariant ArticleRecords::data(const QModelIndex &index, int role) const
         return isNumber(name) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return v;
+    if (v.typeId() == QMetaType::Double && isQuantity(name))
+        return Quantity::fromDouble(v.toDouble()).toString();
     if (v.typeId() == QMetaType::Double && isNumber(name))
         return Money::fromDouble(v.toDouble()).toString();
     if (name == QLatin1String("CODIGO"))
@@ -108,25 +116,7 @@ bool ArticleRecords::buscar(const QString &text)
 
 bool ArticleRecords::goToId(int id)
 {
-    const int idColumn = column(QStringLiteral("ID"));
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int r = 0;; ++r) {
-            if (r == rowCount()) {
-                // Rows are in ID order: the article may be in a page not loaded yet.
-                if (!canFetchMore())
-                    break;
-                fetchMore();
-                if (r == rowCount())
-                    break;
-            }
-            if (RecordModel::data(index(r, idColumn)).toInt() == id)
-                return setCurrent(r);
-        }
-        // Stored since the rows were loaded (a quick add, an import, another register).
-        if (pass == 0 && !refresh())
-            return false;
-    }
-    return false;
+    return seek(id);
 }
 
 QByteArray ArticleRecords::photo()
@@ -208,7 +198,7 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
     }
     const double stock = v.value(QStringLiteral("CANTIDAD_C")).toDouble()
                          - v.value(QStringLiteral("CANTIDAD_V")).toDouble();
-    v.insert(QStringLiteral("STOCK"), Money::fromDouble(stock).toDouble());
+    v.insert(QStringLiteral("STOCK"), Quantity::fromDouble(stock).toDouble());
     if (!m_newPhoto.isEmpty())
         v.insert(QStringLiteral("FOTO"), m_newPhoto);
     return {};

@@ -3,13 +3,15 @@
 #include "RecordModel.h"
 
 // The articles as the articles window edits them, one row at a time. Amounts are shown with two
-// decimals and the locale's separator and parsed back exactly; the category is shown and typed
-// by name and stored as its ID; the code is shown without the padding of its column. The picture
-// is not loaded with the rows: photo() reads one when it is shown.
+// decimals (quantities with three, to the gram) and the locale's separator and parsed back
+// exactly; the category is shown and typed by name and stored as its ID; the code is shown
+// without the padding of its column. The picture is not loaded with the rows: photo() reads one
+// when it is shown.
 //
 // Refused, with a Spanish sentence: an empty code, a code longer than 15 characters or one that
 // another article has (it could never be sold by scanning), an amount that is not a number with
-// at most two decimals, an unknown category, and deleting an article that has sales.
+// at most two decimals (three for a quantity), an unknown category, and deleting an article that
+// has sales.
 class ArticleRecords : public RecordModel
 {
     Q_OBJECT
@@ -17,8 +19,10 @@ class ArticleRecords : public RecordModel
 public:
     explicit ArticleRecords(QSqlDatabase db, QObject *parent = nullptr);
 
-    // Whether a column holds a number (shown right-aligned, two decimals).
+    // Whether a column holds a number (shown right-aligned, two decimals), and whether it is a
+    // quantity (three decimals: kept to the gram).
     static bool isNumber(const QString &column);
+    static bool isQuantity(const QString &column);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
@@ -32,7 +36,7 @@ public:
     // the row being edited could not be saved (lastError() then says why).
     bool buscar(const QString &text);
 
-    // Makes article id the current row, loading the rows again when it is not among them.
+    // Makes article id the current row, loading the page around it when it is not loaded.
     bool goToId(int id);
 
     // The picture of the current row: the one loaded and not yet saved, or the stored one.

@@ -4,6 +4,11 @@
 
 namespace bench {
 
+QString codeOf(int id)
+{
+    return shopgen::articleCode(id);
+}
+
 void addArticles(const QSqlDatabase &db, int count)
 {
     shopgen::addArticles(db, count);

@@ -10,6 +10,8 @@
 namespace bench {
 
 void addArticles(const QSqlDatabase &db, int count);
+// The code of the article with this identifier.
+QString codeOf(int id);
 // The code and the identifier of the i-th article picked, spread over the whole table.
 int scatteredId(int i, int count);
 QString scatteredCode(int i, int count);

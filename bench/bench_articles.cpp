@@ -1,16 +1,20 @@
-// The articles window and the import at scale: loading the rows of the window, a search by code,
-// and importing 100,000 rows from CSV and from .xlsx. The number of articles in the database is
-// TARVO_BENCH_ARTICLES (100,000 when unset).
+// The articles window and the import at scale: opening the window, its first and last rows, a
+// search by code, and importing rows from CSV and from .xlsx. The number of articles in the
+// database is TARVO_BENCH_ARTICLES (100,000 when unset); the rows imported, TARVO_BENCH_IMPORT
+// (100,000 when unset). Run under xvfb-run to time the window as it is drawn on a screen.
 #include "ArticleFields.h"
 #include "ArticleImport.h"
 #include "ArticleRecords.h"
 #include "BenchArticles.h"
 #include "Sql.h"
+#include "TFART.h"
 #include "TestDatabase.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTabWidget>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +57,68 @@ void BM_WindowRows(benchmark::State &state)
 }
 BENCHMARK(BM_WindowRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// What "Ultimo registro" and a search near the end cost when every page up to the row was loaded
+// into the list, as before the list was a window found by key: the pages from the first to the
+// last, one after another.
+void BM_WindowEveryPage(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    for (auto _ : state) {
+        ArticleRecords m(t.dm.DB);
+        m.refresh();
+        while (m.canFetchMore())
+            m.fetchMore();
+        state.counters["rows"] = m.rowCount();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_WindowEveryPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "Ultimo registro" in a window just opened.
+void BM_WindowLast(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    for (auto _ : state) {
+        ArticleRecords m(t.dm.DB);
+        m.refresh();
+        if (!m.last())
+            state.SkipWithError("last failed");
+    }
+}
+BENCHMARK(BM_WindowLast)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A search in a window just opened that lands near the end of the table.
+void BM_WindowSearchNearEnd(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    int i = 0;
+    for (auto _ : state) {
+        ArticleRecords m(t.dm.DB);
+        m.refresh();
+        const QString code = bench::codeOf(articleCount() - 10 - i++);
+        if (!m.buscar(code))
+            state.SkipWithError("not found");
+    }
+}
+BENCHMARK(BM_WindowSearchNearEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The window shown with its list page in front, until the list is painted.
+void BM_WindowOpens(benchmark::State &state)
+{
+    TestDatabase &t = database();
+    for (auto _ : state) {
+        TFART w(t.dm.DB);
+        w.pager->setCurrentWidget(w.DBGrid1);
+        w.show();
+        QApplication::processEvents();
+        w.DBGrid1->viewport()->repaint();
+        state.PauseTiming();
+        w.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowOpens)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_CodeLookup(benchmark::State &state)
 {
     TestDatabase &t = database();
@@ -77,35 +143,53 @@ void BM_SearchInWindow(benchmark::State &state)
 }
 BENCHMARK(BM_SearchInWindow)->Unit(benchmark::kMicrosecond);
 
-constexpr int kImportRows = 100'000;
+int importRows()
+{
+    const int n = qEnvironmentVariableIntValue("TARVO_BENCH_IMPORT");
+    return n > 0 ? n : 100'000;
+}
 
-// The same rows as CSV (";" and decimal commas, as a supplier sends it) and as .xlsx (made by
-// gnumeric from a comma-separated copy, so prices are numbers).
+// The same rows as CSV (";" and decimal commas, as a supplier sends it) and as .xlsx (written by
+// libxlsxwriter in a program of its own, with the texts in the shared strings as spreadsheet
+// programs write them, every description a different one).
 QString importFile(const QString &suffix)
 {
-    const QString base = TestDatabase::scratchFolder() + QStringLiteral("/bench");
+    const int rows = importRows();
+    const QString base = TestDatabase::scratchFolder() + QStringLiteral("/bench-%1").arg(rows);
     const QString csv = base + QStringLiteral(".csv");
-    if (!QFile::exists(csv)) {
-        QFile semicolons(csv);
-        QFile commas(base + QStringLiteral("-comas.csv"));
-        semicolons.open(QIODevice::WriteOnly);
-        commas.open(QIODevice::WriteOnly);
-        semicolons.write("CODIGO;DESCRIPCION;PRECIO;RUBRO\n");
-        commas.write("CODIGO,DESCRIPCION,PRECIO,RUBRO\n");
-        for (int i = 1; i <= kImportRows; ++i) {
-            const QString row = QStringLiteral("%1;PRODUCTO DEL PROVEEDOR %2;%3,%4;RUBRO %5\n")
-                                    .arg(5000000000000LL + i).arg(i).arg(i % 900 + 1)
-                                    .arg(i % 100, 2, 10, QChar(u'0')).arg(i % 20);
-            semicolons.write(row.toUtf8());
-            commas.write(QString(row).replace(u',', u'.').replace(u';', u',').toUtf8());
+    const QString xlsx = base + QStringLiteral(".xlsx");
+    if (QFile::exists(suffix == QLatin1String("csv") ? csv : xlsx))
+        return suffix == QLatin1String("csv") ? csv : xlsx;
+    QFile semicolons(csv);
+    semicolons.open(QIODevice::WriteOnly);
+    QProcess writer;
+    if (suffix != QLatin1String("csv")) {
+        writer.start(QStringLiteral(TARVO_XLSX_FIXTURE), {xlsx, QStringLiteral("Lista")});
+        writer.waitForStarted();
+    }
+    semicolons.write("CODIGO;DESCRIPCION;PRECIO;RUBRO\n");
+    writer.write("CODIGO\tDESCRIPCION\tPRECIO\tRUBRO\n");
+    for (int i = 1; i <= rows; ++i) {
+        const QString code = QString::number(5000000000000LL + i);
+        const QString description = QStringLiteral("PRODUCTO DEL PROVEEDOR %1").arg(i);
+        const QString price = QStringLiteral("%1,%2").arg(i % 900 + 1).arg(i % 100, 2, 10, QChar(u'0'));
+        const QString rubro = QStringLiteral("RUBRO %1").arg(i % 20);
+        semicolons.write(QStringList{code, description, price, rubro}.join(u';').toUtf8() + '\n');
+        if (writer.state() == QProcess::Running) {
+            writer.write(QStringList{QStringLiteral("n:") + code, description,
+                                     QStringLiteral("n:") + QString(price).replace(u',', u'.'), rubro}
+                             .join(u'\t')
+                             .toUtf8()
+                         + '\n');
+            while (writer.bytesToWrite() > (1 << 20))
+                writer.waitForBytesWritten(-1);
         }
     }
-    if (suffix == QLatin1String("csv"))
-        return csv;
-    const QString xlsx = base + QStringLiteral(".xlsx");
-    if (!QFile::exists(xlsx))
-        QProcess::execute(QStringLiteral("ssconvert"), {base + QStringLiteral("-comas.csv"), xlsx});
-    return xlsx;
+    if (writer.state() == QProcess::Running) {
+        writer.closeWriteChannel();
+        writer.waitForFinished(-1);
+    }
+    return suffix == QLatin1String("csv") ? csv : xlsx;
 }
 
 void BM_Import(benchmark::State &state, ImportReader::Kind kind, const char *suffix)
@@ -114,20 +198,21 @@ void BM_Import(benchmark::State &state, ImportReader::Kind kind, const char *suf
     ImportSettings s;
     s.tipo = kind;
     s.filaInicial = 2;
-    s.separadorCampos = kind == ImportReader::Kind::Csv ? u';' : u',';
-    s.columnas = {{"CODIGO", kind == ImportReader::Kind::Csv ? "1" : "A"},
-                  {"DESCRIPCION", kind == ImportReader::Kind::Csv ? "2" : "B"},
-                  {"PRECIO_VTA", kind == ImportReader::Kind::Csv ? "3" : "C"},
-                  {"RUBRO", kind == ImportReader::Kind::Csv ? "4" : "D"}};
+    const bool csv = kind == ImportReader::Kind::Csv;
+    s.separadorCampos = u';';
+    s.columnas = {{"CODIGO", csv ? "1" : "A"},
+                  {"DESCRIPCION", csv ? "2" : "B"},
+                  {"PRECIO_VTA", csv ? "3" : "C"},
+                  {"RUBRO", csv ? "4" : "D"}};
     for (auto _ : state) {
         state.PauseTiming();
         TestDatabase t(QStringLiteral("import"));
         state.ResumeTiming();
         const ImportResult r = ArticleImport(t.dm.DB, s).run(file);
-        if (!r.stored || r.imported != kImportRows)
+        if (!r.stored || r.imported != importRows())
             state.SkipWithError(qPrintable(r.error + r.summary()));
     }
-    state.counters["rows"] = kImportRows;
+    state.counters["rows"] = importRows();
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK_CAPTURE(BM_Import, csv, ImportReader::Kind::Csv, "csv")->Unit(benchmark::kSecond)->Iterations(1);
@@ -137,7 +222,7 @@ BENCHMARK_CAPTURE(BM_Import, xlsx, ImportReader::Kind::Xlsx, "xlsx")->Unit(bench
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

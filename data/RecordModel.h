@@ -33,8 +33,11 @@ public:
         QString orderBy;
         // Columns loaded and shown but never written (computed by the database).
         QStringList readOnly{};
-        // When the rows are ordered by the key: how many are loaded at a time, the next ones as a
-        // view scrolls to them (fetchMore). 0 loads them all at once.
+        // When the rows are ordered by the key: how many are loaded at a time. The rows loaded are
+        // then a window of the table around the current row, found by key: the next ones as a
+        // view scrolls down to them (fetchMore), the ones before as it scrolls up (fetchBefore);
+        // first(), last(), seek() and refresh() load the page they land on, never the rows up
+        // to it. 0 loads them all at once.
         int pageSize = 0;
     };
 
@@ -72,6 +75,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
+    // Paged: whether rows before the first loaded one remain, and loading a page of them at the
+    // top. Returns how many were added (0 on error, with lastError()).
+    bool canFetchBefore() const;
+    int fetchBefore();
 
     int column(const QString &name) const { return int(m_source.columns.indexOf(name)); }
     QVariant value(const QString &column) const;
@@ -84,11 +91,13 @@ public:
 
     // Every action returns false when it did not happen; lastError() then says why, in Spanish.
     bool setCurrent(int row);
-    bool first() { return setCurrent(0); }
-    bool previous() { return setCurrent(m_current - 1); }
-    bool next() { return setCurrent(m_current + 1); }
-    // Loads the rows not loaded yet first.
+    bool first();
+    bool previous();
+    bool next();
     bool last();
+    // Makes the row with this key the current one, loading the page around it when it is not
+    // loaded (or stored since). False when there is no such row.
+    bool seek(const QVariant &key);
     bool insert();
     bool edit();
     bool save();
@@ -108,9 +117,18 @@ protected:
 
 private:
     QVariantMap rowValues(int row) const;
+    enum class Page { First, Before, From, After, Last };
     bool paged() const;
-    // The rows after the given key (all, or a page when paged); from the start for a null key.
-    QList<QVariantList> load(const QVariant &after) const;
+    // The rows of a page in key order: the first or last `limit` rows of the table, or those
+    // before, from or after a key. Not paged: all rows. Throws DbError.
+    QList<QVariantList> load(Page page, const QVariant &key, int limit) const;
+    // Replaces the rows loaded; the current row becomes the one with key keep, or else the row
+    // numbered otherwise.
+    void setWindow(QList<QVariantList> rows, bool moreBefore, bool moreAfter, const QVariant &keep,
+                   int otherwise);
+    // Loads half a page before the key and a page from it; with mustFind, only when the key's row
+    // is there (false, the rows left as they were, when it is not).
+    bool loadAround(const QVariant &key, bool mustFind);
     QString writeStatement(Change::Kind kind, const QVariantMap &values) const;
     QString keyCondition() const;
     void bindRow(QSqlQuery &q, const Change &change) const;
@@ -123,9 +141,9 @@ private:
     QString m_filter;
     QVariantMap m_filterParams;
     bool m_singleRow = false;
-    bool m_more = false;  // paged, and rows remain to be loaded
-    int m_loaded = 0;     // rows loaded from the database; rows inserted since come after them
-    QVariant m_loadedKey; // the key of the last of those
+    bool m_moreBefore = false; // paged, and rows remain before the first loaded one
+    bool m_moreAfter = false;  // paged, and rows remain after the last loaded one
+    int m_loaded = 0;          // rows loaded from the database; rows inserted since come after them
     QHash<int, QString> m_titles;
     QList<QVariantList> m_rows;
     QVariantList m_original; // the current row as it was before editing

@@ -1,11 +1,13 @@
 #include "SchemaUpgrade.h"
 
+#include "AppPaths.h"
 #include "DbError.h"
 #include "Login.h"
 #include "Sql.h"
 #include "Tdm.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <optional>
@@ -41,6 +43,7 @@ constexpr int kCharsetOctets = 1;
 constexpr int kCharsetUtf8 = 4;
 constexpr int kTypeChar = 14;
 constexpr int kTypeVarchar = 37;
+constexpr int kCodigoLength = 15; // ARTICULOS.CODIGO
 
 // Names come from the database's own catalogue; DDL takes no parameters, so they are quoted.
 QString ident(QString name)
@@ -266,12 +269,16 @@ QStringList triggerStatements()
     return out;
 }
 
-QStringList missingIndexStatements(const QSqlDatabase &db)
+// The indexes of the shipped script the file lacks. Plain ones only, unless all: a unique index
+// can be made only once the rows obey it.
+QStringList missingIndexStatements(const QSqlDatabase &db, bool all = false)
 {
     static const QRegularExpression createIndex(QStringLiteral("^CREATE INDEX (\\w+) ON"));
+    static const QRegularExpression createAnyIndex(
+        QStringLiteral("^CREATE (?:UNIQUE |DESCENDING )*INDEX (\\w+) ON"));
     QStringList out;
     for (const QString &s : script()) {
-        const auto m = createIndex.match(s);
+        const auto m = (all ? createAnyIndex : createIndex).match(s);
         if (m.hasMatch()
             && !exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
                        {{QStringLiteral(":n"), m.captured(1)}}))
@@ -356,6 +363,75 @@ void toVersion4(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// Articles that repeat an earlier article's code (the old program never refused one) before the
+// code is made unique. The first article, by ID, keeps the code; each later one gets it followed
+// by "-2", "-3"... (cut at the end when the whole does not fit the column), so that the
+// shopkeeper finds it by searching that code and gives it its right one. A repeated empty code
+// becomes no code. Every change is appended to codigos-repetidos.txt in the data folder, with the
+// code as it was, before the changes are committed: a list that cannot be written stops the step.
+void renameRepeatedCodes(const QSqlDatabase &db)
+{
+    sql::inTransaction(db, [&] {
+        QSqlQuery repeated = sql::run(
+            db, QStringLiteral("SELECT a.ID, a.CODIGO FROM ARTICULOS a WHERE EXISTS (SELECT 1 "
+                               "FROM ARTICULOS b WHERE b.CODIGO = a.CODIGO AND b.ID < a.ID) "
+                               "ORDER BY a.ID"));
+        QList<std::pair<int, QString>> later;
+        while (repeated.next()) {
+            QString code = repeated.value(1).toString();
+            while (code.endsWith(u' '))
+                code.chop(1);
+            later.append({repeated.value(0).toInt(), code});
+        }
+        if (later.isEmpty())
+            return;
+        QStringList changes;
+        QHash<QString, int> lastSuffix;
+        for (const auto &[id, code] : std::as_const(later)) {
+            QVariant renamed;
+            for (int n = lastSuffix.value(code, 1) + 1; !code.isEmpty(); ++n) {
+                const QString suffix = QStringLiteral("-%1").arg(n);
+                const QString candidate = code.left(kCodigoLength - suffix.size()) + suffix;
+                if (!sql::firstValue(db, QStringLiteral("SELECT 1 FROM ARTICULOS WHERE CODIGO = :c"),
+                                     {{QStringLiteral(":c"), candidate}})
+                         .isValid()) {
+                    lastSuffix.insert(code, n);
+                    renamed = candidate;
+                    break;
+                }
+            }
+            sql::run(db, QStringLiteral("UPDATE ARTICULOS SET CODIGO = :c WHERE ID = :id"),
+                     {{QStringLiteral(":c"), renamed}, {QStringLiteral(":id"), id}});
+            const QString now = renamed.isNull() ? QStringLiteral("no tiene código")
+                                                 : QStringLiteral("es «%1»").arg(renamed.toString());
+            changes << QStringLiteral("Artículo Nº %1: el código «%2» estaba repetido; ahora %3.")
+                           .arg(id)
+                           .arg(code, now);
+        }
+        QFile log(AppPaths::filePath(QStringLiteral("codigos-repetidos.txt")));
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)
+            || log.write((changes.join(u'\n') + u'\n').toUtf8()) < 0 || !log.flush())
+            throw DbError(QStringLiteral("No se pudo escribir %1: %2")
+                              .arg(log.fileName(), log.errorString()));
+    });
+}
+
+// A code belongs to one article; the articles window pages backwards through a descending index.
+void toVersion5(const QSqlDatabase &db)
+{
+    renameRepeatedCodes(db);
+    QStringList step;
+    const bool plainCodeIndex = exists(
+        db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                           "'IDX_ARTICULOS_CODIGO' AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0"),
+        {});
+    if (plainCodeIndex)
+        ddl(db, {QStringLiteral("DROP INDEX IDX_ARTICULOS_CODIGO")});
+    step << missingIndexStatements(db, true);
+    recordVersion(step, 5);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -379,7 +455,7 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4};
+    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <thread>
+
 using testdb::run;
 using testdb::scalar;
 using windowdriver::answerNextBox;
@@ -73,6 +75,7 @@ private slots:
     void notFoundAsksForQuickAdd();
     void quickAddRefuses_data();
     void quickAddRefuses();
+    void quickAddRefusesACodeStoredMeanwhile();
     void quickAddStoresItsValues();
     void deletesThatLoseHistoryAreRefused_data();
     void deletesThatLoseHistoryAreRefused();
@@ -98,7 +101,8 @@ void TestArticles::searchIsExact_data()
     QTest::newRow("letters, other case") << "ab-7X" << 0;
     QTest::newRow("trailing blank") << "123 " << 0;
     QTest::newRow("leading blank") << " 123" << 0;
-    QTest::newRow("first of two equal codes") << "777" << 3;
+    QTest::newRow("digits") << "777" << 3;
+    QTest::newRow("whole length of the column") << "ABCDEFGHIJKLMNO" << 4;
 }
 
 void TestArticles::searchIsExact()
@@ -109,7 +113,7 @@ void TestArticles::searchIsExact()
     addArticle(t.dm.DB, "123");
     addArticle(t.dm.DB, "AB-7x");
     addArticle(t.dm.DB, "777");
-    addArticle(t.dm.DB, "777");
+    addArticle(t.dm.DB, "ABCDEFGHIJKLMNO");
     ArticleRecords m(t.dm.DB);
     QVERIFY(m.refresh());
     QVERIFY(m.last());
@@ -127,9 +131,19 @@ void TestArticles::searchReachesRowsNotLoadedYet()
     ArticleRecords m(t.dm.DB);
     QVERIFY(m.refresh());
     QVERIFY(m.rowCount() < 1200);
+    // The page around the article is loaded, not the rows up to it.
+    const auto firstLoaded = [&] { return m.data(m.index(0, m.column("ID"))).toInt(); };
     QVERIFY(m.buscar("C1190"));
     QCOMPARE(m.value("ID").toInt(), 1190);
-    QVERIFY(m.rowCount() >= 1190);
+    QVERIFY(firstLoaded() > 500);
+    QVERIFY(m.buscar("C3"));
+    QCOMPARE(m.value("ID").toInt(), 3);
+    QCOMPARE(firstLoaded(), 1);
+    QVERIFY(m.last());
+    QCOMPARE(m.value("ID").toInt(), 1200);
+    QVERIFY(firstLoaded() > 500);
+    QVERIFY(!m.buscar("C1201"));
+    QCOMPARE(m.value("ID").toInt(), 1200);
 }
 
 void TestArticles::notFoundAsksForQuickAdd()
@@ -200,6 +214,29 @@ void TestArticles::quickAddRefuses()
     QVERIFY(!r.stored);
     QCOMPARE(r.error, message);
     QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS"), 1);
+}
+
+// Another register stores the same code after the quick add looked for it and before it stored
+// its own: the quick add waits for that register's commit, then the database refuses the second.
+void TestArticles::quickAddRefusesACodeStoredMeanwhile()
+{
+    TestDatabase t;
+    QSemaphore inserted;
+    std::thread other([&] {
+        Tdm dm(QStringLiteral("otro"));
+        dm.open(TestDatabase::settingsFor(t.path));
+        sql::Transaction tx(dm.DB);
+        sql::run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, '55', 'OTRO', 1)");
+        inserted.release();
+        QThread::msleep(300);
+        tx.commit();
+    });
+    inserted.acquire();
+    const quickadd::Result r = quickadd::agregar(t.dm.DB, "55", "YERBA", "10");
+    other.join();
+    QVERIFY(!r.stored);
+    QCOMPARE(r.error, QString("Ya existe un artículo con el código «55»."));
+    QCOMPARE(scalar(t.dm.DB, "SELECT DESCRIPCION FROM ARTICULOS").toString(), QString("OTRO"));
 }
 
 void TestArticles::quickAddStoresItsValues()
@@ -297,7 +334,7 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
 
     typeInto(precio, "12,5");
     typeInto(w.findChild<QLineEdit *>("ECANTIDAD_C"), "7");
-    typeInto(w.findChild<QLineEdit *>("ECANTIDAD_V"), "2,25");
+    typeInto(w.findChild<QLineEdit *>("ECANTIDAD_V"), "2,255");
     rubro->setCurrentText("LACTEOS");
     click(w.navigator, RecordNavigator::Save);
     QVERIFY(!w.records().editing());
@@ -305,7 +342,10 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     QCOMPARE(scalar(t.dm.DB, "SELECT ID_RUBRO FROM ARTICULOS").toInt(), 2);
     QCOMPARE(scalar(t.dm.DB, "SELECT CODIGO FROM ARTICULOS").toString().trimmed(), QString("123"));
     QCOMPARE(precio->text(), QString("12,50"));
-    QCOMPARE(w.findChild<QLineEdit *>("ESTOCK")->text(), QString("4,75"));
+    // Quantities to the gram.
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(20)) FROM ARTICULOS").toString(), QString("2.255"));
+    QCOMPARE(w.findChild<QLineEdit *>("ECANTIDAD_V")->text(), QString("2,255"));
+    QCOMPARE(w.findChild<QLineEdit *>("ESTOCK")->text(), QString("4,745"));
     QCOMPARE(rubro->currentText(), QString("LACTEOS"));
 
     // A second article with the same code could never be sold by scanning.

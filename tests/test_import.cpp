@@ -102,6 +102,8 @@ private slots:
     void loggingOffStopsAtTheFirstBadRow();
     void updateByCode();
     void cancelStoresNothing();
+    void codeStoredMeanwhileByAnotherRegister_data();
+    void codeStoredMeanwhileByAnotherRegister();
     void xlsxWrittenAndReadInOneProgram();
     void settingsFileRoundTrip();
     void badInput_data();
@@ -193,29 +195,45 @@ void TestImport::accessProducts()
     QCOMPARE(all.first(), QString("1|Chai|18.00|VARIOS|21.00|1.000|0"));
 }
 
+// Prices to the cent, quantities bought to the gram; a digit more is refused, never rounded.
 void TestImport::decimalSeparator_data()
 {
     QTest::addColumn<QString>("separator");
-    QTest::addColumn<QByteArray>("price");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("comma") << "," << QByteArray("12,50") << "12.50";
-    QTest::newRow("comma, whole") << "," << QByteArray("12") << "12.00";
-    QTest::newRow("point") << "." << QByteArray("12.5") << "12.50";
+    QTest::addColumn<QString>("error");
+    QTest::newRow("comma") << "," << "PRECIO_VTA" << QByteArray("12,50") << "12.50" << "";
+    QTest::newRow("comma, whole") << "," << "PRECIO_VTA" << QByteArray("12") << "12.00" << "";
+    QTest::newRow("point") << "." << "PRECIO_VTA" << QByteArray("12.5") << "12.50" << "";
+    QTest::newRow("bought, grams") << "," << "CANTIDAD_C" << QByteArray("1,255") << "1.255" << "";
+    QTest::newRow("bought, grams, point") << "." << "CANTIDAD_C" << QByteArray("0.005") << "0.005" << "";
+    QTest::newRow("bought, whole") << "," << "CANTIDAD_C" << QByteArray("3") << "3.000" << "";
+    QTest::newRow("bought, a fourth decimal") << "," << "CANTIDAD_C" << QByteArray("1,2555") << ""
+        << "Fila 1, columna CANTIDAD_C: «1,2555» no es un número con tres decimales como máximo. "
+           "No se importó nada.";
 }
 
 void TestImport::decimalSeparator()
 {
     QFETCH(QString, separator);
-    QFETCH(QByteArray, price);
+    QFETCH(QString, field);
+    QFETCH(QByteArray, text);
     QFETCH(QString, stored);
+    QFETCH(QString, error);
     TestDatabase t;
-    fixtures::writeText(scratch("precio.csv"), "1;A;\"" + price + "\"\n");
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    fixtures::writeText(scratch("precio.csv"), "1;A;\"" + text + "\";5\n");
+    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {field, "3"}});
+    if (field != "PRECIO_VTA")
+        s.columnas.append({"PRECIO_VTA", "4"});
     s.filaInicial = 1;
     s.separadorDecimal = separator.at(0);
     const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("precio.csv"));
-    QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS").toString(), stored);
+    QCOMPARE(r.error, error);
+    QCOMPARE(r.stored, error.isEmpty());
+    if (r.stored)
+        QCOMPARE(scalar(t.dm.DB, QString("SELECT CAST(%1 AS VARCHAR(20)) FROM ARTICULOS").arg(field)).toString(),
+                 stored);
 }
 
 namespace {
@@ -281,6 +299,46 @@ void TestImport::updateByCode()
     QCOMPARE(r.summary(), QString("2 artículos importados, 0 filas rechazadas"));
     // Only the mapped fields of the existing article change.
     QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|11.50|VARIOS|10.50|40.000|X", "2||3.00|VARIOS|21.00|1.000|0"}));
+}
+
+void TestImport::codeStoredMeanwhileByAnotherRegister_data()
+{
+    QTest::addColumn<bool>("logging");
+    QTest::newRow("logging off: the import stops") << false;
+    QTest::newRow("logging on: the row is skipped") << true;
+}
+
+// Another register stores a code of the list while the import runs, after the import began (so
+// the import does not see it when it looks): the database refuses the second one.
+void TestImport::codeStoredMeanwhileByAnotherRegister()
+{
+    QFETCH(bool, logging);
+    TestDatabase t;
+    QByteArray csv;
+    for (int i = 1; i <= 300; ++i)
+        csv += QStringLiteral("C%1;ARTICULO %1;1,50\n").arg(i).toUtf8();
+    fixtures::writeText(scratch("carrera.csv"), csv);
+    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    s.filaInicial = 1;
+    s.registrarErrores = logging;
+    Tdm other(QStringLiteral("otro"));
+    other.open(TestDatabase::settingsFor(t.path));
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("carrera.csv"), [&](qint64 row) {
+        if (row == 200)
+            run(other.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, 'C250', 'OTRO', 2)");
+        return true;
+    });
+    const QString why = "Fila 250, ya existe un artículo con el código «C250»";
+    if (logging) {
+        QVERIFY2(r.stored, qPrintable(r.error));
+        QCOMPARE(r.summary(), QString("299 artículos importados, 1 filas rechazadas"));
+        QVERIFY(QString::fromUtf8(readAll(r.logPath)).contains(why));
+    } else {
+        QCOMPARE(r.error, why + ". No se importó nada.");
+    }
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), logging ? 300 : 1);
+    QCOMPARE(scalar(t.dm.DB, "SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO = 'C250'").toString(),
+             QString("OTRO"));
 }
 
 void TestImport::cancelStoresNothing()
@@ -405,7 +463,8 @@ void TestImport::badInput_data()
     fixtures::writeXlsx(path("formula.xlsx"), {{}, {"1", "A", QVariant::fromValue(Formula{"=1+1", 2})}});
     fixtures::convertXlsx(path("formula.xlsx"), path("formula.xls"));
     QTest::newRow("formula in .xls (no cached value)") << path("formula.xls") << asXls
-        << "Fila 2, columna C (PRECIO_VTA): falta el precio. No se importó nada.";
+        << "Fila 2, columna C (PRECIO_VTA): falta el precio (si la celda tiene una fórmula, guarde la lista "
+           "como .xlsx: de un .xls no se puede leer su valor). No se importó nada.";
     QTest::newRow("csv with a lone quote") << text("comilla.csv", "1;A;2\n2;\"B;3\n3;C;4\n") << csv
         << "Fila 2: el archivo CSV está mal formado (¿una comilla sin cerrar?). No se importó nada.";
     fixtures::writeDocx(path("sin.docx"), {});

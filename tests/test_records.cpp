@@ -476,16 +476,42 @@ void TestRecords::pagesLoadAsNeeded()
     QCOMPARE(m.rowCount(), 9);
     QVERIFY(!m.canFetchMore());
 
-    // The current row is kept by a refresh even beyond the first page; "last" loads them all.
+    // The current row is kept by a refresh even beyond the first page.
     QVERIFY(m.setCurrent(7));
     QVERIFY(m.refresh());
     QCOMPARE(m.value("ID").toInt(), 8);
     QVERIFY(m.first());
     QVERIFY(m.refresh());
     QCOMPARE(m.rowCount(), 3);
+
+    // "Last" and a seek load the page they land on, never the rows up to it; the rows before
+    // come a page at a time as they are asked for, the current row staying the same.
+    const auto loadedIds = [&] {
+        QStringList ids;
+        for (int r = 0; r < m.rowCount(); ++r)
+            ids << m.data(m.index(r, 0)).toString();
+        return ids.join(",");
+    };
     QVERIFY(m.last());
-    QCOMPARE(m.rowCount(), 9);
+    QCOMPARE(loadedIds(), QString("7,8,9"));
     QCOMPARE(m.value("RUBRO").toString(), QString("NUEVO"));
+    QVERIFY(!m.canFetchMore());
+    QCOMPARE(m.fetchBefore(), 3);
+    QCOMPARE(loadedIds(), QString("4,5,6,7,8,9"));
+    QCOMPARE(m.value("ID").toInt(), 9);
+    QVERIFY(m.seek(2));
+    QCOMPARE(m.value("ID").toInt(), 2);
+    QVERIFY(m.last());
+    QVERIFY(m.seek(5));
+    QCOMPARE(loadedIds(), QString("4,5,6,7"));
+    QVERIFY(m.previous());
+    QVERIFY(m.previous());
+    QCOMPARE(m.value("ID").toInt(), 3);
+    QCOMPARE(loadedIds(), QString("1,2,3,4,5,6,7"));
+    QCOMPARE(m.fetchBefore(), 0);
+    QVERIFY(!m.canFetchBefore());
+    QVERIFY(!m.seek(42));
+    QCOMPARE(m.value("ID").toInt(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

@@ -113,6 +113,7 @@ class TestUpgrade : public QObject
 private slots:
     void reportIndexesAreAddedToVersion2();
     void saleTokenIsAddedToVersion3();
+    void repeatedCodesAreRenamedBeforeTheCodeIsUnique();
     void oldLayoutIsUpgraded_data();
     void oldLayoutIsUpgraded();
     void serverDatabaseIsUpgraded();
@@ -167,6 +168,43 @@ void TestUpgrade::saleTokenIsAddedToVersion3()
                            "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCUMENTOS_TOKEN'")
                  .toString(),
              QString("UNIQUE"));
+}
+
+// A file at version 4 (plain code index) whose articles repeat codes: blanks at the end do not
+// make a code another, letters of another case do.
+void TestUpgrade::repeatedCodesAreRenamedBeforeTheCodeIsUnique()
+{
+    const QString path = TestDatabase::freshFile();
+    const QStringList codes{"123", "123-2", "123", "ABCDEFGHIJKLMNO", "123 ", "ABCDEFGHIJKLMNO",
+                            "", "ab", "AB", ""};
+    QStringList fresh;
+    {
+        Tdm dm;
+        dm.open(TestDatabase::settingsFor(path));
+        fresh = indexesOf(dm.DB);
+        run(dm.DB, "DROP INDEX IDX_ARTICULOS_CODIGO");
+        run(dm.DB, "DROP INDEX IDX_ARTICULOS_ID_DESC");
+        run(dm.DB, "CREATE INDEX IDX_ARTICULOS_CODIGO ON ARTICULOS (CODIGO)");
+        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 4");
+        for (const QString &code : codes)
+            run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, 'X')", {{":c", code}});
+    }
+    QFile::remove(QDir(TestDatabase::scratchFolder()).filePath("codigos-repetidos.txt"));
+    Tdm dm;
+    dm.open(TestDatabase::settingsFor(path));
+    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
+    QCOMPARE(indexesOf(dm.DB), fresh);
+    QCOMPARE(rows(dm.DB, "SELECT ID, CODIGO FROM ARTICULOS ORDER BY ID"),
+             QStringList({"1|123", "2|123-2", "3|123-3", "4|ABCDEFGHIJKLMNO", "5|123-4", "6|ABCDEFGHIJKLM-2",
+                          "7|", "8|ab", "9|AB", "10|NULL"}));
+    QFile log(QDir(TestDatabase::scratchFolder()).filePath("codigos-repetidos.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"Artículo Nº 3: el código «123» estaba repetido; ahora es «123-3».",
+                          "Artículo Nº 5: el código «123» estaba repetido; ahora es «123-4».",
+                          "Artículo Nº 6: el código «ABCDEFGHIJKLMNO» estaba repetido; ahora es «ABCDEFGHIJKLM-2».",
+                          "Artículo Nº 10: el código «» estaba repetido; ahora no tiene código."}));
+    QVERIFY_THROWS_EXCEPTION(DbError, run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, '123-2 ')"));
 }
 
 void TestUpgrade::oldLayoutIsUpgraded_data()

@@ -100,10 +100,13 @@ void RecordNavigator::updateButtons()
     const int row = m_model.current();
     const int rows = m_model.rowCount();
     const bool editing = m_model.editing();
-    m_buttons[First]->setEnabled(row > 0);
-    m_buttons[Previous]->setEnabled(row > 0);
-    m_buttons[Next]->setEnabled(row >= 0 && row < rows - 1);
-    m_buttons[Last]->setEnabled(row >= 0 && row < rows - 1);
+    // Rows not loaded yet may lie before or after those loaded.
+    const bool before = row > 0 || (row == 0 && m_model.canFetchBefore());
+    const bool after = row >= 0 && (row < rows - 1 || m_model.canFetchMore());
+    m_buttons[First]->setEnabled(before);
+    m_buttons[Previous]->setEnabled(before);
+    m_buttons[Next]->setEnabled(after);
+    m_buttons[Last]->setEnabled(after);
     m_buttons[Insert]->setEnabled(!editing && m_model.canInsert());
     m_buttons[Delete]->setEnabled(!editing && row >= 0);
     m_buttons[Edit]->setEnabled(!editing && row >= 0);

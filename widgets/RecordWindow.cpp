@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +96,15 @@ QTableView *RecordWindow::addGrid(const char *name)
     connect(&model, &RecordModel::currentChanged, grid, [grid](int row) {
         if (row >= 0 && grid->currentIndex().row() != row)
             grid->selectRow(row);
+    });
+    // The view asks for the rows below as it scrolls down (fetchMore); the rows above the first
+    // loaded one are loaded when it reaches the top, keeping the rows it shows in place.
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, grid, [grid, &model](int value) {
+        if (value != grid->verticalScrollBar()->minimum() || !model.canFetchBefore())
+            return;
+        const int topRow = grid->rowAt(0);
+        if (const int added = model.fetchBefore(); added > 0 && topRow >= 0)
+            grid->scrollTo(model.index(topRow + added, 0), QAbstractItemView::PositionAtTop);
     });
     return grid;
 }

@@ -32,7 +32,8 @@ protected:
     QComboBox *addChoice(const QString &label, const QString &column, const QStringList &items);
     void addRow(const QString &label, QWidget *field);
     // A grid of the model's rows whose selected row is the model's current row, both ways. A
-    // move refused because the edited row could not be saved is told, and the row stays.
+    // move refused because the edited row could not be saved is told, and the row stays. A paged
+    // model loads its rows as the grid scrolls, up or down.
     QTableView *addGrid(const char *name);
     // Where a window puts things above the boxes (below the navigator).
     QVBoxLayout *top() const { return m_top; }
