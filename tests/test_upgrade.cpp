@@ -138,7 +138,7 @@ void TestUpgrade::reportIndexesAreAddedToVersion2()
     }
     Tdm dm;
     dm.open(TestDatabase::settingsFor(path));
-    QCOMPARE(schema::version(dm.DB), 3);
+    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
     QCOMPARE(indexesOf(dm.DB), fresh);
 }
 
