@@ -342,6 +342,22 @@ void toVersion3(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// PLACEHOLDER, to be dropped when merged: versions 4 and 5 are made on other branches.
+void toVersion4(const QSqlDatabase &db)
+{
+    QStringList step;
+    recordVersion(step, 4);
+    ddl(db, step);
+}
+
+// PLACEHOLDER, to be dropped when merged: versions 4 and 5 are made on other branches.
+void toVersion5(const QSqlDatabase &db)
+{
+    QStringList step;
+    recordVersion(step, 5);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -365,7 +381,7 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3};
+    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

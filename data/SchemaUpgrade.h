@@ -11,7 +11,7 @@
 // reached. Errors throw DbError.
 namespace schema {
 
-constexpr int kCurrentVersion = 3;
+constexpr int kCurrentVersion = 5;
 
 // The statements of the shipped script that builds a new database (throws DbError).
 QStringList script();
