@@ -37,6 +37,8 @@ TFconfig::TFconfig(QWidget *parent)
                          &TFconfig::preciosRequested);
     Btn_clientes
         = button("Btn_clientes", QStringLiteral("&Clientes"), 2, 1, &TFconfig::clientesRequested);
+    Btn_cierre = button("Btn_cierre", QStringLiteral("Cierre de ca&ja"), 3, 0,
+                        &TFconfig::cierreRequested);
     Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 3, 1, nullptr);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
     grid->setSizeConstraint(QLayout::SetFixedSize);

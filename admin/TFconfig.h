@@ -5,7 +5,7 @@
 struct Usuario;
 class QPushButton;
 
-// The configuration menu ("Configuración del programa"): six buttons that ask, through their
+// The configuration menu ("Configuración del programa"): seven buttons that ask, through their
 // signals, for the maintenance windows; the main window connects them. Only an administrator may
 // open it (puedeAbrir).
 class TFconfig : public QDialog
@@ -28,6 +28,7 @@ public:
     QPushButton *Btn_empresa;
     QPushButton *Btn_precios;
     QPushButton *Btn_clientes;
+    QPushButton *Btn_cierre;
     QPushButton *Btn_cerrar;
 
 signals:
@@ -37,4 +38,5 @@ signals:
     void empresaRequested();
     void preciosRequested();
     void clientesRequested();
+    void cierreRequested();
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Cobro.h"
 #include "Login.h"
 #include "OpenSale.h"
 
@@ -19,6 +20,8 @@ struct StoredDocument
 // another register changed the same rows first, the whole transaction is tried again, for up to
 // sql::kRetryLimit. On any error nothing is stored and DbError is thrown;
 // a sale with no line is refused the same way. The sale itself is left as it is: the caller
-// empties it once the document is stored.
+// empties it once the document is stored. The document keeps the register's name and how it
+// was paid (cobro).
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
+                                const Cobro &cobro = {},
                                 const QDateTime &when = QDateTime::currentDateTime());

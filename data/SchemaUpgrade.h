@@ -6,12 +6,13 @@
 // The numbered layouts of the database and the steps between them. Version 0 is the file the old
 // program left (no VERSION_ESQUEMA, clear passwords, any character set); 1 is the first layout of
 // this program; 2 keeps quantities bought and sold to the gram; 3 adds the indexes the sales
-// report selects by (operator, letter, category). Each step is a few short
+// report selects by (operator, letter, category); 6 keeps how each sale was paid and on which
+// register, and the closings of each register. Each step is a few short
 // transactions that can run again after an interruption; the last one records the version
 // reached. Errors throw DbError.
 namespace schema {
 
-constexpr int kCurrentVersion = 5;
+constexpr int kCurrentVersion = 6;
 
 // The statements of the shipped script that builds a new database (throws DbError).
 QStringList script();

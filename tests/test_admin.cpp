@@ -319,6 +319,8 @@ void TestAdmin::menuButtonsAskForTheirWindows_data()
                             << "&Lista de precios" << QByteArray(SIGNAL(preciosRequested()));
     QTest::newRow("customers") << "Btn_clientes"
                                << "&Clientes" << QByteArray(SIGNAL(clientesRequested()));
+    QTest::newRow("closing") << "Btn_cierre"
+                             << "Cierre de ca&ja" << QByteArray(SIGNAL(cierreRequested()));
 }
 
 void TestAdmin::menuButtonsAskForTheirWindows()
