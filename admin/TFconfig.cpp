@@ -40,6 +40,8 @@ TFconfig::TFconfig(QWidget *parent)
     Btn_copia = button("Btn_copia", QStringLiteral("&Copia de seguridad"), 3, 0, &TFconfig::copiaRequested);
     Btn_restaurar = button("Btn_restaurar", QStringLiteral("&Restaurar copia"), 3, 1,
                            &TFconfig::restaurarRequested);
+    Btn_cierre = button("Btn_cierre", QStringLiteral("Cierre de ca&ja"), 4, 0,
+                        &TFconfig::cierreRequested);
     Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 4, 1, nullptr);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
     grid->setSizeConstraint(QLayout::SetFixedSize);

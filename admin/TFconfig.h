@@ -30,6 +30,7 @@ public:
     QPushButton *Btn_clientes;
     QPushButton *Btn_copia;
     QPushButton *Btn_restaurar;
+    QPushButton *Btn_cierre;
     QPushButton *Btn_cerrar;
 
 signals:
@@ -41,4 +42,5 @@ signals:
     void clientesRequested();
     void copiaRequested();
     void restaurarRequested();
+    void cierreRequested();
 };

@@ -1,6 +1,7 @@
 #include "Programa.h"
 
 #include "AppPaths.h"
+#include "CashRegister.h"
 #include "DocumentPrinter.h"
 #include "HelpWindow.h"
 #include "Messages.h"
@@ -13,6 +14,7 @@
 #include "TFConfig_gral.h"
 #include "TFMain.h"
 #include "TFManual.h"
+#include "TFcierre.h"
 #include "TFclave.h"
 #include "TFclientes.h"
 #include "TFconfig.h"
@@ -51,6 +53,8 @@ void Programa::create()
     FMain = new TFMain(counter);
     Fdevolver = new TFdevolver(counter, *FMain, options, FMain);
     cobrarDlg = new TcobrarDlg(dm.DB, sale, usuario, FMain);
+    cobrarDlg->caja = caja::nombre(ini);
+    Fcierre = new TFcierre(dm.DB, cobrarDlg->caja, usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
@@ -124,6 +128,8 @@ void Programa::wire()
     // One line while the database cannot be reached; the next action tries to open it again.
     connect(&dm, &Tdm::connectionLost, FMain, [this](const QString &line) { FMain->statusBar()->showMessage(line); });
     connect(&dm, &Tdm::connectionRestored, FMain, [this] { FMain->statusBar()->clearMessage(); });
+    connect(Fconfig, &TFconfig::cierreRequested, this, [this] { showDialog(Fcierre); });
+    connect(Fcierre, &TFcierre::cierreGuardado, this, &Programa::printClosing);
     connect(FART, &TFART::codigoNoEncontrado, this, [this] { showDialog(FagregarART); });
     connect(FART, &TFART::rubrosRequested, this, [this] { showDialog(F_rubros); });
     connect(FART, &TFART::consultaRequested, this, [this] { showDialog(Fconsulta); });
@@ -169,6 +175,21 @@ void Programa::print(int idf, const QString &letra)
     // The sale is stored before this: a printing problem is only reported, and the document can
     // be printed again from the counter's menu.
     const reports::PrintResult r = reports::ImprimirDocumento(dm.DB, letra, idf, FMain);
+    if (r.outcome == reports::PrintOutcome::Failed)
+        QMessageBox::warning(FMain, appTitle(), r.error);
+}
+
+void Programa::printClosing(const CierreCaja &c)
+{
+    reports::PrintResult r;
+    try {
+        r = reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain);
+    } catch (const DbError &e) {
+        r = {reports::PrintOutcome::Failed,
+             QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
+                            "El cierre quedó guardado.\n\n")
+                 + e.fullText()};
+    }
     if (r.outcome == reports::PrintOutcome::Failed)
         QMessageBox::warning(FMain, appTitle(), r.error);
 }

@@ -27,6 +27,8 @@ class TFdevolver;
 class TFnueva;
 class TFuser;
 class TcobrarDlg;
+class TFcierre;
+struct CierreCaja;
 namespace reports {
 class TFventas;
 }
@@ -57,6 +59,7 @@ public:
     TFMain *FMain = nullptr;
     TFdevolver *Fdevolver = nullptr;
     TcobrarDlg *cobrarDlg = nullptr;
+    TFcierre *Fcierre = nullptr;
     TFconsulta *Fconsulta = nullptr;
     TFconfig *Fconfig = nullptr;
     TAboutBox *AboutBox = nullptr;
@@ -76,6 +79,7 @@ public:
 private:
     void showDialog(QWidget *dialog);
     void print(int idf, const QString &letra);
+    void printClosing(const CierreCaja &cierre);
     void wire();
     // Last stored document, for printing it again.
     int m_ultimoIdf = 0;

@@ -21,13 +21,14 @@ std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QStrin
 } // namespace
 
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
-                                const QDateTime &when)
+                                const Cobro &cobro, const QDateTime &when)
 {
     if (sale.isEmpty())
         throw DbError(QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
     const QList<SaleLine> lines = sale.linesInEntryOrder();
     const QDate fecha = when.date();
     const QTime hora = when.time();
+    const PagoDocumento pago = cobro.pago.value_or(PagoDocumento::contado(sale.total()));
     std::map<int, Quantity> vendido; // by article id
     for (const SaleLine &l : lines) {
         if (l.idArticulo > 0)
@@ -42,8 +43,9 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
         {
             QSqlQuery q = sql::prepare(
                 db, QStringLiteral("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, "
-                                   "TOTAL, HORA, ID_OPERADOR, TOKEN_VENTA) VALUES (0, 0, :fech, :IDc, :Letra, NULL, "
-                                   ":TOT, :HT, :IDoperador, :tok) RETURNING IDF, NUMERO"));
+                                   "TOTAL, HORA, ID_OPERADOR, TOKEN_VENTA, FORMA_PAGO, PAGO_EFECTIVO, PAGO_TARJETA, "
+                                   "VUELTO, CAJA) VALUES (0, 0, :fech, :IDc, :Letra, NULL, :TOT, :HT, :IDoperador, "
+                                   ":tok, :forma, :efectivo, :tarjeta, :vuelto, :caja) RETURNING IDF, NUMERO"));
             q.bindValue(QStringLiteral(":fech"), fecha);
             q.bindValue(QStringLiteral(":IDc"), sale.clienteId);
             q.bindValue(QStringLiteral(":Letra"), sale.LetraActual);
@@ -51,6 +53,11 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
             q.bindValue(QStringLiteral(":HT"), hora);
             q.bindValue(QStringLiteral(":IDoperador"), operador.id);
             q.bindValue(QStringLiteral(":tok"), token);
+            q.bindValue(QStringLiteral(":forma"), int(pago.forma));
+            q.bindValue(QStringLiteral(":efectivo"), pago.efectivo.toDouble());
+            q.bindValue(QStringLiteral(":tarjeta"), pago.tarjeta.toDouble());
+            q.bindValue(QStringLiteral(":vuelto"), pago.vuelto.toDouble());
+            q.bindValue(QStringLiteral(":caja"), cobro.caja);
             sql::exec(q);
             if (!q.next())
                 throw DbError(QStringLiteral("La base de datos no devolvió el número del comprobante."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Cobro.h"
 #include "Login.h"
 #include "OpenSale.h"
 
@@ -25,5 +26,7 @@ struct StoredDocument
 // DbError says that whether the sale was stored is not known yet. On any error nothing new is
 // stored and DbError is thrown (in Spanish, saying the sale stays open); a sale with no line is
 // refused the same way. The sale itself is left as it is: the caller empties it once stored.
+// The document keeps the register's name and how it was paid (cobro).
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
+                                const Cobro &cobro = {},
                                 const QDateTime &when = QDateTime::currentDateTime());

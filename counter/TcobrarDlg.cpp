@@ -234,5 +234,6 @@ StoredDocument TcobrarDlg::storeBusy()
             QThread::msleep(1);
         }
     });
-    return GuardarDocumento(m_db, m_sale, m_operador);
+    return GuardarDocumento(m_db, m_sale, m_operador,
+                            {caja, PagoDocumento::de(m_payment, m_sale.total())});
 }

@@ -39,6 +39,8 @@ public:
     QPushButton *HelpBtn;
 
     const Payment &payment() const { return m_payment; }
+    // The register every sale is stored with.
+    QString caja = caja::kPorDefecto;
     // Called with the stored document when it is to be printed.
     std::function<void(const StoredDocument &, const QString &letra)> imprimir;
     // Asks a yes/no question ("&No" the default); replaced in tests.

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace schema {
@@ -259,32 +260,52 @@ void dropOldInsertTriggers(const QSqlDatabase &db)
     ddl(db, drops);
 }
 
-QStringList triggerStatements()
+// The script's triggers on the tables the file has so far; a later step makes the others with
+// their tables.
+QStringList triggerStatements(const QSqlDatabase &db)
 {
     QStringList out;
     for (const QString &s : script()) {
-        if (createTrigger().match(s).hasMatch())
+        if (const auto m = createTrigger().match(s); m.hasMatch() && tableExists(db, m.captured(2)))
             out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
     }
     return out;
 }
 
-// The indexes of the shipped script the file lacks. Plain ones only, unless all: a unique index
-// can be made only once the rows obey it.
+// The shipped script's indexes the file lacks, of those whose columns it has so far (a later step
+// that adds a column makes its indexes). Plain ones only, unless all: a unique index can be made
+// only once the rows obey it.
 QStringList missingIndexStatements(const QSqlDatabase &db, bool all = false)
 {
-    static const QRegularExpression createIndex(QStringLiteral("^CREATE INDEX (\\w+) ON"));
+    static const QRegularExpression createIndex(
+        QStringLiteral("^CREATE INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
     static const QRegularExpression createAnyIndex(
-        QStringLiteral("^CREATE (?:UNIQUE |DESCENDING )*INDEX (\\w+) ON"));
+        QStringLiteral("^CREATE (?:UNIQUE |DESCENDING )*INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
     QStringList out;
     for (const QString &s : script()) {
         const auto m = (all ? createAnyIndex : createIndex).match(s);
-        if (m.hasMatch()
-            && !exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
-                       {{QStringLiteral(":n"), m.captured(1)}}))
+        if (!m.hasMatch()
+            || exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+                      {{QStringLiteral(":n"), m.captured(1)}}))
+            continue;
+        const QStringList names = m.captured(3).split(u',');
+        if (std::all_of(names.begin(), names.end(), [&](const QString &c) {
+                return column(db, m.captured(2), c.trimmed()).has_value();
+            }))
             out << s;
     }
     return out;
+}
+
+// The script's statement that begins with head (a table, a sequence...), to make it on a file
+// that lacks it.
+QString scriptStatement(const QString &head)
+{
+    for (const QString &s : script()) {
+        if (s.startsWith(head))
+            return s;
+    }
+    throw DbError(QStringLiteral("Falta «%1» en el esquema de la base de datos.").arg(head));
 }
 
 void recordVersion(QStringList &statements, int version)
@@ -320,7 +341,7 @@ void toVersion1(const QSqlDatabase &db)
         step << QStringLiteral("ALTER TABLE DETALLE_DOC ALTER CANTIDAD TYPE NUMERIC(9,3)");
     if (!column(db, QStringLiteral("DETALLE_DOC"), QStringLiteral("DESCRIPCION")))
         step << QStringLiteral("ALTER TABLE DETALLE_DOC ADD DESCRIPCION VARCHAR(60) CHARACTER SET UTF8");
-    step << generatorStatements(db) << triggerStatements() << missingIndexStatements(db)
+    step << generatorStatements(db) << triggerStatements(db) << missingIndexStatements(db)
          << QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET UTF8");
     recordVersion(step, 1);
     ddl(db, step);
@@ -432,6 +453,43 @@ void toVersion5(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// How each sale was paid, the register that stored it, and the closings of each register.
+// Documents stored before were paid in cash as far as anyone knows; they have no register, so
+// no closing takes them: the first closing of a register counts from this version on.
+void toVersion6(const QSqlDatabase &db)
+{
+    const QString table = QStringLiteral("DOCUMENTOS");
+    const std::pair<const char *, const char *> added[] = {
+        {"FORMA_PAGO", "SMALLINT"},          {"PAGO_EFECTIVO", "NUMERIC(9,2)"},
+        {"PAGO_TARJETA", "NUMERIC(9,2)"},    {"VUELTO", "NUMERIC(9,2)"},
+        {"CAJA", "VARCHAR(20)"},
+    };
+    QStringList columnsStep;
+    for (const auto &[name, type] : added) {
+        if (!column(db, table, text(name)))
+            columnsStep << QStringLiteral("ALTER TABLE DOCUMENTOS ADD %1 %2")
+                               .arg(text(name), text(type));
+    }
+    ddl(db, columnsStep);
+
+    QStringList objects;
+    if (!tableExists(db, QStringLiteral("CIERRES_CAJA")))
+        objects << scriptStatement(QStringLiteral("CREATE TABLE CIERRES_CAJA"));
+    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :n"),
+                {{QStringLiteral(":n"), QStringLiteral("GEN_CIERRES_CAJA_ID")}}))
+        objects << scriptStatement(QStringLiteral("CREATE SEQUENCE GEN_CIERRES_CAJA_ID"));
+    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :n"),
+                {{QStringLiteral(":n"), QStringLiteral("CIERRE_CAJA_FIJO")}}))
+        objects << scriptStatement(QStringLiteral("CREATE EXCEPTION CIERRE_CAJA_FIJO"));
+    ddl(db, objects);
+
+    QStringList step{QStringLiteral("UPDATE DOCUMENTOS SET FORMA_PAGO = 0, PAGO_EFECTIVO = TOTAL, "
+                                    "PAGO_TARJETA = 0, VUELTO = 0 WHERE FORMA_PAGO IS NULL")};
+    step << triggerStatements(db) << missingIndexStatements(db);
+    recordVersion(step, 6);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -455,7 +513,8 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5};
+    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5,
+                                     toVersion6};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "Decimal.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -37,6 +38,10 @@ void execDirect(const QSqlDatabase &db, const QString &statement);
 QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 // The first column of the first row of a query, or an invalid QVariant when there is no row.
 QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+
+// A wide NUMERIC (a SUM, NUMERIC(18,2)) that the query cast to text, which keeps it exact where
+// a double would not. Throws DbError for a text that is not an amount.
+Money moneyText(const QVariant &value);
 
 // How long an action is tried again while other registers change the same rows. Longer than
 // Firebird's deadlock timeout (10 s), so a sale is not lost while the server is up.

@@ -16,10 +16,13 @@ namespace reports {
 namespace {
 
 const QString kSaleKept = QStringLiteral("La venta quedó guardada.");
+const QString kClosingKept = QStringLiteral("El cierre quedó guardado.");
+const QString kClosingTemplate = QStringLiteral("frxCierre");
 
-PrintResult failed(const QString &text)
+// kept: what stays stored whatever happens to the paper.
+PrintResult failed(const QString &text, const QString &kept = kSaleKept)
 {
-    return {PrintOutcome::Failed, text + QLatin1Char(' ') + kSaleKept};
+    return {PrintOutcome::Failed, text + QLatin1Char(' ') + kept};
 }
 
 bool standardPrintDialog(QPrinter &printer, QWidget *parent)
@@ -29,8 +32,10 @@ bool standardPrintDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-PrintResult printTicket(const PreparedReport &report, QWidget *parent, const PrintHooks &hooks)
+PrintResult printTicket(const PreparedReport &report, QWidget *parent, const PrintHooks &hooks,
+                        const QString &kept = kSaleKept)
 {
+    const auto failed = [&](const QString &text) { return reports::failed(text, kept); };
     const QString defaultName = QPrinterInfo::defaultPrinterName();
     if (defaultName.isEmpty())
         return failed(QStringLiteral("No hay ninguna impresora instalada: el ticket no se "
@@ -93,6 +98,15 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
         return printTicket(report, parent, hooks);
     (hooks.preview ? hooks.preview : showPreview)(report, parent);
     return {PrintOutcome::Previewed, {}};
+}
+
+PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks)
+{
+    QString error;
+    const auto layout = builtInTemplate(kClosingTemplate, &error);
+    if (!layout)
+        return failed(error, kClosingKept);
+    return printTicket(prepareReport(*layout, cierre), parent, hooks, kClosingKept);
 }
 
 } // namespace reports

@@ -44,4 +44,10 @@ struct PrintHooks
 PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int idf,
                               QWidget *parent, const PrintHooks &hooks = {});
 
+struct ReportData;
+
+// Prints the closing of a register on its ticket template, the way a ticket prints, from the
+// data cierre::datosTicket gives ("frxCierre" and "frxEMPRESA").
+PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks = {});
+
 } // namespace reports

@@ -87,11 +87,7 @@ public:
         const QVariant v = raw(column);
         if (v.isNull())
             return {};
-        const auto m = Money::parse(v.toString(), QLocale::c());
-        if (!m)
-            throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.")
-                              .arg(v.toString()));
-        return *m;
+        return sql::moneyText(v);
     }
 
     FieldValue date(const QString &column) const
@@ -117,6 +113,19 @@ T valueOr(const FieldValue &v)
 DataSet emptySet(const QString &name, const QStringList &columns)
 {
     return DataSet{name, columns, {}, {}};
+}
+
+// The shop's first row (an empty one when the table is empty), inside the caller's transaction.
+void readCompany(const QSqlDatabase &db, DataSet &company)
+{
+    QSqlQuery shop = sql::prepare(db, kCompanySql);
+    sql::exec(shop);
+    const RowReader e(shop);
+    QList<FieldValue> row;
+    const bool hasShop = shop.next();
+    for (const QString &col : kCompanyColumns)
+        row.append(hasShop ? e.text(col) : FieldValue{});
+    company.rows.append(row);
 }
 
 } // namespace
@@ -193,16 +202,19 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
         c[QStringLiteral("IMPUESTOS")] = vatTotal;
         c[QStringLiteral("NETO")] = valueOr<Money>(c[QStringLiteral("TOTAL")]) - vatTotal;
 
-        QSqlQuery shop = sql::prepare(db, kCompanySql);
-        sql::exec(shop);
-        const RowReader e(shop);
-        QList<FieldValue> row;
-        const bool hasShop = shop.next();
-        for (const QString &col : kCompanyColumns)
-            row.append(hasShop ? e.text(col) : FieldValue{});
-        company.rows.append(row);
+        readCompany(db, company);
     });
     return data;
+}
+
+DataSet loadCompany(const QSqlDatabase &db)
+{
+    DataSet company = emptySet(kCompanySet, kCompanyColumns);
+    sql::inTransaction(db, [&] {
+        company.rows.clear();
+        readCompany(db, company);
+    });
+    return company;
 }
 
 } // namespace reports

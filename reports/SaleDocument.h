@@ -28,6 +28,9 @@ inline const QString kCustomerSet = QStringLiteral("frxDBDataset2");
 // when there is no such document.
 ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int idf);
 
+// The shop's data as "frxEMPRESA", read in a short transaction of its own. Throws DbError.
+DataSet loadCompany(const QSqlDatabase &db);
+
 // The fields each dataset offers, for a designer's list; the same names loadSaleDocument fills.
 ReportData saleDocumentShape();
 

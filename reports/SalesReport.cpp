@@ -147,16 +147,6 @@ FieldValue decimalOf(const QVariant &v)
     return D::fromDouble(v.toDouble());
 }
 
-// A wide NUMERIC read as text, which has no exact double on the way.
-Money moneyText(const QVariant &v)
-{
-    const auto m = Money::parse(v.toString(), QLocale::c());
-    if (!m)
-        throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.")
-                          .arg(v.toString()));
-    return *m;
-}
-
 template <class T>
 T valueOr(const FieldValue &v)
 {
@@ -210,7 +200,7 @@ SalesRows readLines(QSqlQuery &q)
         row << textOf(q.value(ColLetra)) << textOf(q.value(ColCodigo))
             << textOf(q.value(ColDescripcion));
         row << decimalOf<Quantity>(q.value(ColCantidad)) << decimalOf<Money>(q.value(ColPrecio));
-        row << (q.value(ColSubtotal).isNull() ? FieldValue{} : moneyText(q.value(ColSubtotal)));
+        row << (q.value(ColSubtotal).isNull() ? FieldValue{} : sql::moneyText(q.value(ColSubtotal)));
         row << decimalOf<Rate>(q.value(ColIva));
         row << textOf(q.value(ColOperador)) << textOf(q.value(ColCliente))
             << textOf(q.value(ColRubro)) << qint64(q.value(ColArticulo).toLongLong());
@@ -319,7 +309,7 @@ DaySummary summarize(const QSqlDatabase &db, const SalesListing &listing, QDate 
     lines.bindValue(QStringLiteral(":TOPE"), listing.lastLine);
     sql::exec(lines);
     while (lines.next()) {
-        const Money amount = lines.value(0).isNull() ? Money{} : moneyText(lines.value(0));
+        const Money amount = lines.value(0).isNull() ? Money{} : sql::moneyText(lines.value(0));
         const Rate rate = valueOr<Rate>(decimalOf<Rate>(lines.value(1)));
         VatAmount &v = rates[rate.units()];
         v.rate = rate;
@@ -368,7 +358,7 @@ SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing)
             count.blocks.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
             count.lineCount += q.value(1).toLongLong();
             if (!q.value(2).isNull())
-                count.total += moneyText(q.value(2));
+                count.total += sql::moneyText(q.value(2));
             count.lastLine = qMax(count.lastLine, q.value(3).toLongLong());
         }
         std::sort(count.blocks.begin(), count.blocks.end(),

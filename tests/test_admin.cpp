@@ -323,6 +323,8 @@ void TestAdmin::menuButtonsAskForTheirWindows_data()
                             << "&Copia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
     QTest::newRow("restore") << "Btn_restaurar"
                              << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
+    QTest::newRow("closing") << "Btn_cierre"
+                             << "Cierre de ca&ja" << QByteArray(SIGNAL(cierreRequested()));
 }
 
 void TestAdmin::menuButtonsAskForTheirWindows()

@@ -7,8 +7,10 @@
 #include "TAboutBox.h"
 #include "TFMain.h"
 #include "TFclave.h"
+#include "TFcierre.h"
 #include "TFclientes.h"
 #include "TFconfig.h"
+#include "TcobrarDlg.h"
 #include "TFempre.h"
 #include "TFentrar.h"
 #include "TFuser.h"
@@ -17,6 +19,7 @@
 #include "TouchKeyboard.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,12 +56,15 @@ void activate(QWidget &w)
 // A program on a fresh database of its own, its windows created, nobody logged in yet.
 struct Program
 {
-    Program()
+    // caja: the register's name in the settings file, none when empty.
+    explicit Program(const QString &caja = {})
         : ini(TestDatabase::scratchFolder() + "/programa.ini")
     {
         QFile::remove(ini.path());
         ini.setValue("Database", "Database", TestDatabase::freshFile());
         ini.setValue("Inicio", "EsperaSplash", "0");
+        if (!caja.isEmpty())
+            ini.setValue("Config", "Caja", caja);
         p.create();
     }
     IniFile ini;
@@ -85,6 +91,7 @@ class TestApp : public QObject
 
 private slots:
     void startState();
+    void salesAndClosingsAreOfTheRegisterNamed();
     void functionKeysRunDisabledCommands();
     void barcodeEntryThroughTheWindow();
     void activationAndViews();
@@ -472,6 +479,28 @@ void TestApp::configurationOnlyForAdministrators()
     QVERIFY(p.Fconfig->isVisible());
 }
 
+void TestApp::salesAndClosingsAreOfTheRegisterNamed()
+{
+    Program program(" caja9 ");
+    Programa &p = program.p;
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
+    p.cobrarDlg->Chk1->setChecked(false);
+    p.cobrarDlg->show();
+    p.cobrarDlg->OKBtn->click();
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT CAJA || '|' || PAGO_EFECTIVO FROM DOCUMENTOS")
+                 .toString(),
+             QString("CAJA9|15.50"));
+
+    activate(*p.FMain);
+    QTest::keyClick(p.FMain->Ecodigo, Qt::Key_F7);
+    QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
+    QVERIFY(p.Fcierre->isVisible());
+    QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA9 — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->pendiente().documentos, 1);
+    p.Fcierre->close();
+}
+
 void TestApp::configurationMenuOpensItsWindows_data()
 {
     // "&Lista de precios" opens the articles window, which is not part of the program yet.
@@ -481,6 +510,7 @@ void TestApp::configurationMenuOpensItsWindows_data()
     QTest::newRow("options") << "Btn_generales" << "Opciones Generales";
     QTest::newRow("company") << "Btn_empresa" << "Datos de la Empresa";
     QTest::newRow("customers") << "Btn_clientes" << "Clientes";
+    QTest::newRow("closing") << "Btn_cierre" << "Cierre de caja";
 }
 
 void TestApp::configurationMenuOpensItsWindows()

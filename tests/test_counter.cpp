@@ -310,7 +310,7 @@ void TestCounter::storesTheSaleWhole()
     sale.clienteId = 7;
     const Usuario operador{5, "VEN", "VENDEDOR"};
     const QDateTime when(QDate(2026, 12, 13), QTime(10, 30, 15));
-    const StoredDocument doc = GuardarDocumento(db, sale, operador, when);
+    const StoredDocument doc = GuardarDocumento(db, sale, operador, {}, when);
     QVERIFY(doc.idf > 0);
     QCOMPARE(doc.numero, doc.idf);
 

@@ -20,8 +20,8 @@ using testdb::scalar;
 
 namespace {
 
-const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",   "USUARIOS",
-                             "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC"};
+const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",    "USUARIOS",
+                             "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC", "CIERRES_CAJA"};
 
 // The names of the indexes on the program's tables, foreign and primary keys left out.
 QStringList indexesOf(const QSqlDatabase &db)
@@ -272,6 +272,11 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QCOMPARE(rows(db, "SELECT IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, CAST(TOTAL AS VARCHAR(24)), HORA, "
                       "ID_OPERADOR FROM DOCUMENTOS"),
              QStringList{"500|480|2013-05-02|42|A|30.50|10:11:12.000|5"});
+    // Paid in cash as far as anyone knows, on no register.
+    QCOMPARE(rows(db, "SELECT FORMA_PAGO, CAST(PAGO_EFECTIVO AS VARCHAR(24)), "
+                      "CAST(PAGO_TARJETA AS VARCHAR(24)), CAST(VUELTO AS VARCHAR(24)), CAJA "
+                      "FROM DOCUMENTOS"),
+             QStringList{"0|30.50|0.00|0.00|NULL"});
     QCOMPARE(rows(db, "SELECT IDD, IDFAC, IDART, CAST(CANTIDAD AS VARCHAR(24)), CAST(IMPORTE_IVA AS VARCHAR(24)), "
                       "CAST(SUBTOTAL AS VARCHAR(24)), DESCRIPCION FROM DETALLE_DOC"),
              QStringList{"800|500|7|2.000|3.20|30.50|NULL"});

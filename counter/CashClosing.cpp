@@ -1,0 +1,180 @@
+#include "CashClosing.h"
+
+#include "SaleDocument.h"
+#include "Sql.h"
+
+#include <climits>
+
+namespace cierre {
+
+namespace {
+
+const QString kClosingSet = QStringLiteral("frxCierre");
+
+std::optional<int> number(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
+}
+
+// Inside the caller's transaction.
+std::optional<CierreCaja> readLast(const QSqlDatabase &db, const QString &caja)
+{
+    QSqlQuery q = sql::run(
+        db, QStringLiteral(
+                "SELECT FIRST 1 C.ID, C.NUMERO, C.FECHA, C.HORA, C.ID_OPERADOR, U.NOMBRE, "
+                "C.DOCUMENTOS, C.PRIMER_DOC, C.ULTIMO_DOC, C.HASTA_IDF, "
+                "CAST(C.FONDO AS VARCHAR(24)), CAST(C.EFECTIVO AS VARCHAR(24)), "
+                "CAST(C.VUELTO AS VARCHAR(24)), CAST(C.TARJETA AS VARCHAR(24)), "
+                "CAST(C.CONTADO AS VARCHAR(24)) "
+                "FROM CIERRES_CAJA C LEFT JOIN USUARIOS U ON U.ID = C.ID_OPERADOR "
+                "WHERE C.CAJA = :caja ORDER BY C.NUMERO DESC"),
+        {{QStringLiteral(":caja"), caja}});
+    if (!q.next())
+        return std::nullopt;
+    CierreCaja c;
+    c.id = q.value(0).toInt();
+    c.numero = q.value(1).toInt();
+    c.caja = caja;
+    c.cuando = QDateTime(q.value(2).toDate(), q.value(3).toTime());
+    c.idOperador = q.value(4).toInt();
+    c.operador = q.value(5).toString().trimmed();
+    c.documentos = q.value(6).toInt();
+    c.primerDoc = number(q.value(7));
+    c.ultimoDoc = number(q.value(8));
+    c.hastaIdf = q.value(9).toInt();
+    c.fondo = sql::moneyText(q.value(10));
+    c.efectivo = sql::moneyText(q.value(11));
+    c.vuelto = sql::moneyText(q.value(12));
+    c.tarjeta = sql::moneyText(q.value(13));
+    c.contado = sql::moneyText(q.value(14));
+    return c;
+}
+
+// The register's documents after c.desdeIdf up to `hasta`: their count, numbers, last
+// identifier and payments go into c. Inside the caller's transaction.
+void readSales(const QSqlDatabase &db, CierreCaja &c, int hasta)
+{
+    QSqlQuery q = sql::run(
+        db, QStringLiteral("SELECT COUNT(*), MIN(NUMERO), MAX(NUMERO), MAX(IDF), "
+                           "CAST(COALESCE(SUM(PAGO_EFECTIVO), 0) AS VARCHAR(24)), "
+                           "CAST(COALESCE(SUM(VUELTO), 0) AS VARCHAR(24)), "
+                           "CAST(COALESCE(SUM(PAGO_TARJETA), 0) AS VARCHAR(24)) "
+                           "FROM DOCUMENTOS "
+                           "WHERE CAJA = :caja AND IDF > :desde AND IDF <= :hasta"),
+        {{QStringLiteral(":caja"), c.caja},
+         {QStringLiteral(":desde"), c.desdeIdf},
+         {QStringLiteral(":hasta"), hasta}});
+    if (!q.next())
+        throw DbError(QStringLiteral("La base de datos no devolvió las ventas de la caja."));
+    c.documentos = q.value(0).toInt();
+    c.primerDoc = number(q.value(1));
+    c.ultimoDoc = number(q.value(2));
+    c.hastaIdf = q.value(3).isNull() ? c.desdeIdf : q.value(3).toInt();
+    c.efectivo = sql::moneyText(q.value(4));
+    c.vuelto = sql::moneyText(q.value(5));
+    c.tarjeta = sql::moneyText(q.value(6));
+}
+
+// The next closing of the register after `last`, with the sales up to `hasta`.
+CierreCaja nextClosing(const QSqlDatabase &db, const QString &caja,
+                       const std::optional<CierreCaja> &last, int hasta)
+{
+    CierreCaja c;
+    c.caja = caja;
+    c.numero = last ? last->numero + 1 : 1;
+    c.desdeIdf = last ? last->hastaIdf : 0;
+    c.fondo = last ? last->fondo : Money();
+    readSales(db, c, hasta);
+    return c;
+}
+
+} // namespace
+
+std::optional<CierreCaja> ultimo(const QSqlDatabase &db, const QString &caja)
+{
+    return sql::inTransaction(db, [&] { return readLast(db, caja); });
+}
+
+CierreCaja pendiente(const QSqlDatabase &db, const QString &caja)
+{
+    return sql::inTransaction(db,
+                              [&] { return nextClosing(db, caja, readLast(db, caja), INT_MAX); });
+}
+
+CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo, Money contado,
+                   const Usuario &operador, const QDateTime &when)
+{
+    return sql::inTransaction(db, [&] {
+        const std::optional<CierreCaja> last = readLast(db, visto.caja);
+        CierreCaja c = nextClosing(db, visto.caja, last, visto.hastaIdf);
+        if (c.numero != visto.numero || c.desdeIdf != visto.desdeIdf)
+            throw DbError(QStringLiteral("Mientras tanto se guardó otro cierre de la caja %1: "
+                                         "vuelva a abrir el cierre y cuente otra vez.")
+                              .arg(visto.caja));
+        c.fondo = fondo;
+        c.contado = contado;
+        c.cuando = QDateTime(when.date(), when.time());
+        c.idOperador = operador.id;
+        c.operador = operador.nombre;
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral(
+                    "INSERT INTO CIERRES_CAJA (ID, CAJA, NUMERO, FECHA, HORA, ID_OPERADOR, "
+                    "DOCUMENTOS, PRIMER_DOC, ULTIMO_DOC, HASTA_IDF, FONDO, EFECTIVO, VUELTO, "
+                    "TARJETA, ESPERADO, CONTADO, DIFERENCIA) VALUES (0, :caja, :numero, :fecha, "
+                    ":hora, :operador, :docs, :primero, :ultimo, :hasta, :fondo, :efectivo, "
+                    ":vuelto, :tarjeta, :esperado, :contado, :diferencia) RETURNING ID"));
+        const auto optional = [](const std::optional<int> &n) {
+            return n ? QVariant(*n) : QVariant(QMetaType::fromType<int>());
+        };
+        q.bindValue(QStringLiteral(":caja"), c.caja);
+        q.bindValue(QStringLiteral(":numero"), c.numero);
+        q.bindValue(QStringLiteral(":fecha"), c.cuando.date());
+        q.bindValue(QStringLiteral(":hora"), c.cuando.time());
+        q.bindValue(QStringLiteral(":operador"), c.idOperador);
+        q.bindValue(QStringLiteral(":docs"), c.documentos);
+        q.bindValue(QStringLiteral(":primero"), optional(c.primerDoc));
+        q.bindValue(QStringLiteral(":ultimo"), optional(c.ultimoDoc));
+        q.bindValue(QStringLiteral(":hasta"), c.hastaIdf);
+        q.bindValue(QStringLiteral(":fondo"), c.fondo.toDouble());
+        q.bindValue(QStringLiteral(":efectivo"), c.efectivo.toDouble());
+        q.bindValue(QStringLiteral(":vuelto"), c.vuelto.toDouble());
+        q.bindValue(QStringLiteral(":tarjeta"), c.tarjeta.toDouble());
+        q.bindValue(QStringLiteral(":esperado"), c.esperado().toDouble());
+        q.bindValue(QStringLiteral(":contado"), c.contado.toDouble());
+        q.bindValue(QStringLiteral(":diferencia"), c.diferencia().toDouble());
+        sql::exec(q);
+        if (!q.next())
+            throw DbError(QStringLiteral("La base de datos no devolvió el número del cierre."));
+        c.id = q.value(0).toInt();
+        return c;
+    });
+}
+
+reports::ReportData datosTicket(const QSqlDatabase &db, const CierreCaja &c)
+{
+    using reports::FieldValue;
+    const auto number = [](const std::optional<int> &n) {
+        return n ? FieldValue{qint64(*n)} : FieldValue{};
+    };
+    reports::DataSet closing{kClosingSet, {}, {}, {}};
+    closing.constants = {
+        {QStringLiteral("CAJA"), c.caja},
+        {QStringLiteral("NUMERO"), qint64(c.numero)},
+        {QStringLiteral("FECHA"), c.cuando.date()},
+        {QStringLiteral("HORA"), c.cuando.time().toString(u"HH:mm")},
+        {QStringLiteral("OPERADOR"), c.operador},
+        {QStringLiteral("DOCUMENTOS"), qint64(c.documentos)},
+        {QStringLiteral("PRIMER_DOC"), number(c.primerDoc)},
+        {QStringLiteral("ULTIMO_DOC"), number(c.ultimoDoc)},
+        {QStringLiteral("FONDO"), c.fondo},
+        {QStringLiteral("EFECTIVO"), c.efectivo},
+        {QStringLiteral("VUELTO"), c.vuelto},
+        {QStringLiteral("TARJETA"), c.tarjeta},
+        {QStringLiteral("ESPERADO"), c.esperado()},
+        {QStringLiteral("CONTADO"), c.contado},
+        {QStringLiteral("DIFERENCIA"), c.diferencia()},
+    };
+    return reports::ReportData{{closing, reports::loadCompany(db)}};
+}
+
+} // namespace cierre

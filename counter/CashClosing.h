@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Decimal.h"
+#include "Login.h"
+#include "ReportData.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// The closing of one register ("cierre de caja"): the cash its sales took and gave back and the
+// card total since its previous closing, set against the cash counted in the drawer. Amounts in
+// cents. Each closing takes the register's documents after the last one its previous closing
+// took, so every sale of a register is in exactly one of its closings.
+struct CierreCaja
+{
+    int id = 0;     // 0 until stored
+    int numero = 0; // 1, 2, ... for each register
+    QString caja;
+    QDateTime cuando;
+    int idOperador = 0;
+    QString operador;
+    int documentos = 0;
+    std::optional<int> primerDoc; // document numbers; none without documents
+    std::optional<int> ultimoDoc;
+    int desdeIdf = 0; // documents after this identifier...
+    int hastaIdf = 0; // ...up to this one, both of the register
+    Money fondo;    // the opening float
+    Money efectivo; // cash tendered
+    Money vuelto;   // change given back
+    Money tarjeta;  // charged to cards
+    Money contado;  // counted in the drawer
+
+    Money esperado() const { return fondo + efectivo - vuelto; }
+    Money diferencia() const { return contado - esperado(); }
+};
+
+namespace cierre {
+
+// The register's last closing, if it has one. Throws DbError.
+std::optional<CierreCaja> ultimo(const QSqlDatabase &db, const QString &caja);
+
+// What the next closing of the register would hold now: number, the documents since the last
+// closing and their figures; the float proposed is the one the last closing started with (0 for
+// the first). Nothing is stored. Throws DbError.
+CierreCaja pendiente(const QSqlDatabase &db, const QString &caja);
+
+// Stores the closing of what `visto` (from pendiente) showed, with the float and the amount
+// counted that the operator typed: the figures are read again, in the same transaction as the
+// insert, for the documents visto covered; sales stored meanwhile wait for the next closing.
+// When another closing of the register was stored since visto was read, nothing is stored and
+// DbError says so. Returns the closing as stored. Throws DbError.
+CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo, Money contado,
+                   const Usuario &operador, const QDateTime &when = QDateTime::currentDateTime());
+
+// The closing as its ticket template reads it: dataset "frxCierre" with the closing's fields as
+// constants, beside the shop's data (reports::loadCompany).
+reports::ReportData datosTicket(const QSqlDatabase &db, const CierreCaja &c);
+
+} // namespace cierre

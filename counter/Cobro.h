@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CashRegister.h"
+#include "Decimal.h"
+#include "Payment.h"
+
+#include <optional>
+
+// How a sale was paid, as it is stored with its document (cents): the option, the cash tendered,
+// the amount charged to the card and the change given back in cash.
+struct PagoDocumento
+{
+    Payment::Opcion forma = Payment::Contado;
+    Money efectivo;
+    Money tarjeta;
+    Money vuelto;
+
+    // What the payment dialog's visible boxes held for a sale of that total: a box the option
+    // hides counts as nothing, and a payment short of the total gives no change.
+    static PagoDocumento de(const Payment &payment, Money total);
+    // The whole total in cash, no change.
+    static PagoDocumento contado(Money total);
+
+    bool operator==(const PagoDocumento &) const = default;
+};
+
+// What a sale is stored with besides its lines: the register's name, and the payment (none
+// given: the whole total in cash).
+struct Cobro
+{
+    QString caja = caja::kPorDefecto;
+    std::optional<PagoDocumento> pago;
+};

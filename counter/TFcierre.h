@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CashClosing.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The closing of this register ("Cierre de caja"): on showing it reads the sales since the
+// register's last closing; the operator types the opening float and the cash counted in the
+// drawer and reads the expected cash and the difference. "Cerrar caja" asks first (a closing is
+// never changed), then stores the closing as shown and hands it on through cierreGuardado. A
+// storing error is shown and leaves the dialog up; nothing is stored then.
+class TFcierre : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFcierre(QSqlDatabase db, QString caja, const Usuario &operador, QWidget *parent = nullptr);
+
+    QLabel *LCaja;
+    QLabel *LComprobantes;
+    QLineEdit *EFondo;
+    QLabel *LEfectivo;
+    QLabel *LVuelto;
+    QLabel *LEsperado;
+    QLabel *LTarjeta;
+    QLineEdit *EContado;
+    QLabel *LDiferencia;
+    QPushButton *Btn_cerrar;
+    QPushButton *Btn_cancelar;
+
+    // The closing the dialog shows (not yet stored).
+    const CierreCaja &pendiente() const { return m_pendiente; }
+    // Asks a yes/no question ("&No" the default); replaced in tests.
+    std::function<bool(const QString &title, const QString &text)> confirm;
+
+    void Btn_cerrarClick();
+
+signals:
+    void cierreGuardado(const CierreCaja &cierre);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Reads the sales since the last closing; false (after saying why) when it cannot.
+    bool load();
+    void showFigures();
+
+    QSqlDatabase m_db;
+    QString m_caja;
+    const Usuario &m_operador;
+    CierreCaja m_pendiente;
+};
