@@ -144,14 +144,30 @@ void Programa::wire()
         m_ultimaLetra = letra;
         FMain->setCambio(QStringLiteral("0"));
         FMain->LEDTOTAL->display(QStringLiteral("0"));
+        // Cash goes into the drawer; a card payment leaves it shut.
+        const TicketPrinterSettings &impresora = options.impresoraTickets();
+        if (impresora.escPos() && impresora.cajon && cobrarDlg->payment().efectivo() > Money())
+            openDrawer();
     });
+    connect(FMain, &TFMain::drawerRequested, this, [this] {
+        if (usuario.esAdministrador())
+            openDrawer();
+    });
+}
+
+void Programa::openDrawer()
+{
+    const QString error = reports::AbrirCajon(options.impresoraTickets());
+    if (!error.isEmpty())
+        QMessageBox::warning(FMain, appTitle(), error);
 }
 
 void Programa::print(int idf, const QString &letra)
 {
     // The sale is stored before this: a printing problem is only reported, and the document can
     // be printed again from the counter's menu.
-    const reports::PrintResult r = reports::ImprimirDocumento(dm.DB, letra, idf, FMain);
+    const reports::PrintResult r =
+        reports::ImprimirDocumento(dm.DB, letra, idf, FMain, {}, options.impresoraTickets());
     if (r.outcome == reports::PrintOutcome::Failed)
         QMessageBox::warning(FMain, appTitle(), r.error);
 }
@@ -176,6 +192,7 @@ bool Programa::start()
         if (cambio.exec() != QDialog::Accepted)
             return false;
     }
+    FMain->setAdministrador(usuario.esAdministrador());
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();

@@ -72,6 +72,7 @@ public:
 private:
     void showDialog(QWidget *dialog);
     void print(int idf, const QString &letra);
+    void openDrawer();
     void wire();
     // Last stored document, for printing it again.
     int m_ultimoIdf = 0;
