@@ -31,6 +31,9 @@
 #include <QDialog>
 #include <QLCDNumber>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
@@ -184,6 +187,17 @@ bool Programa::start()
     TFentrar login(dm.DB, ini.value(QStringLiteral("Login"), QStringLiteral("Usuario"), QStringLiteral("ADM")),
                    ini.value(QStringLiteral("Login"), QStringLiteral("Clave"), QString()));
     connect(&login, &TFentrar::helpRequested, help, &HelpWindow::showTopic);
+    // Checking an installation: everything started once the login dialog is up.
+    if (qEnvironmentVariableIsSet("TARVO_SALIR_EN_INGRESO")) {
+        QTimer::singleShot(0, &login, [&login, this] {
+            if (login.isVisible()) {
+                std::fprintf(stdout, "%s\n", qPrintable(login.windowTitle()));
+                std::fflush(stdout);
+                m_salioEnIngreso = true;
+            }
+            login.reject();
+        });
+    }
     if (login.exec() != QDialog::Accepted || !login.usuario())
         return false;
     usuario = *login.usuario();

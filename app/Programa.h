@@ -43,6 +43,9 @@ public:
     void create();
     // Splash, login, main window. Returns false when nobody logged in.
     bool start();
+    // With TARVO_SALIR_EN_INGRESO set, start() writes the login dialog's title to the standard
+    // output as soon as the dialog shows, closes it and returns false; this says it did.
+    bool salioEnIngreso() const { return m_salioEnIngreso; }
 
     IniFile &ini;
     Tdm dm;
@@ -77,4 +80,5 @@ private:
     // Last stored document, for printing it again.
     int m_ultimoIdf = 0;
     QString m_ultimaLetra;
+    bool m_salioEnIngreso = false;
 };
