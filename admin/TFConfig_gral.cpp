@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Options.h"
 #include "RadioGroup.h"
+#include "TicketPrinterBox.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -112,6 +113,8 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
     balanzaRow->addWidget(EBALpeso);
     balanzaRow->addStretch();
 
+    impresoraTickets = new TicketPrinterBox(m_options);
+
     Btn_cerrar = new QPushButton(QStringLiteral("&Salir"));
     Btn_cerrar->setObjectName(QStringLiteral("Btn_cerrar"));
 
@@ -127,6 +130,7 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
     main->addLayout(top);
     main->addWidget(r_impre);
     main->addWidget(panelFiscal);
+    main->addWidget(impresoraTickets);
     main->addLayout(cliente);
     main->addWidget(estilos);
     main->addWidget(Rvista);

@@ -4,6 +4,7 @@
 
 class Options;
 class RadioGroup;
+class TicketPrinterBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -31,6 +32,7 @@ public:
     RadioGroup *Rvista;
     QLineEdit *EBALuni;
     QLineEdit *EBALpeso;
+    TicketPrinterBox *impresoraTickets;
     QPushButton *Btn_cerrar;
 
 private:

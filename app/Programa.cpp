@@ -35,6 +35,9 @@
 #include <QLCDNumber>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <cstdio>
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
@@ -167,14 +170,30 @@ void Programa::wire()
         m_ultimaLetra = letra;
         FMain->setCambio(QStringLiteral("0"));
         FMain->LEDTOTAL->display(QStringLiteral("0"));
+        // Cash goes into the drawer; a card payment leaves it shut.
+        const TicketPrinterSettings &impresora = options.impresoraTickets();
+        if (impresora.escPos() && impresora.cajon && cobrarDlg->payment().efectivo() > Money())
+            openDrawer();
     });
+    connect(FMain, &TFMain::drawerRequested, this, [this] {
+        if (usuario.esAdministrador())
+            openDrawer();
+    });
+}
+
+void Programa::openDrawer()
+{
+    const QString error = reports::AbrirCajon(options.impresoraTickets());
+    if (!error.isEmpty())
+        QMessageBox::warning(FMain, appTitle(), error);
 }
 
 void Programa::print(int idf, const QString &letra)
 {
     // The sale is stored before this: a printing problem is only reported, and the document can
     // be printed again from the counter's menu.
-    const reports::PrintResult r = reports::ImprimirDocumento(dm.DB, letra, idf, FMain);
+    const reports::PrintResult r =
+        reports::ImprimirDocumento(dm.DB, letra, idf, FMain, {}, options.impresoraTickets());
     if (r.outcome == reports::PrintOutcome::Failed)
         QMessageBox::warning(FMain, appTitle(), r.error);
 }
@@ -183,7 +202,8 @@ void Programa::printClosing(const CierreCaja &c)
 {
     reports::PrintResult r;
     try {
-        r = reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain);
+        r = reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain, {},
+                                     options.impresoraTickets());
     } catch (const DbError &e) {
         r = {reports::PrintOutcome::Failed,
              QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
@@ -206,6 +226,17 @@ bool Programa::start()
     TFentrar login(dm.DB, ini.value(QStringLiteral("Login"), QStringLiteral("Usuario"), QStringLiteral("ADM")),
                    ini.value(QStringLiteral("Login"), QStringLiteral("Clave"), QString()));
     connect(&login, &TFentrar::helpRequested, help, &HelpWindow::showTopic);
+    // Checking an installation: everything started once the login dialog is up.
+    if (qEnvironmentVariableIsSet("TARVO_SALIR_EN_INGRESO")) {
+        QTimer::singleShot(0, &login, [&login, this] {
+            if (login.isVisible()) {
+                std::fprintf(stdout, "%s\n", qPrintable(login.windowTitle()));
+                std::fflush(stdout);
+                m_salioEnIngreso = true;
+            }
+            login.reject();
+        });
+    }
     if (login.exec() != QDialog::Accepted || !login.usuario())
         return false;
     usuario = *login.usuario();
@@ -214,6 +245,7 @@ bool Programa::start()
         if (cambio.exec() != QDialog::Accepted)
             return false;
     }
+    FMain->setAdministrador(usuario.esAdministrador());
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();

@@ -47,6 +47,9 @@ public:
     void create();
     // Splash, login, main window. Returns false when nobody logged in.
     bool start();
+    // With TARVO_SALIR_EN_INGRESO set, start() writes the login dialog's title to the standard
+    // output as soon as the dialog shows, closes it and returns false; this says it did.
+    bool salioEnIngreso() const { return m_salioEnIngreso; }
 
     IniFile &ini;
     Tdm dm;
@@ -80,8 +83,10 @@ private:
     void showDialog(QWidget *dialog);
     void print(int idf, const QString &letra);
     void printClosing(const CierreCaja &cierre);
+    void openDrawer();
     void wire();
     // Last stored document, for printing it again.
     int m_ultimoIdf = 0;
     QString m_ultimaLetra;
+    bool m_salioEnIngreso = false;
 };

@@ -354,6 +354,8 @@ void TFMain::buildMenu()
     Menu1->addSeparator();
     Reimprimir1 = Menu1->addAction(QStringLiteral("Reimprimir último comprobante"));
     Reimprimir1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    AbrirCajon1 = Menu1->addAction(QStringLiteral("Abrir cajón"));
+    setAdministrador(false);
     for (QAction *a : Menu1->actions()) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
@@ -365,9 +367,16 @@ void TFMain::buildMenu()
     connect(CodigodeBalanza1, &QAction::triggered, this, &TFMain::CodigodeBalanza1Click);
     connect(VentaManual1, &QAction::triggered, this, &TFMain::manualRequested);
     connect(Reimprimir1, &QAction::triggered, this, &TFMain::reprintRequested);
+    connect(AbrirCajon1, &QAction::triggered, this, &TFMain::drawerRequested);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { Menu1->popup(mapToGlobal(p)); });
+}
+
+void TFMain::setAdministrador(bool administrador)
+{
+    AbrirCajon1->setVisible(administrador);
+    AbrirCajon1->setEnabled(administrador);
 }
 
 void TFMain::bindKeys()

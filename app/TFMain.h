@@ -93,6 +93,8 @@ public:
     QAction *CodigodeBalanza1;
     QAction *VentaManual1;
     QAction *Reimprimir1;
+    // Shown to administrators only (see setAdministrador).
+    QAction *AbrirCajon1;
 
     void FormActivate();
     void Btn_cerrarClick();
@@ -109,6 +111,8 @@ public:
     void enterScaleLabel();
     void setEstado(const QString &text);
     void setCambio(const QString &text);
+    // Administrators get the menu's commands that only they may use.
+    void setAdministrador(bool administrador);
     // Loads logo.jpg of the data folder into the logo panel.
     void loadLogo();
 
@@ -123,6 +127,7 @@ signals:
     void manualRequested();
     void aboutRequested();
     void reprintRequested();
+    void drawerRequested();
     void helpRequested(int context);
     void styleRequested(Options::Estilo estilo);
     // The counter closed: the program ends, whatever dialogs are still open.

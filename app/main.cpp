@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (!programa.start())
-        return 2;
+        return programa.salioEnIngreso() ? 0 : 2;
     QObject::connect(programa.FMain, &TFMain::closed, &app, &QApplication::quit);
     return app.exec();
 }

@@ -98,6 +98,7 @@ bool Options::load(QString *error)
         if (ini.contains(kSection, key))
             s.read(*this, ini.value(kSection, key));
     }
+    setImpresoraTickets(TicketPrinterSettings::read(ini));
     return true;
 }
 
@@ -122,6 +123,12 @@ bool Options::save(QString *error) const
                              .arg(QString::fromLatin1(s.key));
             return false;
         }
+    }
+    if (!m_impresoraTickets.write(ini)) {
+        if (error)
+            *error = QStringLiteral("El destino de la impresora de tickets tiene un salto de "
+                                    "línea; no se guardaron las opciones.");
+        return false;
     }
     if (!ini.save(&reason)) {
         if (error)
@@ -171,6 +178,14 @@ void Options::setPrefijoUnidades(const QString &text)
 void Options::setPrefijoPeso(const QString &text)
 {
     setText(m_prefijoPeso, text);
+}
+
+void Options::setImpresoraTickets(const TicketPrinterSettings &settings)
+{
+    if (m_impresoraTickets == settings)
+        return;
+    m_impresoraTickets = settings;
+    emit changed();
 }
 
 void Options::setPuerto(double value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TicketPrinterSettings.h"
+
 #include <QObject>
 #include <QString>
 
@@ -50,6 +52,8 @@ public:
     int vista() const { return m_vista; }
     QString prefijoUnidades() const { return m_prefijoUnidades; }
     QString prefijoPeso() const { return m_prefijoPeso; }
+    // Kept in a section of its own, loaded and saved with the nine settings.
+    const TicketPrinterSettings &impresoraTickets() const { return m_impresoraTickets; }
 
     void setIva(const QString &text);
     void setTipoImpresora(int index);
@@ -61,6 +65,7 @@ public:
     void setVista(int index);
     void setPrefijoUnidades(const QString &text);
     void setPrefijoPeso(const QString &text);
+    void setImpresoraTickets(const TicketPrinterSettings &settings);
 
     // An index read for a choice of count items: below -1 gives -1, past the last the last.
     static int clampIndex(int index, int count);
@@ -88,4 +93,5 @@ private:
     int m_vista = 0;
     QString m_prefijoUnidades = QStringLiteral("22");
     QString m_prefijoPeso = QStringLiteral("20");
+    TicketPrinterSettings m_impresoraTickets;
 };

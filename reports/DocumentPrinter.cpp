@@ -1,7 +1,10 @@
 #include "DocumentPrinter.h"
 
+#include "AppPaths.h"
 #include "DbError.h"
 #include "DocumentKinds.h"
+#include "EscPosTicket.h"
+#include "RawPrinter.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
 #include "SaleDocument.h"
@@ -72,10 +75,22 @@ PrintResult printTicket(const PreparedReport &report, QWidget *parent, const Pri
     return {PrintOutcome::Printed, {}};
 }
 
+PrintResult printEscPos(const ReportTemplate &layout, const ReportData &data,
+                        const TicketPrinterSettings &settings, const QString &kept = kSaleKept)
+{
+    const QImage logo(AppPaths::logoFile()); // none when the file is missing
+    const QString error =
+        sendRaw(settings.destino, escpos::ticket(layout, data, settings, logo), layout.name);
+    if (!error.isEmpty())
+        return failed(error + QStringLiteral(" El ticket no se imprimió."), kept);
+    return {PrintOutcome::Printed, {}};
+}
+
 } // namespace
 
 PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int idf,
-                              QWidget *parent, const PrintHooks &hooks)
+                              QWidget *parent, const PrintHooks &hooks,
+                              const TicketPrinterSettings &ticketPrinter)
 {
     // The letter column is CHAR(2): a stored "C" comes back as "C ".
     const DocumentKindRow *kind = documentKindTable::find(letra.trimmed());
@@ -93,6 +108,8 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
         return failed(QStringLiteral("No se pudo leer el documento para imprimirlo. ")
                       + e.fullText());
     }
+    if (kind->destination == Destination::Printer && ticketPrinter.escPos())
+        return printEscPos(*layout, data, ticketPrinter);
     const PreparedReport report = prepareReport(*layout, data);
     if (kind->destination == Destination::Printer)
         return printTicket(report, parent, hooks);
@@ -100,13 +117,26 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
     return {PrintOutcome::Previewed, {}};
 }
 
-PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks)
+PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks,
+                           const TicketPrinterSettings &ticketPrinter)
 {
     QString error;
     const auto layout = builtInTemplate(kClosingTemplate, &error);
     if (!layout)
         return failed(error, kClosingKept);
+    if (ticketPrinter.escPos())
+        return printEscPos(*layout, cierre, ticketPrinter, kClosingKept);
     return printTicket(prepareReport(*layout, cierre), parent, hooks, kClosingKept);
+}
+
+QString AbrirCajon(const TicketPrinterSettings &ticketPrinter)
+{
+    if (!ticketPrinter.escPos() || !ticketPrinter.cajon)
+        return QStringLiteral("La impresora de tickets no tiene un cajón de dinero (Opciones "
+                              "Generales).");
+    const QString error = sendRaw(ticketPrinter.destino, escpos::drawerPulse(),
+                                  QStringLiteral("Cajón"));
+    return error.isEmpty() ? error : error + QStringLiteral(" El cajón no se abrió.");
 }
 
 } // namespace reports

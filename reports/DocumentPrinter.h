@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TicketPrinterSettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -9,7 +11,8 @@ class QPrinter;
 class QWidget;
 
 // Printing a stored sale document on the template of its letter: the ticket goes to the default
-// printer through the print dialog, invoices, quotations and delivery notes open in the preview,
+// printer through the print dialog (or, when the ticket printer is set to ESC/POS, straight to
+// that printer as its own commands), invoices, quotations and delivery notes open in the preview,
 // credit and debit notes print nothing. Printing never changes the stored sale: whatever
 // happens, the caller only shows the error text.
 namespace reports {
@@ -42,12 +45,19 @@ struct PrintHooks
 // letra is the document letter the sale was stored with, idf the identifier the database gave
 // the stored document.
 PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int idf,
-                              QWidget *parent, const PrintHooks &hooks = {});
+                              QWidget *parent, const PrintHooks &hooks = {},
+                              const TicketPrinterSettings &ticketPrinter = {});
+
+// Opens the cash drawer hanging on the ESC/POS ticket printer. Returns an empty text, or a
+// Spanish reason (also when the options name no such printer or drawer).
+QString AbrirCajon(const TicketPrinterSettings &ticketPrinter);
 
 struct ReportData;
 
 // Prints the closing of a register on its ticket template, the way a ticket prints, from the
-// data cierre::datosTicket gives ("frxCierre" and "frxEMPRESA").
-PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks = {});
+// data cierre::datosTicket gives ("frxCierre" and "frxEMPRESA"), on the ticket printer the
+// options name.
+PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks = {},
+                           const TicketPrinterSettings &ticketPrinter = {});
 
 } // namespace reports

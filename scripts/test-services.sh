@@ -3,7 +3,7 @@
 #  - a Firebird server on 127.0.0.1:3050 (SYSDBA password as preseeded by install-deps.sh),
 #    for the tests of several registers sharing one database;
 #  - CUPS with a queue "TarvoPDF" that writes each job, as Qt made it, to a fixed PDF file,
-#    and a stopped queue "TarvoDetenida".
+#    a stopped queue "TarvoDetenida", and a raw queue "TarvoRaw" for ESC/POS tickets.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -37,6 +37,12 @@ fi
 if ! lpstat -p TarvoDetenida >/dev/null 2>&1; then
     $SUDO lpadmin -p TarvoDetenida -v file:/dev/null \
         -m lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
+fi
+# Raw bytes reach a socket device unchanged (a raw queue on a file device writes nothing): the
+# ticket tests listen on this port. A job nobody took is dropped, never retried into a later test.
+if ! lpstat -p TarvoRaw >/dev/null 2>&1; then
+    $SUDO lpadmin -p TarvoRaw -E -v socket://127.0.0.1:9109 -m raw \
+        -o printer-error-policy=abort-job 2>/dev/null
 fi
 $SUDO cupsdisable TarvoDetenida
 $SUDO cupsreject TarvoDetenida

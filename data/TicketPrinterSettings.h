@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class IniFile;
+
+// Where and how tickets print, kept in section "ImpresoraTickets" of the settings file. By default
+// tickets go through the system's print dialog; the direct mode sends ESC/POS commands to a
+// thermal printer, to a CUPS queue (by name) or to a network printer ("host:port").
+struct TicketPrinterSettings
+{
+    static inline const QString kSection = QStringLiteral("ImpresoraTickets");
+    enum Modo { DialogoSistema = 0, EscPosDirecta = 1 };
+
+    Modo modo = DialogoSistema;
+    QString destino;  // a CUPS queue name or host:port; empty: the system's default queue
+    int papelMm = 80; // 58 or 80
+    QString paginaCodigos = QStringLiteral("CP858");
+    bool cajon = false; // the printer drives a cash drawer
+
+    // Characters per line in the printer's normal font.
+    int columnas() const { return columnasDe(papelMm); }
+    static int columnasDe(int papelMm) { return papelMm == 58 ? 32 : 48; }
+    // Printable width in dots at 203 dpi.
+    int puntos() const { return papelMm == 58 ? 384 : 576; }
+    bool escPos() const { return modo == EscPosDirecta; }
+
+    // The code pages the printer is told to use, in the order the options window lists them.
+    static QStringList paginasDeCodigos();
+
+    // Absent keys keep the defaults; values out of range read as the default.
+    static TicketPrinterSettings read(const IniFile &ini);
+    // Nothing is written while the settings are the defaults and the file has no such section.
+    // False, writing nothing more, when a value holds a line break.
+    bool write(IniFile &ini) const;
+
+    bool operator==(const TicketPrinterSettings &) const = default;
+};

@@ -1,0 +1,481 @@
+#include "AppPaths.h"
+#include "DocumentPrinter.h"
+#include "EscPosTicket.h"
+#include "IniFile.h"
+#include "Options.h"
+#include "RadioGroup.h"
+#include "SaleStore.h"
+#include "TFConfig_gral.h"
+#include "TestDatabase.h"
+#include "TicketPrinterBox.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace reports;
+using testdb::run;
+using testdb::scalar;
+
+namespace {
+
+// The raw CUPS queue of scripts/test-services.sh sends its jobs to this port.
+constexpr quint16 kRawQueuePort = 9109;
+const QString kRawQueue = QStringLiteral("TarvoRaw");
+
+// What a thermal printer makes of the bytes: printed lines with their look, and the commands
+// that are not text.
+struct Printout
+{
+    struct Line
+    {
+        QString text;
+        bool bold = false;
+        bool doubleHeight = false;
+        int align = 0; // 0 left, 1 centre, 2 right
+    };
+    QList<Line> lines;
+    int codePage = -1;
+    QSize raster;             // in dots; empty without an image
+    QByteArray rasterFirstRow; // its first row of bits
+    int pulses = 0;
+    int cuts = 0;
+    bool endsWithCut = false;
+    QString error; // a byte sequence this decoder does not know
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const Line &l : lines)
+            t << l.text;
+        return t;
+    }
+};
+
+// The letters of code page 858 above 127 that Spanish tickets use.
+QChar cp858(quint8 b)
+{
+    static const QHash<quint8, QChar> letters{
+        {0xa0, u'á'}, {0x82, u'é'}, {0xa1, u'í'}, {0xa2, u'ó'}, {0xa3, u'ú'}, {0xa4, u'ñ'},
+        {0xa5, u'Ñ'}, {0x81, u'ü'}, {0x9a, u'Ü'}, {0xa8, u'¿'}, {0xad, u'¡'}, {0xd5, u'€'},
+        {0xb5, u'Á'}, {0x90, u'É'}, {0xd6, u'Í'}, {0xe0, u'Ó'}, {0xe9, u'Ú'}, {0xa7, u'º'},
+        {0xa6, u'ª'}};
+    return letters.value(b, u'�');
+}
+
+Printout decode(const QByteArray &bytes)
+{
+    Printout p;
+    Printout::Line line;
+    bool bold = false;
+    bool tall = false;
+    int align = 0;
+    auto at = [&](qsizetype i) { return i < bytes.size() ? quint8(bytes[i]) : 0; };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const quint8 b = quint8(bytes[i]);
+        p.endsWithCut = false;
+        if (b == 0x1b) {
+            const quint8 c = at(++i);
+            if (c == '@') {
+                bold = tall = false;
+                align = 0;
+            } else if (c == 't') {
+                p.codePage = at(++i);
+            } else if (c == '!') {
+                const quint8 n = at(++i);
+                bold = n & 0x08;
+                tall = n & 0x10;
+            } else if (c == 'a') {
+                align = at(++i);
+            } else if (c == 'p') {
+                i += 3;
+                ++p.pulses;
+            } else {
+                p.error = QStringLiteral("ESC %1 at %2").arg(c).arg(i);
+                return p;
+            }
+        } else if (b == 0x1d) {
+            const quint8 c = at(++i);
+            if (c == 'V') {
+                const quint8 m = at(++i);
+                if (m >= 65)
+                    ++i;
+                ++p.cuts;
+                p.endsWithCut = true;
+            } else if (c == 'v' && at(i + 1) == '0') {
+                const int width = at(i + 3) + 256 * at(i + 4);
+                const int height = at(i + 5) + 256 * at(i + 6);
+                p.raster = QSize(width * 8, height);
+                p.rasterFirstRow = bytes.mid(i + 7, width);
+                i += 6 + qsizetype(width) * height;
+            } else {
+                p.error = QStringLiteral("GS %1 at %2").arg(c).arg(i);
+                return p;
+            }
+        } else if (b == '\n') {
+            line.bold = bold;
+            line.doubleHeight = tall;
+            line.align = align;
+            p.lines << line;
+            line = {};
+        } else {
+            line.text += b < 0x80 ? QChar(b) : cp858(b);
+        }
+    }
+    return p;
+}
+
+// A printer's port on this machine: takes one connection at a time and keeps what it received.
+class Listener
+{
+public:
+    explicit Listener(quint16 port = 0)
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, port))
+            qFatal("cannot listen on port %d", port);
+    }
+    QString destination() const
+    {
+        return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
+    }
+    // The bytes of the next connection, read until the sender closes it; empty when nobody
+    // connected within the time.
+    QByteArray take(int waitMs = 30000)
+    {
+        if (!m_server.waitForNewConnection(waitMs))
+            return {};
+        std::unique_ptr<QTcpSocket> s(m_server.nextPendingConnection());
+        QByteArray all = s->readAll();
+        while (s->state() == QAbstractSocket::ConnectedState && s->waitForReadyRead(waitMs))
+            all += s->readAll();
+        return all + s->readAll();
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+// A port nobody listens on.
+QString closedPort()
+{
+    Listener gone;
+    return gone.destination();
+}
+
+TicketPrinterSettings escPos(const QString &destination, int paper = 80)
+{
+    TicketPrinterSettings s;
+    s.modo = TicketPrinterSettings::EscPosDirecta;
+    s.destino = destination;
+    s.papelMm = paper;
+    return s;
+}
+
+// A ticket sold at the counter: the shop's data, an article and a manual line.
+StoredDocument storeSale(Tdm &dm)
+{
+    run(dm.DB, QStringLiteral("UPDATE EMPRESA SET NOMBRE = 'ALMACÉN LA ESQUINA', "
+                              "DIRECCION = 'AV. SIEMPREVIVA 742', LOCALIDAD = 'VILLA ÑUÑOA', "
+                              "TELEFONOS = '4444-5555'"));
+    run(dm.DB, QStringLiteral("INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, "
+                              "ID_RUBRO) VALUES (10, '779', 'CAFÉ MOLIDO ÑANDÚ', 1250.50, 21, 1)"));
+    OpenSale sale;
+    if (!dm.Qart.byCode(QStringLiteral("779")))
+        qFatal("article not stored");
+    sale.addLine(SaleLine::article(*dm.Qart.current(), Quantity::fromUnits(2 * Quantity::unit)));
+    sale.addLine(SaleLine::manual(QStringLiteral("FIAMBRES"), Money::fromUnits(1555), 1));
+    const Usuario operador{1, QStringLiteral("ADM"), QStringLiteral("ADMINISTRADOR")};
+    return GuardarDocumento(dm.DB, sale, operador,
+                            QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
+}
+
+int storedDocuments(const QSqlDatabase &db)
+{
+    return scalar(db, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt();
+}
+
+void cancelQueuedJobs()
+{
+    QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), kRawQueue});
+}
+
+} // namespace
+
+class TestEscPos : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void encodesSpanishLetters_data();
+    void encodesSpanishLetters();
+    void ticketReachesPrinter_data();
+    void ticketReachesPrinter();
+    void logoPrintsAsRaster();
+    void printerGoneKeepsSaleAndReprints_data();
+    void printerGoneKeepsSaleAndReprints();
+    void drawer_data();
+    void drawer();
+    void optionsWindowKeepsChoice();
+};
+
+void TestEscPos::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+}
+
+void TestEscPos::init()
+{
+    QFile::remove(AppPaths::logoFile());
+    QFile::remove(AppPaths::settingsFile());
+}
+
+void TestEscPos::encodesSpanishLetters_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("number");
+    QTest::newRow("858 letters and euro")
+        << "CP858" << QStringLiteral("áéíóúñÑü¿¡€") << QByteArray::fromHex("a082a1a2a3a4a581a8add5")
+        << 19;
+    QTest::newRow("858 capitals") << "CP858" << QStringLiteral("ÁÉÍÓÚÜº")
+                                  << QByteArray::fromHex("b590d6e0e99aa7") << 19;
+    QTest::newRow("850 has no euro") << "CP850" << QStringLiteral("ñ€") << QByteArray("\xa4?")
+                                     << 2;
+    QTest::newRow("437") << "CP437" << QStringLiteral("¿Año?") << QByteArray("\xa8" "A\xa4o?")
+                         << 0;
+    QTest::newRow("1252") << "WPC1252" << QStringLiteral("ñ€") << QByteArray("\xf1\x80") << 16;
+    QTest::newRow("missing and control characters")
+        << "CP858" << QStringLiteral("a\tb中") << QByteArray("a b?") << 19;
+}
+
+void TestEscPos::encodesSpanishLetters()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, number);
+    QCOMPARE(escpos::encode(text, page).toHex(' '), bytes.toHex(' '));
+    QCOMPARE(escpos::codePageNumber(page), number);
+}
+
+void TestEscPos::ticketReachesPrinter_data()
+{
+    QTest::addColumn<bool>("throughCups");
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList wide{
+        "ALMACÉN LA ESQUINA",
+        "AV. SIEMPREVIVA 742                   Nº Ticket:",
+        "VILLA ÑUÑOA                                    1",
+        "TE: 4444-5555                           13/12/26",
+        "------------------------------------------------",
+        "DESCRIPCION          CANTIDAD   PRECIO  SUBTOTAL",
+        "------------------------------------------------",
+        "CAFÉ MOLIDO ÑANDÚ           2  1250,50   2501,00",
+        "FIAMBRES                    1    15,55     15,55",
+        "------------------------------------------------",
+        "                   TOTAL                 2516,55",
+    };
+    const QStringList narrow{
+        "ALMACÉN LA ESQUINA",
+        "AV. SIEMPREVIVA 742   Nº Ticket:",
+        "VILLA ÑUÑOA                    1",
+        "TE: 4444-5555           13/12/26",
+        "--------------------------------",
+        "DESCRIP CANTIDAD PRECIO SUBTOTAL",
+        "--------------------------------",
+        "CAFÉ MOLIDO    2 1250,50 2501,00",
+        "ÑANDÚ",
+        "FIAMBRES          1  15,55 15,55",
+        "--------------------------------",
+        "             TOTAL       2516,55",
+    };
+    QTest::newRow("network 80 mm") << false << 80 << wide;
+    QTest::newRow("network 58 mm") << false << 58 << narrow;
+    QTest::newRow("CUPS queue 80 mm") << true << 80 << wide;
+}
+
+void TestEscPos::ticketReachesPrinter()
+{
+    QFETCH(bool, throughCups);
+    QFETCH(int, paper);
+    QFETCH(QStringList, expected);
+    TestDatabase t;
+    const StoredDocument doc = storeSale(t.dm);
+    if (throughCups)
+        cancelQueuedJobs();
+    Listener printer(throughCups ? kRawQueuePort : 0);
+    const QString destination = throughCups ? kRawQueue : printer.destination();
+
+    const PrintResult r = ImprimirDocumento(t.dm.DB, QStringLiteral("C"), doc.idf, nullptr, {},
+                                            escPos(destination, paper));
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.outcome, PrintOutcome::Printed);
+    const Printout p = decode(printer.take());
+    QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
+    if (p.texts() != expected)
+        qDebug().noquote() << p.texts().join(u'\n');
+    QCOMPARE(p.texts(), expected);
+    QCOMPARE(p.codePage, 19);
+    QVERIFY(p.raster.isEmpty());
+    QCOMPARE(p.cuts, 1);
+    QVERIFY(p.endsWithCut);
+    QCOMPARE(p.pulses, 0);
+    // The shop's name as the design has it: bold, large, centred; the total bold, normal height.
+    QCOMPARE(p.lines.first().bold, true);
+    QCOMPARE(p.lines.first().doubleHeight, true);
+    QCOMPARE(p.lines.first().align, 1);
+    QCOMPARE(p.lines.last().bold, true);
+    QCOMPARE(p.lines.last().doubleHeight, false);
+    QCOMPARE(p.lines.at(1).bold, false);
+    QCOMPARE(p.lines.at(1).align, 0);
+}
+
+void TestEscPos::logoPrintsAsRaster()
+{
+    TestDatabase t;
+    const StoredDocument doc = storeSale(t.dm);
+    // Black on the left half, white on the right.
+    QImage logo(600, 100, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter(&logo).fillRect(0, 0, 300, 100, Qt::black);
+    QVERIFY(logo.save(AppPaths::logoFile(), "JPG"));
+    Listener printer;
+
+    const PrintResult r = ImprimirDocumento(t.dm.DB, QStringLiteral("C"), doc.idf, nullptr, {},
+                                            escPos(printer.destination(), 58));
+    QCOMPARE(r.outcome, PrintOutcome::Printed);
+    const Printout p = decode(printer.take());
+    QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
+    // Scaled to the 384 dots of 58 mm paper, keeping its proportions.
+    QCOMPARE(p.raster, QSize(384, 64));
+    QCOMPARE(quint8(p.rasterFirstRow.at(0)), quint8(0xff));
+    QCOMPARE(quint8(p.rasterFirstRow.at(47)), quint8(0x00));
+    QCOMPARE(p.lines.first().text, QStringLiteral("ALMACÉN LA ESQUINA"));
+}
+
+void TestEscPos::printerGoneKeepsSaleAndReprints_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("network printer off") << closedPort() << "No se pudo conectar con la impresora";
+    QTest::newRow("queue removed") << "TarvoNoExiste" << "La impresora «TarvoNoExiste» no existe.";
+    QTest::newRow("queue stopped")
+        << "TarvoDetenida" << "La impresora «TarvoDetenida» está detenida o no acepta trabajos.";
+}
+
+void TestEscPos::printerGoneKeepsSaleAndReprints()
+{
+    QFETCH(QString, destination);
+    QFETCH(QString, message);
+    TestDatabase t;
+    const StoredDocument doc = storeSale(t.dm);
+
+    const PrintResult r = ImprimirDocumento(t.dm.DB, QStringLiteral("C"), doc.idf, nullptr, {},
+                                            escPos(destination));
+    QCOMPARE(r.outcome, PrintOutcome::Failed);
+    QVERIFY2(r.error.startsWith(message), qPrintable(r.error));
+    QVERIFY2(r.error.endsWith(QStringLiteral("El ticket no se imprimió. La venta quedó guardada.")),
+             qPrintable(r.error));
+    QCOMPARE(storedDocuments(t.dm.DB), 1);
+
+    // Printed again once a printer answers, the same ticket.
+    Listener printer;
+    const PrintResult again = ImprimirDocumento(t.dm.DB, QStringLiteral("C"), doc.idf, nullptr,
+                                                {}, escPos(printer.destination()));
+    QCOMPARE(again.outcome, PrintOutcome::Printed);
+    QCOMPARE(decode(printer.take()).lines.last().text.simplified(),
+             QStringLiteral("TOTAL 2516,55"));
+    QCOMPARE(storedDocuments(t.dm.DB), 1);
+}
+
+void TestEscPos::drawer_data()
+{
+    QTest::addColumn<bool>("escPosPrinter");
+    QTest::addColumn<bool>("hasDrawer");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("ESC/POS with a drawer") << true << true << true;
+    QTest::newRow("ESC/POS without a drawer") << true << false << false;
+    QTest::newRow("system dialog") << false << true << false;
+}
+
+void TestEscPos::drawer()
+{
+    QFETCH(bool, escPosPrinter);
+    QFETCH(bool, hasDrawer);
+    QFETCH(bool, opens);
+    Listener printer;
+    TicketPrinterSettings s = escPos(printer.destination());
+    s.cajon = hasDrawer;
+    if (!escPosPrinter)
+        s.modo = TicketPrinterSettings::DialogoSistema;
+
+    const QString error = AbrirCajon(s);
+    QCOMPARE(error.isEmpty(), opens);
+    const Printout p = decode(printer.take(opens ? 30000 : 200));
+    QCOMPARE(p.pulses, opens ? 1 : 0);
+    QVERIFY(p.lines.isEmpty());
+    QCOMPARE(p.cuts, 0);
+    if (!opens)
+        QVERIFY(error.startsWith(QStringLiteral("La impresora de tickets no tiene un cajón")));
+}
+
+void TestEscPos::optionsWindowKeepsChoice()
+{
+    const QString ini = AppPaths::settingsFile();
+    Options o(ini);
+    TFConfig_gral w(o);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TicketPrinterBox *box = w.impresoraTickets;
+    // Off by default: the system's dialog, the ESC/POS settings greyed out.
+    QCOMPARE(box->r_ticket->itemIndex(), 0);
+    QVERIFY(!box->panelEscPos->isEnabled());
+
+    box->r_ticket->findChildren<QAbstractButton *>().at(1)->click();
+    QVERIFY(box->panelEscPos->isEnabled());
+    QTest::keyClicks(box->EDestino, QStringLiteral("caja1:9100"));
+    box->CMB_papel->setCurrentIndex(box->CMB_papel->findData(58));
+    emit box->CMB_papel->activated(box->CMB_papel->currentIndex());
+    box->CMB_pagina->setCurrentText(QStringLiteral("CP850"));
+    emit box->CMB_pagina->activated(box->CMB_pagina->currentIndex());
+    box->ChkCajon->click();
+    QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+
+    IniFile file(ini);
+    QVERIFY(file.load());
+    const QString section = TicketPrinterSettings::kSection;
+    QCOMPARE(file.value(section, "Modo"), QStringLiteral("1"));
+    QCOMPARE(file.value(section, "Destino"), QStringLiteral("caja1:9100"));
+    QCOMPARE(file.value(section, "Papel"), QStringLiteral("58"));
+    QCOMPARE(file.value(section, "PaginaCodigos"), QStringLiteral("CP850"));
+    QCOMPARE(file.value(section, "Cajon"), QStringLiteral("1"));
+    // The general options keep their nine keys.
+    QCOMPARE(file.value(Options::kSection, "r_impre.ItemIndex"), QStringLiteral("0"));
+
+    Options again(ini);
+    QVERIFY(again.load());
+    QCOMPARE(again.impresoraTickets(), o.impresoraTickets());
+    QCOMPARE(again.impresoraTickets().columnas(), 32);
+    TFConfig_gral shown(again);
+    QCOMPARE(shown.impresoraTickets->EDestino->text(), QStringLiteral("caja1:9100"));
+    QCOMPARE(shown.impresoraTickets->CMB_pagina->currentText(), QStringLiteral("CP850"));
+    QVERIFY(shown.impresoraTickets->ChkCajon->isChecked());
+}
+
+QTEST_MAIN(TestEscPos)
+#include "test_escpos.moc"
