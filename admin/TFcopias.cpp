@@ -20,13 +20,15 @@ TFcopias::TFcopias(Copias &copias, IniFile &ini, QWidget *parent)
     setWindowTitle(QStringLiteral("Copia de seguridad"));
     auto *layout = new QVBoxLayout(this);
     Lestado = new QLabel(this);
-    Lestado->setMinimumWidth(420);
+    Lestado->setFixedWidth(460);
     Lestado->setWordWrap(true);
     barra = new QProgressBar(this);
     Btn_cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     layout->addWidget(Lestado);
     layout->addWidget(barra);
     layout->addWidget(Btn_cerrar, 0, Qt::AlignRight);
+    // The window grows with the text it tells (paths can be long).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
 
     connect(&m_copias, &Copias::progreso, this, [this](int tablas, int total, const QString &linea) {

@@ -34,8 +34,8 @@ void Transaction::commit()
         const QSqlError err = m_db.lastError();
         m_db.rollback();
         m_open = false;
-        // The driver forgets a transaction whose commit failed; the database still holds it, and
-        // its locks, until the connection ends: so the connection is opened anew.
+        // The driver drops its handle of a transaction whose commit failed, while the database may
+        // still hold that transaction and its locks until the connection ends: so it ends.
         Tdm::reopen(m_db);
         throw DbError(QStringLiteral("No se pudieron guardar los cambios en la base de datos."), err);
     }

@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
-
 namespace {
 
 QSqlDatabase openConnection(const QString &connectionName, const DatabaseSettings &s)

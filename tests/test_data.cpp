@@ -71,7 +71,8 @@ void TestData::schemaColumns_data()
     QTest::newRow("DOCUMENTOS") << "DOCUMENTOS"
                                 << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL", "FECHA DATE",
                                                "ID_CLIENTE INTEGER", "LETRA CHAR(2)", "COSTO_TOTAL NUMERIC(9,2)",
-                                               "TOTAL NUMERIC(9,2)", "HORA TIME", "ID_OPERADOR INTEGER"};
+                                               "TOTAL NUMERIC(9,2)", "HORA TIME", "ID_OPERADOR INTEGER",
+                                               "TOKEN_VENTA VARCHAR(36)"};
     QTest::newRow("DETALLE_DOC") << "DETALLE_DOC"
                                  << QStringList{"IDD INTEGER NOT NULL", "IDFAC INTEGER", "IDART INTEGER",
                                                 "CANTIDAD NUMERIC(9,3)", "PRECIO_VTA NUMERIC(9,2)", "FECHA DATE",

@@ -259,7 +259,7 @@ void TestResilience::backupAndRestoreKeepEveryRow()
     QCOMPARE(dm.DB.databaseName(), copy.database);
     IniFile reread(ini.path());
     QVERIFY(reread.load());
-    QCOMPARE(reread.value("Database", "Database"), copy.database);
+    QCOMPARE(DatabaseSettings::fromIni(reread).database, copy.database);
     // The copy holds the database as it was when the copy began: with or without the sale
     // stored meanwhile, row for row.
     const QStringList after = rowsOf(dm.DB);
@@ -304,8 +304,10 @@ void TestResilience::backupWindowShowsProgressAndResult()
     QCOMPARE(window.barra->value(), window.barra->maximum());
     QCOMPARE(window.Lestado->text(),
              QString("Copia de seguridad guardada en %1.").arg(written.at(0).at(0).toString()));
-    if (qEnvironmentVariableIsSet("TARVO_SCREENSHOTS"))
+    if (qEnvironmentVariableIsSet("TARVO_SCREENSHOTS")) {
+        QTest::qWait(50); // the layout fits the window to the text
         window.grab().save(QDir(qEnvironmentVariable("TARVO_SCREENSHOTS")).filePath("copias.png"));
+    }
 }
 
 void TestResilience::repeatedStoreStoresOnce()
