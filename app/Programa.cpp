@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "CashRegister.h"
+#include "DbError.h"
 #include "DocumentPrinter.h"
 #include "HelpWindow.h"
 #include "Messages.h"

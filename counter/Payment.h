@@ -5,7 +5,7 @@
 // The arithmetic of taking payment: the option (0 cash, 1 card, 2 both), the card and cash
 // amounts, and the change. Exact cents throughout. The total is not kept here: lines may be added
 // or removed while the payment is taken, so every step is given the sale's total of that moment.
-// Nothing here is stored: the document keeps its total only.
+// The document keeps what PagoDocumento::de makes of it (Cobro.h).
 class Payment
 {
 public:

@@ -102,6 +102,7 @@ private slots:
     void closings_data();
     void closings();
     void eachClosingStartsWhereTheLastEnded();
+    void twoRegistersCloseSeparately_data();
     void twoRegistersCloseSeparately();
     void closingIsNeverChanged_data();
     void closingIsNeverChanged();
@@ -299,15 +300,33 @@ void TestClosing::eachClosingStartsWhereTheLastEnded()
     QCOMPARE(cierre::pendiente(db, "CAJA1").desdeIdf, c2.hastaIdf);
 }
 
+void TestClosing::twoRegistersCloseSeparately_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("one file, two connections") << false;
+    QTest::newRow("through the server") << true;
+}
+
 void TestClosing::twoRegistersCloseSeparately()
 {
+    QFETCH(bool, server);
+    TestDatabase t;
+    DatabaseSettings settings = TestDatabase::settingsFor(t.path);
+    if (server) {
+        const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
+        if (password.isEmpty())
+            QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server to share");
+        t.dm.close(); // the embedded engine would keep the file to itself
+        settings.database = QStringLiteral("localhost:") + t.path;
+        settings.password = password;
+    }
     // Two registers, each on its own connection to the one database; documents 1 and 3 are the
     // first register's, 2 and 4 the second's.
-    TestDatabase t;
-    Tdm other(QStringLiteral("caja2"));
-    other.open(TestDatabase::settingsFor(t.path));
-    const QSqlDatabase &uno = t.dm.DB;
-    const QSqlDatabase &dos = other.DB;
+    Tdm first(QStringLiteral("caja1")), second(QStringLiteral("caja2"));
+    first.open(settings);
+    second.open(settings);
+    const QSqlDatabase &uno = first.DB;
+    const QSqlDatabase &dos = second.DB;
     sell(uno, "CAJA1", m("10.00"), cash("10.00"));
     sell(dos, "CAJA2", m("200.00"), card("200.00"));
     sell(uno, "CAJA1", m("30.00"), both("10.00", "20.00"));

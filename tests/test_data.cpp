@@ -72,13 +72,26 @@ void TestData::schemaColumns_data()
                                 << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL", "FECHA DATE",
                                                "ID_CLIENTE INTEGER", "LETRA CHAR(2)", "COSTO_TOTAL NUMERIC(9,2)",
                                                "TOTAL NUMERIC(9,2)", "HORA TIME", "ID_OPERADOR INTEGER",
-                                               "TOKEN_VENTA VARCHAR(36)"};
+                                               "TOKEN_VENTA VARCHAR(36)", "FORMA_PAGO SMALLINT",
+                                               "PAGO_EFECTIVO NUMERIC(9,2)", "PAGO_TARJETA NUMERIC(9,2)",
+                                               "VUELTO NUMERIC(9,2)", "CAJA VARCHAR(20)"};
     QTest::newRow("DETALLE_DOC") << "DETALLE_DOC"
                                  << QStringList{"IDD INTEGER NOT NULL", "IDFAC INTEGER", "IDART INTEGER",
                                                 "CANTIDAD NUMERIC(9,3)", "PRECIO_VTA NUMERIC(9,2)", "FECHA DATE",
                                                 "OPERADOR INTEGER", "IVA NUMERIC(4,2)",
                                                 "IMPORTE_IVA NUMERIC(9,2)", "IDRUB INTEGER",
                                                 "SUBTOTAL NUMERIC(18,2) COMPUTED", "DESCRIPCION VARCHAR(60)"};
+    QTest::newRow("CIERRES_CAJA")
+        << "CIERRES_CAJA"
+        << QStringList{"ID INTEGER NOT NULL",       "CAJA VARCHAR(20) NOT NULL",
+                       "NUMERO INTEGER NOT NULL",   "FECHA DATE NOT NULL",
+                       "HORA TIME NOT NULL",        "ID_OPERADOR INTEGER NOT NULL",
+                       "DOCUMENTOS INTEGER NOT NULL", "PRIMER_DOC INTEGER",
+                       "ULTIMO_DOC INTEGER",        "HASTA_IDF INTEGER NOT NULL",
+                       "FONDO NUMERIC(18,2) NOT NULL", "EFECTIVO NUMERIC(18,2) NOT NULL",
+                       "VUELTO NUMERIC(18,2) NOT NULL", "TARJETA NUMERIC(18,2) NOT NULL",
+                       "ESPERADO NUMERIC(18,2) NOT NULL", "CONTADO NUMERIC(18,2) NOT NULL",
+                       "DIFERENCIA NUMERIC(18,2) NOT NULL"};
 }
 
 void TestData::schemaColumns()
