@@ -21,6 +21,30 @@ int columnOf(QStringView ref)
     return c - 1;
 }
 
+// The shared strings of a book, one UTF-8 buffer for them all: importing a sheet of a million
+// different descriptions peaked at 215 MB with a list of QString, 105 MB so (as much as a CSV).
+class SharedStrings
+{
+public:
+    void append(const QString &text)
+    {
+        m_starts.append(m_text.size());
+        m_text += text.toUtf8();
+    }
+    // The i-th string; empty when there is none.
+    QString at(qsizetype i) const
+    {
+        if (i < 0 || i >= m_starts.size())
+            return {};
+        const qsizetype end = i + 1 < m_starts.size() ? m_starts.at(i + 1) : m_text.size();
+        return QString::fromUtf8(m_text.constData() + m_starts.at(i), end - m_starts.at(i));
+    }
+
+private:
+    QByteArray m_text;
+    QList<qsizetype> m_starts;
+};
+
 class XlsxReader : public ZipReader
 {
 public:
@@ -76,7 +100,7 @@ public:
                     m_xml.skipCurrentElement(); // phonetic hints are not part of the text
                 } else if (m_xml.isEndElement() && m_xml.name() == QLatin1String("si")) {
                     inSi = false;
-                    m_shared << text;
+                    m_shared.append(text);
                 }
             }
         }
@@ -162,7 +186,7 @@ private:
                 continue;
             QVariant value;
             if (type == QLatin1String("s"))
-                value = m_shared.value(v.toInt());
+                value = m_shared.at(v.toInt());
             else if (type == QLatin1String("inlineStr"))
                 value = inline_;
             else if (type == QLatin1String("str") || type == QLatin1String("e"))
@@ -180,7 +204,7 @@ private:
     }
 
     QStringList m_paths;
-    QStringList m_shared;
+    SharedStrings m_shared;
     QList<bool> m_dateStyles;
 };
 

@@ -166,9 +166,9 @@ QString importFile(const QString &suffix)
     if (suffix != QLatin1String("csv")) {
         writer.start(QStringLiteral(TARVO_XLSX_FIXTURE), {xlsx, QStringLiteral("Lista")});
         writer.waitForStarted();
+        writer.write("CODIGO\tDESCRIPCION\tPRECIO\tRUBRO\n");
     }
     semicolons.write("CODIGO;DESCRIPCION;PRECIO;RUBRO\n");
-    writer.write("CODIGO\tDESCRIPCION\tPRECIO\tRUBRO\n");
     for (int i = 1; i <= rows; ++i) {
         const QString code = QString::number(5000000000000LL + i);
         const QString description = QStringLiteral("PRODUCTO DEL PROVEEDOR %1").arg(i);

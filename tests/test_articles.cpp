@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +34,14 @@ void addArticle(const QSqlDatabase &db, const QString &codigo, const QString &de
 {
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, ID_RUBRO) VALUES (0, :c, :d, 10, 1)",
         {{":c", codigo}, {":d", descripcion}});
+}
+
+// More articles than a page of the window: codes C1 to C1200, identifiers 1 to 1200.
+void addNumberedArticles(const QSqlDatabase &db)
+{
+    run(db, "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1200) DO BEGIN "
+            "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, 'C' || :i, 'X', 1); "
+            "i = i + 1; END END");
 }
 
 void addSale(const QSqlDatabase &db, int idArt, int idRubro)
@@ -72,6 +81,7 @@ private slots:
     void searchIsExact_data();
     void searchIsExact();
     void searchReachesRowsNotLoadedYet();
+    void gridLoadsTheRowsAboveAsItReachesTheTop();
     void notFoundAsksForQuickAdd();
     void quickAddRefuses_data();
     void quickAddRefuses();
@@ -125,9 +135,7 @@ void TestArticles::searchIsExact()
 void TestArticles::searchReachesRowsNotLoadedYet()
 {
     TestDatabase t;
-    run(t.dm.DB, "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1200) DO BEGIN "
-                 "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, 'C' || :i, 'X', 1); "
-                 "i = i + 1; END END");
+    addNumberedArticles(t.dm.DB);
     ArticleRecords m(t.dm.DB);
     QVERIFY(m.refresh());
     QVERIFY(m.rowCount() < 1200);
@@ -144,6 +152,35 @@ void TestArticles::searchReachesRowsNotLoadedYet()
     QVERIFY(firstLoaded() > 500);
     QVERIFY(!m.buscar("C1201"));
     QCOMPARE(m.value("ID").toInt(), 1200);
+}
+
+void TestArticles::gridLoadsTheRowsAboveAsItReachesTheTop()
+{
+    TestDatabase t;
+    addNumberedArticles(t.dm.DB);
+    TFART w(t.dm.DB);
+    w.show();
+    w.pager->setCurrentWidget(w.DBGrid1);
+    w.Ebusca->setText("C1190");
+    w.Btn_buscarClick();
+    ArticleRecords &m = w.records();
+    const auto idAt = [&](int row) { return m.data(m.index(row, m.column("ID"))).toInt(); };
+    QCOMPARE(m.value("ID").toInt(), 1190);
+    const int firstLoaded = idAt(0);
+    QVERIFY(firstLoaded > 1);
+    QScrollBar *bar = w.DBGrid1->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    QApplication::processEvents();
+    // The page before is loaded above; the grid keeps showing the rows it showed.
+    QVERIFY(idAt(0) < firstLoaded);
+    QCOMPARE(idAt(w.DBGrid1->rowAt(0)), firstLoaded);
+    QCOMPARE(m.value("ID").toInt(), 1190);
+    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1190);
+    shoot(&w, "articulos-pagina-anterior");
+    // The navigator goes back across pages not loaded yet, to the first article.
+    click(w.navigator, RecordNavigator::First);
+    QCOMPARE(m.value("ID").toInt(), 1);
+    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1);
 }
 
 void TestArticles::notFoundAsksForQuickAdd()

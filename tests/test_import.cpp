@@ -225,7 +225,7 @@ void TestImport::decimalSeparator()
     fixtures::writeText(scratch("precio.csv"), "1;A;\"" + text + "\";5\n");
     ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {field, "3"}});
     if (field != "PRECIO_VTA")
-        s.columnas.append({"PRECIO_VTA", "4"});
+        s.columnas.append(std::pair<QString, QString>("PRECIO_VTA", "4"));
     s.filaInicial = 1;
     s.separadorDecimal = separator.at(0);
     const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("precio.csv"));

@@ -103,8 +103,11 @@ QTableView *RecordWindow::addGrid(const char *name)
         if (value != grid->verticalScrollBar()->minimum() || !model.canFetchBefore())
             return;
         const int topRow = grid->rowAt(0);
-        if (const int added = model.fetchBefore(); added > 0 && topRow >= 0)
+        if (const int added = model.fetchBefore(); added > 0 && topRow >= 0) {
+            // The scroll bar's range must take the new rows in before it can reach them.
+            grid->doItemsLayout();
             grid->scrollTo(model.index(topRow + added, 0), QAbstractItemView::PositionAtTop);
+        }
     });
     return grid;
 }
