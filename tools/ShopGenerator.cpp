@@ -36,7 +36,9 @@ BEGIN
                     MOD(:j, :rubros) + 1);
         j = j + 1;
     END
-END)").arg(context("DESDE"), context("HASTA"), context("RUBROS")).arg(kFirstCode);
+END)")
+                              .arg(context("DESDE"), context("HASTA"), context("RUBROS"))
+                              .arg(kFirstCode);
 
 const QString kPeople = QStringLiteral(R"(
 EXECUTE BLOCK AS
@@ -55,15 +57,18 @@ BEGIN
     j = 2;
     WHILE (j <= %3) DO BEGIN
         INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, TIPODOC, NUMDOC, TIPO_RESPONSABLE)
-            VALUES (:j, 'NOMBRE ' || :j, 'CLIENTE ' || :j, 'D.N.I', 20000000 + :j, 'CONSUMIDOR FINAL');
+            VALUES (:j, 'NOMBRE ' || :j, 'CLIENTE ' || :j, 'D.N.I', 20000000 + :j,
+                    'CONSUMIDOR FINAL');
         j = j + 1;
     END
-END)").arg(context("USUARIOS"), context("RUBROS"), context("CLIENTES"));
+END)")
+                            .arg(context("USUARIOS"), context("RUBROS"), context("CLIENTES"));
 
 // Documents DESDE..HASTA-1 of N, spread evenly over DIAS days from PRIMERO; a line's article
 // and quantity follow from the document's and the line's position, so the total is known
 // before the document is inserted and no row is written twice.
-const QString kDocuments = QStringLiteral(R"(
+const QString kDocuments =
+    QStringLiteral(R"(
 EXECUTE BLOCK AS
 DECLARE i BIGINT;
 DECLARE last BIGINT;
@@ -101,7 +106,8 @@ BEGIN
         letra = CASE WHEN m < 80 THEN 'C' WHEN m < 88 THEN 'A' WHEN m < 94 THEN 'B'
                      WHEN m < 96 THEN 'P' WHEN m < 98 THEN 'R' WHEN m < 99 THEN 'NC' ELSE 'ND' END;
         ope = CASE WHEN MOD(i, 20) < 18 OR usuarios < 3 THEN 2 ELSE MOD(i, usuarios - 2) + 3 END;
-        cli = CASE WHEN letra IN ('A', 'B') AND clientes > 1 THEN 2 + MOD(i, clientes - 1) ELSE 1 END;
+        cli = CASE WHEN letra IN ('A', 'B') AND clientes > 1 THEN 2 + MOD(i, clientes - 1)
+                   ELSE 1 END;
         fecha = DATEADD(DAY, i * dias / n, primero);
         pass = 0;
         WHILE (pass < 2) DO BEGIN
@@ -114,8 +120,8 @@ BEGIN
                 precio = (100 + MOD(art, 5000)) / 100.00;
                 total = total + cant * precio;
                 IF (pass = 1) THEN
-                    INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR,
-                                             IVA, IMPORTE_IVA, IDRUB, DESCRIPCION)
+                    INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA,
+                                             OPERADOR, IVA, IMPORTE_IVA, IDRUB, DESCRIPCION)
                         VALUES (0, :idf, :art, :cant, :precio, :fecha, :ope, 21,
                                 CAST(:precio * 21 / 121 AS NUMERIC(9,2)),
                                 CASE WHEN :art = 0 THEN 1 ELSE MOD(:art, :rubros) + 1 END,
@@ -123,7 +129,8 @@ BEGIN
                 j = j + 1;
             END
             IF (pass = 0) THEN
-                INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR)
+                INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA,
+                                        ID_OPERADOR)
                     VALUES (0, 0, :fecha, :cli, :letra, :total,
                             DATEADD(SECOND, MOD(:i * 37, 43200), TIME '08:00:00'), :ope)
                     RETURNING IDF INTO :idf;
@@ -131,24 +138,26 @@ BEGIN
         END
         i = i + 1;
     END
-END)").arg(context("DESDE"), context("HASTA"), context("N"), context("DIAS"),
-           QStringLiteral("CAST(%1 AS DATE)").arg(context("PRIMERO")), context("USUARIOS"),
-           context("CLIENTES"), context("RUBROS"), context("ARTICULOS"));
+END)")
+        .arg(context("DESDE"), context("HASTA"), context("N"), context("DIAS"),
+             QStringLiteral("CAST(%1 AS DATE)").arg(context("PRIMERO")), context("USUARIOS"),
+             context("CLIENTES"), context("RUBROS"), context("ARTICULOS"));
 
 // The secondary indexes: off while the rows go in, built once at the end.
 const QStringList kIndexes{
-    QStringLiteral("IDX_ARTICULOS_CODIGO"),      QStringLiteral("IDX_ARTICULOS_DESCRIPCION"),
-    QStringLiteral("IDX_DOCUMENTOS_FECHA"),      QStringLiteral("IDX_DETALLE_DOC_IDFAC"),
-    QStringLiteral("IDX_DETALLE_DOC_IDART"),     QStringLiteral("IDX_DOCUMENTOS_OPERADOR"),
-    QStringLiteral("IDX_DOCUMENTOS_LETRA"),      QStringLiteral("IDX_DETALLE_DOC_IDRUB"),
+    QStringLiteral("IDX_ARTICULOS_CODIGO"),  QStringLiteral("IDX_ARTICULOS_DESCRIPCION"),
+    QStringLiteral("IDX_DOCUMENTOS_FECHA"),  QStringLiteral("IDX_DETALLE_DOC_IDFAC"),
+    QStringLiteral("IDX_DETALLE_DOC_IDART"), QStringLiteral("IDX_DOCUMENTOS_OPERADOR"),
+    QStringLiteral("IDX_DOCUMENTOS_LETRA"),  QStringLiteral("IDX_DETALLE_DOC_IDRUB"),
 };
 
 // Runs one block in a transaction of its own, with the given figures in its context.
 void runBlock(const QSqlDatabase &db, const QString &block, const QVariantMap &figures)
 {
     sql::inTransaction(db, [&] {
-        QSqlQuery set = sql::prepare(db, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', :name, "
-                                                        ":value) FROM RDB$DATABASE"));
+        QSqlQuery set =
+            sql::prepare(db, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', :name, "
+                                            ":value) FROM RDB$DATABASE"));
         for (auto it = figures.begin(); it != figures.end(); ++it) {
             set.bindValue(QStringLiteral(":name"), it.key());
             set.bindValue(QStringLiteral(":value"), it.value().toString());
@@ -165,7 +174,9 @@ void setIndexes(const QSqlDatabase &db, bool active)
 {
     for (const QString &index : kIndexes) {
         sql::inTransaction(db, [&] {
-            sql::execDirect(db, QStringLiteral("ALTER INDEX %1 %2").arg(index, active ? "ACTIVE" : "INACTIVE"));
+            sql::execDirect(
+                db,
+                QStringLiteral("ALTER INDEX %1 %2").arg(index, active ? "ACTIVE" : "INACTIVE"));
         });
     }
 }
@@ -175,8 +186,10 @@ void insertArticles(const QSqlDatabase &db, int count, int categories,
 {
     for (int from = 1; from <= count; from += kArticlesPerBatch) {
         const int to = qMin(count, from + kArticlesPerBatch - 1);
-        runBlock(db, kArticles, {{QStringLiteral("DESDE"), from}, {QStringLiteral("HASTA"), to},
-                                 {QStringLiteral("RUBROS"), qMax(1, categories)}});
+        runBlock(db, kArticles,
+                 {{QStringLiteral("DESDE"), from},
+                  {QStringLiteral("HASTA"), to},
+                  {QStringLiteral("RUBROS"), qMax(1, categories)}});
         if (progress)
             progress(QStringLiteral("artículos %1 de %2").arg(to).arg(count));
     }
@@ -201,19 +214,25 @@ void generate(const QSqlDatabase &db, const ShopSize &size,
     clock.start();
     const auto say = [&](const QString &what) {
         if (progress)
-            progress(QStringLiteral("%1 s: %2").arg(clock.elapsed() / 1000.0, 0, 'f', 1).arg(what));
+            progress(
+                QStringLiteral("%1 s: %2").arg(clock.elapsed() / 1000.0, 0, 'f', 1).arg(what));
     };
     setIndexes(db, false);
-    runBlock(db, kPeople, {{QStringLiteral("USUARIOS"), size.users}, {QStringLiteral("RUBROS"), size.categories},
-                           {QStringLiteral("CLIENTES"), size.customers}});
+    runBlock(db, kPeople,
+             {{QStringLiteral("USUARIOS"), size.users},
+              {QStringLiteral("RUBROS"), size.categories},
+              {QStringLiteral("CLIENTES"), size.customers}});
     insertArticles(db, size.articles, size.categories, say);
     for (int from = 0; from < size.documents; from += kDocumentsPerBatch) {
         const int to = qMin(size.documents, from + kDocumentsPerBatch);
         runBlock(db, kDocuments,
-                 {{QStringLiteral("DESDE"), from}, {QStringLiteral("HASTA"), to},
-                  {QStringLiteral("N"), size.documents}, {QStringLiteral("DIAS"), size.days},
+                 {{QStringLiteral("DESDE"), from},
+                  {QStringLiteral("HASTA"), to},
+                  {QStringLiteral("N"), size.documents},
+                  {QStringLiteral("DIAS"), size.days},
                   {QStringLiteral("PRIMERO"), size.first.toString(Qt::ISODate)},
-                  {QStringLiteral("USUARIOS"), size.users}, {QStringLiteral("CLIENTES"), size.customers},
+                  {QStringLiteral("USUARIOS"), size.users},
+                  {QStringLiteral("CLIENTES"), size.customers},
                   {QStringLiteral("RUBROS"), qMax(1, size.categories)},
                   {QStringLiteral("ARTICULOS"), qMax(1, size.articles)}});
         say(QStringLiteral("documentos %1 de %2").arg(to).arg(size.documents));

@@ -14,9 +14,9 @@ namespace shopgen {
 struct ShopSize
 {
     int articles = 1'000'000;
-    int categories = 50;     // RUBRO 1 ("VARIOS") and RUBRO 2..n
-    int customers = 2'000;   // CLIENTES 1 ("CONSUMIDOR FINAL") and CLIENTE 2..n
-    int users = 10;          // ADM and OPERADOR 2..n
+    int categories = 50;   // RUBRO 1 ("VARIOS") and RUBRO 2..n
+    int customers = 2'000; // CLIENTES 1 ("CONSUMIDOR FINAL") and CLIENTE 2..n
+    int users = 10;        // ADM and OPERADOR 2..n
     int documents = 1'000'000;
     // Five lines each; every thousandth line is a manual amount without article.
     QDate first = QDate(2025, 1, 1);

@@ -22,7 +22,7 @@ struct LoopOutput
 {
     QHash<int, int> committed; // NUMERO -> lines
     QList<qint64> micros;
-    qint64 retries = -1;       // -1 until "done"
+    qint64 retries = -1; // -1 until "done"
 };
 
 LoopOutput parse(const QByteArray &text)
@@ -56,7 +56,8 @@ QString startLoop(QProcess &loop, const QString &program, const QStringList &arg
     }
     const QByteArray first = loop.readLine().trimmed();
     if (first != "ready")
-        return QStringLiteral("%1 escribió \"%2\" en vez de \"ready\"").arg(program, QString::fromUtf8(first));
+        return QStringLiteral("%1 escribió \"%2\" en vez de \"ready\"")
+            .arg(program, QString::fromUtf8(first));
     return {};
 }
 
@@ -64,7 +65,8 @@ double percentile(const QList<qint64> &sorted, double p)
 {
     if (sorted.isEmpty())
         return 0;
-    const qsizetype at = qBound<qsizetype>(0, qsizetype(std::ceil(p * sorted.size())) - 1, sorted.size() - 1);
+    const qsizetype at =
+        qBound<qsizetype>(0, qsizetype(std::ceil(p * sorted.size())) - 1, sorted.size() - 1);
     return double(sorted.at(at)) / 1000.0;
 }
 
@@ -79,15 +81,15 @@ KillFigures killRun(const QString &program, const QString &database, int kills, 
     const DatabaseSettings settings = settingsFor(database);
     for (int k = 0; k < kills; ++k) {
         QProcess loop;
-        f.error = startLoop(loop, program, {database, QString::number(random.generate()), QStringLiteral("0")});
+        f.error = startLoop(loop, program,
+                            {database, QString::number(random.generate()), QStringLiteral("0")});
         if (!f.error.isEmpty())
             break;
         // Once the first sale is in, the kill lands anywhere in the next two or so, whatever the
         // load of the machine makes a sale take.
         QElapsedTimer firstSale;
         firstSale.start();
-        while (!loop.canReadLine() && loop.waitForReadyRead(kStartTimeoutMs)) {
-        }
+        while (!loop.canReadLine() && loop.waitForReadyRead(kStartTimeoutMs)) {}
         QThread::msleep(random.bounded(quint32(2 * firstSale.elapsed() + 1)));
         loop.kill();
         loop.waitForFinished();
@@ -101,7 +103,8 @@ KillFigures killRun(const QString &program, const QString &database, int kills, 
         try {
             f.last = check(settings, committed);
         } catch (const DbError &e) {
-            f.error = QStringLiteral("Después de matarlo %1 veces: %2").arg(f.kills).arg(e.fullText());
+            f.error =
+                QStringLiteral("Después de matarlo %1 veces: %2").arg(f.kills).arg(e.fullText());
             break;
         }
         if (!f.last.clean())
@@ -117,8 +120,14 @@ QString LoadFigures::summary() const
 {
     return QStringLiteral("%1 cajas: %2 ventas en %3 s = %4 ventas/s, p50 %5 ms, p99 %6 ms, "
                           "reintentos %7; %8")
-        .arg(registers).arg(stored).arg(seconds, 0, 'f', 2).arg(salesPerSecond(), 0, 'f', 0)
-        .arg(p50Ms, 0, 'f', 1).arg(p99Ms, 0, 'f', 1).arg(retries).arg(findings.summary());
+        .arg(registers)
+        .arg(stored)
+        .arg(seconds, 0, 'f', 2)
+        .arg(salesPerSecond(), 0, 'f', 0)
+        .arg(p50Ms, 0, 'f', 1)
+        .arg(p99Ms, 0, 'f', 1)
+        .arg(retries)
+        .arg(findings.summary());
 }
 
 LoadFigures loadRun(const QString &program, const QString &database, int registers, int sales,
@@ -129,8 +138,9 @@ LoadFigures loadRun(const QString &program, const QString &database, int registe
     std::vector<std::unique_ptr<QProcess>> loops;
     for (int i = 0; i < registers && f.error.isEmpty(); ++i) {
         loops.push_back(std::make_unique<QProcess>());
-        f.error = startLoop(*loops.back(), program, {database, QString::number(seed + quint32(i)),
-                                                     QString::number(sales), QStringLiteral("--wait-go")});
+        f.error = startLoop(*loops.back(), program,
+                            {database, QString::number(seed + quint32(i)), QString::number(sales),
+                             QStringLiteral("--wait-go")});
     }
     if (!f.error.isEmpty())
         return f;

@@ -11,10 +11,10 @@ namespace stress {
 struct KillFigures
 {
     int kills = 0;
-    int committed = 0;      // sales the loops printed as committed
-    int failedChecks = 0;   // checks after a kill that found anything wrong
-    Findings last;          // the check after the last kill
-    QString error;          // a loop that could not run (the database did not open, ...)
+    int committed = 0;    // sales the loops printed as committed
+    int failedChecks = 0; // checks after a kill that found anything wrong
+    Findings last;        // the check after the last kill
+    QString error;        // a loop that could not run (the database did not open, ...)
 };
 
 // Starts the loop on the database, kills it with SIGKILL after a random time once it has opened
@@ -31,7 +31,7 @@ struct LoadFigures
     double p99Ms = 0;
     qint64 retries = 0;
     Findings findings;
-    QString error;          // a register that stopped before its last sale, with its message
+    QString error; // a register that stopped before its last sale, with its message
 
     double salesPerSecond() const { return seconds > 0 ? stored / seconds : 0; }
     QString summary() const;

@@ -54,16 +54,20 @@ void createDatabase(const QString &path)
     dm.open(s);
     sql::inTransaction(dm.DB, [&] {
         QSqlQuery insert = sql::prepare(
-            dm.DB, QStringLiteral("INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO, "
-                                  "CANTIDAD_C, CANTIDAD_V) VALUES (:id, :cod, :des, :pre, :iva, 1, 1000, :vend)"));
+            dm.DB,
+            QStringLiteral(
+                "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO, "
+                "CANTIDAD_C, CANTIDAD_V) VALUES (:id, :cod, :des, :pre, :iva, 1, 1000, :vend)"));
         for (int i = 1; i <= kArticles; ++i) {
             const std::optional<qint64> sold = startingSold(i);
             insert.bindValue(QStringLiteral(":id"), i);
             insert.bindValue(QStringLiteral(":cod"), codeOf(i));
-            insert.bindValue(QStringLiteral(":des"), QStringLiteral("ARTÍCULO DE PRUEBA %1").arg(i));
+            insert.bindValue(QStringLiteral(":des"),
+                             QStringLiteral("ARTÍCULO DE PRUEBA %1").arg(i));
             insert.bindValue(QStringLiteral(":pre"), double(99 + i * 137 % 5000) / 100.0);
             insert.bindValue(QStringLiteral(":iva"), i % 2 ? 21.0 : 10.5);
-            insert.bindValue(QStringLiteral(":vend"), sold ? QVariant(double(*sold) / 1000.0) : QVariant());
+            insert.bindValue(QStringLiteral(":vend"),
+                             sold ? QVariant(double(*sold) / 1000.0) : QVariant());
             sql::exec(insert);
         }
     });
@@ -80,12 +84,13 @@ void fill(OpenSale &sale, QRandomGenerator &random, const std::function<Articulo
         const int article = random.bounded(1, kArticles + 1);
         const int kind = random.bounded(100);
         if (kind < 8) {
-            sale.addLine(SaleLine::manual(QStringLiteral("VARIOS"), Money::fromUnits(random.bounded(1, 5001)), 1));
+            sale.addLine(SaleLine::manual(QStringLiteral("VARIOS"),
+                                          Money::fromUnits(random.bounded(1, 5001)), 1));
             continue;
         }
         const Articulo a = find(article);
-        const Quantity quantity = Quantity::fromUnits(soldByWeight(article) ? random.bounded(1, 2501)
-                                                                           : random.bounded(1, 6) * 1000);
+        const Quantity quantity = Quantity::fromUnits(
+            soldByWeight(article) ? random.bounded(1, 2501) : random.bounded(1, 6) * 1000);
         sale.addLine(kind < 12 ? SaleLine::giveBack(a, quantity) : SaleLine::article(a, quantity));
     }
 }
@@ -125,11 +130,18 @@ void ringUp(const QList<Articulo> &articles, OpenSale &sale, QRandomGenerator &r
 
 QString Findings::summary() const
 {
-    return QStringLiteral("documentos %1, sin líneas %2, total distinto %3, líneas huérfanas %4, "
-                          "líneas de menos o de más %5, números repetidos %6, existencias distintas %7, "
-                          "ventas perdidas %8")
-        .arg(documents).arg(withoutLines).arg(totalsOff).arg(orphanLines).arg(linesOff)
-        .arg(duplicateNumbers).arg(stockOff).arg(lost);
+    return QStringLiteral(
+               "documentos %1, sin líneas %2, total distinto %3, líneas huérfanas %4, "
+               "líneas de menos o de más %5, números repetidos %6, existencias distintas %7, "
+               "ventas perdidas %8")
+        .arg(documents)
+        .arg(withoutLines)
+        .arg(totalsOff)
+        .arg(orphanLines)
+        .arg(linesOff)
+        .arg(duplicateNumbers)
+        .arg(stockOff)
+        .arg(lost);
 }
 
 Findings check(const DatabaseSettings &settings, const QHash<int, int> &committed)
@@ -153,8 +165,9 @@ Findings check(const DatabaseSettings &settings, const QHash<int, int> &committe
         f.duplicateNumbers = count("SELECT COUNT(*) - COUNT(DISTINCT NUMERO) FROM DOCUMENTOS");
 
         QHash<int, int> stored; // NUMERO -> lines
-        QSqlQuery docs = sql::run(db, QStringLiteral("SELECT d.NUMERO, (SELECT COUNT(*) FROM DETALLE_DOC l "
-                                                     "WHERE l.IDFAC = d.IDF) FROM DOCUMENTOS d"));
+        QSqlQuery docs =
+            sql::run(db, QStringLiteral("SELECT d.NUMERO, (SELECT COUNT(*) FROM DETALLE_DOC l "
+                                        "WHERE l.IDFAC = d.IDF) FROM DOCUMENTOS d"));
         while (docs.next())
             stored.insert(docs.value(0).toInt(), docs.value(1).toInt());
         for (auto it = committed.begin(); it != committed.end(); ++it) {
@@ -166,8 +179,9 @@ Findings check(const DatabaseSettings &settings, const QHash<int, int> &committe
         }
 
         QSqlQuery stock = sql::run(
-            db, QStringLiteral("SELECT a.ID, CAST(a.CANTIDAD_V AS VARCHAR(24)), CAST((SELECT SUM(l.CANTIDAD) "
-                               "FROM DETALLE_DOC l WHERE l.IDART = a.ID) AS VARCHAR(24)) FROM ARTICULOS a"));
+            db, QStringLiteral(
+                    "SELECT a.ID, CAST(a.CANTIDAD_V AS VARCHAR(24)), CAST((SELECT SUM(l.CANTIDAD) "
+                    "FROM DETALLE_DOC l WHERE l.IDART = a.ID) AS VARCHAR(24)) FROM ARTICULOS a"));
         while (stock.next()) {
             const int id = stock.value(0).toInt();
             const qint64 expected = startingSold(id).value_or(0) + thousandths(stock.value(2));

@@ -36,13 +36,13 @@ void ringUp(const QList<Articulo> &articles, OpenSale &sale, QRandomGenerator &r
 struct Findings
 {
     int documents = 0;
-    int withoutLines = 0;   // documents with no line at all
-    int totalsOff = 0;      // TOTAL different from the sum of its lines' SUBTOTAL
-    int orphanLines = 0;    // lines whose document is not there
-    int linesOff = 0;       // committed documents with another number of lines than were sold
+    int withoutLines = 0; // documents with no line at all
+    int totalsOff = 0;    // TOTAL different from the sum of its lines' SUBTOTAL
+    int orphanLines = 0;  // lines whose document is not there
+    int linesOff = 0;     // committed documents with another number of lines than were sold
     int duplicateNumbers = 0;
-    int stockOff = 0;       // articles whose CANTIDAD_V is not the start plus their stored lines
-    int lost = 0;           // numbers printed as committed that are not there
+    int stockOff = 0; // articles whose CANTIDAD_V is not the start plus their stored lines
+    int lost = 0;     // numbers printed as committed that are not there
 
     int halfStored() const { return withoutLines + totalsOff + orphanLines + linesOff; }
     bool clean() const { return halfStored() + duplicateNumbers + stockOff + lost == 0; }

@@ -60,8 +60,12 @@ int main(int argc, char **argv)
     }
     say(QStringLiteral("%1 artículos, %2 clientes, %3 usuarios, %4 documentos, %5 líneas en %6 s; "
                        "archivo de %7 MB")
-            .arg(size.articles).arg(size.customers).arg(size.users).arg(size.documents)
-            .arg(qint64(size.documents) * 5).arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+            .arg(size.articles)
+            .arg(size.customers)
+            .arg(size.users)
+            .arg(size.documents)
+            .arg(qint64(size.documents) * 5)
+            .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
             .arg(QFileInfo(args.at(1)).size() / (1024 * 1024)));
     return 0;
 }

@@ -6,8 +6,9 @@
 //
 // DATABASE is a file (embedded) or host:/path (server; password from TARVO_TEST_SERVER_PASSWORD).
 // SALES 0 means until killed, each sale rung up just before it is stored, every article looked
-// up by its code; a number of sales is rung up before "ready", from the articles read once. With --wait-go it stores nothing until a line arrives on stdin, so
-// several registers start together. Prints, each line flushed:
+// up by its code; a number of sales is rung up before "ready", from the articles read once. With
+// --wait-go it stores nothing until a line arrives on stdin, so several registers start together.
+// Prints, each line flushed:
 //   ready                      once the database is open
 //   NUMERO MICROSECONDS LINES  right after each commit
 //   done RETRIES               after the last sale

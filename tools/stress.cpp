@@ -1,8 +1,8 @@
 // The long stress runs, with their figures on stdout:
 //
 //   tarvo_stress kills [KILLS [MODE]] a register killed KILLS times (200) while it stores,
-//                                     embedded and, with TARVO_TEST_SERVER_PASSWORD, on the server;
-//                                     MODE "embedded" or "server" runs only that one
+//                                     embedded and, with TARVO_TEST_SERVER_PASSWORD, on the
+//                                     server; MODE "embedded" or "server" runs only that one
 //   tarvo_stress registers [SALES]    2 and 4 registers storing SALES sales each (1000) at once
 //                                     through the server on 127.0.0.1
 //   tarvo_stress create FILE          a database of the stress articles, to run tarvo_sale_loop
@@ -29,7 +29,8 @@ void say(const QString &line)
 
 QString loopProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvo_sale_loop"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("tarvo_sale_loop"));
 }
 
 bool haveServer()
@@ -47,17 +48,22 @@ int kills(const QTemporaryDir &scratch, int count, const QString &mode)
     if (mode != QLatin1String("server"))
         databases << scratch.filePath(QStringLiteral("embebida.gdb"));
     if (mode != QLatin1String("embedded") && haveServer())
-        databases << QStringLiteral("localhost:") + scratch.filePath(QStringLiteral("servidor.gdb"));
+        databases << QStringLiteral("localhost:") +
+                         scratch.filePath(QStringLiteral("servidor.gdb"));
     bool clean = true;
     for (const QString &database : databases) {
         const QString file = database.section(u':', -1);
         stress::createDatabase(file);
         say(QStringLiteral("== %1").arg(database));
-        const stress::KillFigures f = stress::killRun(loopProgram(), database, count, 20261213, say);
+        const stress::KillFigures f =
+            stress::killRun(loopProgram(), database, count, 20261213, say);
         say(QStringLiteral("muertes %1, ventas confirmadas %2, comprobaciones con fallos %3")
-                .arg(f.kills).arg(f.committed).arg(f.failedChecks));
+                .arg(f.kills)
+                .arg(f.committed)
+                .arg(f.failedChecks));
         say(QStringLiteral("documentos a medias %1, ventas confirmadas perdidas %2")
-                .arg(f.last.halfStored()).arg(f.last.lost));
+                .arg(f.last.halfStored())
+                .arg(f.last.lost));
         say(QStringLiteral("al final: %1").arg(f.last.summary()));
         if (!f.error.isEmpty())
             say(QStringLiteral("ERROR: %1").arg(f.error));
@@ -75,14 +81,16 @@ int registers(const QTemporaryDir &scratch, int sales)
     // without them the figures are the program's and the server's own work.
     for (const bool forced : {true, false}) {
         for (const int count : {2, 4}) {
-            const QString file = scratch.filePath(QStringLiteral("cajas%1-%2.gdb").arg(count).arg(forced));
+            const QString file =
+                scratch.filePath(QStringLiteral("cajas%1-%2.gdb").arg(count).arg(forced));
             stress::createDatabase(file);
             if (!forced)
                 setForcedWrites(file, false);
-            const stress::LoadFigures f = stress::loadRun(loopProgram(), QStringLiteral("localhost:") + file,
-                                                          count, sales, 1000u * count);
-            say((forced ? QStringLiteral("con escritura forzada: ") : QStringLiteral("sin escritura forzada: "))
-                + f.summary());
+            const stress::LoadFigures f = stress::loadRun(
+                loopProgram(), QStringLiteral("localhost:") + file, count, sales, 1000u * count);
+            say((forced ? QStringLiteral("con escritura forzada: ")
+                        : QStringLiteral("sin escritura forzada: ")) +
+                f.summary());
             if (!f.error.isEmpty())
                 say(QStringLiteral("ERROR: %1").arg(f.error));
             clean = clean && f.error.isEmpty() && f.findings.clean() && f.stored == count * sales;
@@ -112,7 +120,8 @@ int main(int argc, char **argv)
         say(QStringLiteral("ERROR: %1").arg(e.fullText()));
         return 1;
     }
-    std::fprintf(stderr, "uso: tarvo_stress kills [MUERTES [embedded|server]] | registers [VENTAS] | "
-                         "create ARCHIVO\n");
+    std::fprintf(stderr,
+                 "uso: tarvo_stress kills [MUERTES [embedded|server]] | registers [VENTAS] | "
+                 "create ARCHIVO\n");
     return 2;
 }
