@@ -15,14 +15,19 @@
 #include "TFentrar.h"
 #include "TFuser.h"
 #include "TFventas.h"
+#include "TcobrarDlg.h"
 #include "TestDatabase.h"
+#include "ThermalPrinter.h"
 #include "TouchKeyboard.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -114,6 +119,10 @@ private slots:
     void firstPasswordMustBeChanged_data();
     void firstPasswordMustBeChanged();
     void f5OpensTheSalesReport();
+    void cashPaymentOpensTheDrawer_data();
+    void cashPaymentOpensTheDrawer();
+    void drawerMenuEntryForAdministrators_data();
+    void drawerMenuEntryForAdministrators();
 };
 
 void TestApp::startState()
@@ -625,6 +634,78 @@ void TestApp::f5OpensTheSalesReport()
     p.Fventas->close();
     p.FMain->Btn_cierreX->click();
     QVERIFY(p.Fventas->isVisible());
+}
+
+namespace {
+
+// The ticket printer on the port listening, with a cash drawer.
+void drawerPrinterAt(Programa &p, const Listener &printer)
+{
+    TicketPrinterSettings s;
+    s.modo = TicketPrinterSettings::EscPosDirecta;
+    s.destino = printer.destination();
+    s.cajon = true;
+    p.options.setImpresoraTickets(s);
+}
+
+} // namespace
+
+void TestApp::cashPaymentOpensTheDrawer_data()
+{
+    QTest::addColumn<int>("opcion");
+    QTest::addColumn<int>("pulses");
+    QTest::newRow("cash") << int(Payment::Contado) << 1;
+    QTest::newRow("card") << int(Payment::Tarjeta) << 0;
+    QTest::newRow("cash and card") << int(Payment::ContadoYTarjeta) << 1;
+}
+
+void TestApp::cashPaymentOpensTheDrawer()
+{
+    QFETCH(int, opcion);
+    QFETCH(int, pulses);
+    Program program;
+    Programa &p = program.p;
+    Listener printer;
+    drawerPrinterAt(p, printer);
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    QVERIFY(p.sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 1)));
+    p.cobrarDlg->show();
+    p.cobrarDlg->opciones[opcion]->click();
+    p.cobrarDlg->Chk1->setChecked(false);
+    p.cobrarDlg->OKBtnClick();
+    QVERIFY(p.sale.isEmpty());
+    const Printout out = decode(printer.take(pulses ? 30000 : 300));
+    QCOMPARE(out.pulses, pulses);
+    QVERIFY(out.lines.isEmpty());
+}
+
+void TestApp::drawerMenuEntryForAdministrators_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("administrator") << "ADMINISTRADOR" << true;
+    QTest::newRow("seller") << "VENDEDOR" << false;
+}
+
+void TestApp::drawerMenuEntryForAdministrators()
+{
+    QFETCH(QString, tipo);
+    QFETCH(bool, opens);
+    Program program;
+    Programa &p = program.p;
+    Listener printer;
+    drawerPrinterAt(p, printer);
+    QVERIFY(!p.FMain->AbrirCajon1->isVisible());
+    p.usuario = Usuario{2, "ANA", tipo};
+    p.FMain->setAdministrador(p.usuario.esAdministrador());
+    QCOMPARE(p.FMain->AbrirCajon1->isVisible(), opens);
+    QCOMPARE(p.FMain->AbrirCajon1->isEnabled(), opens);
+    QVERIFY(p.FMain->Menu1->actions().contains(p.FMain->AbrirCajon1));
+    p.FMain->AbrirCajon1->trigger(); // a disabled entry does nothing
+    QCOMPARE(decode(printer.take(opens ? 30000 : 300)).pulses, opens ? 1 : 0);
+    // Nor does a request that reaches the program some other way while a seller is logged in.
+    emit p.FMain->drawerRequested();
+    QCOMPARE(decode(printer.take(opens ? 30000 : 300)).pulses, opens ? 1 : 0);
 }
 
 QTEST_MAIN(TestApp)
