@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLCDNumber>
 #include <QMessageBox>
 
 Programa::Programa(IniFile &ini)
@@ -47,8 +46,8 @@ void Programa::create()
 {
     dm.open(DatabaseSettings::fromIni(ini));
     FMain = new TFMain(counter);
-    Fdevolver = new TFdevolver(counter, *FMain, options, FMain);
-    cobrarDlg = new TcobrarDlg(dm.DB, sale, usuario, FMain);
+    Fdevolver = new TFdevolver(counter, *FMain, FMain);
+    cobrarDlg = new TcobrarDlg(sale, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
@@ -68,7 +67,7 @@ void Programa::create()
     QString error;
     if (!options.load(&error))
         QMessageBox::warning(nullptr, appTitle(), QStringLiteral("No se pudieron leer las opciones: %1").arg(error));
-    FMain->vistaPorDefecto = options.vista();
+    FMain->setVistaPorDefecto(Options::Vista(options.vista()));
 }
 
 void Programa::showDialog(QWidget *dialog)
@@ -86,9 +85,12 @@ void Programa::wire()
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });
-    connect(Fnueva, &TFnueva::documentChosen, FMain, &TFMain::setEstado);
+    connect(Fnueva, &TFnueva::documentoElegido, this, [this](const QString &letra, const Cliente &c) {
+        sale.setDocument(letra, c.id, c.apellidos);
+    });
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
-    connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::setCambio);
+    cobrarCon(*cobrarDlg, checkout);
+    connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::mostrarCambio);
     connect(cobrarDlg, &TcobrarDlg::helpRequested, help, [this] { help->showTopic(0); });
     connect(FMain, &TFMain::consultaRequested, this, [this] { showDialog(Fconsulta); });
     connect(FMain, &TFMain::devolucionRequested, this, [this] { showDialog(Fdevolver); });
@@ -115,35 +117,16 @@ void Programa::wire()
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });
-    connect(&options, &Options::viewChosen, FMain, [this](int index) {
-        if (index == 0)
-            FMain->BtnFotosClick();
-        else if (index == 1)
-            FMain->btnTouch1Click();
-        else if (index == 2)
-            FMain->showLogoView();
-    });
-    connect(&options, &Options::changed, FMain, [this] { FMain->vistaPorDefecto = options.vista(); });
-    FMain->leerEtiqueta = [this](const QString &label) {
-        return counter.LeerCodigoBalanza(label, options, FMain->filaActual());
-    };
+    connect(&options, &Options::viewChosen, FMain,
+            [this](int index) { FMain->mostrarVista(Options::Vista(index)); });
+    connect(&options, &Options::changed, FMain,
+            [this] { FMain->setVistaPorDefecto(Options::Vista(options.vista())); });
 
     connect(Fconfig, &TFconfig::ticketRequested, this, [this] { reports::showTicketDesigner(Fconfig); });
-    cobrarDlg->imprimir = [this](const StoredDocument &doc, const QString &letra) { print(doc.idf, letra); };
     connect(FMain, &TFMain::reprintRequested, this, [this] {
-        if (m_ultimoIdf == 0) {
+        if (!checkout.reimprimir())
             QMessageBox::information(FMain, appTitle(),
                                      QStringLiteral("Todavía no se guardó ningún comprobante en esta sesión."));
-            return;
-        }
-        print(m_ultimoIdf, m_ultimaLetra);
-    });
-
-    connect(cobrarDlg, &TcobrarDlg::documentStored, this, [this](const StoredDocument &doc, const QString &letra) {
-        m_ultimoIdf = doc.idf;
-        m_ultimaLetra = letra;
-        FMain->setCambio(QStringLiteral("0"));
-        FMain->LEDTOTAL->display(QStringLiteral("0"));
     });
 }
 

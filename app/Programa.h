@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Checkout.h"
 #include "IniFile.h"
 #include "Login.h"
 #include "OpenSale.h"
@@ -47,9 +48,10 @@ public:
     IniFile &ini;
     Tdm dm;
     OpenSale sale;
-    SaleCounter counter{dm, sale};
     Options options;
+    SaleCounter counter{dm, sale, options};
     Usuario usuario;
+    Checkout checkout{dm.DB, sale, usuario, [this](int idf, const QString &letra) { print(idf, letra); }};
     // The windows, created once in this order; all owned by the main window.
     TFMain *FMain = nullptr;
     TFdevolver *Fdevolver = nullptr;
@@ -73,7 +75,4 @@ private:
     void showDialog(QWidget *dialog);
     void print(int idf, const QString &letra);
     void wire();
-    // Last stored document, for printing it again.
-    int m_ultimoIdf = 0;
-    QString m_ultimaLetra;
 };

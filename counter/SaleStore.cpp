@@ -26,8 +26,8 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
                                    "TOTAL, HORA, ID_OPERADOR) VALUES (0, 0, :fech, :IDc, :Letra, NULL, :TOT, :HT, "
                                    ":IDoperador) RETURNING IDF, NUMERO"));
             q.bindValue(QStringLiteral(":fech"), fecha);
-            q.bindValue(QStringLiteral(":IDc"), sale.clienteId);
-            q.bindValue(QStringLiteral(":Letra"), sale.LetraActual);
+            q.bindValue(QStringLiteral(":IDc"), sale.customerId());
+            q.bindValue(QStringLiteral(":Letra"), sale.letter());
             q.bindValue(QStringLiteral(":TOT"), sale.total().toDouble());
             q.bindValue(QStringLiteral(":HT"), hora);
             q.bindValue(QStringLiteral(":IDoperador"), operador.id);

@@ -63,14 +63,12 @@ void Tdm::open(const DatabaseSettings &settings)
         createDatabase(settings.database, settings.user, settings.password);
     }
     DB = openConnection(m_connectionName, settings);
-    Qart.setDatabase(DB);
     bringSchemaUpToDate(settings);
 }
 
 void Tdm::close()
 {
     if (DB.isValid()) {
-        Qart.setDatabase({});
         DB.close();
         DB = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);

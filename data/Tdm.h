@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ArticleQuery.h"
 #include "DatabaseSettings.h"
 #include "SchemaUpgrade.h"
 
@@ -43,8 +42,6 @@ public:
     static QStringList splitScript(const QString &script);
 
     QSqlDatabase DB;
-    // The shared article query of the counter windows.
-    ArticleQuery Qart;
 
 private:
     void bringSchemaUpToDate(const DatabaseSettings &settings);

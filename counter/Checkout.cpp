@@ -1,0 +1,33 @@
+#include "Checkout.h"
+
+#include "OpenSale.h"
+
+Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador,
+                   ImprimirComprobante imprimir)
+    : m_db(db)
+    , m_sale(sale)
+    , m_operador(operador)
+    , m_imprimir(std::move(imprimir))
+{
+}
+
+StoredDocument Checkout::cobrar(const Cobro &cobro, const std::function<void()> &stored)
+{
+    const StoredDocument doc = GuardarDocumento(m_db, m_sale, m_operador);
+    m_ultimoIdf = doc.idf;
+    m_ultimaLetra = m_sale.letter();
+    m_sale.clear();
+    if (stored)
+        stored();
+    if (cobro.imprimir)
+        m_imprimir(doc.idf, m_ultimaLetra);
+    return doc;
+}
+
+bool Checkout::reimprimir()
+{
+    if (m_ultimoIdf == 0)
+        return false;
+    m_imprimir(m_ultimoIdf, m_ultimaLetra);
+    return true;
+}
