@@ -7,6 +7,7 @@
 #include "QuitOnSignal.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>

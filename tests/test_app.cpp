@@ -93,6 +93,7 @@ void TestApp::functionKeysRunDisabledCommands()
     windowdriver::answerNextBox("&No", &asked);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F3);
     QCOMPARE(asked, QString("Confirme: Desea anular el comprobante actual?"));
+    activate(w); // the box took the activation with it
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F4);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F6);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F2);
@@ -265,6 +266,7 @@ void TestApp::closeBoxWithLines()
     QSignalSpy closed(&w, &TFMain::closed);
     // What the close box and Alt+F4 do.
     w.close();
+    QTRY_VERIFY(!lines || !asked.isEmpty());
     QCOMPARE(asked, lines ? TFMain::kPreguntaSalir : QString());
     QCOMPARE(w.isVisible(), !closes);
     QCOMPARE(closed.size(), closes ? 1 : 0);
