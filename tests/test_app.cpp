@@ -275,6 +275,7 @@ void TestApp::closeBoxWithLines()
         return;
     // F9 asks once, not a second time on the way out (a second box would stay unanswered).
     asked.clear();
+    activate(w);
     windowdriver::answerNextBox("&Si", &asked);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F9);
     QCOMPARE(asked, TFMain::kPreguntaSalir);
