@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "CashRegister.h"
+#include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
 #include "HelpWindow.h"
@@ -33,7 +34,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLCDNumber>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -55,10 +55,9 @@ void Programa::create()
 {
     dm.open(DatabaseSettings::fromIni(ini));
     FMain = new TFMain(counter);
-    Fdevolver = new TFdevolver(counter, *FMain, options, FMain);
-    cobrarDlg = new TcobrarDlg(dm.DB, sale, usuario, FMain);
-    cobrarDlg->caja = caja::nombre(ini);
-    Fcierre = new TFcierre(dm.DB, cobrarDlg->caja, usuario, FMain);
+    Fdevolver = new TFdevolver(counter, *FMain, FMain);
+    cobrarDlg = new TcobrarDlg(sale, FMain);
+    Fcierre = new TFcierre(dm.DB, checkout.caja(), usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
@@ -79,7 +78,7 @@ void Programa::create()
     QString error;
     if (!options.load(&error))
         QMessageBox::warning(nullptr, appTitle(), QStringLiteral("No se pudieron leer las opciones: %1").arg(error));
-    FMain->vistaPorDefecto = options.vista();
+    FMain->setVistaPorDefecto(Options::Vista(options.vista()));
 }
 
 void Programa::showDialog(QWidget *dialog)
@@ -97,9 +96,18 @@ void Programa::wire()
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });
-    connect(Fnueva, &TFnueva::documentChosen, FMain, &TFMain::setEstado);
+    connect(Fnueva, &TFnueva::documentoElegido, this, [this](const QString &letra, const Cliente &c) {
+        sale.setDocument(letra, c.id, c.apellidos);
+    });
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
-    connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::setCambio);
+    cobrarCon(*cobrarDlg, checkout);
+    // Cash goes into the drawer; a card payment leaves it shut.
+    checkout.cobradoEnEfectivo = [this] {
+        const TicketPrinterSettings &impresora = options.impresoraTickets();
+        if (impresora.escPos() && impresora.cajon)
+            openDrawer();
+    };
+    connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::mostrarCambio);
     connect(cobrarDlg, &TcobrarDlg::helpRequested, help, [this] { help->showTopic(0); });
     connect(FMain, &TFMain::consultaRequested, this, [this] { showDialog(Fconsulta); });
     connect(FMain, &TFMain::devolucionRequested, this, [this] { showDialog(Fdevolver); });
@@ -126,7 +134,7 @@ void Programa::wire()
                                                "base de datos.");
     };
     connect(Fcopias, &TFcopias::baseCambiada, this, [this] {
-        m_ultimoIdf = 0;
+        checkout.olvidarUltimo();
         FART->records().refresh();
     });
     // One line while the database cannot be reached; the next action tries to open it again.
@@ -142,39 +150,16 @@ void Programa::wire()
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });
-    connect(&options, &Options::viewChosen, FMain, [this](int index) {
-        if (index == 0)
-            FMain->BtnFotosClick();
-        else if (index == 1)
-            FMain->btnTouch1Click();
-        else if (index == 2)
-            FMain->showLogoView();
-    });
-    connect(&options, &Options::changed, FMain, [this] { FMain->vistaPorDefecto = options.vista(); });
-    FMain->leerEtiqueta = [this](const QString &label) {
-        return counter.LeerCodigoBalanza(label, options, FMain->filaActual());
-    };
+    connect(&options, &Options::viewChosen, FMain,
+            [this](int index) { FMain->mostrarVista(Options::Vista(index)); });
+    connect(&options, &Options::changed, FMain,
+            [this] { FMain->setVistaPorDefecto(Options::Vista(options.vista())); });
 
     connect(Fconfig, &TFconfig::ticketRequested, this, [this] { reports::showTicketDesigner(Fconfig); });
-    cobrarDlg->imprimir = [this](const StoredDocument &doc, const QString &letra) { print(doc.idf, letra); };
     connect(FMain, &TFMain::reprintRequested, this, [this] {
-        if (m_ultimoIdf == 0) {
+        if (!checkout.reimprimir())
             QMessageBox::information(FMain, appTitle(),
                                      QStringLiteral("Todavía no se guardó ningún comprobante en esta sesión."));
-            return;
-        }
-        print(m_ultimoIdf, m_ultimaLetra);
-    });
-
-    connect(cobrarDlg, &TcobrarDlg::documentStored, this, [this](const StoredDocument &doc, const QString &letra) {
-        m_ultimoIdf = doc.idf;
-        m_ultimaLetra = letra;
-        FMain->setCambio(QStringLiteral("0"));
-        FMain->LEDTOTAL->display(QStringLiteral("0"));
-        // Cash goes into the drawer; a card payment leaves it shut.
-        const TicketPrinterSettings &impresora = options.impresoraTickets();
-        if (impresora.escPos() && impresora.cajon && cobrarDlg->payment().efectivo() > Money())
-            openDrawer();
     });
     connect(FMain, &TFMain::drawerRequested, this, [this] {
         if (usuario.esAdministrador())

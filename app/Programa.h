@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Checkout.h"
 #include "Copias.h"
 #include "IniFile.h"
 #include "Login.h"
@@ -54,10 +55,12 @@ public:
     IniFile &ini;
     Tdm dm;
     OpenSale sale;
-    SaleCounter counter{dm, sale};
     Options options;
+    SaleCounter counter{dm, sale, options};
     Usuario usuario;
     Copias copias{dm};
+    Checkout checkout{dm.DB, sale, usuario, caja::nombre(ini),
+                      [this](int idf, const QString &letra) { print(idf, letra); }};
     // The windows, created once in this order; all owned by the main window.
     TFMain *FMain = nullptr;
     TFdevolver *Fdevolver = nullptr;
@@ -85,8 +88,5 @@ private:
     void printClosing(const CierreCaja &cierre);
     void openDrawer();
     void wire();
-    // Last stored document, for printing it again.
-    int m_ultimoIdf = 0;
-    QString m_ultimaLetra;
     bool m_salioEnIngreso = false;
 };

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "CounterPanel.h"
+#include "Options.h"
 #include "SaleCounter.h"
-#include "Styles.h"
 
 #include <QMainWindow>
-#include <functional>
 
-class QAction;
+class ArticleViews;
+class CodeEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLCDNumber;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
-class QTimer;
-class TouchKeyboard;
 
 // The counter: the one window the cashier works in all day. It shows the open sale (grid and
 // total), the article found last, the change, and offers every command as a function-key button.
-// Commands that open another window are signals; the program wires them to the windows.
+// Commands that open another window are signals; the program wires them to the windows. The
+// window reads the sale and the counter; nothing outside writes into its controls.
 class TFMain : public QMainWindow, public CounterPanel
 {
     Q_OBJECT
@@ -38,83 +38,19 @@ public:
     void setCantidad(int units = 1) override;
     int filaActual() const override;
     void clearCodeBoxes() override;
+    void mostrarArticulo(const Articulo *articulo) override;
 
-    // Default view of the options (0 photos, 1 keypad, other: left as it is), applied at every
-    // activation.
-    int vistaPorDefecto = 0;
-    // Asks a yes/no question; replaced in tests.
-    std::function<bool(const QString &title, const QString &text)> confirm;
-    // Reads a scale label; set when the scale reader is wired.
-    std::function<SaleCounter::Result(const QString &label)> leerEtiqueta;
-
-    // Top strip
-    QLabel *Label3;
-    QLineEdit *Ecant;
-    QLabel *LABEL_CODIGO;
-    QLineEdit *Ecodigo;
-    QLineEdit *COD_PESABLE;
-    QPushButton *Btn_ticket;
-    QPushButton *BTN_balanza;
-    QPushButton *btn_manual;
-    QPushButton *btnTouch1;
-    QPushButton *BtnFotos;
-    QPushButton *Btn_ayuda;
-    // Middle
-    QTableView *Grid1;
-    QStackedWidget *views;
-    QWidget *PanelFotos;
-    QLabel *DBText1;
-    QLabel *DBImage1;
-    QLabel *DBText2;
-    QWidget *PanelKeyb;
-    TouchKeyboard *TouchKeyBoard1;
-    QWidget *plogo;
-    QLabel *img1;
-    // Commands
-    QPushButton *Btn_consulta;
-    QPushButton *Btn_anular;
-    QPushButton *Btn_Cobrar;
-    QPushButton *Btn_cierreX;
-    QPushButton *Btn_devolucion;
-    QPushButton *Btn_config;
-    QPushButton *Btn_pago;
-    QPushButton *Image1;
-    QPushButton *Btn_cerrar;
-    QLCDNumber *LEDTOTAL;
-    QLCDNumber *LEDVUELTO;
-    QLabel *RzClockStatus1;
-    QLabel *labelEstado;
-    // Popup menu
-    QMenu *Menu1;
-    QAction *Windows1;
-    QAction *Rubi1;
-    QAction *Aqua1;
-    QAction *Cantidad1;
-    QAction *CodigodeBalanza1;
-    QAction *VentaManual1;
-    QAction *Reimprimir1;
-    // Shown to administrators only (see setAdministrador).
-    QAction *AbrirCajon1;
-
-    void FormActivate();
-    void Btn_cerrarClick();
-    void Btn_anularClick();
-    void BtnFotosClick();
-    void btnTouch1Click();
-    void showLogoView();
-    void BTN_balanzaClick();
-    void CodigodeBalanza1Click();
-    void Cantidad1Click();
-    // Barcode entry from the code box (Enter or Tab).
-    void enterBarcode();
-    // Scale label entry from the scale box (Enter or Tab).
-    void enterScaleLabel();
-    void setEstado(const QString &text);
-    void setCambio(const QString &text);
+    // The view of the options, applied at every activation.
+    void setVistaPorDefecto(Options::Vista vista) { m_vistaPorDefecto = vista; }
+    // Shows one of the three views now.
+    void mostrarVista(Options::Vista vista);
+    // The change the payment dialog computes ("" while an amount is unreadable).
+    void mostrarCambio(const QString &text);
     // Administrators get the menu's commands that only they may use.
     void setAdministrador(bool administrador);
-    // Loads logo.jpg of the data folder into the logo panel.
+    // Loads logo.jpg of the data folder into the logo view.
     void loadLogo();
+    void FormActivate();
 
 signals:
     void consultaRequested();
@@ -136,22 +72,43 @@ signals:
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildTop(QWidget *parent);
-    void buildMiddle(QWidget *parent);
-    void buildBottom(QWidget *parent);
+    QHBoxLayout *buildCodeRow();
+    QHBoxLayout *buildMiddle();
+    QWidget *buildDisplays();
+    // The command table: each command's button, placed in the code row or the grid, and its key.
+    void addCommands(QHBoxLayout *codeRow, QGridLayout *grid);
     void buildMenu();
-    void bindKeys();
-    void showArticle();
-    void totalChanged(Money total);
+    void buildStatusBar();
+    void anular();
+    void cerrar();
+    void switchScaleMode();
+    void enterBarcode();
+    void enterScaleLabel();
     void lineAdded(const SaleCounter::Result &r);
+    void totalChanged(Money total);
+    void enableSaleCommands(bool on);
 
     SaleCounter &m_counter;
     OpenSale &m_sale;
+    Options::Vista m_vistaPorDefecto = Options::VistaFotos;
     int m_filaElegida = 0;
     bool m_salidaConfirmada = false;
-    QTimer *m_blink;
+
+    QLineEdit *m_cantidad;
+    QLabel *m_codigoLabel;
+    CodeEdit *m_codigo;
+    CodeEdit *m_etiqueta;
+    QPushButton *m_balanza;
+    QList<QPushButton *> m_saleCommands;
+    QTableView *m_grid;
+    ArticleViews *m_views;
+    QLCDNumber *m_total;
+    QLCDNumber *m_cambio;
+    QLabel *m_estado;
+    QMenu *m_menu;
+    // Shown to administrators only (setAdministrador).
+    QAction *m_abrirCajon;
     bool m_blinkOn = false;
 };

@@ -3,6 +3,7 @@
 // with the bare statements doing the same database work on the same connection.
 #include "BenchArticles.h"
 #include "OpenSale.h"
+#include "Options.h"
 #include "SaleCounter.h"
 #include "SaleStore.h"
 #include "Sql.h"
@@ -73,12 +74,13 @@ void BM_BarcodeEntry(benchmark::State &state)
 {
     BenchDatabase &t = database();
     OpenSale sale;
-    SaleCounter counter(t.dm, sale);
+    const Options options(TestDatabase::scratchFolder() + QStringLiteral("/bench.ini"));
+    SaleCounter counter(t.dm, sale, options);
     int i = 0;
     Percentiles p;
     for (auto _ : state) {
         p.start();
-        const auto r = counter.enterCode(codeOf(i++), Quantity::fromUnits(1000), 0);
+        const auto r = counter.IngresarCodigo(codeOf(i++), Quantity::fromUnits(1000), 0);
         p.stop();
         benchmark::DoNotOptimize(r.added);
         if (sale.rowCount() > 200) {
@@ -115,9 +117,10 @@ void BM_StoreSale20(benchmark::State &state)
 {
     BenchDatabase &t = database();
     OpenSale sale;
-    SaleCounter counter(t.dm, sale);
+    const Options options(TestDatabase::scratchFolder() + QStringLiteral("/bench.ini"));
+    SaleCounter counter(t.dm, sale, options);
     for (int i = 0; i < 20; ++i)
-        counter.enterCode(codeOf(i), Quantity::fromUnits(1000), 0);
+        counter.IngresarCodigo(codeOf(i), Quantity::fromUnits(1000), 0);
     const Usuario op{1, "ADM", "ADMINISTRADOR"};
     for (auto _ : state)
         benchmark::DoNotOptimize(GuardarDocumento(t.dm.DB, sale, op).idf);

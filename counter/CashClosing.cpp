@@ -1,6 +1,5 @@
 #include "CashClosing.h"
 
-#include "SaleDocument.h"
 #include "Sql.h"
 
 #include <climits>
@@ -8,8 +7,6 @@
 namespace cierre {
 
 namespace {
-
-const QString kClosingSet = QStringLiteral("frxCierre");
 
 std::optional<int> number(const QVariant &v)
 {
@@ -150,31 +147,5 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
     });
 }
 
-reports::ReportData datosTicket(const QSqlDatabase &db, const CierreCaja &c)
-{
-    using reports::FieldValue;
-    const auto number = [](const std::optional<int> &n) {
-        return n ? FieldValue{qint64(*n)} : FieldValue{};
-    };
-    reports::DataSet closing{kClosingSet, {}, {}, {}};
-    closing.constants = {
-        {QStringLiteral("CAJA"), c.caja},
-        {QStringLiteral("NUMERO"), qint64(c.numero)},
-        {QStringLiteral("FECHA"), c.cuando.date()},
-        {QStringLiteral("HORA"), c.cuando.time().toString(u"HH:mm")},
-        {QStringLiteral("OPERADOR"), c.operador},
-        {QStringLiteral("DOCUMENTOS"), qint64(c.documentos)},
-        {QStringLiteral("PRIMER_DOC"), number(c.primerDoc)},
-        {QStringLiteral("ULTIMO_DOC"), number(c.ultimoDoc)},
-        {QStringLiteral("FONDO"), c.fondo},
-        {QStringLiteral("EFECTIVO"), c.efectivo},
-        {QStringLiteral("VUELTO"), c.vuelto},
-        {QStringLiteral("TARJETA"), c.tarjeta},
-        {QStringLiteral("ESPERADO"), c.esperado()},
-        {QStringLiteral("CONTADO"), c.contado},
-        {QStringLiteral("DIFERENCIA"), c.diferencia()},
-    };
-    return reports::ReportData{{closing, reports::loadCompany(db)}};
-}
 
 } // namespace cierre

@@ -2,7 +2,6 @@
 
 #include "Decimal.h"
 #include "Login.h"
-#include "ReportData.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -54,9 +53,5 @@ CierreCaja pendiente(const QSqlDatabase &db, const QString &caja);
 // DbError says so. Returns the closing as stored. Throws DbError.
 CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo, Money contado,
                    const Usuario &operador, const QDateTime &when = QDateTime::currentDateTime());
-
-// The closing as its ticket template reads it: dataset "frxCierre" with the closing's fields as
-// constants, beside the shop's data (reports::loadCompany).
-reports::ReportData datosTicket(const QSqlDatabase &db, const CierreCaja &c);
 
 } // namespace cierre

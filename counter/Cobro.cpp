@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-PagoDocumento PagoDocumento::de(const Payment &payment, Money total)
+PagoDocumento PagoDocumento::de(const Cobro &cobro, Money total)
 {
     PagoDocumento p;
-    p.forma = payment.opcion();
+    p.forma = cobro.opcion;
     if (p.forma != Payment::Tarjeta)
-        p.efectivo = payment.efectivo();
+        p.efectivo = cobro.efectivo;
     if (p.forma != Payment::Contado)
-        p.tarjeta = payment.tarjeta();
+        p.tarjeta = cobro.tarjeta;
     p.vuelto = std::max(p.efectivo + p.tarjeta - total, Money());
     return p;
 }

@@ -6,6 +6,16 @@
 
 #include <optional>
 
+// What the payment dialog gives back: how the customer paid (the boxes as they are), and whether
+// to print.
+struct Cobro
+{
+    Payment::Opcion opcion = Payment::Contado;
+    Money tarjeta;
+    Money efectivo;
+    bool imprimir = true;
+};
+
 // How a sale was paid, as it is stored with its document (cents): the option, the cash tendered,
 // the amount charged to the card and the change given back in cash.
 struct PagoDocumento
@@ -17,7 +27,7 @@ struct PagoDocumento
 
     // What the payment dialog's visible boxes held for a sale of that total: a box the option
     // hides counts as nothing, and a payment short of the total gives no change.
-    static PagoDocumento de(const Payment &payment, Money total);
+    static PagoDocumento de(const Cobro &cobro, Money total);
     // The whole total in cash, no change.
     static PagoDocumento contado(Money total);
 
@@ -26,7 +36,7 @@ struct PagoDocumento
 
 // What a sale is stored with besides its lines: the register's name, and the payment (none
 // given: the whole total in cash).
-struct Cobro
+struct DatosDeCobro
 {
     QString caja = caja::kPorDefecto;
     std::optional<PagoDocumento> pago;

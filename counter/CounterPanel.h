@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Decimal.h"
+#include "Articles.h"
 
 #include <optional>
 
@@ -20,4 +20,6 @@ public:
     virtual int filaActual() const = 0;
     // Empties the code boxes after a line was added.
     virtual void clearCodeBoxes() = 0;
+    // The article a lookup points at (nullptr: none), for the article panel.
+    virtual void mostrarArticulo(const Articulo *articulo) = 0;
 };

@@ -86,6 +86,14 @@ void OpenSale::clear()
     setTotal(Money());
 }
 
+void OpenSale::setDocument(const QString &letter, int customerId, const QString &customerName)
+{
+    m_letter = letter;
+    m_customerId = customerId;
+    m_customerName = customerName;
+    emit documentChanged();
+}
+
 void OpenSale::setTotal(Money total)
 {
     m_total = total;

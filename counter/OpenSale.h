@@ -19,7 +19,7 @@ public:
     enum Column { CODIGO, DESCRICION, CANTIDAD, PRECIO, SUBTOTAL, ID_ARTICULO, IVA, IMPORTE_IVA, ID_RUBRO,
                   ColumnCount };
 
-    static inline const QString kClienteInicial = QStringLiteral("CONSUMIDOR FINAL");
+    static inline const QString kInitialCustomer = QStringLiteral("CONSUMIDOR FINAL");
 
     explicit OpenSale(QObject *parent = nullptr);
 
@@ -37,9 +37,10 @@ public:
 
     // Document letter ("A", "B", "C", "P", "R", "NC", "ND") and customer of the open sale;
     // they stay for the following sales until the cashier chooses others.
-    QString LetraActual = documentKindTable::defaultLetter();
-    int clienteId = 1;
-    QString ClienteActual = kClienteInicial;
+    const QString &letter() const { return m_letter; }
+    int customerId() const { return m_customerId; }
+    const QString &customerName() const { return m_customerName; }
+    void setDocument(const QString &letter, int customerId, const QString &customerName);
 
     // Names the sale as it stands, stored with its document (DOCUMENTOS.TOKEN_VENTA): a store
     // repeated after a lost answer finds that document instead of storing the sale twice. Any
@@ -60,6 +61,8 @@ public:
 
 signals:
     void totalChanged(Money total);
+    // The cashier chose a document letter and customer.
+    void documentChanged();
     // An edit of a cell was refused; the message says why, in Spanish.
     void editRejected(const QString &message);
 
@@ -68,6 +71,9 @@ private:
     bool totalFits(Money total, QString *error) const;
     void setTotal(Money total);
 
+    QString m_letter = documentKindTable::defaultLetter();
+    int m_customerId = 1;
+    QString m_customerName = kInitialCustomer;
     QList<SaleLine> m_lines;
     Money m_total;
     qint64 m_nextEntry = 0;

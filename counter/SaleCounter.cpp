@@ -6,71 +6,77 @@
 #include "Sql.h"
 #include "Tdm.h"
 
-SaleCounter::SaleCounter(Tdm &dm, OpenSale &sale)
+SaleCounter::SaleCounter(Tdm &dm, OpenSale &sale, const Options &options)
     : m_dm(dm)
     , m_sale(sale)
+    , m_options(options)
 {
 }
 
-bool SaleCounter::BuscarArticulo(const QString &code)
+const QSqlDatabase &SaleCounter::db() const
 {
-    return m_dm.Qart.byCode(code);
+    return m_dm.DB;
 }
 
-SaleCounter::Result SaleCounter::AgregarArticulo(Quantity cantidad, int row)
+std::optional<Articulo> SaleCounter::BuscarArticulo(const QString &code) const
 {
-    const Articulo *a = m_dm.Qart.current();
-    if (!a)
-        return {false, kNoEncontrado};
+    return articulos::porCodigo(m_dm.DB, code);
+}
+
+SaleCounter::Result SaleCounter::agregar(const SaleLine &line, int row)
+{
     QString error;
-    if (!m_sale.addLine(SaleLine::article(*a, cantidad), row, &error))
+    if (!m_sale.addLine(line, row, &error))
         return {false, error};
     return {true, {}};
 }
 
-SaleCounter::Result SaleCounter::returnCurrent(int row, Quantity cantidad)
+SaleCounter::Result SaleCounter::AgregarArticulo(const Articulo &articulo, Quantity cantidad, int row)
 {
-    const Articulo *a = m_dm.Qart.current();
-    if (!a)
-        return {false, kNoEncontrado};
-    QString error;
-    if (!m_sale.addLine(SaleLine::giveBack(*a, cantidad), row, &error))
-        return {false, error};
-    return {true, {}};
+    return agregar(SaleLine::article(articulo, cantidad), row);
 }
 
-std::optional<Quantity> SaleCounter::BuscarDevolucion(const QString &text, const Options &options)
+SaleCounter::Result SaleCounter::Devolver(const Articulo &articulo, int row, Quantity cantidad)
 {
-    if (BuscarArticulo(text))
-        return Quantity::fromUnits(Quantity::unit);
-    const auto label = ScaleLabel::parse(text, options.prefijoUnidades(), options.prefijoPeso(),
-                                         nullptr);
-    if (!label || label->kind != ScaleLabel::Kind::Weight || !BuscarArticulo(label->codigo))
+    return agregar(SaleLine::giveBack(articulo, cantidad), row);
+}
+
+std::optional<SaleCounter::Devolucion> SaleCounter::BuscarDevolucion(const QString &text) const
+{
+    if (const auto a = BuscarArticulo(text))
+        return Devolucion{*a, Quantity::fromUnits(Quantity::unit)};
+    const auto label = ScaleLabel::parse(text, m_options.prefijoUnidades(),
+                                         m_options.prefijoPeso(), nullptr);
+    if (!label || label->kind != ScaleLabel::Kind::Weight)
         return std::nullopt;
-    return label->cantidad;
+    const auto a = BuscarArticulo(label->codigo);
+    return a ? std::optional(Devolucion{*a, label->cantidad}) : std::nullopt;
 }
 
-SaleCounter::Result SaleCounter::enterCode(const QString &code, Quantity cantidad, int row)
+SaleCounter::Result SaleCounter::IngresarCodigo(const QString &code, Quantity cantidad, int row)
 {
     if (code.isEmpty())
         return {false, QStringLiteral("Ingrese o escanee el código del artículo.")};
     if (code.size() > kMaxCodeLength)
         return {false, QStringLiteral("El código tiene más de %1 caracteres.").arg(kMaxCodeLength)};
-    return addByCode(code, cantidad, row);
+    return agregarPorCodigo(code, cantidad, row);
 }
 
-SaleCounter::Result SaleCounter::addByCode(const QString &code, Quantity cantidad, int row)
+SaleCounter::Result SaleCounter::agregarPorCodigo(const QString &code, Quantity cantidad, int row)
 {
+    std::optional<Articulo> found;
     try {
-        if (!BuscarArticulo(code))
-            return {false, kNoEncontrado};
+        found = BuscarArticulo(code);
     } catch (const DbError &e) {
         return {false, e.fullText()};
     }
-    return AgregarArticulo(cantidad, row);
+    Result r = found ? AgregarArticulo(*found, cantidad, row) : Result{false, kNoEncontrado};
+    r.lookedUp = true;
+    r.article = found;
+    return r;
 }
 
-std::optional<Quantity> SaleCounter::parseQuantityBox(const QString &text, QString *error)
+std::optional<Quantity> SaleCounter::leerCantidad(const QString &text, QString *error)
 {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
@@ -92,28 +98,27 @@ std::optional<Quantity> SaleCounter::parseQuantityBox(const QString &text, QStri
     return Quantity::fromUnits(n * Quantity::unit);
 }
 
-SaleCounter::Result SaleCounter::LeerCodigoBalanza(const QString &label, const Options &options,
-                                                   int row)
+SaleCounter::Result SaleCounter::LeerCodigoBalanza(const QString &label, int row)
 {
     QString error;
-    const auto decoded = ScaleLabel::parse(label, options.prefijoUnidades(), options.prefijoPeso(),
-                                           &error);
+    const auto decoded = ScaleLabel::parse(label, m_options.prefijoUnidades(),
+                                           m_options.prefijoPeso(), &error);
     if (!decoded)
         return {false, error};
-    return addByCode(decoded->codigo, decoded->cantidad, row);
+    return agregarPorCodigo(decoded->codigo, decoded->cantidad, row);
 }
 
-QString SaleCounter::descriptionPattern(const QString &text, bool contiene)
+QString SaleCounter::patronDescripcion(const QString &text, bool contiene)
 {
     return contiene ? u'%' + text + u'%' : text + u'%';
 }
 
-bool SaleCounter::BuscarPorDescripcion(const QString &text, bool contiene)
+QList<Articulo> SaleCounter::BuscarPorDescripcion(const QString &text, bool contiene) const
 {
-    return m_dm.Qart.byDescription(descriptionPattern(text, contiene));
+    return articulos::porDescripcion(m_dm.DB, patronDescripcion(text, contiene));
 }
 
-SaleCounter::Result SaleCounter::addManual(const QString &rubro, const QString &importe, int row)
+SaleCounter::Result SaleCounter::AgregarManual(const QString &rubro, const QString &importe, int row)
 {
     if (importe.trimmed().isEmpty())
         return {false, QStringLiteral("Ingrese el importe de la venta manual.")};
@@ -135,10 +140,7 @@ SaleCounter::Result SaleCounter::addManual(const QString &rubro, const QString &
     } catch (const DbError &e) {
         return {false, e.fullText()};
     }
-    QString error;
-    if (!m_sale.addLine(SaleLine::manual(rubro, *amount, idRubro), row, &error))
-        return {false, error};
-    return {true, {}};
+    return agregar(SaleLine::manual(rubro, *amount, idRubro), row);
 }
 
 QStringList SaleCounter::rubros() const

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "Articles.h"
 #include "OpenSale.h"
 
 #include <QStringList>
 
+#include <optional>
+
 class Options;
 class Tdm;
 
-// The counter's routines for adding articles to the open sale through the shared article query
-// (dm.Qart): look a code up, add the article found, report why nothing was added. Window classes
-// call these and only show the outcome.
+// The counter's routines for adding articles to the open sale: look a code up, add the article
+// found, report why nothing was added. Lookups return what they found; window classes call these
+// and only show the outcome. Scale labels are read with the prefixes of the options.
 class SaleCounter
 {
 public:
@@ -24,52 +27,66 @@ public:
 
     struct Result
     {
+        Result(bool added = false, QString message = {})
+            : added(added), message(std::move(message)) {}
+
         bool added = false;
         QString message; // why nothing was added (Spanish); empty when added
+        bool lookedUp = false; // the database was asked for an article
+        std::optional<Articulo> article; // what the lookup found, added or not
     };
 
-    SaleCounter(Tdm &dm, OpenSale &sale);
+    // What the return dialog gives back: the article and its quantity.
+    struct Devolucion
+    {
+        Articulo articulo;
+        Quantity cantidad;
+    };
 
-    Tdm &dm() { return m_dm; }
+    SaleCounter(Tdm &dm, OpenSale &sale, const Options &options);
+
+    const QSqlDatabase &db() const;
     OpenSale &sale() { return m_sale; }
 
-    // Looks the code up in dm.Qart; true when an article was found. Throws DbError.
-    bool BuscarArticulo(const QString &code);
-    // Adds the current article of dm.Qart in the given quantity at the grid row.
-    Result AgregarArticulo(Quantity cantidad, int row);
+    // The article of the code, or nullopt. Throws DbError.
+    std::optional<Articulo> BuscarArticulo(const QString &code) const;
+    // Adds the article in the given quantity at the grid row.
+    Result AgregarArticulo(const Articulo &articulo, Quantity cantidad, int row);
     // A code typed or scanned: looks it up and adds it. Database errors come back as the message.
-    Result enterCode(const QString &code, Quantity cantidad, int row);
-    // The current article of dm.Qart given back in the quantity (one unit unless a weight label
-    // said otherwise), as a line with the quantity negated.
-    Result returnCurrent(int row, Quantity cantidad = Quantity::fromUnits(Quantity::unit));
-    // The code typed in the return dialog: an article's code, or else a weight label of the scale.
-    // Looks the article up in dm.Qart and returns the quantity to give back: one unit for a code,
-    // the label's weight for a label; nullopt when no article was found. Throws DbError.
-    std::optional<Quantity> BuscarDevolucion(const QString &text, const Options &options);
+    Result IngresarCodigo(const QString &code, Quantity cantidad, int row);
+    // The article given back in the quantity, as a line with the quantity negated.
+    Result Devolver(const Articulo &articulo, int row,
+                    Quantity cantidad = Quantity::fromUnits(Quantity::unit));
+    // The code typed in the return dialog: an article's code, or else a weight label of the scale;
+    // one unit is given back for a code, the label's weight for a label. nullopt when no article
+    // was found. Throws DbError.
+    std::optional<Devolucion> BuscarDevolucion(const QString &text) const;
 
     // A scale label read in scale mode: decodes it with the prefixes of the options, looks the
-    // article up in dm.Qart by the label's code and adds it in the label's units or weight
-    // (priced by the kilogram) at the grid row. Nothing is added when the label is refused.
-    Result LeerCodigoBalanza(const QString &label, const Options &options, int row);
+    // article up by the label's code and adds it in the label's units or weight (priced by the
+    // kilogram) at the grid row. Nothing is added when the label is refused.
+    Result LeerCodigoBalanza(const QString &label, int row);
 
-    // Looks articles up by description in dm.Qart: those that begin with the text, or with
-    // contiene those that contain it. "%" and "_" in the text act as wildcards. Throws DbError.
-    bool BuscarPorDescripcion(const QString &text, bool contiene);
-    static QString descriptionPattern(const QString &text, bool contiene);
+    // Articles by description: those that begin with the text, or with contiene those that
+    // contain it. "%" and "_" in the text act as wildcards. Throws DbError.
+    QList<Articulo> BuscarPorDescripcion(const QString &text, bool contiene) const;
+    static QString patronDescripcion(const QString &text, bool contiene);
 
     // A manual line: the amount typed (a decimal number, not negative) under the category text
     // as the line's description. The amount text is refused with a Spanish message.
-    Result addManual(const QString &rubro, const QString &importe, int row);
+    Result AgregarManual(const QString &rubro, const QString &importe, int row);
     // The category names of RUBRO, each once, in the table's order. Throws DbError.
     QStringList rubros() const;
 
     // Reads the quantity box: a whole number from 1 up. Returns nullopt with a message otherwise.
-    static std::optional<Quantity> parseQuantityBox(const QString &text, QString *error);
+    static std::optional<Quantity> leerCantidad(const QString &text, QString *error);
 
 private:
     // Looks the code up and adds the article found; database errors come back as the message.
-    Result addByCode(const QString &code, Quantity cantidad, int row);
+    Result agregarPorCodigo(const QString &code, Quantity cantidad, int row);
+    Result agregar(const SaleLine &line, int row);
 
     Tdm &m_dm;
     OpenSale &m_sale;
+    const Options &m_options;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArticleQuery.h"
+#include "Articles.h"
 #include "Decimal.h"
 
 // One line of the open sale. Amounts are exact; the subtotal is price x quantity rounded to the

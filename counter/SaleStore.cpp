@@ -21,7 +21,7 @@ std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QStrin
 } // namespace
 
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
-                                const Cobro &cobro, const QDateTime &when)
+                                const DatosDeCobro &cobro, const QDateTime &when)
 {
     if (sale.isEmpty())
         throw DbError(QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
@@ -47,8 +47,8 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
                                    "VUELTO, CAJA) VALUES (0, 0, :fech, :IDc, :Letra, NULL, :TOT, :HT, :IDoperador, "
                                    ":tok, :forma, :efectivo, :tarjeta, :vuelto, :caja) RETURNING IDF, NUMERO"));
             q.bindValue(QStringLiteral(":fech"), fecha);
-            q.bindValue(QStringLiteral(":IDc"), sale.clienteId);
-            q.bindValue(QStringLiteral(":Letra"), sale.LetraActual);
+            q.bindValue(QStringLiteral(":IDc"), sale.customerId());
+            q.bindValue(QStringLiteral(":Letra"), sale.letter());
             q.bindValue(QStringLiteral(":TOT"), sale.total().toDouble());
             q.bindValue(QStringLiteral(":HT"), hora);
             q.bindValue(QStringLiteral(":IDoperador"), operador.id);

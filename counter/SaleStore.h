@@ -28,5 +28,5 @@ struct StoredDocument
 // refused the same way. The sale itself is left as it is: the caller empties it once stored.
 // The document keeps the register's name and how it was paid (cobro).
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
-                                const Cobro &cobro = {},
+                                const DatosDeCobro &cobro = {},
                                 const QDateTime &when = QDateTime::currentDateTime());

@@ -122,7 +122,7 @@ bool TFManual::eventFilter(QObject *watched, QEvent *e)
 void TFManual::btn_okClick()
 {
     const auto r
-        = m_counter.addManual(rubro->currentText(), importe->text(), m_panel.filaActual());
+        = m_counter.AgregarManual(rubro->currentText(), importe->text(), m_panel.filaActual());
     if (!r.added) {
         QMessageBox::warning(this, appTitle(), r.message);
         importe->setFocus();

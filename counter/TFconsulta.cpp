@@ -1,24 +1,20 @@
 #include "TFconsulta.h"
 
 #include "CounterPanel.h"
+#include "CounterPictures.h"
 #include "DbError.h"
 #include "LineEdits.h"
 #include "Messages.h"
+#include "RadioGroup.h"
 #include "SaleCounter.h"
-#include "Tdm.h"
 
-#include <QButtonGroup>
 #include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,21 +28,6 @@ QFont pixelFont(const QFont &base, int pixels, bool bold = false)
     return f;
 }
 
-QGroupBox *radioGroup(const QString &title, const QStringList &items, QButtonGroup *&group,
-                      QWidget *owner)
-{
-    auto *box = new QGroupBox(title, owner);
-    auto *row = new QHBoxLayout(box);
-    group = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items.at(i), box);
-        group->addButton(b, i);
-        row->addWidget(b);
-    }
-    group->button(0)->setChecked(true);
-    return box;
-}
-
 } // namespace
 
 ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &panel,
@@ -56,32 +37,32 @@ ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &pan
     , m_panel(panel)
 {
     setWindowTitle(title);
-    ArticleQuery &qart = m_counter.dm().Qart;
 
-    EditCodigo = new QLineEdit(this);
+    EditCodigo = new CodeEdit(this);
     EditCodigo->setObjectName(QStringLiteral("EditCodigo"));
     EditCodigo->setMaxLength(SaleCounter::kMaxCodeLength);
     EditCodigo->setFont(pixelFont(font(), 29));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(&qart);
+    DBGrid1->setModel(&m_found);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->setColumnWidth(ArticleQuery::CODIGO, 88);
-    DBGrid1->setColumnWidth(ArticleQuery::DESCRIPCION, 207);
+    DBGrid1->setColumnWidth(ArticleList::CODIGO, 88);
+    DBGrid1->setColumnWidth(ArticleList::DESCRIPCION, 207);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [&qart](const QModelIndex &current) { qart.setCurrentRow(current.row()); });
+            [this](const QModelIndex &current) { m_found.setCurrentRow(current.row()); });
 
     DBImage1 = new QLabel(this);
     DBImage1->setObjectName(QStringLiteral("DBImage1"));
     DBImage1->setFrameShape(QFrame::StyledPanel);
     DBImage1->setAlignment(Qt::AlignCenter);
     DBImage1->setScaledContents(true);
-    connect(&qart, &ArticleQuery::currentChanged, this, &ArticleLookupDialog::showCurrentArticle);
+    connect(&m_found, &ArticleList::currentChanged, this, &ArticleLookupDialog::showCurrentArticle);
+    DBGrid1->installEventFilter(this);
 
     SpeedButton1 = new QPushButton(QStringLiteral("&Terminar"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -104,33 +85,31 @@ QWidget *ArticleLookupDialog::entryPanel(const char *name, const QString &captio
 
 void ArticleLookupDialog::showCurrentArticle()
 {
-    const ArticleQuery &qart = m_counter.dm().Qart;
-    if (qart.currentRow() >= 0 && DBGrid1->currentIndex().row() != qart.currentRow())
-        DBGrid1->setCurrentIndex(qart.index(qart.currentRow(), ArticleQuery::CODIGO));
-    // The photo is read only while the dialog is on screen: the main window re-points the
-    // shared query at every scan.
-    const Articulo *a = qart.current();
-    QPixmap photo;
-    if (a && isVisible()) {
-        try {
-            photo.loadFromData(qart.photo(a->id));
-        } catch (const DbError &) {
-            // A photo that cannot be read leaves the box empty; the article itself was found.
-        }
-    }
-    DBImage1->setPixmap(photo);
+    if (m_found.currentRow() >= 0 && DBGrid1->currentIndex().row() != m_found.currentRow())
+        DBGrid1->setCurrentIndex(m_found.index(m_found.currentRow(), ArticleList::CODIGO));
+    const Articulo *a = m_found.current();
+    m_panel.mostrarArticulo(a);
+    // A photo that cannot be read leaves the box empty; the article itself was found.
+    const QImage photo = a && isVisible() ? counterPictures::foto(m_counter.db(), a->id, nullptr)
+                                          : QImage();
+    DBImage1->setPixmap(QPixmap::fromImage(photo));
 }
 
 void ArticleLookupDialog::FormActivate()
 {
-    m_counter.dm().Qart.close();
+    m_found.clear();
     EditCodigo->clear();
 }
 
-void ArticleLookupDialog::onEnter(QWidget *widget, std::function<void()> action)
+bool ArticleLookupDialog::look(const std::function<QList<Articulo>()> &lookup)
 {
-    widget->installEventFilter(this);
-    m_enterActions.append({widget, std::move(action)});
+    try {
+        m_found.setArticles(lookup());
+    } catch (const DbError &e) {
+        tell(e.fullText());
+        return false;
+    }
+    return true;
 }
 
 void ArticleLookupDialog::tell(const QString &message)
@@ -153,16 +132,11 @@ bool ArticleLookupDialog::event(QEvent *e)
 
 bool ArticleLookupDialog::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
+    if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        const bool tabMoves = qobject_cast<QLineEdit *>(watched) && key == Qt::Key_Tab;
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || tabMoves) {
-            for (const auto &[widget, action] : m_enterActions) {
-                if (widget == watched) {
-                    action();
-                    return true;
-                }
-            }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            gridEnter();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, e);
@@ -170,29 +144,29 @@ bool ArticleLookupDialog::eventFilter(QObject *watched, QEvent *e)
 
 void ArticleLookupDialog::showEvent(QShowEvent *e)
 {
-    m_counter.dm().Qart.close();
+    m_found.clear();
     QDialog::showEvent(e);
 }
 
 TFconsulta::TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     : ArticleLookupDialog(counter, panel, QStringLiteral("Consulta de precios"), parent)
 {
-    Buscar_por = radioGroup(QStringLiteral("Buscar por:"),
-                            {QStringLiteral("Código"), QStringLiteral("Descripción")},
-                            Buscar_porItems, this);
+    Buscar_por = new RadioGroup(QStringLiteral("Buscar por:"),
+                                {QStringLiteral("Código"), QStringLiteral("Descripción")}, 2, this);
     Buscar_por->setObjectName(QStringLiteral("Buscar_por"));
-    Adicional
-        = radioGroup(QStringLiteral("Adicional"),
-                     {QStringLiteral("&Comienza con..."), QStringLiteral("Contiene la &Frase")},
-                     AdicionalItems, this);
+    Buscar_por->setItemIndex(PorCodigo);
+    Adicional = new RadioGroup(
+        QStringLiteral("Adicional"),
+        {QStringLiteral("&Comienza con..."), QStringLiteral("Contiene la &Frase")}, 2, this);
     Adicional->setObjectName(QStringLiteral("Adicional"));
+    Adicional->setItemIndex(ComienzaCon);
 
     Btn_vende_codigo = new QPushButton(QStringLiteral("&Vender"), this);
     Btn_vende_codigo->setObjectName(QStringLiteral("Btn_vende_codigo"));
     Pcodigo = entryPanel("Pcodigo", QStringLiteral("Ingrese el código:"), EditCodigo,
                          Btn_vende_codigo);
 
-    Edes = new QLineEdit(this);
+    Edes = new CodeEdit(this);
     Edes->setObjectName(QStringLiteral("Edes"));
     Edes->setFont(EditCodigo->font());
     Btn_vende_descripcion = new QPushButton(QStringLiteral("&Vender"), this);
@@ -215,7 +189,7 @@ TFconsulta::TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *paren
     main->addLayout(result, 1);
     setFixedSize(625, 309);
 
-    connect(Buscar_porItems, &QButtonGroup::idClicked, this, &TFconsulta::Buscar_porClick);
+    connect(Buscar_por, &RadioGroup::itemClicked, this, &TFconsulta::Buscar_porClick);
     // Typed or pasted, the box never holds more than the column: the database would refuse the
     // search with an English error.
     upperCaseAsTyped(Edes);
@@ -230,14 +204,13 @@ TFconsulta::TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *paren
     connect(Btn_vende_codigo, &QPushButton::clicked, this, &TFconsulta::Btn_vende_codigoClick);
     connect(Btn_vende_descripcion, &QPushButton::clicked, this,
             &TFconsulta::Btn_vende_descripcionClick);
-    onEnter(EditCodigo, [this] { EditCodigoEnter(); });
-    onEnter(Edes, [this] { EdesEnter(); });
-    onEnter(DBGrid1, [this] { Btn_vende_descripcionClick(); });
+    connect(EditCodigo, &CodeEdit::entered, this, &TFconsulta::EditCodigoEnter);
+    connect(Edes, &CodeEdit::entered, this, &TFconsulta::EdesEnter);
 }
 
 void TFconsulta::Buscar_porClick()
 {
-    const bool porCodigo = Buscar_porItems->checkedId() == PorCodigo;
+    const bool porCodigo = Buscar_por->itemIndex() == PorCodigo;
     Pcodigo->setVisible(porCodigo);
     Pdesc->setVisible(!porCodigo);
     (porCodigo ? EditCodigo : Edes)->setFocus();
@@ -245,11 +218,10 @@ void TFconsulta::Buscar_porClick()
 
 void TFconsulta::EditCodigoEnter()
 {
-    try {
-        m_counter.BuscarArticulo(EditCodigo->text());
-    } catch (const DbError &e) {
-        tell(e.fullText());
-    }
+    look([this] {
+        const auto found = m_counter.BuscarArticulo(EditCodigo->text());
+        return found ? QList{*found} : QList<Articulo>();
+    });
 }
 
 void TFconsulta::Btn_vende_codigoClick()
@@ -257,7 +229,9 @@ void TFconsulta::Btn_vende_codigoClick()
     const auto cantidad = m_panel.cantidad();
     if (!cantidad)
         return;
-    const auto r = m_counter.enterCode(EditCodigo->text(), *cantidad, m_panel.filaActual());
+    const auto r = m_counter.IngresarCodigo(EditCodigo->text(), *cantidad, m_panel.filaActual());
+    if (r.lookedUp)
+        m_found.setArticles(r.article ? QList{*r.article} : QList<Articulo>());
     if (!r.added) {
         tell(r.message);
         return;
@@ -268,15 +242,10 @@ void TFconsulta::Btn_vende_codigoClick()
 
 void TFconsulta::EdesEnter()
 {
-    bool found = false;
-    try {
-        found = m_counter.BuscarPorDescripcion(Edes->text(),
-                                               AdicionalItems->checkedId() == ContieneLaFrase);
-    } catch (const DbError &e) {
-        tell(e.fullText());
+    const bool contiene = Adicional->itemIndex() == ContieneLaFrase;
+    if (!look([&] { return m_counter.BuscarPorDescripcion(Edes->text(), contiene); }))
         return;
-    }
-    if (!found) {
+    if (m_found.isEmpty()) {
         tell(SaleCounter::kNoEncontrado);
         return;
     }
@@ -284,16 +253,22 @@ void TFconsulta::EdesEnter()
     DBGrid1->setFocus();
 }
 
+void TFconsulta::gridEnter()
+{
+    Btn_vende_descripcionClick();
+}
+
 void TFconsulta::Btn_vende_descripcionClick()
 {
-    if (m_counter.dm().Qart.isEmpty()) {
+    const Articulo *a = m_found.current();
+    if (!a) {
         tell(SaleCounter::kNoEncontrado);
         return;
     }
     const auto cantidad = m_panel.cantidad();
     if (!cantidad)
         return;
-    const auto r = m_counter.AgregarArticulo(*cantidad, m_panel.filaActual());
+    const auto r = m_counter.AgregarArticulo(*a, *cantidad, m_panel.filaActual());
     if (!r.added) {
         tell(r.message);
         return;

@@ -1,21 +1,24 @@
 #pragma once
 
+#include "Articles.h"
+
 #include <QDialog>
 
 #include <functional>
 
+class CodeEdit;
 class CounterPanel;
+class RadioGroup;
 class SaleCounter;
-class QButtonGroup;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 
 // What the price lookup and the return dialog share: a non-modal dialog that stays on top
-// beside the main window, a grid and a photo over the shared article query (dm.Qart), and the
-// rule that each showing and each activation starts from an empty result.
+// beside the main window, a grid and a photo of the articles it found, and the rule that each
+// showing and each activation starts from an empty result. The main window's article panel is
+// told about every article the dialog points at.
 class ArticleLookupDialog : public QDialog
 {
     Q_OBJECT
@@ -24,7 +27,7 @@ public:
     // Runs on each activation (and after each showing): empties the result and the code box.
     virtual void FormActivate();
 
-    QLineEdit *EditCodigo;
+    CodeEdit *EditCodigo;
     QTableView *DBGrid1;
     QLabel *DBImage1;
     QPushButton *SpeedButton1; // "&Terminar"
@@ -33,13 +36,17 @@ protected:
     ArticleLookupDialog(SaleCounter &counter, CounterPanel &panel, const QString &title,
                         QWidget *parent);
 
-    // Enter (and Tab, for a text box) in the widget runs the action instead of moving on.
-    void onEnter(QWidget *widget, std::function<void()> action);
+    // Shows what a lookup found. A database error is told, leaves the list as it was and
+    // returns false.
+    bool look(const std::function<QList<Articulo>()> &lookup);
     // A row of a caption, a text box and an optional button, named as the window names it.
     QWidget *entryPanel(const char *name, const QString &caption, QLineEdit *edit,
                         QPushButton *button);
     // A plain message box; closing it does not count as a new activation of the dialog.
     void tell(const QString &message);
+
+    // Enter in the grid.
+    virtual void gridEnter() {}
 
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -47,11 +54,11 @@ protected:
 
     SaleCounter &m_counter;
     CounterPanel &m_panel;
+    ArticleList m_found;
 
 private:
     void showCurrentArticle();
 
-    QList<std::pair<QWidget *, std::function<void()>>> m_enterActions;
     bool m_telling = false;
 };
 
@@ -67,14 +74,12 @@ public:
 
     TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *parent = nullptr);
 
-    QGroupBox *Buscar_por;
-    QButtonGroup *Buscar_porItems;
-    QGroupBox *Adicional;
-    QButtonGroup *AdicionalItems;
+    RadioGroup *Buscar_por;
+    RadioGroup *Adicional;
     QWidget *Pcodigo;
     QPushButton *Btn_vende_codigo;
     QWidget *Pdesc;
-    QLineEdit *Edes;
+    CodeEdit *Edes;
     QPushButton *Btn_vende_descripcion;
 
     void Buscar_porClick();
@@ -82,4 +87,7 @@ public:
     void Btn_vende_codigoClick();
     void EdesEnter();
     void Btn_vende_descripcionClick();
+
+protected:
+    void gridEnter() override;
 };

@@ -1,9 +1,8 @@
 #include "TFdevolver.h"
 
 #include "CounterPanel.h"
-#include "DbError.h"
+#include "LineEdits.h"
 #include "SaleCounter.h"
-#include "Tdm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,10 +12,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-TFdevolver::TFdevolver(SaleCounter &counter, CounterPanel &panel, const Options &options,
-                       QWidget *parent)
+TFdevolver::TFdevolver(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     : ArticleLookupDialog(counter, panel, QStringLiteral("Consulta de precios"), parent)
-    , m_options(options)
 {
     auto *Pcodigo = entryPanel("Pcodigo", QStringLiteral("Ingrese el código:"), EditCodigo,
                                nullptr);
@@ -48,9 +45,7 @@ TFdevolver::TFdevolver(SaleCounter &counter, CounterPanel &panel, const Options 
     setFixedSize(625, 257);
 
     connect(Btn_devol, &QPushButton::clicked, this, &TFdevolver::Btn_devolClick);
-    onEnter(EditCodigo, [this] { EditCodigoEnter(); });
-    // Any other lookup (here or at the counter) forgets what the code read last gives back.
-    connect(&counter.dm().Qart, &ArticleQuery::currentChanged, this, [this] { m_cantidad.reset(); });
+    connect(EditCodigo, &CodeEdit::entered, this, &TFdevolver::EditCodigoEnter);
 }
 
 void TFdevolver::FormActivate()
@@ -61,18 +56,22 @@ void TFdevolver::FormActivate()
 
 void TFdevolver::EditCodigoEnter()
 {
-    try {
-        m_cantidad = m_counter.BuscarDevolucion(EditCodigo->text(), m_options);
-    } catch (const DbError &e) {
-        tell(e.fullText());
-    }
+    look([this] {
+        const auto found = m_counter.BuscarDevolucion(EditCodigo->text());
+        m_cantidad = found ? found->cantidad : Quantity::fromUnits(Quantity::unit);
+        return found ? QList{found->articulo} : QList<Articulo>();
+    });
     EditCodigo->clear();
 }
 
 void TFdevolver::Btn_devolClick()
 {
-    const auto r = m_counter.returnCurrent(m_panel.filaActual(),
-                                           m_cantidad.value_or(Quantity::fromUnits(Quantity::unit)));
+    const Articulo *a = m_found.current();
+    if (!a) {
+        tell(SaleCounter::kNoEncontrado);
+        return;
+    }
+    const auto r = m_counter.Devolver(*a, m_panel.filaActual(), m_cantidad);
     if (!r.added) {
         tell(r.message);
         return;

@@ -3,7 +3,6 @@
 #include "Decimal.h"
 #include "TFconsulta.h"
 
-class Options;
 class QPushButton;
 
 // The return dialog: looks an article up by its code, or by a weight label of the scale, and adds
@@ -14,9 +13,7 @@ class TFdevolver : public ArticleLookupDialog
     Q_OBJECT
 
 public:
-    // The options give the scale's label prefixes; they are read at each label.
-    TFdevolver(SaleCounter &counter, CounterPanel &panel, const Options &options,
-               QWidget *parent = nullptr);
+    TFdevolver(SaleCounter &counter, CounterPanel &panel, QWidget *parent = nullptr);
 
     void FormActivate() override;
     void EditCodigoEnter();
@@ -25,8 +22,6 @@ public:
     QPushButton *Btn_devol;
 
 private:
-    const Options &m_options;
-    // What the code read last gives back, while the shared query still shows its article; empty
-    // once the query was re-pointed or closed, and then one unit is given back.
-    std::optional<Quantity> m_cantidad;
+    // What the code read last gives back: one unit, or a label's weight.
+    Quantity m_cantidad = Quantity::fromUnits(Quantity::unit);
 };

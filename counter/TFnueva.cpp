@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFnueva::TFnueva(QSqlDatabase db, OpenSale &sale, QWidget *parent)
+TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
     : QDialog(parent)
     , m_db(std::move(db))
     , m_sale(sale)
@@ -105,7 +105,7 @@ void TFnueva::showEvent(QShowEvent *event)
     // The sale's customer is shown first, so reopening the dialog does not change it by accident.
     int index = 0;
     for (int i = 0; i < m_clientes.size(); ++i) {
-        if (m_clientes.at(i).id == m_sale.clienteId)
+        if (m_clientes.at(i).id == m_sale.customerId())
             index = i;
     }
     m_index = -1;
@@ -174,9 +174,6 @@ void TFnueva::chooseDocument(const QString &letra)
     if (!cliente)
         return;
     setCurrent(cliente);
-    m_sale.LetraActual = kind->letter;
-    m_sale.ClienteActual = cliente->apellidos;
-    m_sale.clienteId = cliente->id;
-    emit documentChosen(kind->statusText);
+    emit documentoElegido(kind->letter, *cliente);
     accept();
 }

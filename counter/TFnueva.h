@@ -16,15 +16,15 @@ class QPushButton;
 
 // The new-document dialog: the cashier picks a customer and the kind of document of the open
 // sale. The surname box lists the customers whose surname begins with what is typed; choosing
-// one, or moving with the arrows, makes it current. A document button sets the sale's letter and
-// the current customer and closes; the lines stay. A typed surname that names no customer is
-// refused with a message, and the dialog stays.
+// one, or moving with the arrows, makes it current. A document button gives back the letter and
+// the current customer and closes; the caller sets them on the sale. A typed surname that names
+// no customer is refused with a message, and the dialog stays.
 class TFnueva : public QDialog
 {
     Q_OBJECT
 
 public:
-    TFnueva(QSqlDatabase db, OpenSale &sale, QWidget *parent = nullptr);
+    TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent = nullptr);
 
     QComboBox *apellidocli;
     QPushButton *DBAdvGlowButton2; // previous customer
@@ -33,14 +33,14 @@ public:
     QPushButton *Btn_cerrar;
     QCompleter *apellidos; // the matches listed under the surname box
 
-    // Chooses the document kind of the letter for the open sale, with the customer shown.
+    // Chooses the document kind of the letter, with the customer shown.
     void chooseDocument(const QString &letra);
     // Replaced in tests: tells the cashier why a document was refused.
     std::function<void(const QString &)> tell;
 
 signals:
-    // The status text of the chosen kind, for the main window's status field.
-    void documentChosen(const QString &estado);
+    // A document kind and its customer were chosen.
+    void documentoElegido(const QString &letra, const Cliente &cliente);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,7 +53,7 @@ private:
     std::optional<Cliente> customerOfTheBox();
 
     QSqlDatabase m_db;
-    OpenSale &m_sale;
+    const OpenSale &m_sale;
     QList<Cliente> m_clientes;
     int m_index = -1;
     CustomerMatches *m_matches;

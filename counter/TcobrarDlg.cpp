@@ -3,29 +3,28 @@
 #include "DbError.h"
 #include "Messages.h"
 #include "OpenSale.h"
+#include "RadioGroup.h"
 #include "Sql.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QThread>
 #include <QVBoxLayout>
 
-TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador, QWidget *parent)
+#include <utility>
+
+TcobrarDlg::TcobrarDlg(const OpenSale &sale, QWidget *parent)
     : QDialog(parent)
-    , m_db(std::move(db))
     , m_sale(sale)
-    , m_operador(operador)
 {
     setObjectName(QStringLiteral("cobrarDlg"));
     setWindowTitle(QStringLiteral("Cobrar"));
@@ -33,18 +32,15 @@ TcobrarDlg::TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador,
 
     Chk1 = new QCheckBox(QStringLiteral("Imprimir Ticket"));
     Chk1->setChecked(true);
-    Ropcionpago = new QGroupBox(QStringLiteral("Forma de pago: "));
-    auto *group = new QButtonGroup(this);
-    auto *optionsLayout = new QVBoxLayout(Ropcionpago);
-    const QString captions[3] = {QStringLiteral("&1 Contado"), QStringLiteral("&2 Tarjeta de Crédito/débito"),
-                                 QStringLiteral("&3 Contado y Tarjeta")};
-    for (int i = 0; i < 3; ++i) {
-        opciones[i] = new QRadioButton(captions[i]);
-        group->addButton(opciones[i], i);
-        optionsLayout->addWidget(opciones[i]);
-    }
-    opciones[0]->setChecked(true);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { setOpcion(Payment::Opcion(id)); });
+    Ropcionpago = new RadioGroup(QStringLiteral("Forma de pago: "),
+                                 {QStringLiteral("&1 Contado"),
+                                  QStringLiteral("&2 Tarjeta de Crédito/débito"),
+                                  QStringLiteral("&3 Contado y Tarjeta")},
+                                 1);
+    Ropcionpago->setObjectName(QStringLiteral("Ropcionpago"));
+    Ropcionpago->setItemIndex(Payment::Contado);
+    connect(Ropcionpago, &RadioGroup::itemClicked, this,
+            [this](int id) { setOpcion(Payment::Opcion(id)); });
 
     QFont amountFont(QStringLiteral("Arial"));
     amountFont.setPixelSize(19);
@@ -105,7 +101,7 @@ void TcobrarDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_payment.start(m_sale.total());
-    opciones[0]->setChecked(true);
+    Ropcionpago->setItemIndex(Payment::Contado);
     LPagotarj->hide();
     EpagoTarj->hide();
     Lefectivo->show();
@@ -181,6 +177,11 @@ Money TcobrarDlg::entregado() const
     return sum;
 }
 
+Cobro TcobrarDlg::cobro() const
+{
+    return {m_payment.opcion(), m_payment.tarjeta(), m_payment.efectivo(), Chk1->isChecked()};
+}
+
 void TcobrarDlg::OKBtnClick()
 {
     if (m_sale.isEmpty()) {
@@ -194,46 +195,55 @@ void TcobrarDlg::OKBtnClick()
                                                   "venta igual?")
                                        .arg(falta.toString())))
         return;
-    StoredDocument doc;
-    try {
-        doc = storeBusy();
-    } catch (const DbError &e) {
-        QMessageBox::critical(this, appTitle(), e.fullText());
-        return;
-    }
-    if (doc.yaGuardado)
-        QMessageBox::information(this, appTitle(),
-                                 QStringLiteral("La venta ya estaba guardada (comprobante %1): el intento "
-                                                "anterior llegó a la base de datos. No se guardó otra vez.")
-                                     .arg(doc.numero));
-    const QString letra = m_sale.LetraActual;
-    m_sale.clear();
-    emit documentStored(doc, letra);
-    accept();
-    if (Chk1->isChecked() && imprimir)
-        imprimir(doc, letra);
+    emit cobrado(cobro());
 }
 
-StoredDocument TcobrarDlg::storeBusy()
+void TcobrarDlg::accept()
 {
-    // Another register may hold the same articles for a moment: the dialog shows it is busy,
-    // and between tries the windows keep repainting while the cashier's input waits.
-    setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto done = qScopeGuard([this] {
-        QApplication::restoreOverrideCursor();
-        setEnabled(true);
-    });
-    repaint();
-    sql::RetryWait wait([](int milliseconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < milliseconds) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
-                                            int(milliseconds - waited.elapsed()));
-            QThread::msleep(1);
+    QDialog::accept();
+    emit cambioChanged(QStringLiteral("0"));
+}
+
+void cobrarCon(TcobrarDlg &dlg, Checkout &checkout)
+{
+    QObject::connect(&dlg, &TcobrarDlg::cobrado, &dlg, [&dlg, &checkout](const Cobro &cobro) {
+        dlg.setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        bool busy = true;
+        const auto ready = [&] {
+            if (std::exchange(busy, false)) {
+                QApplication::restoreOverrideCursor();
+                dlg.setEnabled(true);
+            }
+        };
+        const auto done = qScopeGuard(ready);
+        dlg.repaint();
+        // Between tries the windows keep repainting while the cashier's input waits.
+        sql::RetryWait wait([](int milliseconds) {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < milliseconds) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
+                                                int(milliseconds - waited.elapsed()));
+                QThread::msleep(1);
+            }
+        });
+        try {
+            // Closed before printing: a print dialog or preview opens over the counter.
+            const StoredDocument doc = checkout.cobrar(cobro, [&] {
+                ready();
+                dlg.accept();
+            });
+            if (doc.yaGuardado)
+                QMessageBox::information(
+                    dlg.parentWidget(), appTitle(),
+                    QStringLiteral("La venta ya estaba guardada (comprobante %1): el intento "
+                                   "anterior llegó a la base de datos. No se guardó otra vez.")
+                        .arg(doc.numero));
+        } catch (const DbError &e) {
+            // The store says whether the sale stays open and why.
+            ready();
+            QMessageBox::critical(&dlg, appTitle(), e.fullText());
         }
     });
-    return GuardarDocumento(m_db, m_sale, m_operador,
-                            {caja, PagoDocumento::de(m_payment, m_sale.total())});
 }

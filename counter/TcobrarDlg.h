@@ -1,35 +1,31 @@
 #pragma once
 
-#include "Login.h"
-#include "Payment.h"
-#include "SaleStore.h"
+#include "Checkout.h"
 
 #include <QDialog>
 #include <functional>
 
 class OpenSale;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
+class RadioGroup;
 
-// The payment dialog: how the customer pays and the change; OK stores the open sale whole and
-// then hands the stored document to printing when "Imprimir Ticket" is ticked. The counter stays
-// usable meanwhile, so every step reads the sale's total of that moment and the change follows
-// lines added or removed. OK with less tendered than the total asks first. A storing error
-// leaves the sale open and the dialog up, so OK can be pressed again.
+// The payment dialog: how the customer pays and the change; OK gives back the payment (option,
+// amounts, and whether "Imprimir Ticket" is ticked) and the caller closes the sale with it. The
+// counter stays usable meanwhile, so every step reads the sale's total of that moment and the
+// change follows lines added or removed. OK with less tendered than the total asks first. The
+// dialog stays up until the caller accepts it, so OK can be pressed again after an error.
 class TcobrarDlg : public QDialog
 {
     Q_OBJECT
 
 public:
-    TcobrarDlg(QSqlDatabase db, OpenSale &sale, const Usuario &operador, QWidget *parent = nullptr);
+    explicit TcobrarDlg(const OpenSale &sale, QWidget *parent = nullptr);
 
     QCheckBox *Chk1;
-    QGroupBox *Ropcionpago;
-    QRadioButton *opciones[3];
+    RadioGroup *Ropcionpago;
     QLabel *LPagotarj;
     QLineEdit *EpagoTarj;
     QLabel *Lefectivo;
@@ -38,21 +34,20 @@ public:
     QPushButton *CancelBtn;
     QPushButton *HelpBtn;
 
-    const Payment &payment() const { return m_payment; }
-    // The register every sale is stored with.
-    QString caja = caja::kPorDefecto;
-    // Called with the stored document when it is to be printed.
-    std::function<void(const StoredDocument &, const QString &letra)> imprimir;
+    // The payment as the boxes hold it now.
+    Cobro cobro() const;
     // Asks a yes/no question ("&No" the default); replaced in tests.
     std::function<bool(const QString &title, const QString &text)> confirm;
 
     void OKBtnClick();
+    // Closes the dialog once the sale is closed: nothing is left to give back.
+    void accept() override;
 
 signals:
     // The change to show on the main window's change display ("" while an amount is unreadable).
     void cambioChanged(const QString &texto);
-    // A document was stored.
-    void documentStored(const StoredDocument &doc, const QString &letra);
+    // OK with a sale to close: the payment the customer made.
+    void cobrado(const Cobro &cobro);
     void helpRequested();
 
 protected:
@@ -60,8 +55,6 @@ protected:
 
 private:
     void setOpcion(Payment::Opcion opcion);
-    // Stores the open sale, busy meanwhile. Throws DbError.
-    StoredDocument storeBusy();
     void writeBoxes();
     void cashEdited();
     void cardEdited();
@@ -70,9 +63,12 @@ private:
     // What the visible amount boxes hold; a box that does not read as an amount counts as zero.
     Money entregado() const;
 
-    QSqlDatabase m_db;
-    OpenSale &m_sale;
-    const Usuario &m_operador;
+    const OpenSale &m_sale;
     Payment m_payment;
     bool m_writing = false;
 };
+
+// Closes the sale with the payment the dialog gives back: the dialog shows it is busy while the
+// sale is stored (another register may hold the same articles for a moment), closes once it is
+// stored, and on an error tells why and stays up with the sale still open.
+void cobrarCon(TcobrarDlg &dlg, Checkout &checkout);

@@ -78,7 +78,6 @@ void Tdm::open(const DatabaseSettings &settings)
         QMutexLocker lock(&g_ownersLock);
         g_owners.insert(m_connectionName, this);
     }
-    Qart.setDatabase(DB);
     bringSchemaUpToDate(settings);
 }
 
@@ -89,7 +88,6 @@ void Tdm::close()
         g_owners.remove(m_connectionName);
     }
     if (DB.isValid()) {
-        Qart.setDatabase({});
         DB.close();
         DB = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ArticleQuery.h"
 #include "DatabaseSettings.h"
 #include "SchemaUpgrade.h"
 
@@ -64,8 +63,6 @@ public:
     static QStringList splitScript(const QString &script);
 
     QSqlDatabase DB;
-    // The shared article query of the counter windows.
-    ArticleQuery Qart;
 
 signals:
     void connectionLost(const QString &line);

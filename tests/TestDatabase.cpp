@@ -124,6 +124,27 @@ void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &pa
     sql::inTransaction(db, [&] { sql::run(db, statement, params); });
 }
 
+int addArticle(const QSqlDatabase &db, const Article &a)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral("INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, "
+                               "ID_RUBRO, CANTIDAD_C, CANTIDAD_V) VALUES (:id, :c, :d, :p, :i, :r, "
+                               "CAST(:cc AS NUMERIC(9,3)), CAST(:cv AS NUMERIC(9,3))) RETURNING ID"));
+        q.bindValue(QStringLiteral(":id"), a.id);
+        q.bindValue(QStringLiteral(":c"), a.codigo);
+        q.bindValue(QStringLiteral(":d"), a.descripcion);
+        q.bindValue(QStringLiteral(":p"), a.precio);
+        q.bindValue(QStringLiteral(":i"), a.iva);
+        q.bindValue(QStringLiteral(":r"), a.idRubro);
+        q.bindValue(QStringLiteral(":cc"), a.comprado);
+        q.bindValue(QStringLiteral(":cv"), a.vendido);
+        sql::exec(q);
+        q.next();
+        return q.value(0).toInt();
+    });
+}
+
 } // namespace testdb
 
 TmpfsMount::TmpfsMount(int kilobytes)

@@ -28,6 +28,21 @@ namespace testdb {
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+// An article row for a test; id 0 takes the next number of the generator, a null amount stays
+// NULL.
+struct Article
+{
+    int id = 0;
+    QString codigo;
+    QString descripcion = QStringLiteral("X");
+    double precio = 10;
+    double iva = 21;
+    int idRubro = 1;
+    QVariant comprado; // CANTIDAD_C
+    QVariant vendido;  // CANTIDAD_V
+};
+// Inserts the article and returns its identifier.
+int addArticle(const QSqlDatabase &db, const Article &a);
 // "NAME TYPE" for every column of a table, in order, from Firebird's system tables.
 QStringList columnsOf(const QSqlDatabase &db, const QString &table);
 

@@ -19,9 +19,12 @@ void answerNextBox(const QString &answer, QString *shown)
         }
         *shown = box->text();
         for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == answer)
+            if (b->text() == answer) {
                 b->click();
+                return;
+            }
         }
+        box->close();
     });
 }
 

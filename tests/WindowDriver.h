@@ -9,7 +9,8 @@ class QLineEdit;
 // Driving windows in tests the way a person does.
 namespace windowdriver {
 
-// Answers the next message box with the button captioned answer, keeping its text in *shown.
+// Answers the next message box with the button captioned answer (closes it when it has none),
+// keeping its text in *shown.
 void answerNextBox(const QString &answer, QString *shown);
 // Clicks a navigator button, failing the test when it is disabled.
 void click(RecordNavigator *n, RecordNavigator::Button b);

@@ -1,4 +1,5 @@
 #include "CashClosing.h"
+#include "ClosingTicket.h"
 #include "CashRegister.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"

@@ -1,17 +1,12 @@
 #include "DbError.h"
 #include "OpenSale.h"
 #include "Payment.h"
-#include "SaleCounter.h"
+#include "Checkout.h"
+#include "CounterFixture.h"
 #include "SaleStore.h"
 #include "Sql.h"
-#include "TcobrarDlg.h"
 #include "TestDatabase.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -24,13 +19,16 @@ namespace {
 // Articles used by the cases: code, description, price, VAT rate, category.
 void addArticles(const QSqlDatabase &db)
 {
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO, CANTIDAD_C, CANTIDAD_V) "
-            "VALUES (10, '779', 'LECHE ENTERA', 10.00, 21, 1, 100, 0)");
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO, CANTIDAD_C) "
-            "VALUES (11, '123', 'PAN', 12.50, 10.5, 1, 50)");
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
-            "VALUES (12, '999', 'CARO', 123456.78, 21, 1)");
+    testdb::addArticle(db, {10, "779", "LECHE ENTERA", 10.00, 21, 1, 100, 0});
+    testdb::addArticle(db, {11, "123", "PAN", 12.50, 10.5, 1, 50, {}});
+    testdb::addArticle(db, {12, "999", "CARO", 123456.78, 21, 1, {}, {}});
 }
+
+// The counter over the articles of these cases.
+struct Counter : CounterFixture
+{
+    Counter() { addArticles(t.dm.DB); }
+};
 
 Quantity units(int n)
 {
@@ -39,9 +37,10 @@ Quantity units(int n)
 
 Articulo articulo(Tdm &dm, const QString &code)
 {
-    if (!dm.Qart.byCode(code))
+    const auto found = articulos::porCodigo(dm.DB, code);
+    if (!found)
         qFatal("article not found");
-    return *dm.Qart.current();
+    return *found;
 }
 
 const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
@@ -114,23 +113,17 @@ private slots:
     void failureInTheMiddleStoresNothing();
 
     void payment();
-    void paymentDialogStoresAndClears();
-    void paymentDialogKeepsTheSaleOnError();
-    void paymentFollowsTheLiveTotal_data();
-    void paymentFollowsTheLiveTotal();
-    void underpayment_data();
-    void underpayment();
+    void checkoutStoresEmptiesAndPrints();
+    void checkoutKeepsTheSaleOnError();
 
     void twoRegistersThroughAServer();
 };
 
 void TestCounter::articleLineAndTotal()
 {
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    SaleCounter counter(t.dm, sale);
-    QVERIFY(counter.enterCode("779", units(3), 0).added);
+    Counter c;
+    auto &[t, sale, options, counter] = c;
+    QVERIFY(counter.IngresarCodigo("779", units(3), 0).added);
     const SaleLine &l = sale.line(0);
     QCOMPARE(l.cantidad, units(3));
     QCOMPARE(sale.data(sale.index(0, OpenSale::CANTIDAD)).toString(), QString("3"));
@@ -142,27 +135,28 @@ void TestCounter::articleLineAndTotal()
     QCOMPARE(l.idRubro, 1);
     QCOMPARE(sale.total().units(), 3000);
     // The same code twice gives two lines.
-    QVERIFY(counter.enterCode("779", units(1), 0).added);
+    QVERIFY(counter.IngresarCodigo("779", units(1), 0).added);
     QCOMPARE(sale.rowCount(), 2);
     QCOMPARE(sale.total().units(), 4000);
+    // The code is compared whole and comes back trimmed of its column's padding.
+    QCOMPARE(counter.BuscarArticulo("779")->codigo, QString("779"));
+    QVERIFY(!counter.BuscarArticulo("77"));
     // A large price keeps its cents.
-    QVERIFY(counter.enterCode("999", units(1), 0).added);
+    QVERIFY(counter.IngresarCodigo("999", units(1), 0).added);
     QCOMPARE(sale.total().units(), 12345678 + 4000);
 }
 
 void TestCounter::newLinesGoWhereTheCursorIs()
 {
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    SaleCounter counter(t.dm, sale);
+    Counter c;
+    auto &[t, sale, options, counter] = c;
     for (int i = 0; i < 5; ++i)
-        QVERIFY(counter.enterCode(i % 2 ? "123" : "779", units(i + 1), 0).added);
+        QVERIFY(counter.IngresarCodigo(i % 2 ? "123" : "779", units(i + 1), 0).added);
     // Newest first while the cursor is left alone.
     QCOMPARE(sale.line(0).cantidad, units(5));
     QCOMPARE(sale.line(4).cantidad, units(1));
     // A line entered at row 3 pushes the old row 3 down.
-    QVERIFY(counter.enterCode("123", units(9), 3).added);
+    QVERIFY(counter.IngresarCodigo("123", units(9), 3).added);
     QCOMPARE(sale.line(3).cantidad, units(9));
     QCOMPARE(sale.line(4).cantidad, units(2));
     // Stored order is the order of entry.
@@ -224,13 +218,10 @@ void TestCounter::totalMustFitTheDatabase()
 
 void TestCounter::returnLineCarriesTheArticlesRate()
 {
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    SaleCounter counter(t.dm, sale);
-    QVERIFY(counter.enterCode("123", units(1), 0).added);
-    QVERIFY(t.dm.Qart.byCode("123"));
-    QVERIFY(counter.returnCurrent(0).added);
+    Counter c;
+    auto &[t, sale, options, counter] = c;
+    QVERIFY(counter.IngresarCodigo("123", units(1), 0).added);
+    QVERIFY(counter.Devolver(c.articulo("123"), 0).added);
     const SaleLine &r = sale.line(0);
     QCOMPARE(r.kind, SaleLine::Kind::Return);
     QCOMPARE(r.cantidad, units(-1));
@@ -258,11 +249,9 @@ void TestCounter::codeEntry()
     QFETCH(QString, code);
     QFETCH(bool, added);
     QFETCH(QString, message);
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    SaleCounter counter(t.dm, sale);
-    const SaleCounter::Result r = counter.enterCode(code, units(2), 0);
+    Counter c;
+    auto &[t, sale, options, counter] = c;
+    const SaleCounter::Result r = counter.IngresarCodigo(code, units(2), 0);
     QCOMPARE(r.added, added);
     QCOMPARE(r.message, message);
     QCOMPARE(sale.rowCount(), added ? 1 : 0);
@@ -287,27 +276,23 @@ void TestCounter::quantityBox()
     QFETCH(QString, text);
     QFETCH(int, units);
     QString error;
-    const auto q = SaleCounter::parseQuantityBox(text, &error);
+    const auto q = SaleCounter::leerCantidad(text, &error);
     QCOMPARE(q ? int(q->units() / Quantity::unit) : 0, units);
     QCOMPARE(error.isEmpty(), units != 0);
 }
 
 void TestCounter::storesTheSaleWhole()
 {
-    TestDatabase t;
+    Counter c;
+    auto &[t, sale, options, counter] = c;
     const QSqlDatabase &db = t.dm.DB;
-    addArticles(db);
     run(db, "INSERT INTO CLIENTES (ID, APELLIDOS, NUMDOC) VALUES (7, 'GÓMEZ', '20123')");
-    OpenSale sale;
-    SaleCounter counter(t.dm, sale);
-    QVERIFY(counter.enterCode("779", units(3), 0).added);
-    QVERIFY(counter.enterCode("123", units(1), 0).added);
+    QVERIFY(counter.IngresarCodigo("779", units(3), 0).added);
+    QVERIFY(counter.IngresarCodigo("123", units(1), 0).added);
     QVERIFY(sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 0)));
-    QVERIFY(t.dm.Qart.byCode("123"));
-    QVERIFY(counter.returnCurrent(0).added);
+    QVERIFY(counter.Devolver(c.articulo("123"), 0).added);
     QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), Quantity::fromUnits(1255)))); // weighed
-    sale.LetraActual = "A";
-    sale.clienteId = 7;
+    sale.setDocument("A", 7, "GÓMEZ");
     const Usuario operador{5, "VEN", "VENDEDOR"};
     const QDateTime when(QDate(2026, 12, 13), QTime(10, 30, 15));
     const StoredDocument doc = GuardarDocumento(db, sale, operador, {}, when);
@@ -356,7 +341,7 @@ void TestCounter::numbersAreOneSequence()
     OpenSale sale;
     QList<int> numbers;
     for (const char *letra : {"C", "A", "ND", "C"}) {
-        sale.LetraActual = letra;
+        sale.setDocument(letra, 1, OpenSale::kInitialCustomer);
         QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(1))));
         numbers << GuardarDocumento(t.dm.DB, sale, kOperador).numero;
         sale.clear();
@@ -433,212 +418,48 @@ void TestCounter::payment()
     QCOMPARE(p.efectivo(), m(123456));
 }
 
-void TestCounter::paymentDialogStoresAndClears()
+void TestCounter::checkoutStoresEmptiesAndPrints()
 {
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    TcobrarDlg dlg(t.dm.DB, sale, kOperador);
+    Counter c;
     QList<QPair<int, QString>> printed;
-    dlg.imprimir = [&](const StoredDocument &d, const QString &l) { printed.append({d.idf, l}); };
-    QSignalSpy change(&dlg, &TcobrarDlg::cambioChanged);
+    const Usuario operador = kOperador;
+    Checkout checkout(c.t.dm.DB, c.sale, operador,
+                      [&](int idf, const QString &letra) { printed.append({idf, letra}); });
+    QVERIFY(!checkout.reimprimir());
 
-    // No line: refused, nothing stored (the message box is closed by the test).
-    QTimer::singleShot(0, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
-    dlg.show();
-    dlg.OKBtnClick();
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
-    dlg.hide();
-
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "999"), units(1))));
-    dlg.show();
-    QCOMPARE(dlg.ecobra->text(), Money::fromUnits(12345678).toString());
-    QCOMPARE(change.last().at(0).toString(), QString("0.00"));
-    dlg.ecobra->clear();
-    QTest::keyClicks(dlg.ecobra, "200000");
-    QCOMPARE(change.last().at(0).toString(), QString("76543.22"));
-    dlg.opciones[1]->click();
-    QVERIFY(!dlg.ecobra->isVisible());
-    QVERIFY(dlg.EpagoTarj->isVisible());
-    QCOMPARE(change.last().at(0).toString(), QString("0.00"));
-    dlg.OKBtn->click();
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(), QString("123456.78"));
-    QVERIFY(sale.isEmpty());
-    QVERIFY(!dlg.isVisible());
+    QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("999"), units(1))));
+    c.sale.setDocument("A", 1, "CONSUMIDOR FINAL");
+    bool emptiedFirst = false;
+    const StoredDocument doc = checkout.cobrar({Payment::Tarjeta, Money::fromUnits(12345678), {}, true},
+                                               [&] { emptiedFirst = c.sale.isEmpty() && printed.isEmpty(); });
+    QVERIFY(emptiedFirst);
+    QCOMPARE(printed, (QList<QPair<int, QString>>{{doc.idf, "A"}}));
+    QCOMPARE(scalar(c.t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
+             QString("123456.78"));
+    // The letter stays for the next sale; not printed when the cashier said so.
+    QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(1))));
+    checkout.cobrar({Payment::Contado, {}, Money::fromUnits(1000), false});
     QCOMPARE(printed.size(), 1);
-    QCOMPARE(printed.first().second, QString("C"));
-
-    // Not printed when the box is cleared; the box keeps its state.
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(1))));
-    dlg.show();
-    dlg.Chk1->setChecked(false);
-    dlg.OKBtn->click();
-    QCOMPARE(printed.size(), 1);
-    dlg.show();
-    QVERIFY(!dlg.Chk1->isChecked());
-    QVERIFY(dlg.opciones[0]->isChecked());
+    QCOMPARE(scalar(c.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE LETRA = 'A'").toInt(), 2);
+    // Printing again gives the last one stored.
+    QVERIFY(checkout.reimprimir());
+    QCOMPARE(printed.last().second, QString("A"));
+    QVERIFY(printed.last().first > doc.idf);
 }
 
-void TestCounter::paymentDialogKeepsTheSaleOnError()
+void TestCounter::checkoutKeepsTheSaleOnError()
 {
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    run(t.dm.DB, "CREATE EXCEPTION SIN_VENTAS 'sin ventas'");
-    run(t.dm.DB, "CREATE TRIGGER NO_DOCS FOR DOCUMENTOS BEFORE INSERT POSITION 10 AS BEGIN "
-                 "EXCEPTION SIN_VENTAS; END");
-    OpenSale sale;
-    TcobrarDlg dlg(t.dm.DB, sale, kOperador);
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(2))));
-    dlg.show();
-    QString shown;
-    QTimer::singleShot(0, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->close();
-        }
-    });
-    dlg.OKBtnClick();
-    QVERIFY2(shown.contains("La venta no se guardó") && shown.contains("sin ventas"), qPrintable(shown));
-    QVERIFY(dlg.isVisible());
-    QCOMPARE(sale.rowCount(), 1);
-    QCOMPARE(sale.total().units(), 2000);
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
-}
-
-namespace {
-
-// What the cashier does at the counter while the payment dialog is open.
-enum class WhileOpen { Nothing, AddLine, ReturnLine, EditQuantity };
-
-void changeSaleWhileOpen(OpenSale &sale, Tdm &dm, WhileOpen what)
-{
-    switch (what) {
-    case WhileOpen::Nothing:
-        break;
-    case WhileOpen::AddLine:
-        QVERIFY(sale.addLine(SaleLine::article(articulo(dm, "779"), units(1))));
-        break;
-    case WhileOpen::ReturnLine:
-        QVERIFY(sale.addLine(SaleLine::giveBack(articulo(dm, "779"))));
-        break;
-    case WhileOpen::EditQuantity:
-        QVERIFY(sale.setData(sale.index(sale.rowCount() - 1, OpenSale::CANTIDAD), "2"));
-        break;
-    }
-}
-
-// The payment dialog over an open sale of 59.99.
-struct OpenPayment
-{
-    OpenPayment()
-    {
-        addArticles(t.dm.DB);
-        sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(5999), 1));
-    }
-    TestDatabase t;
-    OpenSale sale;
-    TcobrarDlg dlg{t.dm.DB, sale, kOperador};
-};
-
-} // namespace
-
-void TestCounter::paymentFollowsTheLiveTotal_data()
-{
-    QTest::addColumn<int>("whileOpen");
-    QTest::addColumn<QString>("cash"); // typed after the change; empty: the preset is kept
-    QTest::addColumn<int>("option");   // chosen after the change; -1: none
-    QTest::addColumn<QString>("card");
-    QTest::addColumn<QString>("change");
-    const int add = int(WhileOpen::AddLine);
-    // Opened at 59.99; one more line makes 69.99.
-    QTest::newRow("line added, cash typed") << add << "100" << -1 << "0.00" << "30.01";
-    QTest::newRow("line added, preset cash") << add << "" << -1 << "0.00" << "-10.00";
-    QTest::newRow("line added, card chosen") << add << "" << 1 << "69.99" << "0.00";
-    QTest::newRow("line added, both chosen") << add << "" << 2 << "0.00" << "0.00";
-    QTest::newRow("return line, cash typed") << int(WhileOpen::ReturnLine) << "50" << -1 << "0.00"
-                                             << "0.01";
-    QTest::newRow("quantity edited") << int(WhileOpen::EditQuantity) << "100" << -1 << "0.00"
-                                     << "-19.98";
-}
-
-void TestCounter::paymentFollowsTheLiveTotal()
-{
-    QFETCH(int, whileOpen);
-    QFETCH(QString, cash);
-    QFETCH(int, option);
-    QFETCH(QString, card);
-    QFETCH(QString, change);
-    OpenPayment p;
-    auto &[t, sale, dlg] = p;
-    QSignalSpy shown(&dlg, &TcobrarDlg::cambioChanged);
-    dlg.show();
-    QCOMPARE(shown.last().at(0).toString(), QString("0.00"));
-
-    changeSaleWhileOpen(sale, t.dm, WhileOpen(whileOpen));
-    if (option >= 0)
-        dlg.opciones[option]->click();
-    if (!cash.isEmpty()) {
-        dlg.ecobra->clear();
-        QTest::keyClicks(dlg.ecobra, cash);
-    }
-    QCOMPARE(dlg.EpagoTarj->text(), Money::parse(card, QLocale::c())->toString());
-    QCOMPARE(shown.last().at(0).toString(), change);
-
-    // What OK stores is the total of that moment, with the lines of that moment.
-    dlg.confirm = [](const QString &, const QString &) { return true; };
-    dlg.OKBtn->click();
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(),
-             whileOpen == int(WhileOpen::AddLine) || whileOpen == int(WhileOpen::ReturnLine) ? 2 : 1);
-}
-
-void TestCounter::underpayment_data()
-{
-    QTest::addColumn<bool>("lineAdded"); // while the dialog is open
-    QTest::addColumn<QString>("cash");   // empty: the preset is kept
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<QString>("missing"); // empty: nothing is asked
-    QTest::newRow("covered") << false << "" << false << "";
-    QTest::newRow("more than the total") << false << "100" << false << "";
-    QTest::newRow("short, saved anyway") << false << "50" << true << "9.99";
-    QTest::newRow("short, refused") << false << "50" << false << "9.99";
-    QTest::newRow("preset left short by a new line") << true << "" << false << "10.00";
-    QTest::newRow("empty cash box") << false << " " << false << "59.99";
-}
-
-void TestCounter::underpayment()
-{
-    QFETCH(bool, lineAdded);
-    QFETCH(QString, cash);
-    QFETCH(bool, answer);
-    QFETCH(QString, missing);
-    OpenPayment p;
-    auto &[t, sale, dlg] = p;
-    QStringList asked;
-    dlg.confirm = [&](const QString &, const QString &text) {
-        asked << text;
-        return answer;
-    };
-    dlg.show();
-    if (lineAdded)
-        changeSaleWhileOpen(sale, t.dm, WhileOpen::AddLine);
-    if (!cash.isEmpty()) {
-        dlg.ecobra->clear();
-        QTest::keyClicks(dlg.ecobra, cash.trimmed());
-    }
-    dlg.OKBtn->click();
-    const bool stored = missing.isEmpty() || answer;
-    if (missing.isEmpty()) {
-        QVERIFY(asked.isEmpty());
-    } else {
-        QCOMPARE(asked, QStringList{QString("El pago no cubre el total (faltan %1). ¿Guardar la venta igual?")
-                                        .arg(Money::parse(missing, QLocale::c())->toString())});
-    }
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), stored ? 1 : 0);
-    QCOMPARE(sale.isEmpty(), stored);
-    QCOMPARE(dlg.isVisible(), !stored);
+    Counter c;
+    run(c.t.dm.DB, "CREATE EXCEPTION SIN_VENTAS 'sin ventas'");
+    run(c.t.dm.DB, "CREATE TRIGGER NO_DOCS FOR DOCUMENTOS BEFORE INSERT POSITION 10 AS BEGIN "
+                   "EXCEPTION SIN_VENTAS; END");
+    int printed = 0;
+    Checkout checkout(c.t.dm.DB, c.sale, kOperador, [&](int, const QString &) { ++printed; });
+    QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(2))));
+    QVERIFY_THROWS_EXCEPTION(DbError, checkout.cobrar({}));
+    QCOMPARE(c.sale.rowCount(), 1);
+    QCOMPARE(printed, 0);
+    QVERIFY(!checkout.reimprimir());
 }
 
 void TestCounter::twoRegistersThroughAServer()

@@ -1,6 +1,7 @@
 #include "CounterPanel.h"
 #include "CustomerMatches.h"
-#include "Options.h"
+#include "LineEdits.h"
+#include "RadioGroup.h"
 #include "SaleCounter.h"
 #include "ScaleLabel.h"
 #include "Sql.h"
@@ -8,9 +9,9 @@
 #include "TFconsulta.h"
 #include "TFdevolver.h"
 #include "TFnueva.h"
-#include "TestDatabase.h"
+#include "CounterFixture.h"
 
-#include <QButtonGroup>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -32,23 +34,15 @@ struct TestPanel : CounterPanel
     void setCantidad(int units) override { quantity = units; }
     int filaActual() const override { return 0; }
     void clearCodeBoxes() override { ++codeBoxesCleared; }
+    void mostrarArticulo(const Articulo *a) override { shown = a ? a->descripcion : QString(); }
+    QString shown; // the description the article panel would show
 };
 
 void addArticle(const QSqlDatabase &db, const QString &codigo, const QString &descripcion,
                 qint64 priceCents, qint64 rateHundredths = 2100)
 {
-    sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(
-            db,
-            QStringLiteral(
-                "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
-                "VALUES (0, :cod, :des, :pre, :iva, 1)"));
-        q.bindValue(QStringLiteral(":cod"), codigo);
-        q.bindValue(QStringLiteral(":des"), descripcion);
-        q.bindValue(QStringLiteral(":pre"), Money::fromUnits(priceCents).toDouble());
-        q.bindValue(QStringLiteral(":iva"), Rate::fromUnits(rateHundredths).toDouble());
-        sql::exec(q);
-    });
+    testdb::addArticle(db, {0, codigo, descripcion, Money::fromUnits(priceCents).toDouble(),
+                            Rate::fromUnits(rateHundredths).toDouble(), 1, {}, {}});
 }
 
 QString cell(const OpenSale &sale, int row, int column)
@@ -62,7 +56,7 @@ QString amountText(qint64 cents)
 }
 
 // A database with the articles of these tests, the open sale and the counter over them.
-struct Counter
+struct Counter : CounterFixture
 {
     Counter()
     {
@@ -73,17 +67,23 @@ struct Counter
         addArticle(t.dm.DB, QStringLiteral("779002"), QStringLiteral("DULCE DE LECHE"), 2000);
         addArticle(t.dm.DB, QStringLiteral("779003"), QStringLiteral("leche descremada"), 1100);
     }
-    TestDatabase t;
-    OpenSale sale;
-    SaleCounter counter {t.dm, sale};
     TestPanel panel;
 };
 
-QStringList foundDescriptions(const ArticleQuery &q)
+QStringList descriptions(const QList<Articulo> &found)
 {
     QStringList d;
-    for (int r = 0; r < q.rowCount(); ++r)
-        d << q.data(q.index(r, ArticleQuery::DESCRIPCION)).toString();
+    for (const Articulo &a : found)
+        d << a.descripcion;
+    d.sort();
+    return d;
+}
+
+QStringList foundDescriptions(const QAbstractItemModel *grid)
+{
+    QStringList d;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        d << grid->index(r, ArticleList::DESCRIPCION).data().toString();
     d.sort();
     return d;
 }
@@ -178,10 +178,10 @@ void TestCounterDialogs::labelDecoding()
 void TestCounterDialogs::labelsAddLines()
 {
     Counter c;
-    Options options(TestDatabase::scratchFolder() + QStringLiteral("/labels.ini"));
+    Options &options = c.options;
 
     // 1.500 kg at 10.00 a kilogram.
-    auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), options, 0);
+    auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), 0);
     QVERIFY2(r.added, qPrintable(r.message));
     QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("12345"));
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
@@ -190,32 +190,32 @@ void TestCounterDialogs::labelsAddLines()
     QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1000));
 
     // 125 g at 3.33 a kilogram is 0.41625: rounded half up to 0.42.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2000777001251"), options, 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2000777001251"), 0);
     QVERIFY2(r.added, qPrintable(r.message));
     QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(42));
 
     // Three units.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2212345000037"), options, 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2212345000037"), 0);
     QVERIFY(r.added);
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(3000));
     QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(3000));
     QCOMPARE(c.sale.total(), Money::fromUnits(1500 + 42 + 3000));
 
     // The article stored as 456 is not the label's 00456.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2200456000017"), options, 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2200456000017"), 0);
     QVERIFY(!r.added);
     QCOMPARE(r.message, SaleCounter::kNoEncontrado);
 
     // An unknown prefix warns and sells nothing, though the article exists.
     const int before = c.sale.rowCount();
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), options, 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), 0);
     QVERIFY(!r.added);
     QCOMPARE(r.message, ScaleLabel::kPrefijosDesconocidos);
     QCOMPARE(c.sale.rowCount(), before);
 
     // A prefix changed in the options applies to the next label.
     options.setPrefijoUnidades(QStringLiteral("29"));
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), options, 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), 0);
     QVERIFY(r.added);
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(2000));
 
@@ -223,7 +223,7 @@ void TestCounterDialogs::labelsAddLines()
     const int lines = c.sale.rowCount();
     const Money total = c.sale.total();
     for (const char *bad : {"2012345000008", "2012345", "20123450A5008"}) {
-        r = c.counter.LeerCodigoBalanza(QString::fromLatin1(bad), options, 0);
+        r = c.counter.LeerCodigoBalanza(QString::fromLatin1(bad), 0);
         QVERIFY(!r.added);
         QVERIFY(!r.message.isEmpty());
     }
@@ -257,12 +257,10 @@ void TestCounterDialogs::descriptionPatterns()
     QFETCH(QStringList, found);
 
     Counter c;
-    QCOMPARE(c.counter.BuscarPorDescripcion(text, contiene), !found.isEmpty());
-    QCOMPARE(foundDescriptions(c.t.dm.Qart), found);
+    QCOMPARE(descriptions(c.counter.BuscarPorDescripcion(text, contiene)), found);
 
     // An empty text that begins anything finds every article.
-    QVERIFY(c.counter.BuscarPorDescripcion(QString(), false));
-    QCOMPARE(c.t.dm.Qart.rowCount(), 6);
+    QCOMPARE(c.counter.BuscarPorDescripcion(QString(), false).size(), 6);
 }
 
 void TestCounterDialogs::sellingFromTheLookup()
@@ -278,6 +276,8 @@ void TestCounterDialogs::sellingFromTheLookup()
     QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
     QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
     QCOMPARE(c.sale.rowCount(), 0);
+    // The main window's article panel is told what the lookup points at.
+    QCOMPARE(c.panel.shown, QStringLiteral("LECHE ENTERA"));
 
     // "&Vender" sells in the main window's quantity, which goes back to 1.
     c.panel.quantity = 4;
@@ -289,10 +289,10 @@ void TestCounterDialogs::sellingFromTheLookup()
     QCOMPARE(dlg.EditCodigo->text(), QStringLiteral("779001"));
 
     // By description: typed text is turned into upper case; Enter moves to the grid.
-    dlg.Buscar_porItems->button(TFconsulta::PorDescripcion)->click();
+    dlg.Buscar_por->button(TFconsulta::PorDescripcion)->click();
     QVERIFY(dlg.Pdesc->isVisible());
     QVERIFY(!dlg.Pcodigo->isVisible());
-    dlg.AdicionalItems->button(TFconsulta::ContieneLaFrase)->click();
+    dlg.Adicional->button(TFconsulta::ContieneLaFrase)->click();
     QTest::keyClicks(dlg.Edes, QStringLiteral("dulce"));
     QCOMPARE(dlg.Edes->text(), QStringLiteral("DULCE"));
     QTest::keyClick(dlg.Edes, Qt::Key_Return);
@@ -341,8 +341,8 @@ void TestCounterDialogs::longDescriptionSearch()
     addArticle(c.t.dm.DB, QStringLiteral("1001"), full, 990);
     TFconsulta dlg(c.counter, c.panel);
     dlg.show();
-    dlg.Buscar_porItems->button(TFconsulta::PorDescripcion)->click();
-    dlg.AdicionalItems->button(contiene ? TFconsulta::ContieneLaFrase : TFconsulta::ComienzaCon)
+    dlg.Buscar_por->button(TFconsulta::PorDescripcion)->click();
+    dlg.Adicional->button(contiene ? TFconsulta::ContieneLaFrase : TFconsulta::ComienzaCon)
         ->click();
     QStringList shown;
     const auto closeBoxes = [&] {
@@ -359,20 +359,19 @@ void TestCounterDialogs::longDescriptionSearch()
     QTimer::singleShot(0, closeBoxes);
     QTest::keyClick(dlg.Edes, Qt::Key_Return);
     QCOMPARE(shown.size(), told ? 1 : 0); // no database error
-    QCOMPARE(foundDescriptions(c.t.dm.Qart), QStringList{full});
+    QCOMPARE(foundDescriptions(dlg.DBGrid1->model()), QStringList{full});
 }
 
 void TestCounterDialogs::returnLineOnTheOpenSale()
 {
     Counter c;
-    Options options(TestDatabase::scratchFolder() + QStringLiteral("/return.ini"));
-    TFdevolver dlg(c.counter, c.panel, options);
+    TFdevolver dlg(c.counter, c.panel);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     dlg.FormActivate();
     QVERIFY(!dlg.Btn_devol->isEnabled());
 
-    QVERIFY(c.counter.enterCode(QStringLiteral("779001"), Quantity::fromUnits(1000), 0).added);
+    QVERIFY(c.counter.IngresarCodigo(QStringLiteral("779001"), Quantity::fromUnits(1000), 0).added);
     c.panel.quantity = 5;
     dlg.FormActivate();
     QVERIFY(dlg.Btn_devol->isEnabled());
@@ -388,11 +387,6 @@ void TestCounterDialogs::returnLineOnTheOpenSale()
     QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("779001"));
     QCOMPARE(cell(c.sale, 0, OpenSale::DESCRICION), QStringLiteral("LECHE ENTERA"));
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(-1000));
-    QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1250));
-    QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(-1250));
-    // The article's own rate, 10.50, and the VAT one unit contains at that rate.
-    QCOMPARE(cell(c.sale, 0, OpenSale::IVA), Rate::fromUnits(1050).toString());
-    QCOMPARE(cell(c.sale, 0, OpenSale::IMPORTE_IVA), amountText(119));
     QVERIFY(c.sale.total().isZero());
     QCOMPARE(c.panel.quantity, 5);
 
@@ -424,9 +418,8 @@ void TestCounterDialogs::weighedReturn()
     QFETCH(qint64, thousandths);
     QFETCH(qint64, cents);
     Counter c;
-    Options options(TestDatabase::scratchFolder() + QStringLiteral("/return.ini"));
-    TFdevolver dlg(c.counter, c.panel, options);
-    QVERIFY(c.counter.enterCode(QStringLiteral("779002"), Quantity::fromUnits(1000), 0).added);
+    TFdevolver dlg(c.counter, c.panel);
+    QVERIFY(c.counter.IngresarCodigo(QStringLiteral("779002"), Quantity::fromUnits(1000), 0).added);
     dlg.show();
     dlg.FormActivate();
     QString told;
@@ -450,15 +443,15 @@ void TestCounterDialogs::weighedReturn()
     QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(cents));
     QCOMPARE(c.sale.total(), Money::fromUnits(2000 + cents));
 
-    // A lookup at the counter meanwhile re-points the shared query: then one unit goes back.
+    // A lookup at the counter meanwhile leaves what the dialog found as it was.
     QVERIFY(dlg.isHidden());
     dlg.show();
     dlg.FormActivate();
     QTest::keyClicks(dlg.EditCodigo, code);
     QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
-    QVERIFY(c.counter.BuscarArticulo(c.counter.dm().Qart.current()->codigo));
+    QVERIFY(c.counter.IngresarCodigo(QStringLiteral("779001"), Quantity::fromUnits(1000), 0).added);
     dlg.Btn_devolClick();
-    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(-1000));
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(thousandths));
 }
 
 void TestCounterDialogs::customerBox_data()
@@ -496,6 +489,7 @@ void TestCounterDialogs::customerBox()
         testdb::run(c.t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES) VALUES (0, :a, :n)",
                     {{":a", apellidos}, {":n", nombres}});
     TFnueva dlg(c.t.dm.DB, c.sale);
+    QSignalSpy given(&dlg, &TFnueva::documentoElegido);
     QStringList told;
     dlg.tell = [&](const QString &m) { told << m; };
     dlg.show();
@@ -518,16 +512,15 @@ void TestCounterDialogs::customerBox()
     dlg.chooseDocument("A");
     QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(dlg.isVisible(), chosen.isEmpty());
-    if (chosen.isEmpty()) {
-        QCOMPARE(c.sale.clienteId, 1);
-        QCOMPARE(c.sale.LetraActual, documentKindTable::defaultLetter());
+    QCOMPARE(given.size(), chosen.isEmpty() ? 0 : 1);
+    if (chosen.isEmpty())
         return;
-    }
-    QCOMPARE(c.sale.LetraActual, QString("A"));
+    QCOMPARE(given.last().at(0).toString(), QString("A"));
+    const Cliente cliente = given.last().at(1).value<Cliente>();
     QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT NOMBRES FROM CLIENTES WHERE ID = :id",
-                            {{":id", c.sale.clienteId}}).toString(), chosen);
+                            {{":id", cliente.id}}).toString(), chosen);
     QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = :id",
-                            {{":id", c.sale.clienteId}}).toString(), c.sale.ClienteActual);
+                            {{":id", cliente.id}}).toString(), cliente.apellidos);
 }
 
 void TestCounterDialogs::customerListIsReadByPages()
@@ -626,7 +619,7 @@ void TestCounterDialogs::manualAmountRefused()
 {
     QFETCH(QString, importe);
     Counter c;
-    const auto r = c.counter.addManual(QStringLiteral("VARIOS"), importe, 0);
+    const auto r = c.counter.AgregarManual(QStringLiteral("VARIOS"), importe, 0);
     QVERIFY(!r.added);
     QVERIFY(!r.message.isEmpty());
     QCOMPARE(c.sale.rowCount(), 0);

@@ -171,10 +171,6 @@ void TestData::charPaddingAndSpanishText()
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, :d)", {{":c", "779"}, {":d", text}});
     QCOMPARE(scalar(db, "SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO = :c", {{":c", "779"}}).toString(), text);
     QCOMPARE(scalar(db, "SELECT CODIGO FROM ARTICULOS WHERE CODIGO = '779'").toString().trimmed(), QString("779"));
-    QVERIFY(t.dm.Qart.byCode("779"));
-    QCOMPARE(t.dm.Qart.current()->codigo, QString("779"));
-    QCOMPARE(t.dm.Qart.current()->descripcion, text);
-    QVERIFY(!t.dm.Qart.byCode("77"));
     run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA) VALUES (0, 0, 'C')");
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE LETRA = 'C'").toInt(), 1);
 }

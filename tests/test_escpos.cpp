@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Options.h"
 #include "RadioGroup.h"
+#include "Articles.h"
 #include "SaleStore.h"
 #include "TFConfig_gral.h"
 #include "TestDatabase.h"
@@ -50,9 +51,10 @@ StoredDocument storeSale(Tdm &dm)
     run(dm.DB, QStringLiteral("INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, "
                               "ID_RUBRO) VALUES (10, '779', 'CAFÉ MOLIDO ÑANDÚ', 1250.50, 21, 1)"));
     OpenSale sale;
-    if (!dm.Qart.byCode(QStringLiteral("779")))
+    const auto article = articulos::porCodigo(dm.DB, QStringLiteral("779"));
+    if (!article)
         qFatal("article not stored");
-    sale.addLine(SaleLine::article(*dm.Qart.current(), Quantity::fromUnits(2 * Quantity::unit)));
+    sale.addLine(SaleLine::article(*article, Quantity::fromUnits(2 * Quantity::unit)));
     sale.addLine(SaleLine::manual(QStringLiteral("FIAMBRES"), Money::fromUnits(1555), 1));
     const Usuario operador{1, QStringLiteral("ADM"), QStringLiteral("ADMINISTRADOR")};
     return GuardarDocumento(dm.DB, sale, operador,

@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Copias.h"
 #include "IniFile.h"
+#include "Articles.h"
 #include "SaleStore.h"
 #include "Sql.h"
 #include "TFcopias.h"
@@ -413,7 +414,7 @@ void TestResilience::cutConnectionComesBackByItself()
     run(other.DB, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :a", {{":a", attachment}});
 
     // The next action works on a new attachment, and so does every one after it.
-    QVERIFY(dm.Qart.byCode("11"));
+    QVERIFY(articulos::porCodigo(dm.DB, "11"));
     QVERIFY(dm.isOpen());
     QVERIFY(scalar(dm.DB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE") != attachment);
     OpenSale sale;
@@ -464,7 +465,7 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
     QCOMPARE(sale.rowCount(), 4);
     QCOMPARE(sale.token(), token);
     // Still away: every action says so and the line is not told twice.
-    QVERIFY_THROWS_EXCEPTION(DbError, dm.Qart.byCode("11"));
+    QVERIFY_THROWS_EXCEPTION(DbError, articulos::porCodigo(dm.DB, "11"));
     QCOMPARE(lost.size(), 1);
 
     QVERIFY2(server.start(), qPrintable(server.log()));

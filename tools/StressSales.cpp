@@ -1,6 +1,6 @@
 #include "StressSales.h"
 
-#include "ArticleQuery.h"
+#include "Articles.h"
 #include "DbError.h"
 #include "OpenSale.h"
 #include "Sql.h"
@@ -97,24 +97,22 @@ void fill(OpenSale &sale, QRandomGenerator &random, const std::function<Articulo
 
 } // namespace
 
-void ringUp(ArticleQuery &articles, OpenSale &sale, QRandomGenerator &random)
+void ringUp(const QSqlDatabase &db, OpenSale &sale, QRandomGenerator &random)
 {
     fill(sale, random, [&](int article) {
-        if (!articles.byCode(codeOf(article)))
+        const auto found = articulos::porCodigo(db, codeOf(article));
+        if (!found)
             throw DbError(QStringLiteral("No se encuentra el artículo %1.").arg(codeOf(article)));
-        return *articles.current();
+        return *found;
     });
 }
 
-QList<Articulo> allArticles(ArticleQuery &articles)
+QList<Articulo> allArticles(const QSqlDatabase &db)
 {
     QList<Articulo> byId(kArticles);
-    articles.byDescription(QStringLiteral("ARTÍCULO DE PRUEBA %"));
-    for (int row = 0; row < articles.rowCount(); ++row) {
-        articles.setCurrentRow(row);
-        const Articulo *a = articles.current();
-        if (a->id >= 1 && a->id <= kArticles)
-            byId[a->id - 1] = *a;
+    for (const Articulo &a : articulos::porDescripcion(db, QStringLiteral("ARTÍCULO DE PRUEBA %"))) {
+        if (a.id >= 1 && a.id <= kArticles)
+            byId[a.id - 1] = a;
     }
     for (const Articulo &a : std::as_const(byId)) {
         if (a.id == 0)

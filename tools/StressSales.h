@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 
-class ArticleQuery;
 struct Articulo;
 class OpenSale;
 
@@ -26,10 +25,10 @@ void createDatabase(const QString &path);
 
 // Empties the sale and fills it with 1 to 30 lines, each article looked up by its code through
 // the counter's article query, as the barcode box does. Throws DbError.
-void ringUp(ArticleQuery &articles, OpenSale &sale, QRandomGenerator &random);
+void ringUp(const QSqlDatabase &db, OpenSale &sale, QRandomGenerator &random);
 // The same sales from the articles read once by description, as the price lookup lists them:
 // for ringing up many sales before a start without a lookup each. Throws DbError.
-QList<Articulo> allArticles(ArticleQuery &articles);
+QList<Articulo> allArticles(const QSqlDatabase &db);
 void ringUp(const QList<Articulo> &articles, OpenSale &sale, QRandomGenerator &random);
 
 // What a check of the database found; every count but documents should be 0.

@@ -45,7 +45,7 @@ int main(int argc, char **argv)
         // back and collide as often as they can.
         std::vector<std::unique_ptr<OpenSale>> rungUp;
         if (sales > 0) {
-            const QList<Articulo> articles = stress::allArticles(dm.Qart);
+            const QList<Articulo> articles = stress::allArticles(dm.DB);
             for (int i = 0; i < sales; ++i) {
                 rungUp.push_back(std::make_unique<OpenSale>());
                 stress::ringUp(articles, *rungUp.back(), random);
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         for (int i = 0; sales == 0 || i < sales; ++i) {
             OpenSale &sale = sales == 0 ? endless : *rungUp.at(i);
             if (sales == 0)
-                stress::ringUp(dm.Qart, sale, random);
+                stress::ringUp(dm.DB, sale, random);
             QElapsedTimer store;
             store.start();
             const StoredDocument doc = GuardarDocumento(dm.DB, sale, operador);

@@ -1,6 +1,6 @@
 #include "LineEdits.h"
 
-#include <QLineEdit>
+#include <QKeyEvent>
 
 void upperCaseAsTyped(QLineEdit *edit)
 {
@@ -9,4 +9,21 @@ void upperCaseAsTyped(QLineEdit *edit)
         edit->setText(text.toUpper());
         edit->setCursorPosition(pos);
     });
+}
+
+CodeEdit::CodeEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+}
+
+bool CodeEdit::event(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
+            emit entered();
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
 }

@@ -28,6 +28,11 @@ int RadioGroup::count() const
     return int(m_buttons->buttons().size());
 }
 
+QAbstractButton *RadioGroup::button(int index) const
+{
+    return m_buttons->button(index);
+}
+
 void RadioGroup::setItemIndex(int index)
 {
     if (index == itemIndex())

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 
+class QAbstractButton;
 class QButtonGroup;
 
 // A framed group of radio buttons laid out in columns, chosen by item index (-1: none).
@@ -17,6 +18,7 @@ public:
     int itemIndex() const;
     void setItemIndex(int index);
     int count() const;
+    QAbstractButton *button(int index) const;
 
 signals:
     void itemClicked(int index);

@@ -1,0 +1,121 @@
+#include "Articles.h"
+
+#include "Sql.h"
+
+namespace {
+
+const QString kColumns =
+    QStringLiteral("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS ");
+
+QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QString &param,
+                     const QString &value)
+{
+    return sql::inTransaction(db, [&] {
+        QList<Articulo> result;
+        QSqlQuery q = sql::prepare(db, kColumns + where);
+        q.bindValue(param, value);
+        sql::exec(q);
+        while (q.next()) {
+            Articulo a;
+            a.id = q.value(0).toInt();
+            a.codigo = q.value(1).toString().trimmed();
+            a.descripcion = q.value(2).toString();
+            a.precio = Money::fromDouble(q.value(3).toDouble());
+            a.iva = Rate::fromDouble(q.value(4).toDouble());
+            a.idRubro = q.value(5).toInt();
+            result.append(a);
+        }
+        return result;
+    });
+}
+
+} // namespace
+
+std::optional<Articulo> articulos::porCodigo(const QSqlDatabase &db, const QString &code)
+{
+    const QList<Articulo> found =
+        read(db, QStringLiteral("WHERE CODIGO = :cod"), QStringLiteral(":cod"), code);
+    return found.isEmpty() ? std::nullopt : std::optional(found.first());
+}
+
+QList<Articulo> articulos::porDescripcion(const QSqlDatabase &db, const QString &pattern)
+{
+    // The pattern is a whole description with a wildcard on each side: the parameter would
+    // otherwise take the column's length and refuse it.
+    return read(db,
+                QStringLiteral("WHERE DESCRIPCION LIKE CAST(:des AS VARCHAR(62)) "
+                               "ORDER BY DESCRIPCION, ID"),
+                QStringLiteral(":des"), pattern);
+}
+
+QByteArray articulos::foto(const QSqlDatabase &db, int articleId)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FOTO FROM ARTICULOS WHERE ID = :id"));
+        q.bindValue(QStringLiteral(":id"), articleId);
+        sql::exec(q);
+        return q.next() ? q.value(0).toByteArray() : QByteArray();
+    });
+}
+
+ArticleList::ArticleList(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void ArticleList::setArticles(QList<Articulo> articles)
+{
+    beginResetModel();
+    m_rows = std::move(articles);
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    endResetModel();
+    emit currentChanged();
+}
+
+void ArticleList::setCurrentRow(int row)
+{
+    if (row < 0 || row >= m_rows.size() || row == m_current)
+        return;
+    m_current = row;
+    emit currentChanged();
+}
+
+const Articulo *ArticleList::current() const
+{
+    return m_current >= 0 ? &m_rows.at(m_current) : nullptr;
+}
+
+int ArticleList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ArticleList::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ArticleList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const Articulo &a = m_rows.at(index.row());
+    switch (index.column()) {
+    case CODIGO: return a.codigo;
+    case DESCRIPCION: return a.descripcion;
+    case PRECIO_VTA: return a.precio.toString();
+    default: return {};
+    }
+}
+
+QVariant ArticleList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case CODIGO: return QStringLiteral("CODIGO");
+    case DESCRIPCION: return QStringLiteral("DESCRIPCION");
+    case PRECIO_VTA: return QStringLiteral("PRECIO_VTA");
+    default: return {};
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Login.h"
+#include "Cobro.h"
+#include "SaleStore.h"
+
+#include <functional>
+
+class OpenSale;
+
+// Prints a stored document; the program provides it (the counter does not know the printing).
+// Printing problems are the printer's to tell: the document is stored already.
+using ImprimirComprobante = std::function<void(int idf, const QString &letra)>;
+
+// Closes a sale: stores the open sale whole, remembers the document for printing it again,
+// empties the sale and prints when asked. A storing error throws DbError and leaves the sale
+// open as it was, so the cashier can try again.
+class Checkout
+{
+public:
+    // caja is the register's name every sale is stored with.
+    Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador, const QString &caja,
+             ImprimirComprobante imprimir);
+
+    const QString &caja() const { return m_caja; }
+    // Called after a sale paid wholly or partly in cash is stored, before printing: the program
+    // opens the cash drawer there.
+    std::function<void()> cobradoEnEfectivo;
+
+    // stored runs once the sale is stored and emptied, before printing.
+    StoredDocument cobrar(const Cobro &cobro, const std::function<void()> &stored = {});
+    // Prints the document stored last in this session again; false when none was stored yet.
+    bool reimprimir();
+    // Another database is in use: the last document is not one of it.
+    void olvidarUltimo() { m_ultimoIdf = 0; }
+
+private:
+    const QSqlDatabase &m_db;
+    OpenSale &m_sale;
+    const Usuario &m_operador;
+    const QString m_caja;
+    ImprimirComprobante m_imprimir;
+    int m_ultimoIdf = 0;
+    QString m_ultimaLetra;
+};

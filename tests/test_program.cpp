@@ -1,0 +1,427 @@
+#include "DbError.h"
+#include "DocumentKinds.h"
+#include "IniFile.h"
+#include "Programa.h"
+#include "TAboutBox.h"
+#include "RadioGroup.h"
+#include "TFMain.h"
+#include "TFcierre.h"
+#include "TFclave.h"
+#include "TFconfig.h"
+#include "TFentrar.h"
+#include "TFnueva.h"
+#include "TFventas.h"
+#include "TcobrarDlg.h"
+#include "TestDatabase.h"
+#include "ThermalPrinter.h"
+#include "WindowDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+void activate(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+QLineEdit *codigo(TFMain &w)
+{
+    return w.findChild<QLineEdit *>(QStringLiteral("Ecodigo"));
+}
+
+// A program on a fresh database of its own, its windows created, nobody logged in yet.
+struct Program
+{
+    // caja: the register's name in the settings file, none when empty.
+    explicit Program(const QString &caja = {})
+        : ini(TestDatabase::scratchFolder() + "/programa.ini")
+    {
+        QFile::remove(ini.path());
+        ini.setValue("Database", "Database", TestDatabase::freshFile());
+        ini.setValue("Inicio", "EsperaSplash", "0");
+        if (!caja.isEmpty())
+            ini.setValue("Config", "Caja", caja);
+        p.create();
+    }
+    IniFile ini;
+    Programa p{ini};
+};
+
+// Runs answer on the next modal dialog of type Dialog, as soon as it is up.
+template <class Dialog>
+void whenShown(std::function<void(Dialog &)> answer)
+{
+    QTimer::singleShot(10, [=] {
+        if (auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
+            answer(*d);
+        else
+            whenShown<Dialog>(answer);
+    });
+}
+
+} // namespace
+
+// The program's windows wired to each other: start, login, configuration, closing a sale.
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loginDialog_data();
+    void loginDialog();
+    void unreachableDatabaseStopsTheStart();
+    void configurationOnlyForAdministrators();
+    void configurationMenuOpensItsWindows_data();
+    void configurationMenuOpensItsWindows();
+    void pictureShowsTheAboutBox();
+    void firstPasswordMustBeChanged_data();
+    void firstPasswordMustBeChanged();
+    void f5OpensTheSalesReport();
+    void salesAndClosingsAreOfTheRegisterNamed();
+    void cashPaymentOpensTheDrawer_data();
+    void cashPaymentOpensTheDrawer();
+    void drawerMenuEntryForAdministrators_data();
+    void drawerMenuEntryForAdministrators();
+    void documentChosenAndSaleClosed();
+};
+
+void TestProgram::loginDialog_data()
+{
+    QTest::addColumn<QString>("typedName"); // appended to the proposed "ADM" after clearing
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("proposed values, Enter") << "" << "" << true;
+    QTest::newRow("lower case typed") << "adm" << "958" << true;
+    QTest::newRow("wrong password") << "adm" << "95" << false;
+    QTest::newRow("unknown user, empty password") << "nadie" << "" << false;
+}
+
+void TestProgram::loginDialog()
+{
+    QFETCH(QString, typedName);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    TestDatabase t;
+    TFentrar d(t.dm.DB, "ADM", "958");
+    activate(d);
+    if (!typedName.isEmpty() || !password.isEmpty()) {
+        d.En->clear();
+        QTest::keyClicks(d.En, typedName);
+        QCOMPARE(d.En->text(), typedName.toUpper());
+        d.Ecod->clear();
+        QTest::keyClicks(d.Ecod, password);
+    }
+    QTest::keyClick(d.En, Qt::Key_Return);
+    QCOMPARE(d.result() == QDialog::Accepted, accepted);
+    QCOMPARE(d.usuario().has_value(), accepted);
+    if (accepted)
+        QCOMPARE(d.usuario()->nombre, QString("ADM"));
+}
+
+void TestProgram::unreachableDatabaseStopsTheStart()
+{
+    IniFile ini(TestDatabase::scratchFolder() + "/unreachable.ini");
+    ini.setValue("Database", "Database", "127.0.0.1/3999:/no/existe/DATOS.GDB");
+    Programa p(ini);
+    try {
+        p.create();
+        QFAIL("the start should have stopped");
+    } catch (const DbError &e) {
+        QVERIFY(e.message().startsWith("No se pudo abrir la base de datos"));
+        QVERIFY(!e.databaseText().isEmpty());
+    }
+    QVERIFY(!p.FMain);
+}
+
+void TestProgram::configurationOnlyForAdministrators()
+{
+    Program program;
+    Programa &p = program.p;
+    activate(*p.FMain);
+    QString shown;
+    p.usuario = Usuario{2, "VEN", "VENDEDOR"};
+    windowdriver::answerNextBox("OK", &shown);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
+    QCOMPARE(shown, QString("Solo un usuario ADMINISTRADOR puede abrir la configuración."));
+    QVERIFY(!p.Fconfig->isVisible());
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    activate(*p.FMain);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
+    QVERIFY(p.Fconfig->isVisible());
+}
+
+void TestProgram::configurationMenuOpensItsWindows_data()
+{
+    // "&Lista de precios" opens the articles window, which is not part of the program yet.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("users") << "Btn_usuarios" << "Acceso al sistema";
+    QTest::newRow("options") << "Btn_generales" << "Opciones Generales";
+    QTest::newRow("company") << "Btn_empresa" << "Datos de la Empresa";
+    QTest::newRow("customers") << "Btn_clientes" << "Clientes";
+}
+
+void TestProgram::configurationMenuOpensItsWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    Program program;
+    Programa &p = program.p;
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    activate(*p.FMain);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
+    QVERIFY(p.Fconfig->isVisible());
+    QTest::mouseClick(p.Fconfig->findChild<QPushButton *>(button), Qt::LeftButton);
+    QWidget *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowTitle() == title)
+            shown = w;
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QVERIFY(!shown->isModal());
+    QVERIFY(p.Fconfig->isVisible());
+    shown->close();
+    QVERIFY(!shown->isVisible());
+}
+
+void TestProgram::pictureShowsTheAboutBox()
+{
+    Program program;
+    Programa &p = program.p;
+    activate(*p.FMain);
+    QTest::mouseClick(p.FMain->findChild<QPushButton *>("Image1"), Qt::LeftButton);
+    QVERIFY(p.AboutBox->isVisible());
+    QTest::mouseClick(p.AboutBox->OKButton, Qt::LeftButton);
+    QVERIFY(!p.AboutBox->isVisible());
+}
+
+void TestProgram::firstPasswordMustBeChanged_data()
+{
+    QTest::addColumn<QString>("password"); // typed at login
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("958, changed") << "958" << true << false;
+    QTest::newRow("958, change cancelled") << "958" << true << true;
+    QTest::newRow("another password") << "Caja.7" << false << false;
+}
+
+void TestProgram::firstPasswordMustBeChanged()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, asked);
+    QFETCH(bool, cancelled);
+    Program program;
+    Programa &p = program.p;
+    if (password != "958")
+        login::setPassword(p.dm.DB, 1, password);
+    QString proposedName;
+    QString proposedPassword = "unset";
+    whenShown<TFentrar>([=, &proposedName, &proposedPassword](TFentrar &d) {
+        proposedName = d.En->text();
+        proposedPassword = d.Ecod->text();
+        d.Ecod->setText(password);
+        d.BitBtn2->click();
+    });
+    bool wasAsked = false;
+    if (asked) {
+        whenShown<TFclave>([&, cancelled](TFclave &d) {
+            wasAsked = true;
+            if (cancelled) {
+                d.Btn_salir->click();
+                return;
+            }
+            // The same well-known password is not taken again.
+            d.Eclave->setText("958");
+            d.Erepetir->setText("958");
+            QTimer::singleShot(0, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->accept();
+            });
+            d.Btn_aceptar->click();
+            QVERIFY(d.isVisible());
+            d.Eclave->setText("Nueva.1");
+            d.Erepetir->setText("Nueva.1");
+            d.Btn_aceptar->click();
+        });
+    }
+    const bool started = p.start();
+    // A fresh settings file proposes the name and no password.
+    QCOMPARE(proposedName, QString("ADM"));
+    QCOMPARE(proposedPassword, QString());
+    QCOMPARE(wasAsked, asked);
+    QCOMPARE(started, !cancelled);
+    QCOMPARE(p.FMain->isVisible(), !cancelled);
+    QCOMPARE(login::check(p.dm.DB, "ADM", "958").has_value(), cancelled);
+    if (asked && !cancelled)
+        QVERIFY(login::check(p.dm.DB, "ADM", "Nueva.1"));
+}
+
+void TestProgram::f5OpensTheSalesReport()
+{
+    IniFile ini(TestDatabase::scratchFolder() + "/cierre.ini");
+    ini.setValue("Database", "Database", TestDatabase::freshFile());
+    Programa p(ini);
+    p.create();
+    activate(*p.FMain);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F5);
+    QVERIFY(p.Fventas->isVisible());
+    QVERIFY(!p.Fventas->isModal());
+    QCOMPARE(p.Fventas->windowTitle(), QString("Informe de ventas diarias"));
+    if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOTS"); !shots.isEmpty())
+        p.Fventas->grab().save(shots + "/f5.png");
+    p.Fventas->close();
+    p.FMain->findChild<QPushButton *>("Btn_cierreX")->click();
+    QVERIFY(p.Fventas->isVisible());
+}
+
+void TestProgram::documentChosenAndSaleClosed()
+{
+    Program program;
+    Programa &p = program.p;
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    testdb::addArticle(p.dm.DB, {10, "779", "LECHE ENTERA", 10.00, 21, 1, {}, {}});
+    activate(*p.FMain);
+    // F10: the letter chosen goes to the sale and its status text to the counter.
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F10);
+    QVERIFY(p.Fnueva->isVisible());
+    p.Fnueva->chooseDocument("A");
+    QCOMPARE(p.sale.letter(), QString("A"));
+    QCOMPARE(p.FMain->findChild<QLabel *>("labelEstado")->text(),
+             documentKindTable::find("A")->statusText);
+
+    activate(*p.FMain);
+    QTest::keyClicks(codigo(*p.FMain), "779");
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_Return);
+    QCOMPARE(p.sale.rowCount(), 1);
+    // Nothing stored yet: there is nothing to print again.
+    QString told;
+    windowdriver::answerNextBox("OK", &told);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(told, QString("Todavía no se guardó ningún comprobante en esta sesión."));
+
+    activate(*p.FMain);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
+    QVERIFY(p.cobrarDlg->isVisible());
+    p.cobrarDlg->Chk1->setChecked(false);
+    p.cobrarDlg->OKBtn->click();
+    QVERIFY(!p.cobrarDlg->isVisible());
+    QVERIFY(p.sale.isEmpty());
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT LETRA FROM DOCUMENTOS").toString().trimmed(),
+             QString("A"));
+}
+
+void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
+{
+    Program program(" caja9 ");
+    Programa &p = program.p;
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
+    p.cobrarDlg->Chk1->setChecked(false);
+    p.cobrarDlg->show();
+    p.cobrarDlg->OKBtn->click();
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT CAJA || '|' || PAGO_EFECTIVO FROM DOCUMENTOS")
+                 .toString(),
+             QString("CAJA9|15.50"));
+
+    activate(*p.FMain);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
+    QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
+    QVERIFY(p.Fcierre->isVisible());
+    QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA9 — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->pendiente().documentos, 1);
+    p.Fcierre->close();
+}
+
+namespace {
+
+// The ticket printer on the port listening, with a cash drawer.
+void drawerPrinterAt(Programa &p, const Listener &printer)
+{
+    TicketPrinterSettings s;
+    s.modo = TicketPrinterSettings::EscPosDirecta;
+    s.destino = printer.destination();
+    s.cajon = true;
+    p.options.setImpresoraTickets(s);
+}
+
+QAction *drawerEntry(TFMain &w)
+{
+    for (QAction *a : w.actions())
+        if (a->text() == QStringLiteral("Abrir cajón"))
+            return a;
+    qFatal("no drawer entry");
+}
+
+} // namespace
+
+void TestProgram::cashPaymentOpensTheDrawer_data()
+{
+    QTest::addColumn<int>("opcion");
+    QTest::addColumn<int>("pulses");
+    QTest::newRow("cash") << int(Payment::Contado) << 1;
+    QTest::newRow("card") << int(Payment::Tarjeta) << 0;
+    QTest::newRow("cash and card") << int(Payment::ContadoYTarjeta) << 1;
+}
+
+void TestProgram::cashPaymentOpensTheDrawer()
+{
+    QFETCH(int, opcion);
+    QFETCH(int, pulses);
+    Program program;
+    Programa &p = program.p;
+    Listener printer;
+    drawerPrinterAt(p, printer);
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    QVERIFY(p.sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 1)));
+    p.cobrarDlg->show();
+    p.cobrarDlg->Ropcionpago->button(opcion)->click();
+    p.cobrarDlg->Chk1->setChecked(false);
+    p.cobrarDlg->OKBtnClick();
+    QVERIFY(p.sale.isEmpty());
+    const Printout out = decode(printer.take(pulses ? 30000 : 300));
+    QCOMPARE(out.pulses, pulses);
+    QVERIFY(out.lines.isEmpty());
+}
+
+void TestProgram::drawerMenuEntryForAdministrators_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("administrator") << "ADMINISTRADOR" << true;
+    QTest::newRow("seller") << "VENDEDOR" << false;
+}
+
+void TestProgram::drawerMenuEntryForAdministrators()
+{
+    QFETCH(QString, tipo);
+    QFETCH(bool, opens);
+    Program program;
+    Programa &p = program.p;
+    Listener printer;
+    drawerPrinterAt(p, printer);
+    QAction *entry = drawerEntry(*p.FMain);
+    QVERIFY(!entry->isVisible());
+    p.usuario = Usuario{2, "ANA", tipo};
+    p.FMain->setAdministrador(p.usuario.esAdministrador());
+    QCOMPARE(entry->isVisible(), opens);
+    QCOMPARE(entry->isEnabled(), opens);
+    entry->trigger(); // a disabled entry does nothing
+    QCOMPARE(decode(printer.take(opens ? 30000 : 300)).pulses, opens ? 1 : 0);
+    // Nor does a request that reaches the program some other way while a seller is logged in.
+    emit p.FMain->drawerRequested();
+    QCOMPARE(decode(printer.take(opens ? 30000 : 300)).pulses, opens ? 1 : 0);
+}
+
+QTEST_MAIN(TestProgram)
+#include "test_program.moc"
