@@ -9,6 +9,11 @@
 
 // .xlsx, .ods and .docx are zip archives of XML, read as streams. What their readers share.
 
+// The largest sheet the office programs make: a cell past these is not from a sound file, and a
+// few bytes repeating a row or a cell that far must not fill the memory or take hours.
+inline constexpr int kMaxColumns = 16'384;
+inline constexpr qint64 kMaxRows = 1'048'576;
+
 // One member of the archive, open for streaming. The archive handle belongs to the reader.
 class ZipMember : public QIODevice
 {
@@ -96,13 +101,15 @@ protected:
         return false;
     }
 
-    // Starts streaming a member of the archive.
+    // Starts streaming a member of the archive. The reason an earlier one was missing is
+    // forgotten: the book's optional members (shared strings, styles) may well be missing.
     bool openXml(const QString &name)
     {
         if (!m_member.openMember(name)) {
             m_error = QStringLiteral("Falta %1 dentro del archivo: está dañado.").arg(name);
             return false;
         }
+        m_error.clear();
         m_xml.setDevice(&m_member);
         return true;
     }

@@ -6,17 +6,22 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 // .xlsx and .ods: the sheet is read as a stream, only the row being read is held.
 namespace {
 
-// Column letters of a cell reference ("AB12") as a 0-based index.
+// Column letters of a cell reference ("AB12") as a 0-based index; -1 for none or past the last.
 int columnOf(QStringView ref)
 {
     int c = 0;
     for (QChar ch : ref) {
-        if (!ch.isLetter())
+        const char16_t letter = ch.toUpper().unicode();
+        if (letter < u'A' || letter > u'Z')
             break;
-        c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
+        c = c * 26 + (letter - u'A' + 1);
+        if (c > kMaxColumns)
+            return -1;
     }
     return c - 1;
 }
@@ -44,6 +49,12 @@ private:
     QByteArray m_text;
     QList<qsizetype> m_starts;
 };
+// A sheet's day number as a date; past 9999-12-31, the last day a sheet shows, no date.
+QDate dateOf(double serial)
+{
+    constexpr double kLastDay = 2'958'465;
+    return qAbs(serial) <= kLastDay ? QDate(1899, 12, 30).addDays(qint64(serial)) : QDate();
+}
 
 class XlsxReader : public ZipReader
 {
@@ -182,7 +193,7 @@ private:
                 else
                     m_xml.skipCurrentElement(); // a formula: its cached value <v> is what is used
             }
-            if (col < 0 || col > 16383)
+            if (col < 0 || col >= kMaxColumns)
                 continue;
             QVariant value;
             if (type == QLatin1String("s"))
@@ -194,7 +205,7 @@ private:
             else if (type == QLatin1String("b"))
                 value = v == QLatin1String("1");
             else if (!v.isEmpty() && m_dateStyles.value(a.value(QLatin1String("s")).toInt()))
-                value = QDate(1899, 12, 30).addDays(qint64(v.toDouble()));
+                value = dateOf(v.toDouble());
             else if (!v.isEmpty())
                 value = v.toDouble();
             if (row.size() <= col)
@@ -273,8 +284,13 @@ public:
                     m_row += repeated - 1;
                     continue;
                 }
+                if (m_row + repeated - 1 > kMaxRows) {
+                    m_error = QStringLiteral("Fila %1: la hoja pasa de %2 filas; el archivo está "
+                                             "dañado.").arg(m_row).arg(kMaxRows);
+                    return false;
+                }
                 m_last = row;
-                m_repeat = qMin(repeated - 1, 1'000'000);
+                m_repeat = repeated - 1;
                 return true;
             }
         }
@@ -309,13 +325,13 @@ private:
             if (!value.isValid() && !paragraphs.isEmpty())
                 value = paragraphs.join(u'\n');
             // Empty cells repeated to the sheet's edge are not expanded.
-            if (value.isValid()) {
-                const int count = qMin(repeated, 1024);
+            if (value.isValid() && col < kMaxColumns) {
+                const int count = std::min({repeated, 1024, kMaxColumns - col});
                 row.resize(col + count);
                 for (int k = 0; k < count; ++k)
                     row[col + k] = value;
             }
-            col += repeated;
+            col = int(qMin<qint64>(qint64(col) + repeated, kMaxColumns));
         }
     }
 

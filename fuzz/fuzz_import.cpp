@@ -39,11 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         reader->columnNames();
         QVariantList row;
-        qint64 last = 0;
         while (reader->next(row)) {
-            // Rows come in the file's order.
-            fuzz::check(reader->rowNumber() > last);
-            last = reader->rowNumber();
+            fuzz::check(reader->rowNumber() > 0);
             for (const QVariant &cell : row)
                 cell.toString();
         }

@@ -145,8 +145,9 @@ QJsonObject objectToJson(const ReportObject &obj)
         if (obj.wordWrap)
             o["wordWrap"] = true;
     }
+    // "#rrggbb", or "#aarrggbb" for a see-through shade.
     if (obj.fill.isValid())
-        o["fill"] = obj.fill.name();
+        o["fill"] = obj.fill.name(obj.fill.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb);
     if (obj.frameWidth > 0)
         o["frame"] = obj.frameWidth;
     if (obj.cornerRadius > 0)
@@ -159,22 +160,38 @@ ReportObject objectFromJson(const QJsonObject &o)
     ReportObject obj;
     obj.kind = valueOf(kindNames, o.value("kind").toString(), "kind");
     obj.rect = rectFromJson(o.value("rect"));
-    obj.text = o.value("text").toString();
-    obj.dataset = o.value("dataset").toString();
-    obj.field = o.value("field").toString();
-    obj.picture = o.value("picture").toString();
-    if (o.contains("font"))
-        obj.font = fontFromJson(o.value("font").toObject());
-    obj.alignment = valueOf(horizontalNames, o.value("align").toString("left"), "align")
-                    | valueOf(verticalNames, o.value("valign").toString("center"), "valign");
-    obj.wordWrap = o.value("wordWrap").toBool();
+    // Only what objectToJson writes for the kind is read, so a design read and written again
+    // is the same design.
+    switch (obj.kind) {
+    case ObjectKind::Text:
+        obj.text = o.value("text").toString();
+        break;
+    case ObjectKind::DataField:
+        obj.dataset = o.value("dataset").toString();
+        obj.field = o.value("field").toString();
+        break;
+    case ObjectKind::Picture:
+        obj.picture = o.value("picture").toString();
+        break;
+    case ObjectKind::Rectangle:
+    case ObjectKind::Line:
+        break;
+    }
+    if (obj.isTextual()) {
+        if (o.contains("font"))
+            obj.font = fontFromJson(o.value("font").toObject());
+        obj.alignment = valueOf(horizontalNames, o.value("align").toString("left"), "align")
+                        | valueOf(verticalNames, o.value("valign").toString("center"), "valign");
+        obj.wordWrap = o.value("wordWrap").toBool();
+    }
     if (o.contains("fill")) {
         obj.fill = QColor::fromString(o.value("fill").toString());
         if (!obj.fill.isValid())
             throw FormatError(QStringLiteral("un color no válido"));
     }
-    obj.frameWidth = o.value("frame").toDouble();
-    obj.cornerRadius = o.value("radius").toDouble();
+    // No frame and no rounding are both 0.
+    obj.frameWidth = qMax(0.0, o.value("frame").toDouble());
+    obj.cornerRadius = qMax(0.0, o.value("radius").toDouble());
     return obj;
 }
 

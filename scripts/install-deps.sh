@@ -17,6 +17,7 @@ build_pkgs=(
 test_pkgs=(
     firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric
     xvfb xauth libbenchmark-dev
+    clang libclang-rt-dev
 )
 
 pkgs=("${build_pkgs[@]}")

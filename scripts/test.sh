@@ -7,6 +7,10 @@ scripts/install-deps.sh --tests
 scripts/test-services.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
+# The fuzz targets (tools/fuzz.sh runs them) are only built here, so that they keep compiling.
+cmake -S . -B build-fuzz -G Ninja -DTARVO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz --target fuzzers
 cd build
 # The server started above, with the password install-deps.sh preseeded.
 export TARVO_TEST_SERVER_PASSWORD=masterkey

@@ -74,14 +74,21 @@ QString escaped(const QString &s)
 
 } // namespace
 
-void writeDocx(const QString &path, const QList<Rows> &tables)
+void writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &members)
 {
     QFile::remove(path);
     zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zip)
         qFatal("cannot create %s", qPrintable(path));
-    add(zip, QStringLiteral("[Content_Types].xml"),
-        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)");
+    for (const auto &[name, bytes] : members)
+        add(zip, name, bytes);
+    if (zipClose(zip, nullptr) != ZIP_OK)
+        qFatal("cannot close %s", qPrintable(path));
+}
+
+void writeDocx(const QString &path, const QList<Rows> &tables)
+{
+    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
     QString body = QStringLiteral("<w:p><w:r><w:t>Lista de precios</w:t></w:r></w:p>");
     for (const Rows &rows : tables) {
         body += QStringLiteral("<w:tbl>");
@@ -94,13 +101,13 @@ void writeDocx(const QString &path, const QList<Rows> &tables)
         }
         body += QStringLiteral("</w:tbl><w:p/>");
     }
-    add(zip, QStringLiteral("word/document.xml"),
-        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\""
-                        "http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>")
-         + body + QStringLiteral("</w:body></w:document>"))
-            .toUtf8());
-    if (zipClose(zip, nullptr) != ZIP_OK)
-        qFatal("cannot close %s", qPrintable(path));
+    const QByteArray document
+        = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\""
+                          "http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>")
+           + body + QStringLiteral("</w:body></w:document>"))
+              .toUtf8();
+    writeZip(path, {{QStringLiteral("[Content_Types].xml"), types},
+                    {QStringLiteral("word/document.xml"), document}});
 }
 
 } // namespace fixtures

@@ -20,6 +20,8 @@ void writeText(const QString &path, const QByteArray &bytes);
 void writeXlsx(const QString &path, const Rows &rows, const QString &sheet = QStringLiteral("Lista"));
 // Through gnumeric's ssconvert, from an .xlsx of the same rows.
 void convertXlsx(const QString &xlsx, const QString &target);
+// A zip archive of the given members, in that order.
+void writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &members);
 // A Word document with one table per list of rows (none for an empty list).
 void writeDocx(const QString &path, const QList<Rows> &tables);
 

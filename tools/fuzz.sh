@@ -34,7 +34,7 @@ for name in "${targets[@]}"; do
         failed+=("$name")
         grep -A 30 -m 1 -E "^==[0-9]+==|ERROR|runtime error" "$log" || tail -n 30 "$log"
     fi
-    grep -E "^#[0-9]+ +(DONE|NEW|REDUCE|pulse)" "$log" | tail -n 1 || true
+    grep -E "^#[0-9]+[[:space:]]+(DONE|NEW|REDUCE|pulse)" "$log" | tail -n 1 || true
     grep -E "^stat::(number_of_executed_units|average_exec_per_sec)" "$log" || true
 done
 if [ ${#failed[@]} -gt 0 ]; then
