@@ -8,7 +8,6 @@
 #include "Sql.h"
 #include "TestDatabase.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -134,12 +133,3 @@ BENCHMARK_CAPTURE(BM_Import, csv, ImportReader::Kind::Csv, "csv")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_Import, xlsx, ImportReader::Kind::Xlsx, "xlsx")->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,6 +2,7 @@
 #include "ReportPreview.h"
 #include "SalesChart.h"
 #include "SalesFixture.h"
+#include "SalesPages.h"
 #include "TFventas.h"
 #include "TestDatabase.h"
 
@@ -122,6 +123,7 @@ private slots:
     void exportsFromThePreview();
     void firstPageWhileCountingThenClosed();
     void countArrivesInThePreview();
+    void previewOfALostDatabase();
 };
 
 void TestSalesWindow::boxesFollowTheChoice()
@@ -348,6 +350,22 @@ void TestSalesWindow::countArrivesInThePreview()
     QCOMPARE(shown.total, l.whole->total);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     QVERIFY(!countConnectionOpen());
+}
+
+void TestSalesWindow::previewOfALostDatabase()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    const SalesReport report(t.dm.DB);
+    const auto pages = salesPageSource(report, *report.open(requestFor(SalesSelection::Date),
+                                                            nullptr),
+                                       QImage(), nullptr);
+    QVERIFY(pages);
+    t.dm.close();
+    // Gone while the preview is open: the page is still shown, saying why.
+    ReportPreview preview(*pages);
+    preview.show();
+    QVERIFY(!preview.grab().isNull());
 }
 
 QTEST_MAIN(TestSalesWindow)
