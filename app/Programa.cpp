@@ -34,7 +34,7 @@
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
-    , options(ini.path())
+    , options(ini)
 {
 }
 
@@ -64,10 +64,8 @@ void Programa::create()
     Fventas = new reports::TFventas(dm.DB, FMain);
     help = new HelpWindow(FMain);
     wire();
-    // Loading runs the style and view handlers, so it comes after the wiring.
-    QString error;
-    if (!options.load(&error))
-        QMessageBox::warning(nullptr, appTitle(), QStringLiteral("No se pudieron leer las opciones: %1").arg(error));
+    // Reading runs the style and view handlers, so it comes after the wiring.
+    options.read();
     FMain->vistaPorDefecto = options.vista();
 }
 
@@ -116,11 +114,11 @@ void Programa::wire()
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });
     connect(&options, &Options::viewChosen, FMain, [this](int index) {
-        if (index == 0)
+        if (index == Options::VistaFotos)
             FMain->BtnFotosClick();
-        else if (index == 1)
+        else if (index == Options::VistaTactil)
             FMain->btnTouch1Click();
-        else if (index == 2)
+        else if (index == Options::VistaLogo)
             FMain->showLogoView();
     });
     connect(&options, &Options::changed, FMain, [this] { FMain->vistaPorDefecto = options.vista(); });
@@ -159,14 +157,12 @@ void Programa::print(int idf, const QString &letra)
 bool Programa::start()
 {
     TForm1 splash;
-    splash.hold(ini.intValue(QStringLiteral("Inicio"), QStringLiteral("EsperaSplash"), 5, 0, 30) * 1000);
+    splash.hold(ini.intValue(TForm1::kEspera) * 1000);
     splash.close();
     if (terminationRequested())
         return false;
 
-    // A password is proposed only when the settings file names one.
-    TFentrar login(dm.DB, ini.value(QStringLiteral("Login"), QStringLiteral("Usuario"), QStringLiteral("ADM")),
-                   ini.value(QStringLiteral("Login"), QStringLiteral("Clave"), QString()));
+    TFentrar login(dm.DB, ini.value(login::kUsuarioPropuesto), ini.value(login::kClavePropuesta));
     connect(&login, &TFentrar::helpRequested, help, &HelpWindow::showTopic);
     if (login.exec() != QDialog::Accepted || !login.usuario())
         return false;
