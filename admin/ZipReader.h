@@ -96,6 +96,18 @@ protected:
         return false;
     }
 
+    // Opens the archive (start) and starts streaming its one member the reader needs first.
+    bool startWith(const QString &what, const QString &member, QString *error)
+    {
+        if (!start(what, member, error))
+            return false;
+        if (!openXml(member)) {
+            *error = m_error;
+            return false;
+        }
+        return true;
+    }
+
     // Starts streaming a member of the archive.
     bool openXml(const QString &name)
     {
