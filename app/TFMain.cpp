@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DbError.h"
+#include "Fonts.h"
 #include "Messages.h"
 #include "QuitOnSignal.h"
 #include "Tdm.h"
@@ -34,14 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont makeFont(const QString &family, int pixels, bool bold = false)
-{
-    QFont f(family);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 QPushButton *commandButton(const QString &name, const QString &caption, const QString &hint)
 {

@@ -2,6 +2,7 @@
 
 #include "CounterPanel.h"
 #include "DbError.h"
+#include "Fonts.h"
 #include "LineEdits.h"
 #include "Messages.h"
 #include "SaleCounter.h"
@@ -23,14 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont pixelFont(const QFont &base, int pixels, bool bold = false)
-{
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 QGroupBox *radioGroup(const QString &title, const QStringList &items, QButtonGroup *&group,
                       QWidget *owner)
@@ -61,7 +54,7 @@ ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &pan
     EditCodigo = new QLineEdit(this);
     EditCodigo->setObjectName(QStringLiteral("EditCodigo"));
     EditCodigo->setMaxLength(SaleCounter::kMaxCodeLength);
-    EditCodigo->setFont(pixelFont(font(), 29));
+    EditCodigo->setFont(makeFont(font(), 29));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
