@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace reports {
@@ -19,20 +20,28 @@ namespace {
 
 const QString kPeriod = QStringLiteral("D.FECHA BETWEEN :DESDE AND :HASTA");
 
-// The selection's condition and its one parameter.
-QString conditionOf(SalesSelection selection)
+// What a selection asks of each line, and the data set and template its listing prints with.
+struct Selection
 {
-    switch (selection) {
-    case SalesSelection::Date:
-        return QStringLiteral("D.FECHA = :FEC1");
-    case SalesSelection::Operator:
-        return QStringLiteral("U.NOMBRE = :OPE");
-    case SalesSelection::Category:
-        return QStringLiteral("L.IDRUB = :RUB");
-    case SalesSelection::Letter:
-        return QStringLiteral("D.LETRA = :LETRA");
-    }
-    return {};
+    QString condition;
+    QString parameter; // the condition's one parameter
+    QString set;
+    QString templateName;
+};
+
+const Selection &selectionOf(SalesSelection selection)
+{
+    static const std::array<Selection, 4> kSelections{{
+        {QStringLiteral("D.FECHA = :FEC1"), QStringLiteral(":FEC1"),
+         QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas")},
+        {QStringLiteral("U.NOMBRE = :OPE"), QStringLiteral(":OPE"),
+         QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas2")},
+        {QStringLiteral("L.IDRUB = :RUB"), QStringLiteral(":RUB"),
+         QStringLiteral("frxVentasRubros"), QStringLiteral("frxVentasRub")},
+        {QStringLiteral("D.LETRA = :LETRA"), QStringLiteral(":LETRA"),
+         QStringLiteral("frxVentasLETRADOC"), QStringLiteral("frxVentas4")},
+    }};
+    return kSelections[size_t(selection)];
 }
 
 } // namespace
@@ -42,8 +51,8 @@ QString conditionsOf(const SalesRequest &r)
     if (r.period && r.selection == SalesSelection::Date)
         return kPeriod;
     if (r.period)
-        return conditionOf(r.selection) + QStringLiteral(" AND ") + kPeriod;
-    return conditionOf(r.selection);
+        return selectionOf(r.selection).condition + QStringLiteral(" AND ") + kPeriod;
+    return selectionOf(r.selection).condition;
 }
 
 QString documentConditionsOf(const SalesRequest &r)
@@ -68,21 +77,9 @@ QString documentConditionsOf(const SalesRequest &r)
 void bindSelection(QSqlQuery &q, const SalesListing &listing)
 {
     const SalesRequest &r = listing.request;
-    switch (r.selection) {
-    case SalesSelection::Date:
-        if (!r.period)
-            q.bindValue(QStringLiteral(":FEC1"), listing.key);
-        break;
-    case SalesSelection::Operator:
-        q.bindValue(QStringLiteral(":OPE"), listing.key);
-        break;
-    case SalesSelection::Category:
-        q.bindValue(QStringLiteral(":RUB"), listing.key);
-        break;
-    case SalesSelection::Letter:
-        q.bindValue(QStringLiteral(":LETRA"), listing.key);
-        break;
-    }
+    // A period replaces the day of a date listing.
+    if (!(r.period && r.selection == SalesSelection::Date))
+        q.bindValue(selectionOf(r.selection).parameter, listing.key);
     if (r.period) {
         q.bindValue(QStringLiteral(":DESDE"), r.from);
         q.bindValue(QStringLiteral(":HASTA"), r.to);
@@ -121,9 +118,6 @@ using namespace salessql;
 
 namespace {
 
-const QString kLinesSet = QStringLiteral("frxVentasDiarias");
-const QString kCategorySet = QStringLiteral("frxVentasRubros");
-const QString kLetterSet = QStringLiteral("frxVentasLETRADOC");
 const QString kCompanySet = QStringLiteral("frxEMPRESA");
 const QStringList kColumnNames{
     QStringLiteral("NUMERO"),   QStringLiteral("FECHA"),       QStringLiteral("HORA"),
@@ -134,20 +128,6 @@ const QStringList kColumnNames{
 const QStringList kCompanyColumns{
     QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
     QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
-
-QString setNameOf(SalesSelection selection)
-{
-    switch (selection) {
-    case SalesSelection::Category:
-        return kCategorySet;
-    case SalesSelection::Letter:
-        return kLetterSet;
-    case SalesSelection::Date:
-    case SalesSelection::Operator:
-        break;
-    }
-    return kLinesSet;
-}
 
 QStringList namesOf(const QSqlDatabase &db, const QString &statement)
 {
@@ -243,17 +223,7 @@ QList<SalesHeading> salesHeadings(SalesSelection selection)
 
 QString salesTemplateName(SalesSelection selection)
 {
-    switch (selection) {
-    case SalesSelection::Operator:
-        return QStringLiteral("frxventas2");
-    case SalesSelection::Category:
-        return QStringLiteral("frxVentasRub");
-    case SalesSelection::Letter:
-        return QStringLiteral("frxVentas4");
-    case SalesSelection::Date:
-        break;
-    }
-    return QStringLiteral("frxventas");
+    return selectionOf(selection).templateName;
 }
 
 SalesReport::SalesReport(QSqlDatabase db)
@@ -294,7 +264,7 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
     SalesListing listing;
     listing.request = request;
     listing.printed = today;
-    listing.lines = DataSet{setNameOf(request.selection), kColumnNames, {}, {}};
+    listing.lines = DataSet{selectionOf(request.selection).set, kColumnNames, {}, {}};
     listing.company = DataSet{kCompanySet, kCompanyColumns, {}, {}};
     const QString typed = request.text.trimmed();
     QString letter;

@@ -1,18 +1,15 @@
 #include "DocumentFixture.h"
 #include "DocumentPrinter.h"
 #include "PdfText.h"
+#include "PrintFixture.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
 #include "SaleDocument.h"
 #include "Sql.h"
 #include "Templates.h"
 #include "TestDatabase.h"
-#include "TicketDesigner.h"
 
 #include <QAction>
-#include <QGraphicsView>
-#include <QLineEdit>
-#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,19 +22,10 @@
 
 using namespace reports;
 using namespace documentfixture;
+using namespace printfixture;
 using testdb::run;
 
 namespace {
-
-// Presses the left button at from, moves with it held to to, and lets go.
-void drag(QWidget *widget, QPoint from, QPoint to)
-{
-    QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-}
 
 // Whether the first page of a PDF has that size in millimetres, give or take the rounding to
 // whole points that pdfinfo shows.
@@ -50,43 +38,16 @@ bool pdfPageIs(const QString &path, QSizeF mm)
            && qAbs(m.captured(2).toDouble() - mm.height() * pointsPerMm) < 1;
 }
 
-QString scratchPdf(const QString &name)
+// How many rows of the table belong to the document.
+int rowsOf(const QSqlDatabase &db, const QString &table, const QString &column, int idf)
 {
-    const QString path = QDir(TestDatabase::scratchFolder()).filePath(name + ".pdf");
-    QFile::remove(path);
-    return path;
-}
-
-// Hooks that write whatever would be printed or previewed into a PDF file.
-PrintHooks pdfHooks(const QString &path, int *dialogs = nullptr, int *previews = nullptr)
-{
-    PrintHooks hooks;
-    hooks.printDialog = [=](QPrinter &printer, QWidget *) {
-        if (dialogs)
-            ++*dialogs;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return true;
-    };
-    hooks.preview = [=](const PreparedReport &report, QWidget *) {
-        if (previews)
-            ++*previews;
-        QCOMPARE(writePdf(report, path), QString());
-    };
-    return hooks;
-}
-
-int count(const QSqlDatabase &db, const QString &statement, int idf)
-{
-    QSqlQuery q = sql::prepare(db, statement);
-    q.bindValue(":N", idf);
-    sql::exec(q);
-    q.next();
-    return q.value(0).toInt();
+    const QString statement = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :N");
+    return testdb::scalar(db, statement.arg(table, column), {{QStringLiteral(":N"), idf}}).toInt();
 }
 
 } // namespace
 
+// Printing stored documents: on the ticket printer, in the preview, and when printing fails.
 class TestReports : public QObject
 {
     Q_OBJECT
@@ -107,10 +68,6 @@ private slots:
     void printerProblemsKeepTheSale();
     void noPrinterInstalled();
     void previewNavigatesAndExports();
-    void redesignedTicketPrintsAndSurvivesRestart();
-    void insertedFieldPrints();
-    void unreadableSavedTicketFallsBack();
-    void cleanup();
 };
 
 void TestReports::initTestCase()
@@ -328,8 +285,8 @@ void TestReports::printerProblemsKeepTheSale()
     QVERIFY2(result.error.contains(message), qPrintable(result.error));
     if (outcome == PrintOutcome::Failed)
         QVERIFY(result.error.endsWith("La venta quedó guardada."));
-    QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE IDF = :N", idf), 1);
-    QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :N", idf), 3);
+    QCOMPARE(rowsOf(t.dm.DB, "DOCUMENTOS", "IDF", idf), 1);
+    QCOMPARE(rowsOf(t.dm.DB, "DETALLE_DOC", "IDFAC", idf), 3);
 }
 
 void TestReports::noPrinterInstalled()
@@ -358,7 +315,7 @@ void TestReports::noPrinterInstalled()
     QCOMPARE(result.error, QStringLiteral("No hay ninguna impresora instalada: el ticket no se "
                                           "imprimió. La venta quedó guardada."));
     QCOMPARE(dialogs, 0);
-    QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :N", idf), 3);
+    QCOMPARE(rowsOf(t.dm.DB, "DETALLE_DOC", "IDFAC", idf), 3);
 }
 
 void TestReports::previewNavigatesAndExports()
@@ -387,106 +344,6 @@ void TestReports::previewNavigatesAndExports()
     QCOMPARE(preview.exportPdf(pdf), QString());
     QCOMPARE(pdfText(pdf).count("Nº Ticket:"), 3);
     QVERIFY(!preview.exportPdf("/no/existe/x.pdf").isEmpty());
-}
-
-void TestReports::redesignedTicketPrintsAndSurvivesRestart()
-{
-    TestDatabase t;
-    const int idf = storeSample(t.dm.DB, "C");
-    auto printTicket = [&](const QString &name) {
-        const QString pdf = scratchPdf(name);
-        const PrintResult r = ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf));
-        return r.outcome == PrintOutcome::Printed ? pdfText(pdf) : r.error;
-    };
-
-    TicketDesigner designer(builtInTicket());
-    designer.resize(1000, 900);
-    designer.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&designer));
-    QWidget *viewport = designer.view()->viewport();
-
-    // Drag "Nº Ticket:" 10 mm to the left, then narrow it by 5 mm with its corner handle.
-    const ObjectRef caption = findObject(designer.editor().layout(), "Nº Ticket:");
-    const QRectF before = designer.editor().object(caption)->rect;
-    const double px = TicketDesigner::kPixelsPerMm;
-    QPoint from = designer.viewportRect(caption).center();
-    drag(viewport, from, from - QPoint(int(10 * px), 0));
-    QCOMPARE(designer.selection(), caption);
-    QCOMPARE(designer.editor().object(caption)->rect, before.translated(-10, 0));
-    from = designer.viewportRect(caption).bottomRight() - QPoint(2, 2);
-    drag(viewport, from, from - QPoint(int(5 * px), 0));
-    QCOMPARE(designer.editor().object(caption)->rect.width(), before.width() - 5);
-
-    // Retype the total's caption in the property box.
-    const ObjectRef total = findObject(designer.editor().layout(), "TOTAL");
-    designer.select(total);
-    auto *text = designer.findChild<QLineEdit *>("texto");
-    text->selectAll();
-    QTest::keyClicks(text, "TOTAL A PAGAR");
-    QTest::keyClick(text, Qt::Key_Return);
-    QCOMPARE(designer.editor().object(total)->text, QStringLiteral("TOTAL A PAGAR"));
-    QVERIFY(designer.save());
-    QVERIFY(QFile::exists(savedTicketPath()));
-
-    QVERIFY(printTicket("redesigned").contains("TOTAL A PAGAR"));
-
-    // A restart reads the saved design back.
-    const auto reloaded = documentTemplate(kTicketTemplate, nullptr);
-    QVERIFY(reloaded);
-    QCOMPARE(*reloaded, designer.editor().layout());
-    QCOMPARE(reloaded->bands[caption.band].objects[caption.object].rect.x(), before.x() - 10);
-
-    // Back to the built-in design: the file goes, the ticket prints as shipped.
-    designer.restoreBuiltIn();
-    QVERIFY(designer.save());
-    QVERIFY(!QFile::exists(savedTicketPath()));
-    const QString shipped = printTicket("shipped");
-    QVERIFY2(shipped.contains("TOTAL") && !shipped.contains("TOTAL A PAGAR"), qPrintable(shipped));
-}
-
-void TestReports::insertedFieldPrints()
-{
-    TestDatabase t;
-    const int idf = storeSample(t.dm.DB, "C");
-    TicketDesigner designer(builtInTicket());
-    designer.select(findObject(designer.editor().layout(), "[frxEMPRESA.DIRECCION]"));
-    auto *fields = designer.findChild<QTreeWidget *>("campos");
-    const auto found = fields->findItems("NUMDOC", Qt::MatchRecursive);
-    const auto customer = std::find_if(found.begin(), found.end(), [](QTreeWidgetItem *i) {
-        return i->parent() && i->parent()->text(0) == kCustomerSet;
-    });
-    QVERIFY(customer != found.end());
-    fields->setCurrentItem(*customer);
-    designer.insertChosenField();
-    const ObjectRef inserted = designer.selection();
-    QCOMPARE(inserted.band, 1); // the page header, where the chosen object was
-    QCOMPARE(designer.editor().object(inserted)->displayText(), "[frxDBDataset2.NUMDOC]");
-    QVERIFY(designer.save());
-
-    const QString pdf = scratchPdf("inserted");
-    QCOMPARE(ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf)).outcome,
-             PrintOutcome::Printed);
-    QVERIFY(pdfText(pdf).contains("20123456"));
-}
-
-void TestReports::unreadableSavedTicketFallsBack()
-{
-    TestDatabase t;
-    const int idf = storeSample(t.dm.DB, "C");
-    QFile file(savedTicketPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{ \"bands\": [");
-    file.close();
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("El diseño no es un documento JSON"));
-    const QString pdf = scratchPdf("fallback");
-    QCOMPARE(ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf)).outcome,
-             PrintOutcome::Printed);
-    QVERIFY(pdfText(pdf).contains("3950,99"));
-}
-
-void TestReports::cleanup()
-{
-    QFile::remove(savedTicketPath());
 }
 
 QTEST_MAIN(TestReports)

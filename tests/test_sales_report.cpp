@@ -33,15 +33,6 @@ QStringList column(const SalesListing &l, SalesColumn c)
     return out;
 }
 
-// The rows as they print: number and description.
-QStringList shown(const SalesRows &rows)
-{
-    QStringList out;
-    for (const QList<FieldValue> &row : rows)
-        out << formatValue(row[ColNumero]) + u' ' + formatValue(row[ColDescripcion]);
-    return out;
-}
-
 Money cents(const char *text)
 {
     return *Money::parse(QString::fromLatin1(text), QLocale::c());
@@ -343,18 +334,12 @@ void TestSalesReport::dayWithoutSales()
 
 void TestSalesReport::databaseGone()
 {
-    TestDatabase t;
-    seed(t.dm.DB);
-    const SalesReport report(t.dm.DB);
-    const auto pages = salesPageSource(report, *report.open(requestFor(SalesSelection::Date),
-                                                            nullptr),
-                                       QImage(), nullptr);
-    QVERIFY(pages);
-    t.dm.close();
-    QVERIFY_THROWS_EXCEPTION(DbError, report.load(requestFor(SalesSelection::Date), nullptr));
+    const LostDatabase lost;
+    QVERIFY(lost.pages);
+    QVERIFY_THROWS_EXCEPTION(DbError, lost.report.load(requestFor(SalesSelection::Date), nullptr));
     // Gone while the pages are out: a PDF says why and is not left half written.
     const QString pdf = QDir(TestDatabase::scratchFolder()).filePath("sin-base.pdf");
-    QVERIFY(writePdf(*pages, pdf).contains("No se pudo leer la página 1."));
+    QVERIFY(writePdf(*lost.pages, pdf).contains("No se pudo leer la página 1."));
     QVERIFY(!QFile::exists(pdf));
 }
 
