@@ -164,10 +164,9 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
 {
     const int id = change.original.value(QStringLiteral("ID")).toInt();
     if (change.kind == Change::Delete) {
-        QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 1 FROM DETALLE_DOC WHERE IDART = :id"));
-        q.bindValue(QStringLiteral(":id"), id);
-        sql::exec(q);
-        if (q.next())
+        if (sql::firstValue(db, QStringLiteral("SELECT FIRST 1 1 FROM DETALLE_DOC WHERE IDART = :id"),
+                            {{QStringLiteral(":id"), id}})
+                .isValid())
             return QStringLiteral("El artículo tiene ventas registradas: no se puede eliminar.");
         return {};
     }

@@ -23,10 +23,9 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
     if (id == 1)
         return QStringLiteral("El cliente 1 es el de todas las ventas sin cliente elegido: "
                               "no se puede eliminar.");
-    QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 1 FROM DOCUMENTOS WHERE ID_CLIENTE = :id"));
-    q.bindValue(QStringLiteral(":id"), id);
-    sql::exec(q);
-    if (q.next())
+    if (sql::firstValue(db, QStringLiteral("SELECT FIRST 1 1 FROM DOCUMENTOS WHERE ID_CLIENTE = :id"),
+                        {{QStringLiteral(":id"), id}})
+            .isValid())
         return QStringLiteral("El cliente tiene comprobantes guardados: no se puede eliminar.");
     return {};
 }

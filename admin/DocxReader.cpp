@@ -10,12 +10,8 @@ public:
 
     bool load(QString *error)
     {
-        if (!start(QStringLiteral(".docx"), QStringLiteral("word/document.xml"), error))
+        if (!startWith(QStringLiteral(".docx"), QStringLiteral("word/document.xml"), error))
             return false;
-        if (!openXml(QStringLiteral("word/document.xml"))) {
-            *error = m_error;
-            return false;
-        }
         int depth = 0;
         while (!m_xml.atEnd()) {
             m_xml.readNext();

@@ -37,17 +37,12 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 } // namespace
 
 TFART::TFART(QSqlDatabase db, QWidget *parent)
-    : TFART(std::make_unique<ArticleRecords>(std::move(db)), parent)
-{
-}
-
-TFART::TFART(std::unique_ptr<ArticleRecords> records, QWidget *parent)
-    : RecordWindow(*records, QStringLiteral("Ingreso de artículos"), parent)
-    , m_records(std::move(records))
+    : OwningRecordWindow(std::make_unique<ArticleRecords>(std::move(db)),
+                         QStringLiteral("Ingreso de artículos"), parent)
 {
     setObjectName(QStringLiteral("FART"));
     navigator->setHints(kHints);
-    ArticleRecords &model = *m_records;
+    ArticleRecords &model = records();
 
     // The navigator and "&Salir" move from the shared shape into the top bar.
     layout()->removeWidget(navigator);
@@ -136,11 +131,11 @@ TFART::TFART(std::unique_ptr<ArticleRecords> records, QWidget *parent)
     connect(Btn_buscar, &QPushButton::clicked, this, &TFART::Btn_buscarClick);
     connect(BTN_FOTO, &QPushButton::clicked, this, &TFART::BTN_FOTOClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFART::consultaRequested);
-    QImp = new ImportWizard(m_records->database(), this);
+    QImp = new ImportWizard(records().database(), this);
     connect(SpeedButton2, &QPushButton::clicked, QImp, &QWidget::show);
     connect(QImp, &ImportWizard::importado, this, [this] {
-        if (!m_records->refresh())
-            QMessageBox::warning(this, appTitle(), m_records->lastError());
+        if (!records().refresh())
+            QMessageBox::warning(this, appTitle(), records().lastError());
     });
     connect(SpeedButton3, &QPushButton::clicked, this, &TFART::rubrosRequested);
     connect(&model, &RecordModel::currentChanged, this, &TFART::showPhoto);
@@ -156,10 +151,10 @@ void TFART::Btn_buscarClick()
 {
     if (Ebusca->text().isEmpty())
         return;
-    if (m_records->buscar(Ebusca->text()))
+    if (records().buscar(Ebusca->text()))
         return;
-    if (!m_records->lastError().isEmpty()) {
-        QMessageBox::warning(this, appTitle(), m_records->lastError());
+    if (!records().lastError().isEmpty()) {
+        QMessageBox::warning(this, appTitle(), records().lastError());
         return;
     }
     emit codigoNoEncontrado();
@@ -167,8 +162,8 @@ void TFART::Btn_buscarClick()
 
 void TFART::mostrarArticulo(int id)
 {
-    if (!m_records->goToId(id) && !m_records->lastError().isEmpty())
-        QMessageBox::warning(this, appTitle(), m_records->lastError());
+    if (!records().goToId(id) && !records().lastError().isEmpty())
+        QMessageBox::warning(this, appTitle(), records().lastError());
 }
 
 void TFART::BTN_FOTOClick()
@@ -183,7 +178,7 @@ void TFART::BTN_FOTOClick()
 void TFART::cargarFoto(const QString &path)
 {
     QString why;
-    if (!m_records->loadPhoto(path, &why))
+    if (!records().loadPhoto(path, &why))
         QMessageBox::warning(this, appTitle(), why);
 }
 
@@ -192,7 +187,7 @@ void TFART::showPhoto()
     QPixmap picture;
     img->setToolTip(QString());
     try {
-        picture.loadFromData(m_records->photo());
+        picture.loadFromData(records().photo());
     } catch (const DbError &e) {
         img->setToolTip(e.fullText());
     }

@@ -3,8 +3,6 @@
 #include "ArticleRecords.h"
 #include "RecordWindow.h"
 
-#include <memory>
-
 class ImportWizard;
 class QLabel;
 class QTabWidget;
@@ -13,7 +11,7 @@ class QTableView;
 // "Ingreso de artículos": the articles one at a time (page "Ficha") and as a list (page
 // "Listado"), with the picture of the current one; every view shows the same current row.
 // "&Importar..." runs the import wizard. Searches a code exactly; a code not found asks for the quick add (codigoNoEncontrado).
-class TFART : public RecordWindow
+class TFART : public OwningRecordWindow<ArticleRecords>
 {
     Q_OBJECT
 
@@ -21,8 +19,6 @@ public:
     static const QStringList kHints;
 
     explicit TFART(QSqlDatabase db, QWidget *parent = nullptr);
-
-    ArticleRecords &records() { return *m_records; }
 
     QPushButton *SpeedButton2; // "&Importar..."
     QPushButton *SpeedButton3; // "&Rubros"
@@ -50,9 +46,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    TFART(std::unique_ptr<ArticleRecords> records, QWidget *parent);
     void BTN_FOTOClick();
     void showPhoto();
-
-    std::unique_ptr<ArticleRecords> m_records;
 };

@@ -11,16 +11,11 @@
 #include <QTimer>
 
 TFclientes::TFclientes(QSqlDatabase db, QWidget *parent)
-    : TFclientes(std::make_unique<CustomerRecords>(std::move(db)), parent)
-{
-}
-
-TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent)
-    : RecordWindow(records->model(), QStringLiteral("Clientes"), parent)
-    , m_records(std::move(records))
+    : OwningRecordWindow(std::make_unique<CustomerRecords>(std::move(db)),
+                         QStringLiteral("Clientes"), parent)
 {
     setObjectName(QStringLiteral("Fclientes"));
-    RecordModel &model = m_records->model();
+    RecordModel &model = records().model();
 
     Ebusca = new QLineEdit(this);
     Ebusca->setObjectName(QStringLiteral("Ebusca"));
@@ -33,8 +28,8 @@ TFclientes::TFclientes(std::unique_ptr<CustomerRecords> records, QWidget *parent
     pause->setInterval(250);
     connect(Ebusca, &QLineEdit::textChanged, pause, qOverload<>(&QTimer::start));
     connect(pause, &QTimer::timeout, this, [this] {
-        if (!m_records->buscar(Ebusca->text()))
-            QMessageBox::warning(this, appTitle(), m_records->model().lastError());
+        if (!records().buscar(Ebusca->text()))
+            QMessageBox::warning(this, appTitle(), records().model().lastError());
     });
     auto *search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("B&uscar"), this));

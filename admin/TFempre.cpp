@@ -1,13 +1,8 @@
 #include "TFempre.h"
 
 TFempre::TFempre(QSqlDatabase db, QWidget *parent)
-    : TFempre(std::make_unique<CompanyRecord>(std::move(db)), parent)
-{
-}
-
-TFempre::TFempre(std::unique_ptr<CompanyRecord> record, QWidget *parent)
-    : RecordWindow(record->model(), QStringLiteral("Datos de la Empresa"), parent)
-    , m_record(std::move(record))
+    : OwningRecordWindow(std::make_unique<CompanyRecord>(std::move(db)),
+                         QStringLiteral("Datos de la Empresa"), parent)
 {
     setObjectName(QStringLiteral("Fempre"));
     navigator->setHints({QStringLiteral("Primer regístro"), QStringLiteral("Regístro anterior"),

@@ -5,13 +5,8 @@
 #include <QLineEdit>
 
 TFuser::TFuser(QSqlDatabase db, const Usuario &sesion, QWidget *parent)
-    : TFuser(std::make_unique<UserAccounts>(std::move(db), sesion), parent)
-{
-}
-
-TFuser::TFuser(std::unique_ptr<UserAccounts> accounts, QWidget *parent)
-    : RecordWindow(accounts->model(), QStringLiteral("Acceso al sistema"), parent)
-    , m_accounts(std::move(accounts))
+    : OwningRecordWindow(std::make_unique<UserAccounts>(std::move(db), sesion),
+                         QStringLiteral("Acceso al sistema"), parent)
 {
     setObjectName(QStringLiteral("Fuser"));
     addText(QStringLiteral("ID"), QStringLiteral("ID"), 0);
@@ -24,8 +19,8 @@ TFuser::TFuser(std::unique_ptr<UserAccounts> accounts, QWidget *parent)
         box->setEchoMode(QLineEdit::Password);
         box->setMaxLength(64);
         connect(box, &QLineEdit::textEdited, this, [this] {
-            m_accounts->model().edit();
-            m_accounts->setClaveNueva(ECLAVE->text(), EREPETIR->text());
+            records().model().edit();
+            records().setClaveNueva(ECLAVE->text(), EREPETIR->text());
         });
         return box;
     };
@@ -41,11 +36,11 @@ TFuser::TFuser(std::unique_ptr<UserAccounts> accounts, QWidget *parent)
 
     // Nothing typed for one row is carried to another, or kept after a save.
     const auto clear = [this] {
-        if (!m_accounts->model().editing()) {
+        if (!records().model().editing()) {
             ECLAVE->clear();
             EREPETIR->clear();
         }
     };
-    connect(&m_accounts->model(), &RecordModel::currentChanged, this, clear);
-    connect(&m_accounts->model(), &RecordModel::stateChanged, this, clear);
+    connect(&records().model(), &RecordModel::currentChanged, this, clear);
+    connect(&records().model(), &RecordModel::stateChanged, this, clear);
 }

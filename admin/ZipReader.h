@@ -101,6 +101,18 @@ protected:
         return false;
     }
 
+    // Opens the archive (start) and starts streaming its one member the reader needs first.
+    bool startWith(const QString &what, const QString &member, QString *error)
+    {
+        if (!start(what, member, error))
+            return false;
+        if (!openXml(member)) {
+            *error = m_error;
+            return false;
+        }
+        return true;
+    }
+
     // Starts streaming a member of the archive. The reason an earlier one was missing is
     // forgotten: the book's optional members (shared strings, styles) may well be missing.
     bool openXml(const QString &name)

@@ -226,12 +226,8 @@ public:
 
     bool load(QString *error)
     {
-        if (!start(QStringLiteral(".ods"), QStringLiteral("content.xml"), error))
+        if (!startWith(QStringLiteral(".ods"), QStringLiteral("content.xml"), error))
             return false;
-        if (!openXml(QStringLiteral("content.xml"))) {
-            *error = m_error;
-            return false;
-        }
         while (!m_xml.atEnd()) {
             m_xml.readNext();
             if (m_xml.isStartElement() && m_xml.name() == QLatin1String("table")) {

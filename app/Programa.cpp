@@ -42,7 +42,7 @@
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
-    , options(ini.path())
+    , options(ini)
 {
 }
 
@@ -74,10 +74,8 @@ void Programa::create()
     help = new HelpWindow(FMain);
     Fcopias = new TFcopias(copias, ini, FMain);
     wire();
-    // Loading runs the style and view handlers, so it comes after the wiring.
-    QString error;
-    if (!options.load(&error))
-        QMessageBox::warning(nullptr, appTitle(), QStringLiteral("No se pudieron leer las opciones: %1").arg(error));
+    // Reading runs the style and view handlers, so it comes after the wiring.
+    options.read();
     FMain->setVistaPorDefecto(Options::Vista(options.vista()));
 }
 
@@ -150,10 +148,18 @@ void Programa::wire()
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });
-    connect(&options, &Options::viewChosen, FMain,
-            [this](int index) { FMain->mostrarVista(Options::Vista(index)); });
-    connect(&options, &Options::changed, FMain,
-            [this] { FMain->setVistaPorDefecto(Options::Vista(options.vista())); });
+    connect(&options, &Options::viewChosen, FMain, [this](int index) {
+        if (index == Options::VistaFotos)
+            FMain->BtnFotosClick();
+        else if (index == Options::VistaTactil)
+            FMain->btnTouch1Click();
+        else if (index == Options::VistaLogo)
+            FMain->showLogoView();
+    });
+    connect(&options, &Options::changed, FMain, [this] { FMain->setVistaPorDefecto(Options::Vista(options.vista())); });
+    FMain->leerEtiqueta = [this](const QString &label) {
+        return counter.LeerCodigoBalanza(label, options, FMain->filaActual());
+    };
 
     connect(Fconfig, &TFconfig::ticketRequested, this, [this] { reports::showTicketDesigner(Fconfig); });
     connect(FMain, &TFMain::reprintRequested, this, [this] {
@@ -203,14 +209,12 @@ void Programa::printClosing(const CierreCaja &c)
 bool Programa::start()
 {
     TForm1 splash;
-    splash.hold(ini.intValue(QStringLiteral("Inicio"), QStringLiteral("EsperaSplash"), 5, 0, 30) * 1000);
+    splash.hold(ini.intValue(TForm1::kEspera) * 1000);
     splash.close();
     if (terminationRequested())
         return false;
 
-    // A password is proposed only when the settings file names one.
-    TFentrar login(dm.DB, ini.value(QStringLiteral("Login"), QStringLiteral("Usuario"), QStringLiteral("ADM")),
-                   ini.value(QStringLiteral("Login"), QStringLiteral("Clave"), QString()));
+    TFentrar login(dm.DB, ini.value(login::kUsuarioPropuesto), ini.value(login::kClavePropuesta));
     connect(&login, &TFentrar::helpRequested, help, &HelpWindow::showTopic);
     // Checking an installation: everything started once the login dialog is up.
     if (qEnvironmentVariableIsSet("TARVO_SALIR_EN_INGRESO")) {

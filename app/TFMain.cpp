@@ -2,6 +2,7 @@
 
 #include "ArticleViews.h"
 #include "DocumentKinds.h"
+#include "Fonts.h"
 #include "LineEdits.h"
 #include "Messages.h"
 #include "QuitOnSignal.h"
@@ -30,14 +31,6 @@
 #include <functional>
 
 namespace {
-
-QFont makeFont(const QString &family, int pixels, bool bold = false)
-{
-    QFont f(family);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 // Where a command's button goes: the row of the code box (narrow: an icon) or the grid under
 // the sale; a command with no place has a key only.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QWidget>
 
 // The splash screen: program name and version over the picture "logo.bmp" of the data folder,
@@ -9,6 +11,10 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
+    // Seconds the splash stays up, from section "Inicio" of the settings file.
+    static inline const IniNumberKey kEspera{QStringLiteral("Inicio"),
+                                             QStringLiteral("EsperaSplash"), 5, 0, 30};
+
     explicit TForm1(QWidget *parent = nullptr);
     // Shows the splash and keeps it up for the given time while events are processed.
     void hold(int milliseconds);

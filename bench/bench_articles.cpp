@@ -10,7 +10,6 @@
 #include "TFART.h"
 #include "TestDatabase.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTabWidget>
@@ -219,12 +218,3 @@ BENCHMARK_CAPTURE(BM_Import, csv, ImportReader::Kind::Csv, "csv")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_Import, xlsx, ImportReader::Kind::Xlsx, "xlsx")->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,6 +2,7 @@
 
 #include "CounterPanel.h"
 #include "DbError.h"
+#include "Fonts.h"
 #include "Messages.h"
 #include "SaleCounter.h"
 
@@ -17,18 +18,6 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
-namespace {
-
-QFont namedFont(const QString &family, int pixels, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-} // namespace
-
 TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     : QDialog(parent)
     , m_counter(counter)
@@ -37,12 +26,12 @@ TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     setWindowTitle(QStringLiteral("Venta Manual"));
 
     Label1 = new QLabel(QStringLiteral("Rubro / Descripción"), this);
-    Label1->setFont(namedFont(QStringLiteral("Arial"), 15, true));
+    Label1->setFont(makeFont(QStringLiteral("Arial"), 15, true));
     rubro = new QComboBox(this);
     rubro->setObjectName(QStringLiteral("rubro"));
     rubro->setEditable(true);
     rubro->setInsertPolicy(QComboBox::NoInsert);
-    rubro->setFont(namedFont(QStringLiteral("Tahoma"), 19, false));
+    rubro->setFont(makeFont(QStringLiteral("Tahoma"), 19, false));
     rubro->setCurrentText(QStringLiteral("VARIOS"));
     Label1->setBuddy(rubro);
 
@@ -50,7 +39,7 @@ TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     Label2->setFont(Label1->font());
     importe = new QLineEdit(this);
     importe->setObjectName(QStringLiteral("importe"));
-    importe->setFont(namedFont(QStringLiteral("Arial"), 24, true));
+    importe->setFont(makeFont(QStringLiteral("Arial"), 24, true));
     importe->setAlignment(Qt::AlignRight);
     importe->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,7}([.,][0-9]{0,2})?")), importe));

@@ -3,6 +3,7 @@
 #include "CounterPanel.h"
 #include "CounterPictures.h"
 #include "DbError.h"
+#include "Fonts.h"
 #include "LineEdits.h"
 #include "Messages.h"
 #include "RadioGroup.h"
@@ -18,18 +19,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QFont pixelFont(const QFont &base, int pixels, bool bold = false)
-{
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-} // namespace
-
 ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &panel,
                                          const QString &title, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
@@ -41,7 +30,7 @@ ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &pan
     EditCodigo = new CodeEdit(this);
     EditCodigo->setObjectName(QStringLiteral("EditCodigo"));
     EditCodigo->setMaxLength(SaleCounter::kMaxCodeLength);
-    EditCodigo->setFont(pixelFont(font(), 29));
+    EditCodigo->setFont(makeFont(font(), 29));
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

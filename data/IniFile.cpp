@@ -29,9 +29,10 @@ IniFile::~IniFile() = default;
 bool IniFile::load(QString *error)
 {
     d->ini.Reset();
+    m_loaded = false;
     QFile f(m_path);
     if (!f.exists())
-        return true;
+        return m_loaded = true;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
@@ -55,7 +56,7 @@ bool IniFile::load(QString *error)
         qWarning().noquote() << QStringLiteral("%1 guarda una contraseña y otros usuarios pueden leerlo; "
                                                "déjelo legible solo para su dueño (chmod 600).")
                                     .arg(m_path);
-    return true;
+    return m_loaded = true;
 }
 
 bool IniFile::holdsPassword() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,6 +23,12 @@ namespace login {
 // The first password of a new database, known to everybody: whoever logs in with it must choose
 // another before the counter opens.
 inline const QString kClaveInicial = QStringLiteral("958");
+
+// What the login dialog proposes, from section "Login" of the settings file. A password is
+// proposed only when the file names one.
+inline const IniKey kUsuarioPropuesto{QStringLiteral("Login"), QStringLiteral("Usuario"),
+                                      QStringLiteral("ADM")};
+inline const IniKey kClavePropuesta{QStringLiteral("Login"), QStringLiteral("Clave"), QString()};
 
 // Checks a name (matched exactly) and a password against USUARIOS; the first row by ID decides
 // when two users share a name. A name that matches no user is refused whatever the password,

@@ -82,41 +82,59 @@ const std::array<Setting, 9> kSettings {{
 
 } // namespace
 
-Options::Options(QString path, QObject *parent)
+Options::Options(IniFile &file, QObject *parent)
     : QObject(parent)
-    , m_path(std::move(path))
+    , m_file(file)
 {
+}
+
+Options::Options(const QString &path, QObject *parent)
+    : QObject(parent)
+    , m_ownFile(std::make_unique<IniFile>(path))
+    , m_file(*m_ownFile)
+{
+}
+
+Options::~Options() = default;
+
+const QString &Options::path() const
+{
+    return m_file.path();
+}
+
+void Options::read()
+{
+    for (const Setting &s : kSettings) {
+        const QString key = QString::fromLatin1(s.key);
+        if (m_file.contains(kSection, key))
+            s.read(*this, m_file.value(kSection, key));
+    }
+    setImpresoraTickets(TicketPrinterSettings::read(m_file));
 }
 
 bool Options::load(QString *error)
 {
-    IniFile ini(m_path);
-    if (!ini.load(error))
+    if (!m_file.load(error))
         return false;
-    for (const Setting &s : kSettings) {
-        const QString key = QString::fromLatin1(s.key);
-        if (ini.contains(kSection, key))
-            s.read(*this, ini.value(kSection, key));
-    }
-    setImpresoraTickets(TicketPrinterSettings::read(ini));
+    read();
     return true;
 }
 
 bool Options::save(QString *error) const
 {
-    // Read again just before writing, so sections written meanwhile by other parts of the
-    // program (database, login) are kept.
-    IniFile ini(m_path);
+    // The other sections come from the file as read; one never read is read first, so that
+    // saving the options never drops them.
     QString reason;
-    if (!ini.load(&reason)) {
+    if (!m_file.isLoaded() && !m_file.load(&reason)) {
         if (error)
             *error = QStringLiteral("No se pudo leer el archivo de configuración %1 (%2); no se "
                                     "guardaron las opciones.")
-                         .arg(m_path, reason);
+                         .arg(path(), reason);
         return false;
     }
+    // Every value is checked before any goes into the file: a refused one changes nothing.
     for (const Setting &s : kSettings) {
-        if (!ini.setValue(kSection, QString::fromLatin1(s.key), s.write(*this))) {
+        if (IniFile::hasLineBreak(s.write(*this))) {
             if (error)
                 *error = QStringLiteral("El valor de %1 tiene un salto de línea; no se guardaron las "
                                         "opciones.")
@@ -124,16 +142,18 @@ bool Options::save(QString *error) const
             return false;
         }
     }
-    if (!m_impresoraTickets.write(ini)) {
+    if (!m_impresoraTickets.write(m_file)) {
         if (error)
             *error = QStringLiteral("El destino de la impresora de tickets tiene un salto de "
                                     "línea; no se guardaron las opciones.");
         return false;
     }
-    if (!ini.save(&reason)) {
+    for (const Setting &s : kSettings)
+        m_file.setValue(kSection, QString::fromLatin1(s.key), s.write(*this));
+    if (!m_file.save(&reason)) {
         if (error)
             *error = QStringLiteral("No se pudo guardar el archivo de configuración %1: %2")
-                         .arg(QFileInfo(m_path).absoluteFilePath(), reason);
+                         .arg(QFileInfo(path()).absoluteFilePath(), reason);
         return false;
     }
     return true;

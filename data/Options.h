@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class IniFile;
+
 // The general options of the program, kept in section "Config" of the settings file. The options
 // window edits this object live, so the rest of the program (the counter's scale prefixes, the
 // main window's view on activation) always reads the current values, saved or not.
@@ -27,20 +31,25 @@ public:
     enum Vista { VistaFotos, VistaTactil, VistaLogo };
     static constexpr double kPuertoInicial = 1;
 
-    // path: the settings file (normally AppPaths::settingsFile()). Nothing is read yet.
-    explicit Options(QString path, QObject *parent = nullptr);
+    // file: the program's settings file, which outlives this object; nothing is read yet.
+    explicit Options(IniFile &file, QObject *parent = nullptr);
+    // A settings file of its own at path, for a program part that uses no other section.
+    explicit Options(const QString &path, QObject *parent = nullptr);
+    ~Options() override;
 
-    const QString &path() const { return m_path; }
+    const QString &path() const;
 
-    // Reads the nine settings; an absent key leaves its option as it is, a missing file counts
-    // as empty. Index rules: not a whole number reads as 0, below -1 as -1, past the last item as
+    // Takes the nine settings from the file as it was read; an absent key leaves its option as
+    // it is. Index rules: not a whole number reads as 0, below -1 as -1, past the last item as
     // the last. A port that is not a number reads as 0, "nan" or "inf" as the initial port.
-    // Returns false, with the reason, when the file exists but cannot be read.
+    void read();
+    // Reads the file again from disk, then read(). A missing file counts as empty. Returns
+    // false, with the reason, when the file exists but cannot be read.
     bool load(QString *error = nullptr);
     // Writes the nine settings into the file, keeping every other section and key (keys not yet
-    // there go at the end of "Config"). The file is replaced whole or not at all; an unreadable
-    // file, a full disk or a value with a line break leave it alone. Returns false with the
-    // reason (Spanish) when nothing was written.
+    // there go at the end of "Config"). The file is replaced whole or not at all; a file that
+    // was never read and cannot be, a full disk or a value with a line break leave it alone.
+    // Returns false with the reason (Spanish) when nothing was written.
     bool save(QString *error = nullptr) const;
 
     QString iva() const { return m_iva; }
@@ -83,7 +92,8 @@ private:
     void setText(QString &field, const QString &text);
     void setChoice(int &field, int index, int count, void (Options::*chosen)(int));
 
-    QString m_path;
+    std::unique_ptr<IniFile> m_ownFile;
+    IniFile &m_file;
     QString m_iva = QStringLiteral("21");
     int m_tipoImpresora = 0;
     double m_puerto = kPuertoInicial;

@@ -91,18 +91,32 @@ struct Column
     int position = 0;
 };
 
+// The columns of table :t, in order, as Column reads them.
+const QString kColumnsSql = QStringLiteral(
+    "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, COALESCE(f.RDB$CHARACTER_SET_ID, 0), "
+    "COALESCE(f.RDB$CHARACTER_LENGTH, 0), COALESCE(f.RDB$FIELD_SCALE, 0), "
+    "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
+    "IIF(f.RDB$COMPUTED_BLR IS NULL, 0, 1), rf.RDB$FIELD_POSITION "
+    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION");
+
+// The segments of the plain indexes of table :t that use column :c: name, unique, descending,
+// column; by index and segment.
+const QString kIndexesSql = QStringLiteral(
+    "SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), COALESCE(i.RDB$INDEX_TYPE, 0), "
+    "TRIM(s.RDB$FIELD_NAME) FROM RDB$INDICES i "
+    "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+    "WHERE i.RDB$RELATION_NAME = :t AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+    "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c "
+    "                WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
+    "AND EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS u "
+    "            WHERE u.RDB$INDEX_NAME = i.RDB$INDEX_NAME AND u.RDB$FIELD_NAME = :c) "
+    "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION");
+
 QList<Column> columns(const QSqlDatabase &db, const QString &table)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::run(
-            db, QStringLiteral(
-                    "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, COALESCE(f.RDB$CHARACTER_SET_ID, 0), "
-                    "COALESCE(f.RDB$CHARACTER_LENGTH, 0), COALESCE(f.RDB$FIELD_SCALE, 0), "
-                    "COALESCE(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0), "
-                    "IIF(f.RDB$COMPUTED_BLR IS NULL, 0, 1), rf.RDB$FIELD_POSITION "
-                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"),
-            {{QStringLiteral(":t"), table}});
+        QSqlQuery q = sql::run(db, kColumnsSql, {{QStringLiteral(":t"), table}});
         QList<Column> cols;
         while (q.next())
             cols.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
@@ -125,18 +139,8 @@ std::optional<Column> column(const QSqlDatabase &db, const QString &table, const
 QStringList indexesOn(const QSqlDatabase &db, const QString &table, const QString &col, QStringList *drops)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::run(
-            db, QStringLiteral(
-                    "SELECT TRIM(i.RDB$INDEX_NAME), COALESCE(i.RDB$UNIQUE_FLAG, 0), COALESCE(i.RDB$INDEX_TYPE, 0), "
-                    "TRIM(s.RDB$FIELD_NAME) FROM RDB$INDICES i "
-                    "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
-                    "WHERE i.RDB$RELATION_NAME = :t AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
-                    "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c "
-                    "                WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
-                    "AND EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS u "
-                    "            WHERE u.RDB$INDEX_NAME = i.RDB$INDEX_NAME AND u.RDB$FIELD_NAME = :c) "
-                    "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"),
-            {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), col}});
+        QSqlQuery q = sql::run(db, kIndexesSql,
+                               {{QStringLiteral(":t"), table}, {QStringLiteral(":c"), col}});
         QStringList creates;
         QString current;
         QStringList segments;

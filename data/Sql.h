@@ -21,8 +21,7 @@ class Transaction
 public:
     explicit Transaction(QSqlDatabase db);
     ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
+    Q_DISABLE_COPY(Transaction)
     void commit();
 
 private:

@@ -48,7 +48,7 @@ PrintResult printTicket(const PreparedReport &report, QWidget *parent, const Pri
     printer.setDocName(report.layout.name);
     printer.setCopyCount(1);
     printer.setPrintRange(QPrinter::AllPages);
-    applyPageLayout(printer, report.layout);
+    applyPrinterLayout(printer, report.layout);
 
     const auto &dialog = hooks.printDialog ? hooks.printDialog : standardPrintDialog;
     if (!dialog(printer, parent))

@@ -94,7 +94,7 @@ void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, co
 void renderPage(QPainter &painter, const PreparedReport &report, int page, const QRectF &target);
 
 // Gives the device the report's paper and orientation, without margins (the layout has its own).
-// False when the device refuses that paper.
+// False when the device refuses that paper. A printer wants applyPrinterLayout (ReportPreview.h).
 bool applyPageLayout(QPagedPaintDevice &device, const ReportTemplate &layout);
 
 // Paints every page on the device, whose page layout the caller has set. Returns an empty text,

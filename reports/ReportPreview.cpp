@@ -33,6 +33,12 @@ double realScale(const QWidget *w)
 
 } // namespace
 
+bool applyPrinterLayout(QPrinter &printer, const ReportTemplate &layout)
+{
+    printer.setFullPage(true);
+    return applyPageLayout(printer, layout);
+}
+
 PageView::PageView(const PageSource &pages, QWidget *parent)
     : QWidget(parent)
     , m_pages(pages)
@@ -95,7 +101,7 @@ ReportPreview::ReportPreview(PageSource pages, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Vista previa: %1").arg(m_pages.paper.name));
     setModal(true);
-    applyPageLayout(m_printer, m_pages.paper);
+    applyPrinterLayout(m_printer, m_pages.paper);
     m_printer.setDocName(m_pages.paper.name);
 
     m_view = new PageView(m_pages);

@@ -15,6 +15,9 @@ class QToolBar;
 
 namespace reports {
 
+// applyPageLayout for a printer, which paints from the paper's corner too.
+bool applyPrinterLayout(QPrinter &printer, const ReportTemplate &layout);
+
 // Paints one page of a page source, laid out when it is first shown.
 class PageView : public QWidget
 {

@@ -3,64 +3,58 @@
 #include "DbError.h"
 #include "DocumentKinds.h"
 #include "SalesPages.h"
+#include "SalesSql.h"
 #include "Sql.h"
 
 #include <QSqlQuery>
-#include <QTime>
 
 #include <algorithm>
+#include <array>
 #include <limits>
-#include <map>
-#include <vector>
 
 namespace reports {
 
+namespace salessql {
+
 namespace {
 
-// Outer joins keep every stored line: a manual line (article 0), a deleted article, category,
-// customer or operator. The users' join comes right after the documents': the operator selection
-// joins them inner there, so the optimiser can start from the named user and reach the
-// documents through their operator index (outer joins are not reordered).
-const QString kSelect = QStringLiteral(
-    "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, A.CODIGO, "
-    "COALESCE(A.DESCRIPCION, L.DESCRIPCION), L.CANTIDAD, L.PRECIO_VTA, "
-    "CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, U.NOMBRE, C.APELLIDOS, R.RUBRO, L.IDART, L.IDD "
-    "FROM DETALLE_DOC L "
-    "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ");
-const QString kOuterUser = QStringLiteral("LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
-const QString kInnerUser = QStringLiteral("JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
-const QString kOuterJoins = QStringLiteral(
-    "LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
-    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
-    "LEFT JOIN CLIENTES C ON C.ID = D.ID_CLIENTE ");
 const QString kPeriod = QStringLiteral("D.FECHA BETWEEN :DESDE AND :HASTA");
 
-// The selection's condition and its one parameter.
-QString conditionOf(SalesSelection selection)
+// What a selection asks of each line, and the data set and template its listing prints with.
+struct Selection
 {
-    switch (selection) {
-    case SalesSelection::Date:
-        return QStringLiteral("D.FECHA = :FEC1");
-    case SalesSelection::Operator:
-        return QStringLiteral("U.NOMBRE = :OPE");
-    case SalesSelection::Category:
-        return QStringLiteral("L.IDRUB = :RUB");
-    case SalesSelection::Letter:
-        return QStringLiteral("D.LETRA = :LETRA");
-    }
-    return {};
+    QString condition;
+    QString parameter; // the condition's one parameter
+    QString set;
+    QString templateName;
+};
+
+const Selection &selectionOf(SalesSelection selection)
+{
+    static const std::array<Selection, 4> kSelections{{
+        {QStringLiteral("D.FECHA = :FEC1"), QStringLiteral(":FEC1"),
+         QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas")},
+        {QStringLiteral("U.NOMBRE = :OPE"), QStringLiteral(":OPE"),
+         QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas2")},
+        {QStringLiteral("L.IDRUB = :RUB"), QStringLiteral(":RUB"),
+         QStringLiteral("frxVentasRubros"), QStringLiteral("frxVentasRub")},
+        {QStringLiteral("D.LETRA = :LETRA"), QStringLiteral(":LETRA"),
+         QStringLiteral("frxVentasLETRADOC"), QStringLiteral("frxVentas4")},
+    }};
+    return kSelections[size_t(selection)];
 }
+
+} // namespace
 
 QString conditionsOf(const SalesRequest &r)
 {
     if (r.period && r.selection == SalesSelection::Date)
         return kPeriod;
     if (r.period)
-        return conditionOf(r.selection) + QStringLiteral(" AND ") + kPeriod;
-    return conditionOf(r.selection);
+        return selectionOf(r.selection).condition + QStringLiteral(" AND ") + kPeriod;
+    return selectionOf(r.selection).condition;
 }
 
-// The selection as a condition on a document D alone.
 QString documentConditionsOf(const SalesRequest &r)
 {
     QString condition;
@@ -80,56 +74,21 @@ QString documentConditionsOf(const SalesRequest &r)
     return r.period ? condition + QStringLiteral(" AND ") + kPeriod : condition;
 }
 
-// The lines of the documents numbered :LO to :HI, no newer than the counted ones.
-QString listingSql(const SalesRequest &r)
+void bindSelection(QSqlQuery &q, const SalesListing &listing)
 {
-    const QString users = r.selection == SalesSelection::Operator ? kInnerUser : kOuterUser;
-    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + conditionsOf(r)
-           + QStringLiteral(" AND D.NUMERO BETWEEN :LO AND :HI AND L.IDD <= :TOPE");
+    const SalesRequest &r = listing.request;
+    // A period replaces the day of a date listing.
+    if (!(r.period && r.selection == SalesSelection::Date))
+        q.bindValue(selectionOf(r.selection).parameter, listing.key);
+    if (r.period) {
+        q.bindValue(QStringLiteral(":DESDE"), r.from);
+        q.bindValue(QStringLiteral(":HASTA"), r.to);
+    }
 }
 
-// The day summary's document figures come from the documents themselves, so a document is
-// counted with its stored total even when it has no line.
-const QString kDocumentsSql = QStringLiteral(
-    "SELECT D.LETRA, U.NOMBRE, COUNT(*), MIN(D.NUMERO), MAX(D.NUMERO), SUM(D.TOTAL) "
-    "FROM DOCUMENTOS D LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR "
-    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA GROUP BY D.LETRA, U.NOMBRE");
-
-// The lines the summary adds up, read one by one and not kept.
-const QString kSummaryLinesSql = QStringLiteral(
-    "SELECT CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, L.IDART, D.HORA, R.RUBRO "
-    "FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
-    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
-    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND L.IDD <= :TOPE");
-
-const QString kLinesSet = QStringLiteral("frxVentasDiarias");
-const QString kCategorySet = QStringLiteral("frxVentasRubros");
-const QString kLetterSet = QStringLiteral("frxVentasLETRADOC");
-const QString kCompanySet = QStringLiteral("frxEMPRESA");
-const QString kSummarySet = QStringLiteral("frxResumen");
-
-const QStringList kColumnNames{
-    QStringLiteral("NUMERO"),   QStringLiteral("FECHA"),       QStringLiteral("HORA"),
-    QStringLiteral("LETRA"),    QStringLiteral("CODIGO"),      QStringLiteral("DESCRIPCION"),
-    QStringLiteral("CANTIDAD"), QStringLiteral("PRECIO_VTA"),  QStringLiteral("SUBTOTAL"),
-    QStringLiteral("IVA"),      QStringLiteral("OPERADOR"),    QStringLiteral("APELLIDO_CLIENTE"),
-    QStringLiteral("NOM_RUBRO"), QStringLiteral("IDART")};
-const QStringList kCompanyColumns{
-    QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
-    QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
-
-QString setNameOf(SalesSelection selection)
+qint64 lineCap(const SalesListing &listing)
 {
-    switch (selection) {
-    case SalesSelection::Category:
-        return kCategorySet;
-    case SalesSelection::Letter:
-        return kLetterSet;
-    case SalesSelection::Date:
-    case SalesSelection::Operator:
-        break;
-    }
-    return kLinesSet;
+    return listing.counted ? listing.lastLine : std::numeric_limits<qint32>::max();
 }
 
 FieldValue textOf(const QVariant &v)
@@ -139,25 +98,27 @@ FieldValue textOf(const QVariant &v)
     return v.toString().trimmed(); // CHAR columns come back padded
 }
 
-template <class D>
-FieldValue decimalOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    return D::fromDouble(v.toDouble());
-}
-
-template <class T>
-T valueOr(const FieldValue &v)
-{
-    const T *p = std::get_if<T>(&v);
-    return p ? *p : T{};
-}
-
 QString shortDate(const QDate &d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
+
+} // namespace salessql
+
+using namespace salessql;
+
+namespace {
+
+const QString kCompanySet = QStringLiteral("frxEMPRESA");
+const QStringList kColumnNames{
+    QStringLiteral("NUMERO"),   QStringLiteral("FECHA"),       QStringLiteral("HORA"),
+    QStringLiteral("LETRA"),    QStringLiteral("CODIGO"),      QStringLiteral("DESCRIPCION"),
+    QStringLiteral("CANTIDAD"), QStringLiteral("PRECIO_VTA"),  QStringLiteral("SUBTOTAL"),
+    QStringLiteral("IVA"),      QStringLiteral("OPERADOR"),    QStringLiteral("APELLIDO_CLIENTE"),
+    QStringLiteral("NOM_RUBRO"), QStringLiteral("IDART")};
+const QStringList kCompanyColumns{
+    QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
+    QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
 
 QStringList namesOf(const QSqlDatabase &db, const QString &statement)
 {
@@ -175,78 +136,6 @@ QStringList namesOf(const QSqlDatabase &db, const QString &statement)
     });
 }
 
-// The rows come by document number, then in the order the lines were entered (IDD). A read
-// covers a few blocks of numbers and is put in that order here rather than by the database,
-// whose sort would carry every wide text column of every row.
-SalesRows readLines(QSqlQuery &q)
-{
-    const int lineId = ColumnCount;
-    struct Key
-    {
-        qint64 numero;
-        qint64 idd;
-        qsizetype row;
-        auto operator<=>(const Key &) const = default;
-    };
-    std::vector<Key> keys;
-    SalesRows rows;
-    while (q.next()) {
-        QList<FieldValue> row;
-        row.reserve(ColumnCount);
-        row << qint64(q.value(ColNumero).toLongLong());
-        row << (q.value(ColFecha).isNull() ? FieldValue{} : FieldValue{q.value(ColFecha).toDate()});
-        const QVariant time = q.value(ColHora);
-        row << (time.isNull() ? FieldValue{} : FieldValue{time.toTime().toString(u"HH:mm")});
-        row << textOf(q.value(ColLetra)) << textOf(q.value(ColCodigo))
-            << textOf(q.value(ColDescripcion));
-        row << decimalOf<Quantity>(q.value(ColCantidad)) << decimalOf<Money>(q.value(ColPrecio));
-        row << (q.value(ColSubtotal).isNull() ? FieldValue{} : sql::moneyText(q.value(ColSubtotal)));
-        row << decimalOf<Rate>(q.value(ColIva));
-        row << textOf(q.value(ColOperador)) << textOf(q.value(ColCliente))
-            << textOf(q.value(ColRubro)) << qint64(q.value(ColArticulo).toLongLong());
-        keys.push_back({std::get<qint64>(row[ColNumero]), q.value(lineId).toLongLong(),
-                        rows.size()});
-        rows.append(std::move(row));
-    }
-    std::sort(keys.begin(), keys.end());
-    SalesRows sorted;
-    sorted.reserve(rows.size());
-    for (const Key &k : keys)
-        sorted.append(std::move(rows[k.row]));
-    return sorted;
-}
-
-// Binds the selection's value and the period.
-void bindSelection(QSqlQuery &q, const SalesListing &listing)
-{
-    const SalesRequest &r = listing.request;
-    switch (r.selection) {
-    case SalesSelection::Date:
-        if (!r.period)
-            q.bindValue(QStringLiteral(":FEC1"), listing.key);
-        break;
-    case SalesSelection::Operator:
-        q.bindValue(QStringLiteral(":OPE"), listing.key);
-        break;
-    case SalesSelection::Category:
-        q.bindValue(QStringLiteral(":RUB"), listing.key);
-        break;
-    case SalesSelection::Letter:
-        q.bindValue(QStringLiteral(":LETRA"), listing.key);
-        break;
-    }
-    if (r.period) {
-        q.bindValue(QStringLiteral(":DESDE"), r.from);
-        q.bindValue(QStringLiteral(":HASTA"), r.to);
-    }
-}
-
-// The newest line a read may list: all of them until the listing is counted.
-qint64 lineCap(const SalesListing &listing)
-{
-    return listing.counted ? listing.lastLine : std::numeric_limits<qint32>::max();
-}
-
 void readCompany(const QSqlDatabase &db, SalesListing &listing)
 {
     QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 NOMBRE, LOCALIDAD, DIRECCION, "
@@ -257,82 +146,6 @@ void readCompany(const QSqlDatabase &db, SalesListing &listing)
     for (int i = 0; i < kCompanyColumns.size(); ++i)
         row << (found ? textOf(q.value(i)) : FieldValue{});
     listing.company.rows = {row};
-}
-
-void addTo(QList<Amount> &list, const QString &name, qint64 count, Money amount)
-{
-    auto it = std::find_if(list.begin(), list.end(), [&](const Amount &a) { return a.name == name; });
-    if (it == list.end())
-        list.append({name, count, amount});
-    else {
-        it->count += count;
-        it->amount += amount;
-    }
-}
-
-DaySummary summarize(const QSqlDatabase &db, const SalesListing &listing, QDate from, QDate to)
-{
-    DaySummary s;
-    QSqlQuery q = sql::prepare(db, kDocumentsSql);
-    q.bindValue(QStringLiteral(":DESDE"), from);
-    q.bindValue(QStringLiteral(":HASTA"), to);
-    sql::exec(q);
-    while (q.next()) {
-        const qint64 count = q.value(2).toLongLong();
-        const Money total = q.value(5).isNull() ? Money{} : Money::fromDouble(q.value(5).toDouble());
-        const qint64 first = q.value(3).toLongLong();
-        const qint64 last = q.value(4).toLongLong();
-        s.firstNumber = s.documents == 0 ? first : qMin(s.firstNumber, first);
-        s.lastNumber = qMax(s.lastNumber, last);
-        s.documents += count;
-        s.documentsTotal += total;
-        addTo(s.byLetter, q.value(0).toString().trimmed(), count, total);
-        const QString op = q.value(1).isNull() ? QStringLiteral("(operador borrado)")
-                                               : q.value(1).toString().trimmed();
-        addTo(s.byOperator, op, count, total);
-    }
-    // Letters in the table's order, unknown ones after them; operators by name.
-    const QStringList letters = documentKindTable::letters();
-    std::stable_sort(s.byLetter.begin(), s.byLetter.end(), [&](const Amount &a, const Amount &b) {
-        const auto ia = letters.indexOf(a.name), ib = letters.indexOf(b.name);
-        return (ia < 0 ? letters.size() : ia) < (ib < 0 ? letters.size() : ib);
-    });
-    std::sort(s.byOperator.begin(), s.byOperator.end(),
-              [](const Amount &a, const Amount &b) { return a.name < b.name; });
-
-    std::map<qint64, VatAmount> rates;
-    s.byHour = QList<Money>(24);
-    QSqlQuery lines = sql::prepare(db, kSummaryLinesSql);
-    lines.setForwardOnly(true);
-    lines.bindValue(QStringLiteral(":DESDE"), from);
-    lines.bindValue(QStringLiteral(":HASTA"), to);
-    lines.bindValue(QStringLiteral(":TOPE"), listing.lastLine);
-    sql::exec(lines);
-    while (lines.next()) {
-        const Money amount = lines.value(0).isNull() ? Money{} : sql::moneyText(lines.value(0));
-        const Rate rate = valueOr<Rate>(decimalOf<Rate>(lines.value(1)));
-        VatAmount &v = rates[rate.units()];
-        v.rate = rate;
-        v.amount += amount;
-        v.vat += money::vatContained(amount, rate);
-        if (lines.value(2).toLongLong() == 0) {
-            ++s.manual.count;
-            s.manual.amount += amount;
-        }
-        if (!lines.value(3).isNull())
-            s.byHour[lines.value(3).toTime().hour()] += amount;
-        const QString category = lines.value(4).toString().trimmed();
-        addTo(s.byCategory, category.isEmpty() ? QStringLiteral("(sin rubro)") : category, 1,
-              amount);
-    }
-    for (auto &[units, v] : rates) {
-        v.net = v.amount - v.vat;
-        s.byRate.append(v);
-    }
-    s.manual.name = QStringLiteral("Ventas manuales");
-    std::stable_sort(s.byCategory.begin(), s.byCategory.end(),
-                     [](const Amount &a, const Amount &b) { return a.amount > b.amount; });
-    return s;
 }
 
 } // namespace
@@ -401,17 +214,7 @@ QList<SalesHeading> salesHeadings(SalesSelection selection)
 
 QString salesTemplateName(SalesSelection selection)
 {
-    switch (selection) {
-    case SalesSelection::Operator:
-        return QStringLiteral("frxventas2");
-    case SalesSelection::Category:
-        return QStringLiteral("frxVentasRub");
-    case SalesSelection::Letter:
-        return QStringLiteral("frxVentas4");
-    case SalesSelection::Date:
-        break;
-    }
-    return QStringLiteral("frxventas");
+    return selectionOf(selection).templateName;
 }
 
 SalesReport::SalesReport(QSqlDatabase db)
@@ -452,7 +255,7 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
     SalesListing listing;
     listing.request = request;
     listing.printed = today;
-    listing.lines = DataSet{setNameOf(request.selection), kColumnNames, {}, {}};
+    listing.lines = DataSet{selectionOf(request.selection).set, kColumnNames, {}, {}};
     listing.company = DataSet{kCompanySet, kCompanyColumns, {}, {}};
     const QString typed = request.text.trimmed();
     QString letter;
@@ -537,123 +340,9 @@ std::optional<SalesListing> SalesReport::load(const SalesRequest &request, QStri
     return listing;
 }
 
-SalesRows SalesReport::readBlocks(const SalesListing &listing, qint64 from, qint64 to) const
-{
-    return sql::inTransaction(m_db, [&] {
-        QSqlQuery q = sql::prepare(m_db, listingSql(listing.request));
-        q.setForwardOnly(true);
-        bindSelection(q, listing);
-        q.bindValue(QStringLiteral(":LO"), from * kSalesBlock);
-        q.bindValue(QStringLiteral(":HI"), to * kSalesBlock + kSalesBlock - 1);
-        q.bindValue(QStringLiteral(":TOPE"), lineCap(listing));
-        sql::exec(q);
-        return readLines(q);
-    });
-}
-
-SalesRows SalesReport::rows(const SalesListing &listing, qint64 first, qint64 count) const
-{
-    const QList<SalesBlock> &blocks = listing.blocks;
-    SalesRows out;
-    qint64 start = 0; // the listing's index of block i's first line
-    qsizetype i = 0;
-    while (i < blocks.size() && start + blocks[i].lines <= first)
-        start += blocks[i++].lines;
-    while (i < blocks.size() && out.size() < count) {
-        qsizetype j = i;
-        qint64 lines = blocks[i].lines;
-        while (j + 1 < blocks.size() && start + lines < first + count)
-            lines += blocks[++j].lines;
-        SalesRows read = readBlocks(listing, blocks[i].block, blocks[j].block);
-        for (qint64 k = qMax<qint64>(0, first - start); k < read.size() && out.size() < count; ++k)
-            out.append(std::move(read[k]));
-        start += lines;
-        i = j + 1;
-    }
-    return out;
-}
-
-SalesRows SalesReport::leadingRows(const SalesListing &listing, qint64 count) const
-{
-    // The next document of the listing, found walking the number index: the selection is
-    // asked of each document on the way rather than joined, which would sort all of them.
-    const QString next = QStringLiteral("SELECT FIRST 1 D.NUMERO FROM DOCUMENTOS D WHERE ")
-                         + documentConditionsOf(listing.request)
-                         + QStringLiteral(" AND D.NUMERO >= :LO ORDER BY D.NUMERO");
-    SalesRows out;
-    qint64 from = std::numeric_limits<qint32>::min();
-    // Each read spans twice the blocks of the last, so a sparse listing takes few reads.
-    for (qint64 span = 1; out.size() < count; span *= 2) {
-        const QVariant number = sql::inTransaction(m_db, [&] {
-            QSqlQuery q = sql::prepare(m_db, next);
-            bindSelection(q, listing);
-            q.bindValue(QStringLiteral(":LO"), from);
-            sql::exec(q);
-            return q.next() ? q.value(0) : QVariant();
-        });
-        if (number.isNull())
-            break;
-        const qint64 block = number.toLongLong() / kSalesBlock;
-        out += readBlocks(listing, block, block + span - 1);
-        from = (block + span) * kSalesBlock;
-    }
-    return out;
-}
-
-void SalesReport::forEachChunk(const SalesListing &listing,
-                               const std::function<bool(const SalesRows &)> &sink) const
-{
-    constexpr qint64 kChunkLines = 5000;
-    const QList<SalesBlock> &blocks = listing.blocks;
-    for (qsizetype i = 0; i < blocks.size();) {
-        qsizetype j = i;
-        qint64 lines = blocks[i].lines;
-        while (j + 1 < blocks.size() && lines < kChunkLines)
-            lines += blocks[++j].lines;
-        if (!sink(readBlocks(listing, blocks[i].block, blocks[j].block)))
-            return;
-        i = j + 1;
-    }
-}
-
 ReportData salesReportData(const SalesListing &listing)
 {
     return ReportData{{listing.lines, listing.company}};
-}
-
-ReportData summaryReportData(const SalesListing &listing)
-{
-    DataSet set{kSummarySet,
-                {QStringLiteral("SECCION"), QStringLiteral("CONCEPTO"), QStringLiteral("CANTIDAD"),
-                 QStringLiteral("IMPORTE"), QStringLiteral("NETO"), QStringLiteral("IVA")},
-                {},
-                {}};
-    const DaySummary s = listing.summary.value_or(DaySummary{});
-    auto add = [&](const QString &section, const Amount &a) {
-        set.rows.append({section, a.name, a.count, a.amount, FieldValue{}, FieldValue{}});
-    };
-    for (const Amount &a : s.byLetter)
-        add(QStringLiteral("Por tipo de documento"), a);
-    for (const Amount &a : s.byOperator)
-        add(QStringLiteral("Por operador"), a);
-    for (const VatAmount &v : s.byRate) {
-        set.rows.append({QStringLiteral("Por tasa de IVA"),
-                         QStringLiteral("IVA %1 %").arg(v.rate.toShortString()), FieldValue{},
-                         v.amount, v.net, v.vat});
-    }
-    add(QStringLiteral("Ventas manuales"), s.manual);
-    const QString days = listing.request.period
-                             ? QStringLiteral("%1 al %2").arg(shortDate(listing.request.from),
-                                                              shortDate(listing.request.to))
-                             : shortDate(listing.request.date);
-    set.constants = {{QStringLiteral("DIAS"), days},
-                     {QStringLiteral("IMPRESO"), listing.printed},
-                     {QStringLiteral("DOCUMENTOS"), s.documents},
-                     {QStringLiteral("PRIMERO"), s.firstNumber},
-                     {QStringLiteral("ULTIMO"), s.lastNumber},
-                     {QStringLiteral("TOTAL_DOCUMENTOS"), s.documentsTotal},
-                     {QStringLiteral("TOTAL_LINEAS"), listing.total}};
-    return ReportData{{set, listing.company}};
 }
 
 std::optional<PreparedReport> prepareSalesReport(const SalesListing &listing, const QImage &chart,

@@ -453,14 +453,9 @@ bool TicketDesigner::save()
 void TicketDesigner::reject()
 {
     if (m_editor.isModified()) {
-        QMessageBox ask(QMessageBox::Question, appTitle(),
-                        QStringLiteral("¿Guardar los cambios del diseño del ticket?"),
-                        QMessageBox::NoButton, this);
-        auto *yes = ask.addButton(QStringLiteral("&Si"), QMessageBox::YesRole);
-        ask.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        auto *cancel = ask.addButton(QStringLiteral("&Cancelar"), QMessageBox::RejectRole);
-        ask.exec();
-        if (ask.clickedButton() == cancel || (ask.clickedButton() == yes && !save()))
+        const Respuesta r = preguntarSiNoCancelar(
+            this, appTitle(), QStringLiteral("¿Guardar los cambios del diseño del ticket?"));
+        if (r == Respuesta::Cancelar || (r == Respuesta::Si && !save()))
             return;
     }
     QDialog::reject();

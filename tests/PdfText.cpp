@@ -2,11 +2,34 @@
 
 #include <QProcess>
 
-QString pdfText(const QString &path)
+#include <optional>
+
+namespace {
+
+// The tool's output, or nothing with its error output in error when it fails.
+std::optional<QString> outputOf(const QString &program, const QStringList &args, QString *error)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(p.readAllStandardError());
+        return std::nullopt;
+    }
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+QString pdfText(const QString &path)
+{
+    QString error;
+    return outputOf(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}, &error)
+        .value_or(QString());
+}
+
+QString runTool(const QString &program, const QStringList &args)
+{
+    QString error;
+    return outputOf(program, args, &error)
+        .value_or(QStringLiteral("<%1 falló: %2>").arg(program, error));
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The text of a PDF file as pdftotext reads it; empty when it cannot be read.
 QString pdfText(const QString &path);
+
+// What a command-line tool writes on its output; when it fails, a text that says so with its
+// error output, so a comparison with it fails showing why.
+QString runTool(const QString &program, const QStringList &args);

@@ -1,6 +1,7 @@
 #include "SalesFixture.h"
 
 #include "Decimal.h"
+#include "SalesPages.h"
 #include "Sql.h"
 #include "TestDatabase.h"
 
@@ -129,6 +130,15 @@ void seedMany(const QSqlDatabase &db)
     for (int i = 0; i < 300; ++i)
         numbers << 200 + 7 * i;
     storeNumbered(db, numbers);
+}
+
+LostDatabase::LostDatabase()
+{
+    seed(t.dm.DB);
+    const auto listing = report.open(requestFor(SalesSelection::Date), nullptr);
+    if (listing)
+        pages = salesPageSource(report, *listing, QImage(), nullptr);
+    t.dm.close();
 }
 
 } // namespace salesfixture

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ReportEngine.h"
 #include "SalesReport.h"
+#include "TestDatabase.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -28,5 +30,15 @@ void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers);
 // The seed and 300 documents like storeNumbered's, numbered 200, 207, 214…: many pages of ANA
 // spread over several blocks.
 void seedMany(const QSqlDatabase &db);
+
+// The seed's date listing with its pages out, and then the database closed under them.
+struct LostDatabase
+{
+    LostDatabase();
+
+    TestDatabase t;
+    reports::SalesReport report{t.dm.DB};
+    std::optional<reports::PageSource> pages;
+};
 
 } // namespace salesfixture

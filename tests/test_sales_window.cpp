@@ -2,6 +2,7 @@
 #include "ReportPreview.h"
 #include "SalesChart.h"
 #include "SalesFixture.h"
+#include "SalesPages.h"
 #include "TFventas.h"
 #include "TestDatabase.h"
 
@@ -98,6 +99,26 @@ struct LongListing
     int pages = 0;
 };
 
+// The window over the seeded sales, shown on kDay, with a selection chosen (0 date, 1 operator,
+// 2 category, 3 letter) and its text typed.
+struct SeededWindow
+{
+    SeededWindow(int choice, const QString &typed)
+    {
+        seed(t.dm.DB);
+        w.resize(900, 620);
+        w.show();
+        w.Ropciones->button(choice)->click();
+        w.FECH->setDate(kDay);
+        QComboBox *boxes[] = {nullptr, w.vendedor, w.rubro, w.letradoc};
+        if (boxes[choice])
+            boxes[choice]->setCurrentText(typed);
+    }
+
+    TestDatabase t;
+    TFventas w{t.dm.DB};
+};
+
 // Saves a picture of the widget when TARVO_SCREENSHOTS names a folder, to look at the windows.
 void picture(QWidget *w, const QString &name)
 {
@@ -122,6 +143,7 @@ private slots:
     void exportsFromThePreview();
     void firstPageWhileCountingThenClosed();
     void countArrivesInThePreview();
+    void previewOfALostDatabase();
 };
 
 void TestSalesWindow::boxesFollowTheChoice()
@@ -188,14 +210,10 @@ void TestSalesWindow::reportsProblems()
     QFETCH(QString, typed);
     QFETCH(bool, closeDatabase);
     QFETCH(QString, message);
-    TestDatabase t;
-    seed(t.dm.DB);
-    TFventas w(t.dm.DB);
-    w.show();
-    w.Ropciones->button(choice)->click();
-    (choice == 1 ? w.vendedor : w.rubro)->setCurrentText(typed);
+    SeededWindow seeded(choice, typed);
+    TFventas &w = seeded.w;
     if (closeDatabase)
-        t.dm.close();
+        seeded.t.dm.close();
     QString shown;
     bool preview = false;
     const OnModal<QMessageBox> answer([&](QMessageBox *box) { shown = box->text(); });
@@ -221,16 +239,8 @@ void TestSalesWindow::previewsEachSelection()
     QFETCH(int, choice);
     QFETCH(QString, typed);
     QFETCH(int, pages);
-    TestDatabase t;
-    seed(t.dm.DB);
-    TFventas w(t.dm.DB);
-    w.resize(900, 620);
-    w.show();
-    w.Ropciones->button(choice)->click();
-    w.FECH->setDate(kDay);
-    QComboBox *boxes[] = {nullptr, w.vendedor, w.rubro, w.letradoc};
-    if (boxes[choice])
-        boxes[choice]->setCurrentText(typed);
+    SeededWindow seeded(choice, typed);
+    TFventas &w = seeded.w;
     QStringList commands;
     int shownPages = 0;
     const OnModal<ReportPreview> look([&](ReportPreview *p) {
@@ -348,6 +358,16 @@ void TestSalesWindow::countArrivesInThePreview()
     QCOMPARE(shown.total, l.whole->total);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     QVERIFY(!countConnectionOpen());
+}
+
+void TestSalesWindow::previewOfALostDatabase()
+{
+    const LostDatabase lost;
+    QVERIFY(lost.pages);
+    // Gone while the preview is open: the page is still shown, saying why.
+    ReportPreview preview(*lost.pages);
+    preview.show();
+    QVERIFY(!preview.grab().isNull());
 }
 
 QTEST_MAIN(TestSalesWindow)

@@ -11,3 +11,9 @@ QString appTitle();
 // Asks a question with the buttons "&Si" and "&No"; "&No" is the default, so a stray Enter never
 // confirms, and closing the box counts as "&No". Returns true for "&Si".
 bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text);
+
+enum class Respuesta { Si, No, Cancelar };
+
+// Asks whether to keep what was changed before leaving: "&Si", "&No" and "&Cancelar".
+// Escape and closing the box count as "&Cancelar", which stays where the user was.
+Respuesta preguntarSiNoCancelar(QWidget *parent, const QString &title, const QString &text);

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <memory>
+#include <type_traits>
+
 class QComboBox;
 class QFormLayout;
 class QLineEdit;
@@ -49,4 +52,31 @@ private:
     QVBoxLayout *m_top;
     QWidget *m_fields;
     QFormLayout *m_form;
+};
+
+// A maintenance window that owns what holds its rows: a RecordModel, or an object that gives one
+// through model().
+template <class Records>
+class OwningRecordWindow : public RecordWindow
+{
+public:
+    Records &records() { return *m_records; }
+
+protected:
+    OwningRecordWindow(std::unique_ptr<Records> records, const QString &title, QWidget *parent)
+        : RecordWindow(modelOf(*records), title, parent)
+        , m_records(std::move(records))
+    {
+    }
+
+private:
+    static RecordModel &modelOf(Records &records)
+    {
+        if constexpr (std::is_base_of_v<RecordModel, Records>)
+            return records;
+        else
+            return records.model();
+    }
+
+    std::unique_ptr<Records> m_records;
 };

@@ -1,0 +1,166 @@
+#include "SalesReport.h"
+
+#include "SalesSql.h"
+#include "Sql.h"
+
+#include <QSqlQuery>
+#include <QTime>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+// Reading a listing's lines block by block of document numbers, so no read holds them all.
+namespace reports {
+
+using namespace salessql;
+
+namespace {
+
+// Outer joins keep every stored line: a manual line (article 0), a deleted article, category,
+// customer or operator. The users' join comes right after the documents': the operator selection
+// joins them inner there, so the optimiser can start from the named user and reach the
+// documents through their operator index (outer joins are not reordered).
+const QString kSelect = QStringLiteral(
+    "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, A.CODIGO, "
+    "COALESCE(A.DESCRIPCION, L.DESCRIPCION), L.CANTIDAD, L.PRECIO_VTA, "
+    "CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, U.NOMBRE, C.APELLIDOS, R.RUBRO, L.IDART, L.IDD "
+    "FROM DETALLE_DOC L "
+    "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ");
+const QString kOuterUser = QStringLiteral("LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
+const QString kOuterJoins = QStringLiteral(
+    "LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
+    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
+    "LEFT JOIN CLIENTES C ON C.ID = D.ID_CLIENTE ");
+
+// The lines of the documents numbered :LO to :HI, no newer than the counted ones.
+QString listingSql(const SalesRequest &r)
+{
+    const QString users = r.selection == SalesSelection::Operator ? kInnerUser : kOuterUser;
+    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + conditionsOf(r)
+           + QStringLiteral(" AND D.NUMERO BETWEEN :LO AND :HI AND L.IDD <= :TOPE");
+}
+
+// The rows come by document number, then in the order the lines were entered (IDD). A read
+// covers a few blocks of numbers and is put in that order here rather than by the database,
+// whose sort would carry every wide text column of every row.
+SalesRows readLines(QSqlQuery &q)
+{
+    const int lineId = ColumnCount;
+    struct Key
+    {
+        qint64 numero;
+        qint64 idd;
+        qsizetype row;
+        auto operator<=>(const Key &) const = default;
+    };
+    std::vector<Key> keys;
+    SalesRows rows;
+    while (q.next()) {
+        QList<FieldValue> row;
+        row.reserve(ColumnCount);
+        row << qint64(q.value(ColNumero).toLongLong());
+        row << (q.value(ColFecha).isNull() ? FieldValue{} : FieldValue{q.value(ColFecha).toDate()});
+        const QVariant time = q.value(ColHora);
+        row << (time.isNull() ? FieldValue{} : FieldValue{time.toTime().toString(u"HH:mm")});
+        row << textOf(q.value(ColLetra)) << textOf(q.value(ColCodigo))
+            << textOf(q.value(ColDescripcion));
+        row << decimalOf<Quantity>(q.value(ColCantidad)) << decimalOf<Money>(q.value(ColPrecio));
+        row << (q.value(ColSubtotal).isNull() ? FieldValue{} : sql::moneyText(q.value(ColSubtotal)));
+        row << decimalOf<Rate>(q.value(ColIva));
+        row << textOf(q.value(ColOperador)) << textOf(q.value(ColCliente))
+            << textOf(q.value(ColRubro)) << qint64(q.value(ColArticulo).toLongLong());
+        keys.push_back({std::get<qint64>(row[ColNumero]), q.value(lineId).toLongLong(),
+                        rows.size()});
+        rows.append(std::move(row));
+    }
+    std::sort(keys.begin(), keys.end());
+    SalesRows sorted;
+    sorted.reserve(rows.size());
+    for (const Key &k : keys)
+        sorted.append(std::move(rows[k.row]));
+    return sorted;
+}
+
+} // namespace
+
+SalesRows SalesReport::readBlocks(const SalesListing &listing, qint64 from, qint64 to) const
+{
+    return sql::inTransaction(m_db, [&] {
+        QSqlQuery q = sql::prepare(m_db, listingSql(listing.request));
+        q.setForwardOnly(true);
+        bindSelection(q, listing);
+        q.bindValue(QStringLiteral(":LO"), from * kSalesBlock);
+        q.bindValue(QStringLiteral(":HI"), to * kSalesBlock + kSalesBlock - 1);
+        q.bindValue(QStringLiteral(":TOPE"), lineCap(listing));
+        sql::exec(q);
+        return readLines(q);
+    });
+}
+
+SalesRows SalesReport::rows(const SalesListing &listing, qint64 first, qint64 count) const
+{
+    const QList<SalesBlock> &blocks = listing.blocks;
+    SalesRows out;
+    qint64 start = 0; // the listing's index of block i's first line
+    qsizetype i = 0;
+    while (i < blocks.size() && start + blocks[i].lines <= first)
+        start += blocks[i++].lines;
+    while (i < blocks.size() && out.size() < count) {
+        qsizetype j = i;
+        qint64 lines = blocks[i].lines;
+        while (j + 1 < blocks.size() && start + lines < first + count)
+            lines += blocks[++j].lines;
+        SalesRows read = readBlocks(listing, blocks[i].block, blocks[j].block);
+        for (qint64 k = qMax<qint64>(0, first - start); k < read.size() && out.size() < count; ++k)
+            out.append(std::move(read[k]));
+        start += lines;
+        i = j + 1;
+    }
+    return out;
+}
+
+SalesRows SalesReport::leadingRows(const SalesListing &listing, qint64 count) const
+{
+    // The next document of the listing, found walking the number index: the selection is
+    // asked of each document on the way rather than joined, which would sort all of them.
+    const QString next = QStringLiteral("SELECT FIRST 1 D.NUMERO FROM DOCUMENTOS D WHERE ")
+                         + documentConditionsOf(listing.request)
+                         + QStringLiteral(" AND D.NUMERO >= :LO ORDER BY D.NUMERO");
+    SalesRows out;
+    qint64 from = std::numeric_limits<qint32>::min();
+    // Each read spans twice the blocks of the last, so a sparse listing takes few reads.
+    for (qint64 span = 1; out.size() < count; span *= 2) {
+        const QVariant number = sql::inTransaction(m_db, [&] {
+            QSqlQuery q = sql::prepare(m_db, next);
+            bindSelection(q, listing);
+            q.bindValue(QStringLiteral(":LO"), from);
+            sql::exec(q);
+            return q.next() ? q.value(0) : QVariant();
+        });
+        if (number.isNull())
+            break;
+        const qint64 block = number.toLongLong() / kSalesBlock;
+        out += readBlocks(listing, block, block + span - 1);
+        from = (block + span) * kSalesBlock;
+    }
+    return out;
+}
+
+void SalesReport::forEachChunk(const SalesListing &listing,
+                               const std::function<bool(const SalesRows &)> &sink) const
+{
+    constexpr qint64 kChunkLines = 5000;
+    const QList<SalesBlock> &blocks = listing.blocks;
+    for (qsizetype i = 0; i < blocks.size();) {
+        qsizetype j = i;
+        qint64 lines = blocks[i].lines;
+        while (j + 1 < blocks.size() && lines < kChunkLines)
+            lines += blocks[++j].lines;
+        if (!sink(readBlocks(listing, blocks[i].block, blocks[j].block)))
+            return;
+        i = j + 1;
+    }
+}
+
+} // namespace reports

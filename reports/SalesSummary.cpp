@@ -1,0 +1,150 @@
+#include "SalesReport.h"
+
+#include "DocumentKinds.h"
+#include "SalesSql.h"
+#include "Sql.h"
+
+#include <QSqlQuery>
+#include <QTime>
+
+#include <algorithm>
+#include <map>
+
+// The closing page of a date report: documents, totals by letter, operator, VAT rate and hour.
+namespace reports {
+
+using namespace salessql;
+
+namespace {
+
+// The day summary's document figures come from the documents themselves, so a document is
+// counted with its stored total even when it has no line.
+const QString kDocumentsSql = QStringLiteral(
+    "SELECT D.LETRA, U.NOMBRE, COUNT(*), MIN(D.NUMERO), MAX(D.NUMERO), SUM(D.TOTAL) "
+    "FROM DOCUMENTOS D LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR "
+    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA GROUP BY D.LETRA, U.NOMBRE");
+
+// The lines the summary adds up, read one by one and not kept.
+const QString kSummaryLinesSql = QStringLiteral(
+    "SELECT CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, L.IDART, D.HORA, R.RUBRO "
+    "FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
+    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
+    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND L.IDD <= :TOPE");
+
+const QString kSummarySet = QStringLiteral("frxResumen");
+
+void addTo(QList<Amount> &list, const QString &name, qint64 count, Money amount)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](const Amount &a) { return a.name == name; });
+    if (it == list.end())
+        list.append({name, count, amount});
+    else {
+        it->count += count;
+        it->amount += amount;
+    }
+}
+
+} // namespace
+
+DaySummary salessql::summarize(const QSqlDatabase &db, const SalesListing &listing, QDate from,
+                               QDate to)
+{
+    DaySummary s;
+    QSqlQuery q = sql::prepare(db, kDocumentsSql);
+    q.bindValue(QStringLiteral(":DESDE"), from);
+    q.bindValue(QStringLiteral(":HASTA"), to);
+    sql::exec(q);
+    while (q.next()) {
+        const qint64 count = q.value(2).toLongLong();
+        const Money total = q.value(5).isNull() ? Money{} : Money::fromDouble(q.value(5).toDouble());
+        const qint64 first = q.value(3).toLongLong();
+        const qint64 last = q.value(4).toLongLong();
+        s.firstNumber = s.documents == 0 ? first : qMin(s.firstNumber, first);
+        s.lastNumber = qMax(s.lastNumber, last);
+        s.documents += count;
+        s.documentsTotal += total;
+        addTo(s.byLetter, q.value(0).toString().trimmed(), count, total);
+        const QString op = q.value(1).isNull() ? QStringLiteral("(operador borrado)")
+                                               : q.value(1).toString().trimmed();
+        addTo(s.byOperator, op, count, total);
+    }
+    // Letters in the table's order, unknown ones after them; operators by name.
+    const QStringList letters = documentKindTable::letters();
+    std::stable_sort(s.byLetter.begin(), s.byLetter.end(), [&](const Amount &a, const Amount &b) {
+        const auto ia = letters.indexOf(a.name), ib = letters.indexOf(b.name);
+        return (ia < 0 ? letters.size() : ia) < (ib < 0 ? letters.size() : ib);
+    });
+    std::sort(s.byOperator.begin(), s.byOperator.end(),
+              [](const Amount &a, const Amount &b) { return a.name < b.name; });
+
+    std::map<qint64, VatAmount> rates;
+    s.byHour = QList<Money>(24);
+    QSqlQuery lines = sql::prepare(db, kSummaryLinesSql);
+    lines.setForwardOnly(true);
+    lines.bindValue(QStringLiteral(":DESDE"), from);
+    lines.bindValue(QStringLiteral(":HASTA"), to);
+    lines.bindValue(QStringLiteral(":TOPE"), listing.lastLine);
+    sql::exec(lines);
+    while (lines.next()) {
+        const Money amount = lines.value(0).isNull() ? Money{} : sql::moneyText(lines.value(0));
+        const Rate rate = valueOr<Rate>(decimalOf<Rate>(lines.value(1)));
+        VatAmount &v = rates[rate.units()];
+        v.rate = rate;
+        v.amount += amount;
+        v.vat += money::vatContained(amount, rate);
+        if (lines.value(2).toLongLong() == 0) {
+            ++s.manual.count;
+            s.manual.amount += amount;
+        }
+        if (!lines.value(3).isNull())
+            s.byHour[lines.value(3).toTime().hour()] += amount;
+        const QString category = lines.value(4).toString().trimmed();
+        addTo(s.byCategory, category.isEmpty() ? QStringLiteral("(sin rubro)") : category, 1,
+              amount);
+    }
+    for (auto &[units, v] : rates) {
+        v.net = v.amount - v.vat;
+        s.byRate.append(v);
+    }
+    s.manual.name = QStringLiteral("Ventas manuales");
+    std::stable_sort(s.byCategory.begin(), s.byCategory.end(),
+                     [](const Amount &a, const Amount &b) { return a.amount > b.amount; });
+    return s;
+}
+
+ReportData summaryReportData(const SalesListing &listing)
+{
+    DataSet set{kSummarySet,
+                {QStringLiteral("SECCION"), QStringLiteral("CONCEPTO"), QStringLiteral("CANTIDAD"),
+                 QStringLiteral("IMPORTE"), QStringLiteral("NETO"), QStringLiteral("IVA")},
+                {},
+                {}};
+    const DaySummary s = listing.summary.value_or(DaySummary{});
+    auto add = [&](const QString &section, const Amount &a) {
+        set.rows.append({section, a.name, a.count, a.amount, FieldValue{}, FieldValue{}});
+    };
+    for (const Amount &a : s.byLetter)
+        add(QStringLiteral("Por tipo de documento"), a);
+    for (const Amount &a : s.byOperator)
+        add(QStringLiteral("Por operador"), a);
+    for (const VatAmount &v : s.byRate) {
+        set.rows.append({QStringLiteral("Por tasa de IVA"),
+                         QStringLiteral("IVA %1 %").arg(v.rate.toShortString()), FieldValue{},
+                         v.amount, v.net, v.vat});
+    }
+    add(QStringLiteral("Ventas manuales"), s.manual);
+    const QString days = listing.request.period
+                             ? QStringLiteral("%1 al %2").arg(shortDate(listing.request.from),
+                                                              shortDate(listing.request.to))
+                             : shortDate(listing.request.date);
+    set.constants = {{QStringLiteral("DIAS"), days},
+                     {QStringLiteral("IMPRESO"), listing.printed},
+                     {QStringLiteral("DOCUMENTOS"), s.documents},
+                     {QStringLiteral("PRIMERO"), s.firstNumber},
+                     {QStringLiteral("ULTIMO"), s.lastNumber},
+                     {QStringLiteral("TOTAL_DOCUMENTOS"), s.documentsTotal},
+                     {QStringLiteral("TOTAL_LINEAS"), listing.total}};
+    return ReportData{{set, listing.company}};
+}
+
+} // namespace reports

@@ -1,0 +1,105 @@
+#include "DocumentFixture.h"
+
+#include "Sql.h"
+#include "TestDatabase.h"
+#include "Templates.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QTime>
+
+namespace documentfixture {
+
+using namespace reports;
+using testdb::run;
+
+namespace {
+
+int storeArticle(const QSqlDatabase &db, const QString &code, const QString &description)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, QStringLiteral(
+            "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
+            "VALUES (0, :C, :D, 1, 21, 1) RETURNING ID"));
+        q.bindValue(":C", code);
+        q.bindValue(":D", description);
+        sql::exec(q);
+        q.next();
+        return q.value(0).toInt();
+    });
+}
+
+} // namespace
+
+int storeDocument(const QSqlDatabase &db, const QString &letter, int number, int customer,
+                  int operatorId, const char *total, const QList<Line> &lines)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery doc = sql::prepare(db, QStringLiteral(
+            "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+            "ID_OPERADOR) VALUES (0, :NUM, :FEC, :CLI, :LET, :TOT, :HOR, :OPE) RETURNING IDF"));
+        doc.bindValue(":NUM", number);
+        doc.bindValue(":FEC", QDate(2026, 3, 14));
+        doc.bindValue(":CLI", customer);
+        doc.bindValue(":LET", letter);
+        doc.bindValue(":TOT", QByteArray(total).toDouble());
+        doc.bindValue(":HOR", QTime(10, 30));
+        doc.bindValue(":OPE", operatorId);
+        sql::exec(doc);
+        doc.next();
+        const int idf = doc.value(0).toInt();
+        for (const Line &l : lines) {
+            QSqlQuery q = sql::prepare(db, QStringLiteral(
+                "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, "
+                "OPERADOR, IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, "
+                ":FEC, 1, :R, :I, 1, :D)"));
+            q.bindValue(":F", idf);
+            q.bindValue(":A", l.article);
+            q.bindValue(":C", QByteArray(l.quantity).toDouble());
+            q.bindValue(":P", QByteArray(l.price).toDouble());
+            q.bindValue(":FEC", QDate(2026, 3, 14));
+            q.bindValue(":I", QByteArray(l.vatPerUnit).toDouble());
+            q.bindValue(":R", QByteArray(l.rate).toDouble());
+            q.bindValue(":D", l.description ? QVariant(QString::fromUtf8(l.description))
+                                            : QVariant(QMetaType::fromType<QString>()));
+            sql::exec(q);
+        }
+        return idf;
+    });
+}
+
+int storeSample(const QSqlDatabase &db, const QString &letter, int number)
+{
+    run(db, QStringLiteral("UPDATE EMPRESA SET NOMBRE = 'ALMACÉN LA ESQUINA', "
+                           "DIRECCION = 'AV. SIEMPREVIVA 742', LOCALIDAD = 'VILLA ÑUÑOA', "
+                           "TELEFONOS = '4444-5555', EMAIL = 'hola@esquina.test', "
+                           "WEB = 'esquina.test'"));
+    run(db, QStringLiteral("INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, "
+                           "TELEFONO) VALUES (7, 'JOSÉ', 'PÉREZ', '20123456', 'CALLE 9', "
+                           "'1122')"));
+    const int yerba
+        = storeArticle(db, QStringLiteral("7790001"), QStringLiteral("YERBA MATE 1KG"));
+    const int queso = storeArticle(db, QStringLiteral("2000021"), QStringLiteral("QUESO"));
+    return storeDocument(db, letter, number, 7, 1, "3950.99",
+                         {{yerba, nullptr, "2", "1250.50", "217.03"},
+                          {queso, "QUESO CREMOSO", "1.5", "899.99", "156.20"},
+                          {0, "VARIOS CARNICERIA", "1", "100.00", "17.36"}});
+}
+
+ReportTemplate builtInTicket()
+{
+    return *builtInTemplate(kTicketTemplate, nullptr);
+}
+
+ObjectRef findObject(const ReportTemplate &layout, const QString &shown)
+{
+    for (int b = 0; b < layout.bands.size(); ++b) {
+        for (int o = 0; o < layout.bands[b].objects.size(); ++o) {
+            if (layout.bands[b].objects[o].displayText() == shown)
+                return {b, o};
+        }
+    }
+    return {};
+}
+
+} // namespace documentfixture
