@@ -129,10 +129,14 @@ void Copias::restaurar(const QString &copia)
         return emit restauracionTerminada({}, 0, failed);
     const DatabaseSettings settings = settingsOf(m_dm.DB);
     // Beside the database in use, under a new name: the one in use is never overwritten.
-    const QString path = QFileInfo(backup::pathOf(settings))
-                             .dir()
-                             .filePath(backup::fileName(QStringLiteral("DATOS-restaurada"),
-                                                        QDateTime::currentDateTime(), QStringLiteral(".GDB")));
+    // Two restores within one second would get one name, and the engine refuses an existing
+    // file: the second gets "-2" after the time.
+    const QDir folder = QFileInfo(backup::pathOf(settings)).dir();
+    const QString name = backup::fileName(QStringLiteral("DATOS-restaurada"),
+                                          QDateTime::currentDateTime(), QString());
+    QString path = folder.filePath(name + QStringLiteral(".GDB"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1-%2.GDB").arg(name).arg(n));
     DatabaseSettings restored = settings;
     restored.database = backup::onSameEngine(settings, path);
     run([this, settings, restored, copia, path, progress = progressOf(total)] {

@@ -57,6 +57,7 @@ void Programa::create()
     FMain = new TFMain(counter);
     Fdevolver = new TFdevolver(counter, *FMain, FMain);
     cobrarDlg = new TcobrarDlg(sale, FMain);
+    checkout.setCaja(caja::nombre(ini));
     Fcierre = new TFcierre(dm.DB, checkout.caja(), usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
@@ -148,18 +149,10 @@ void Programa::wire()
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });
-    connect(&options, &Options::viewChosen, FMain, [this](int index) {
-        if (index == Options::VistaFotos)
-            FMain->BtnFotosClick();
-        else if (index == Options::VistaTactil)
-            FMain->btnTouch1Click();
-        else if (index == Options::VistaLogo)
-            FMain->showLogoView();
-    });
-    connect(&options, &Options::changed, FMain, [this] { FMain->setVistaPorDefecto(Options::Vista(options.vista())); });
-    FMain->leerEtiqueta = [this](const QString &label) {
-        return counter.LeerCodigoBalanza(label, options, FMain->filaActual());
-    };
+    connect(&options, &Options::viewChosen, FMain,
+            [this](int index) { FMain->mostrarVista(Options::Vista(index)); });
+    connect(&options, &Options::changed, FMain,
+            [this] { FMain->setVistaPorDefecto(Options::Vista(options.vista())); });
 
     connect(Fconfig, &TFconfig::ticketRequested, this, [this] { reports::showTicketDesigner(Fconfig); });
     connect(FMain, &TFMain::reprintRequested, this, [this] {

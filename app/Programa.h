@@ -59,7 +59,7 @@ public:
     SaleCounter counter{dm, sale, options};
     Usuario usuario;
     Copias copias{dm};
-    Checkout checkout{dm.DB, sale, usuario, caja::nombre(ini),
+    Checkout checkout{dm.DB, sale, usuario, caja::kPorDefecto,
                       [this](int idf, const QString &letra) { print(idf, letra); }};
     // The windows, created once in this order; all owned by the main window.
     TFMain *FMain = nullptr;

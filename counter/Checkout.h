@@ -23,6 +23,8 @@ public:
              ImprimirComprobante imprimir);
 
     const QString &caja() const { return m_caja; }
+    // The settings are read after the counter is made.
+    void setCaja(const QString &caja) { m_caja = caja; }
     // Called after a sale paid wholly or partly in cash is stored, before printing: the program
     // opens the cash drawer there.
     std::function<void()> cobradoEnEfectivo;
@@ -38,7 +40,7 @@ private:
     const QSqlDatabase &m_db;
     OpenSale &m_sale;
     const Usuario &m_operador;
-    const QString m_caja;
+    QString m_caja;
     ImprimirComprobante m_imprimir;
     int m_ultimoIdf = 0;
     QString m_ultimaLetra;

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -235,8 +236,24 @@ bool Tdm::reopenLost(const QSqlDatabase &db)
 
 void Tdm::reopen(const QSqlDatabase &db)
 {
-    if (Tdm *owner = ownerOf(db))
-        owner->reconnect();
+    Tdm *owner = ownerOf(db);
+    if (!owner)
+        return;
+    // Firebird refuses to detach while a transaction is open, so the attachment whose commit
+    // failed may outlive the close with that transaction and its locks (a sale's token among
+    // them, which the same sale stored again would wait on for ever): the new one ends it.
+    QVariant old;
+    {
+        QSqlQuery q(owner->DB);
+        if (q.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) && q.next())
+            old = q.value(0);
+    }
+    if (!owner->reconnect() || !old.isValid())
+        return;
+    QSqlQuery end(owner->DB);
+    end.prepare(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :a"));
+    end.bindValue(QStringLiteral(":a"), old);
+    end.exec();
 }
 
 bool Tdm::isLost(const QSqlDatabase &db)

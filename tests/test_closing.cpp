@@ -9,6 +9,7 @@
 #include "ReportEngine.h"
 #include "SaleStore.h"
 #include "TFcierre.h"
+#include "RadioGroup.h"
 #include "TcobrarDlg.h"
 #include "TestDatabase.h"
 #include "Templates.h"
@@ -171,12 +172,13 @@ void TestClosing::paymentDialogStoresThePayment()
     TestDatabase t;
     OpenSale sale;
     QVERIFY(sale.addLine(SaleLine::manual("VARIOS", *Money::parse(total, QLocale::c()), 1)));
-    TcobrarDlg dlg(t.dm.DB, sale, kOperador);
-    dlg.caja = "CAJA7";
+    TcobrarDlg dlg(sale);
+    Checkout checkout(t.dm.DB, sale, kOperador, "CAJA7", [](int, const QString &) {});
+    cobrarCon(dlg, checkout);
     dlg.confirm = [](const QString &, const QString &) { return true; };
     dlg.show();
     if (option > 0)
-        dlg.opciones[option]->click();
+        dlg.Ropcionpago->button(option)->click();
     if (!cardTyped.isEmpty()) {
         dlg.EpagoTarj->clear();
         QTest::keyClicks(dlg.EpagoTarj, cardTyped);

@@ -423,7 +423,7 @@ void TestCounter::checkoutStoresEmptiesAndPrints()
     Counter c;
     QList<QPair<int, QString>> printed;
     const Usuario operador = kOperador;
-    Checkout checkout(c.t.dm.DB, c.sale, operador,
+    Checkout checkout(c.t.dm.DB, c.sale, operador, caja::kPorDefecto,
                       [&](int idf, const QString &letra) { printed.append({idf, letra}); });
     QVERIFY(!checkout.reimprimir());
 
@@ -454,7 +454,8 @@ void TestCounter::checkoutKeepsTheSaleOnError()
     run(c.t.dm.DB, "CREATE TRIGGER NO_DOCS FOR DOCUMENTOS BEFORE INSERT POSITION 10 AS BEGIN "
                    "EXCEPTION SIN_VENTAS; END");
     int printed = 0;
-    Checkout checkout(c.t.dm.DB, c.sale, kOperador, [&](int, const QString &) { ++printed; });
+    Checkout checkout(c.t.dm.DB, c.sale, kOperador, caja::kPorDefecto,
+                      [&](int, const QString &) { ++printed; });
     QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(2))));
     QVERIFY_THROWS_EXCEPTION(DbError, checkout.cobrar({}));
     QCOMPARE(c.sale.rowCount(), 1);

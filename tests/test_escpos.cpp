@@ -57,7 +57,7 @@ StoredDocument storeSale(Tdm &dm)
     sale.addLine(SaleLine::article(*article, Quantity::fromUnits(2 * Quantity::unit)));
     sale.addLine(SaleLine::manual(QStringLiteral("FIAMBRES"), Money::fromUnits(1555), 1));
     const Usuario operador{1, QStringLiteral("ADM"), QStringLiteral("ADMINISTRADOR")};
-    return GuardarDocumento(dm.DB, sale, operador,
+    return GuardarDocumento(dm.DB, sale, operador, {},
                             QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
 }
 

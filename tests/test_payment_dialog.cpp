@@ -34,7 +34,7 @@ struct OpenPayment : CounterFixture
         cobrarCon(dlg, checkout);
     }
     QList<QPair<int, QString>> printed;
-    Checkout checkout{t.dm.DB, sale, kOperador,
+    Checkout checkout{t.dm.DB, sale, kOperador, caja::kPorDefecto,
                       [this](int idf, const QString &letra) { printed.append({idf, letra}); }};
     TcobrarDlg dlg{sale};
 };

@@ -162,7 +162,11 @@ void TestUpgrade::saleTokenIsAddedToVersion3()
     Tdm dm;
     dm.open(TestDatabase::settingsFor(path));
     QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
-    QCOMPARE(columnsOf(dm.DB, "DOCUMENTOS"), fresh);
+    // The column comes back after those of later versions: the same columns, in another order.
+    QStringList upgraded = columnsOf(dm.DB, "DOCUMENTOS");
+    upgraded.sort();
+    fresh.sort();
+    QCOMPARE(upgraded, fresh);
     QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE TOKEN_VENTA IS NULL").toInt(), 1);
     QCOMPARE(scalar(dm.DB, "SELECT TRIM(RDB$CONSTRAINT_TYPE) FROM RDB$RELATION_CONSTRAINTS "
                            "WHERE RDB$CONSTRAINT_NAME = 'UNQ_DOCUMENTOS_TOKEN'")
