@@ -102,8 +102,7 @@ void Programa::wire()
     cobrarCon(*cobrarDlg, checkout);
     // Cash goes into the drawer; a card payment leaves it shut.
     checkout.cobradoEnEfectivo = [this] {
-        const TicketPrinterSettings &impresora = options.impresoraTickets();
-        if (impresora.escPos() && impresora.cajon)
+        if (options.impresoraTickets().abreCajon())
             openDrawer();
     };
     connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::mostrarCambio);

@@ -25,6 +25,8 @@ struct TicketPrinterSettings
     // Printable width in dots at 203 dpi.
     int puntos() const { return papelMm == 58 ? 384 : 576; }
     bool escPos() const { return modo == EscPosDirecta; }
+    // A drawer hangs on the printer and the program drives it.
+    bool abreCajon() const { return escPos() && cajon; }
 
     // The code pages the printer is told to use, in the order the options window lists them.
     static QStringList paginasDeCodigos();

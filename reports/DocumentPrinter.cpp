@@ -131,7 +131,7 @@ PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const Prin
 
 QString AbrirCajon(const TicketPrinterSettings &ticketPrinter)
 {
-    if (!ticketPrinter.escPos() || !ticketPrinter.cajon)
+    if (!ticketPrinter.abreCajon())
         return QStringLiteral("La impresora de tickets no tiene un cajón de dinero (Opciones "
                               "Generales).");
     const QString error = sendRaw(ticketPrinter.destino, escpos::drawerPulse(),
