@@ -1,12 +1,17 @@
 #include "SaleStore.h"
 
+#include "ExecuteBlock.h"
 #include "Sql.h"
 #include "Tdm.h"
 
-#include <map>
 #include <optional>
 
 namespace {
+
+// A sale goes to the server in one EXECUTE BLOCK, a long one in a few: one round trip instead of
+// one per line and per article, which is where a busy server spent its time. A block may name
+// at most 256 tables and hold 64 KB of text: this many lines keep it well below both.
+constexpr int kLinesPerBlock = 40;
 
 // The document an earlier store of the same sale left, if any.
 std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QString &token)
@@ -18,6 +23,104 @@ std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QStrin
     return StoredDocument{q.value(0).toInt(), q.value(1).toInt(), true};
 }
 
+struct Sale
+{
+    const OpenSale &open;
+    const Usuario &operador;
+    const PagoDocumento &pago;
+    const QString &caja;
+    QDate fecha;
+    QTime hora;
+};
+
+// The first block: nothing when the sale's token is stored already (YA = 1), else the document.
+// Its IDF and NUMERO come back, and the variable IDF holds it for the lines that follow.
+sql::ExecuteBlock documentBlock(const Sale &s)
+{
+    sql::ExecuteBlock block;
+    const auto doc = [&](const char *column, const QVariant &value) {
+        return block.param(QStringLiteral("DOCUMENTOS.") + QLatin1String(column), value);
+    };
+    block.returns(QStringLiteral("IDF INTEGER, NUMERO INTEGER, YA SMALLINT"));
+    block.add(QStringLiteral("YA = 0"));
+    const QString token = doc("TOKEN_VENTA", s.open.token());
+    block.add(QStringLiteral("SELECT 1, IDF, NUMERO FROM DOCUMENTOS WHERE TOKEN_VENTA = %1 "
+                             "INTO :YA, :IDF, :NUMERO")
+                  .arg(token));
+    block.beginIf(QStringLiteral("YA = 0"));
+    block.add(QStringLiteral("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, TOTAL, "
+                             "HORA, ID_OPERADOR, TOKEN_VENTA, FORMA_PAGO, PAGO_EFECTIVO, PAGO_TARJETA, VUELTO, "
+                             "CAJA) VALUES (0, 0, %1, %2, %3, NULL, %4, %5, %6, %7, %8, %9, ")
+                  .arg(doc("FECHA", s.fecha), doc("ID_CLIENTE", s.open.customerId()),
+                       doc("LETRA", s.open.letter()), doc("TOTAL", s.open.total().toDouble()),
+                       doc("HORA", s.hora), doc("ID_OPERADOR", s.operador.id), token,
+                       doc("FORMA_PAGO", int(s.pago.forma)), doc("PAGO_EFECTIVO", s.pago.efectivo.toDouble()))
+              + QStringLiteral("%1, %2, %3) RETURNING IDF, NUMERO INTO :IDF, :NUMERO")
+                    .arg(doc("PAGO_TARJETA", s.pago.tarjeta.toDouble()), doc("VUELTO", s.pago.vuelto.toDouble()),
+                         doc("CAJA", s.caja)));
+    return block;
+}
+
+void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s, const QList<SaleLine> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    const auto col = [&](const char *column, const QVariant &value) {
+        return block.param(QStringLiteral("DETALLE_DOC.") + QLatin1String(column), value);
+    };
+    const QString fecha = col("FECHA", s.fecha);
+    const QString operador = col("OPERADOR", s.operador.id);
+    // One statement for all: the server compiles one INSERT, not one per line.
+    QStringList rows;
+    for (const SaleLine &l : lines) {
+        rows << QStringLiteral("SELECT 0, %1, %2, %3, %4, %5, %6, %7, %8, %9, ")
+                        .arg(idf, col("IDART", l.idArticulo), col("CANTIDAD", l.cantidad.toDouble()),
+                             col("PRECIO_VTA", l.precio.toDouble()), fecha, operador, col("IVA", l.iva.toDouble()),
+                             col("IMPORTE_IVA", l.importeIva.toDouble()), col("IDRUB", l.idRubro))
+                    + col("DESCRIPCION", l.descripcion.left(60)) + QStringLiteral(" FROM RDB$DATABASE");
+    }
+    block.add(QStringLiteral("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, IVA, "
+                             "IMPORTE_IVA, IDRUB, DESCRIPCION) ")
+              + rows.join(QStringLiteral(" UNION ALL ")));
+}
+
+// Adds each sold article's quantity to its stock, from the document's stored lines. Last, so the
+// rows other registers also sell stay locked briefly, and in the order of the article's id: two
+// sales of the same articles in any order then never wait for each other in a circle (which
+// Firebird reports only after its deadlock timeout).
+void addStock(sql::ExecuteBlock &block, const QString &idf)
+{
+    block.declare(QStringLiteral("ART TYPE OF COLUMN ARTICULOS.ID"));
+    block.declare(QStringLiteral("VENDIDO NUMERIC(18,3)"));
+    block.add(QStringLiteral("FOR SELECT IDART, SUM(CANTIDAD) FROM DETALLE_DOC WHERE IDFAC = %1 AND IDART > 0 "
+                             "GROUP BY IDART ORDER BY IDART INTO :ART, :VENDIDO DO "
+                             "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + :VENDIDO WHERE ID = :ART")
+                  .arg(idf));
+}
+
+StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<SaleLine> &lines)
+{
+    const bool allInOne = lines.size() <= kLinesPerBlock;
+    sql::ExecuteBlock first = documentBlock(s);
+    addLines(first, QStringLiteral(":IDF"), s, lines.mid(0, kLinesPerBlock));
+    if (allInOne)
+        addStock(first, QStringLiteral(":IDF"));
+    first.endIf();
+    const QSqlQuery q = first.run(db);
+    const StoredDocument doc{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() == 1};
+    if (doc.yaGuardado || allInOne)
+        return doc;
+    for (qsizetype at = kLinesPerBlock; at < lines.size(); at += kLinesPerBlock) {
+        sql::ExecuteBlock more;
+        addLines(more, more.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), s, lines.mid(at, kLinesPerBlock));
+        more.run(db);
+    }
+    sql::ExecuteBlock stock;
+    addStock(stock, stock.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf));
+    stock.run(db);
+    return doc;
+}
+
 } // namespace
 
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
@@ -26,74 +129,10 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
     if (sale.isEmpty())
         throw DbError(QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
     const QList<SaleLine> lines = sale.linesInEntryOrder();
-    const QDate fecha = when.date();
-    const QTime hora = when.time();
     const PagoDocumento pago = cobro.pago.value_or(PagoDocumento::contado(sale.total()));
-    std::map<int, Quantity> vendido; // by article id
-    for (const SaleLine &l : lines) {
-        if (l.idArticulo > 0)
-            vendido[l.idArticulo] += l.cantidad;
-    }
-
+    const Sale s{sale, operador, pago, cobro.caja, when.date(), when.time()};
     const QString token = sale.token();
-    auto store = [&] {
-        if (const auto earlier = storedByToken(db, token))
-            return *earlier;
-        StoredDocument doc;
-        {
-            QSqlQuery q = sql::prepare(
-                db, QStringLiteral("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, "
-                                   "TOTAL, HORA, ID_OPERADOR, TOKEN_VENTA, FORMA_PAGO, PAGO_EFECTIVO, PAGO_TARJETA, "
-                                   "VUELTO, CAJA) VALUES (0, 0, :fech, :IDc, :Letra, NULL, :TOT, :HT, :IDoperador, "
-                                   ":tok, :forma, :efectivo, :tarjeta, :vuelto, :caja) RETURNING IDF, NUMERO"));
-            q.bindValue(QStringLiteral(":fech"), fecha);
-            q.bindValue(QStringLiteral(":IDc"), sale.customerId());
-            q.bindValue(QStringLiteral(":Letra"), sale.letter());
-            q.bindValue(QStringLiteral(":TOT"), sale.total().toDouble());
-            q.bindValue(QStringLiteral(":HT"), hora);
-            q.bindValue(QStringLiteral(":IDoperador"), operador.id);
-            q.bindValue(QStringLiteral(":tok"), token);
-            q.bindValue(QStringLiteral(":forma"), int(pago.forma));
-            q.bindValue(QStringLiteral(":efectivo"), pago.efectivo.toDouble());
-            q.bindValue(QStringLiteral(":tarjeta"), pago.tarjeta.toDouble());
-            q.bindValue(QStringLiteral(":vuelto"), pago.vuelto.toDouble());
-            q.bindValue(QStringLiteral(":caja"), cobro.caja);
-            sql::exec(q);
-            if (!q.next())
-                throw DbError(QStringLiteral("La base de datos no devolvió el número del comprobante."));
-            doc.idf = q.value(0).toInt();
-            doc.numero = q.value(1).toInt();
-        }
-        QSqlQuery line = sql::prepare(
-            db, QStringLiteral("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, "
-                               "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :IdF, :IdAr, :Cant, :Pru, :FEC, "
-                               ":OPE, :IV, :IMP_IVA, :RUB, :DES)"));
-        for (const SaleLine &l : lines) {
-            line.bindValue(QStringLiteral(":IdF"), doc.idf);
-            line.bindValue(QStringLiteral(":IdAr"), l.idArticulo);
-            line.bindValue(QStringLiteral(":Cant"), l.cantidad.toDouble());
-            line.bindValue(QStringLiteral(":Pru"), l.precio.toDouble());
-            line.bindValue(QStringLiteral(":FEC"), fecha);
-            line.bindValue(QStringLiteral(":OPE"), operador.id);
-            line.bindValue(QStringLiteral(":IV"), l.iva.toDouble());
-            line.bindValue(QStringLiteral(":IMP_IVA"), l.importeIva.toDouble());
-            line.bindValue(QStringLiteral(":RUB"), l.idRubro);
-            line.bindValue(QStringLiteral(":DES"), l.descripcion.left(60));
-            sql::exec(line);
-        }
-        // Last, so the rows other registers also sell stay locked briefly, and in the order of
-        // the article's id: two sales of the same articles in any order then never wait for
-        // each other in a circle (which Firebird reports only after its deadlock timeout).
-        QSqlQuery stock = sql::prepare(
-            db, QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + CAST(:q AS NUMERIC(9,3)) "
-                               "WHERE ID = :id"));
-        for (const auto &[id, cantidad] : vendido) {
-            stock.bindValue(QStringLiteral(":q"), cantidad.toDouble());
-            stock.bindValue(QStringLiteral(":id"), id);
-            sql::exec(stock);
-        }
-        return doc;
-    };
+    const auto store = [&] { return storeSale(db, s, lines); };
 
     std::optional<DbError> failure;
     try {

@@ -109,6 +109,7 @@ private slots:
 
     void storesTheSaleWhole();
     void numbersAreOneSequence();
+    void aLongSaleStoresWholeOrNothing();
     void emptySaleIsRefused();
     void failureInTheMiddleStoresNothing();
 
@@ -385,6 +386,53 @@ void TestCounter::failureInTheMiddleStoresNothing()
     run(db, "DROP TRIGGER RECHAZO");
     GuardarDocumento(db, sale, kOperador);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 2);
+}
+
+// A sale longer than one round trip's worth of lines and articles: every line in its order,
+// every article's stock, and a refusal in the last part leaves nothing stored.
+void TestCounter::aLongSaleStoresWholeOrNothing()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    constexpr int kArticles = 170;
+    OpenSale sale;
+    QList<int> entered;
+    for (int i = 1; i <= kArticles; ++i) {
+        testdb::addArticle(db, {i, QString::number(1000 + i), QString("ART %1").arg(i), 1.0 + i / 100.0, 21, 1, 0, 0});
+        QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, QString::number(1000 + i)), units(1))));
+        entered << i;
+    }
+    for (int i = 1; i <= 40; ++i) { // the first forty sold twice, as lines of their own
+        QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, QString::number(1000 + i)), units(2))));
+        entered << i;
+    }
+    run(db, "CREATE EXCEPTION LINEA_RECHAZADA 'linea rechazada'");
+    run(db, "CREATE TRIGGER RECHAZO FOR ARTICULOS BEFORE UPDATE AS BEGIN "
+            "IF (NEW.ID = 169) THEN EXCEPTION LINEA_RECHAZADA; END");
+    QVERIFY_THROWS_EXCEPTION(DbError, GuardarDocumento(db, sale, kOperador));
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 0);
+    QCOMPARE(scalar(db, "SELECT SUM(CANTIDAD_V) FROM ARTICULOS").toInt(), 0);
+
+    run(db, "DROP TRIGGER RECHAZO");
+    const StoredDocument doc = GuardarDocumento(db, sale, kOperador);
+    QCOMPARE(sql::inTransaction(db, [&] {
+                 QList<int> ids;
+                 QSqlQuery q = sql::run(db, "SELECT IDART FROM DETALLE_DOC WHERE IDFAC = :f ORDER BY IDD",
+                                        {{":f", doc.idf}});
+                 while (q.next())
+                     ids << q.value(0).toInt();
+                 return ids;
+             }),
+             entered);
+    QCOMPARE(scalar(db, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
+             scalar(db, "SELECT CAST(SUM(SUBTOTAL) AS VARCHAR(24)) FROM DETALLE_DOC").toString());
+    QCOMPARE(Money::fromUnits(qRound64(scalar(db, "SELECT TOTAL FROM DOCUMENTOS").toDouble() * 100)), sale.total());
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 3 AND ID <= 40").toInt(), 40);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 1 AND ID > 40").toInt(), kArticles - 40);
+    // Stored again (an answer lost on the way), the long sale is found, not stored twice.
+    QVERIFY(GuardarDocumento(db, sale, kOperador).yaGuardado);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), kArticles + 40);
 }
 
 void TestCounter::payment()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+
+namespace sql {
+
+// An EXECUTE BLOCK written statement by statement, its values passed as typed parameters: many
+// rows written in one round trip to the server, where one statement a row would spend most of
+// the time in the network and in waking the server's threads.
+class ExecuteBlock
+{
+public:
+    // Declares a parameter of the type of TABLE.COLUMN (or a plain type such as "INTEGER") that
+    // holds value, and returns the name the statements use for it (":P3").
+    QString param(const QString &typeOfColumn, const QVariant &value);
+    // A variable of the block, set by the statements ("IDF INTEGER").
+    void declare(const QString &variable);
+    // Output columns ("IDF INTEGER, NUMERO INTEGER"); the block then ends with SUSPEND.
+    void returns(const QString &columns);
+    // One PSQL statement, without its ';'.
+    void add(const QString &statement);
+    // The statements added until endIf() run only when condition holds.
+    void beginIf(const QString &condition);
+    void endIf();
+    bool isEmpty() const { return m_body.isEmpty(); }
+    // The length of the text so far: a caller splits its work into several blocks well before
+    // the server's limit on a statement's length.
+    qsizetype length() const;
+
+    QString text() const;
+    // Prepares, binds and executes the block inside the current transaction; a block that
+    // returns is left on its row.
+    QSqlQuery run(const QSqlDatabase &db) const;
+
+private:
+    QStringList m_params;
+    QVariantList m_values;
+    QStringList m_variables;
+    QString m_returns;
+    QStringList m_body;
+};
+
+} // namespace sql
