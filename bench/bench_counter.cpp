@@ -4,6 +4,7 @@
 #include "BenchArticles.h"
 #include "OpenSale.h"
 #include "Options.h"
+#include "ReadingConnection.h"
 #include "SaleCounter.h"
 #include "SaleStore.h"
 #include "Sql.h"
@@ -91,7 +92,8 @@ void BM_BarcodeEntry(benchmark::State &state)
     p.report(state);
 }
 
-// The same lookup as bare prepared statement, prepare and commit included.
+// The same lookup as a bare prepared statement in a transaction of its own, prepare and commit
+// included: what each scan cost before scans had their own attachment.
 void BM_BareLookup(benchmark::State &state)
 {
     BenchDatabase &t = database();
@@ -112,17 +114,42 @@ void BM_BareLookup(benchmark::State &state)
     p.report(state);
 }
 
+// The bare statement of the counter's scans: the same query, prepared once, on an attachment whose
+// read-only transaction stays open.
+void BM_BareKeptLookup(benchmark::State &state)
+{
+    BenchDatabase &t = database();
+    ReadingConnection reading(t.dm.DB);
+    int i = 0;
+    Percentiles p;
+    for (auto _ : state) {
+        p.start();
+        const auto row = reading.firstRow(
+            "SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS WHERE CODIGO = ?",
+            {codeOf(i++)});
+        p.stop();
+        benchmark::DoNotOptimize(row.has_value());
+    }
+    p.report(state);
+}
+
 void BM_StoreSale20(benchmark::State &state)
 {
     BenchDatabase &t = database();
     OpenSale sale;
     const Options options(TestDatabase::scratchFolder() + QStringLiteral("/bench.ini"));
     SaleCounter counter(t.dm, sale, options);
-    for (int i = 0; i < 20; ++i)
-        counter.IngresarCodigo(codeOf(i), Quantity::fromUnits(1000), 0);
     const Usuario op{1, "ADM", "ADMINISTRADOR"};
-    for (auto _ : state)
+    int next = 0;
+    for (auto _ : state) {
+        // A new sale each time: the same one would be found stored already, by its token.
+        state.PauseTiming();
+        sale.clear();
+        for (int i = 0; i < 20; ++i)
+            counter.IngresarCodigo(codeOf(next++), Quantity::fromUnits(1000), 0);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(GuardarDocumento(t.dm.DB, sale, op).idf);
+    }
 }
 
 // The same inserts and stock updates with one commit, by bare statements.
@@ -158,6 +185,7 @@ void BM_BareInserts20(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BarcodeEntry)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareKeptLookup)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareLookup)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoreSale20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareInserts20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

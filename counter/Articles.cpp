@@ -1,5 +1,6 @@
 #include "Articles.h"
 
+#include "ReadingConnection.h"
 #include "Sql.h"
 
 namespace {
@@ -36,6 +37,23 @@ std::optional<Articulo> articulos::porCodigo(const QSqlDatabase &db, const QStri
     const QList<Articulo> found =
         read(db, QStringLiteral("WHERE CODIGO = :cod"), QStringLiteral(":cod"), code);
     return found.isEmpty() ? std::nullopt : std::optional(found.first());
+}
+
+std::optional<Articulo> articulos::porCodigo(ReadingConnection &reading, const QString &code)
+{
+    const auto row = reading.firstRow(kColumns + QStringLiteral("WHERE CODIGO = ?"), {code});
+    if (!row)
+        return std::nullopt;
+    // Scaled NUMERICs come as their exact text; NULL counts as nothing, as in the other reads.
+    const auto amount = [](const QVariant &text) { return text.isNull() ? Money() : sql::moneyText(text); };
+    Articulo a;
+    a.id = row->at(0).toInt();
+    a.codigo = row->at(1).toString().trimmed();
+    a.descripcion = row->at(2).toString();
+    a.precio = amount(row->at(3));
+    a.iva = Rate::fromUnits(amount(row->at(4)).units());
+    a.idRubro = row->at(5).toInt();
+    return a;
 }
 
 QList<Articulo> articulos::porDescripcion(const QSqlDatabase &db, const QString &pattern)

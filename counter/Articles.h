@@ -18,11 +18,15 @@ struct Articulo
     int idRubro = 0;
 };
 
+class ReadingConnection;
+
 // The counter's reads of articles, each in one short transaction of its own. Throw DbError.
 namespace articulos {
 
 // The article whose CODIGO is the code exactly as given.
 std::optional<Articulo> porCodigo(const QSqlDatabase &db, const QString &code);
+// The same through the quick reads of a register's scans.
+std::optional<Articulo> porCodigo(ReadingConnection &reading, const QString &code);
 // Those whose DESCRIPCION is LIKE the pattern ("%" and "_" its wildcards), by description.
 QList<Articulo> porDescripcion(const QSqlDatabase &db, const QString &pattern);
 // The picture bytes of an article (empty when it has none).

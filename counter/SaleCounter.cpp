@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Options.h"
+#include "ReadingConnection.h"
 #include "ScaleLabel.h"
 #include "Sql.h"
 #include "Tdm.h"
@@ -10,8 +11,11 @@ SaleCounter::SaleCounter(Tdm &dm, OpenSale &sale, const Options &options)
     : m_dm(dm)
     , m_sale(sale)
     , m_options(options)
+    , m_reading(std::make_unique<ReadingConnection>(dm.DB))
 {
 }
+
+SaleCounter::~SaleCounter() = default;
 
 const QSqlDatabase &SaleCounter::db() const
 {
@@ -20,7 +24,13 @@ const QSqlDatabase &SaleCounter::db() const
 
 std::optional<Articulo> SaleCounter::BuscarArticulo(const QString &code) const
 {
-    return articulos::porCodigo(m_dm.DB, code);
+    // Should the quick read fail, the ordinary one answers, and finds a lost connection again
+    // or says why it cannot; the quick one attaches again at the next scan.
+    try {
+        return articulos::porCodigo(*m_reading, code);
+    } catch (const DbError &) {
+        return articulos::porCodigo(m_dm.DB, code);
+    }
 }
 
 SaleCounter::Result SaleCounter::agregar(const SaleLine &line, int row)

@@ -5,9 +5,11 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class Options;
+class ReadingConnection;
 class Tdm;
 
 // The counter's routines for adding articles to the open sale: look a code up, add the article
@@ -44,6 +46,9 @@ public:
     };
 
     SaleCounter(Tdm &dm, OpenSale &sale, const Options &options);
+    ~SaleCounter();
+    SaleCounter(const SaleCounter &) = delete;
+    SaleCounter &operator=(const SaleCounter &) = delete;
 
     const QSqlDatabase &db() const;
     OpenSale &sale() { return m_sale; }
@@ -89,4 +94,6 @@ private:
     Tdm &m_dm;
     OpenSale &m_sale;
     const Options &m_options;
+    // Scans are read through an attachment of their own (see ReadingConnection).
+    std::unique_ptr<ReadingConnection> m_reading;
 };

@@ -92,8 +92,10 @@ void addStock(sql::ExecuteBlock &block, const QString &idf)
 {
     block.declare(QStringLiteral("ART TYPE OF COLUMN ARTICULOS.ID"));
     block.declare(QStringLiteral("VENDIDO NUMERIC(18,3)"));
-    block.add(QStringLiteral("FOR SELECT IDART, SUM(CANTIDAD) FROM DETALLE_DOC WHERE IDFAC = %1 AND IDART > 0 "
-                             "GROUP BY IDART ORDER BY IDART INTO :ART, :VENDIDO DO "
+    // "IDART + 0": ordered by the bare column, the server would walk the index of IDART over
+    // every line ever sold, instead of sorting the few lines of this document.
+    block.add(QStringLiteral("FOR SELECT IDART + 0, SUM(CANTIDAD) FROM DETALLE_DOC WHERE IDFAC = %1 "
+                             "AND IDART + 0 > 0 GROUP BY 1 ORDER BY 1 INTO :ART, :VENDIDO DO "
                              "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + :VENDIDO WHERE ID = :ART")
                   .arg(idf));
 }

@@ -110,6 +110,7 @@ private slots:
     void storesTheSaleWhole();
     void numbersAreOneSequence();
     void aLongSaleStoresWholeOrNothing();
+    void scansSeeOtherRegistersAtOnce();
     void emptySaleIsRefused();
     void failureInTheMiddleStoresNothing();
 
@@ -433,6 +434,21 @@ void TestCounter::aLongSaleStoresWholeOrNothing()
     // Stored again (an answer lost on the way), the long sale is found, not stored twice.
     QVERIFY(GuardarDocumento(db, sale, kOperador).yaGuardado);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), kArticles + 40);
+}
+
+// Another register's change of a price, or its new article, shows at the next scan.
+void TestCounter::scansSeeOtherRegistersAtOnce()
+{
+    Counter c;
+    auto &[t, sale, options, counter] = c;
+    QCOMPARE(counter.BuscarArticulo("779")->precio.units(), 1000);
+    Tdm other(QStringLiteral("otra-caja"));
+    other.open(TestDatabase::settingsFor(t.path));
+    run(other.DB, "UPDATE ARTICULOS SET PRECIO_VTA = 11.05 WHERE CODIGO = '779'");
+    testdb::addArticle(other.DB, {0, "555", "NUEVO", 2.5, 21, 1, {}, {}});
+    QCOMPARE(counter.BuscarArticulo("779")->precio.units(), 1105);
+    QVERIFY(counter.IngresarCodigo("555", units(1), 0).added);
+    QCOMPARE(sale.total().units(), 250);
 }
 
 void TestCounter::payment()

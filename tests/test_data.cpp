@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "Passwords.h"
+#include "ReadingConnection.h"
 #include "Sql.h"
 #include "TestDatabase.h"
 
@@ -28,6 +29,7 @@ private slots:
     void computedColumns();
     void charPaddingAndSpanishText();
     void scriptSplitting();
+    void quickReadsAreExactAndSeeEveryCommit();
 
     void decimalParse_data();
     void decimalParse();
@@ -184,6 +186,34 @@ void TestData::scriptSplitting()
     QCOMPARE(s[0], QString("CREATE TABLE T (A INTEGER)"));
     QVERIFY(s[1].startsWith("CREATE TRIGGER X") && s[1].contains("NEW.A = 1;") && s[1].endsWith("END"));
     QCOMPARE(s[2], QString("INSERT INTO T VALUES (1)"));
+}
+
+void TestData::quickReadsAreExactAndSeeEveryCommit()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    testdb::addArticle(db, {5, "A1", "ÑANDÚ", 12.5, 10.5, 1, {}, 1.234});
+    ReadingConnection reading(db);
+    const QString select("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, CANTIDAD_V, ID_RUBRO "
+                         "FROM ARTICULOS WHERE CODIGO = ?");
+    QCOMPARE(reading.firstRow(select, {"A1"}),
+             (QVariantList{5, "A1", "ÑANDÚ", "12.50", "10.50", QVariant(), "1.234", 1}));
+    QCOMPARE(reading.firstRow(select, {"A2"}), std::nullopt);
+
+    // Commits of other connections show at the next read, without a new transaction.
+    run(db, "UPDATE ARTICULOS SET PRECIO_VTA = -0.05 WHERE ID = 5");
+    testdb::addArticle(db, {6, "A2", "X", 0.01, 21, 1, {}, {}});
+    QCOMPARE(reading.firstRow(select, {"A1"})->at(3), QVariant("-0.05"));
+    QCOMPARE(reading.firstRow(select, {"A2"})->at(3), QVariant("0.01"));
+
+    // A failure says so and leaves the next read working.
+    QVERIFY_THROWS_EXCEPTION(DbError, reading.firstRow(select, {}));
+    QVERIFY_THROWS_EXCEPTION(DbError, reading.firstRow("SELECT NADA FROM ARTICULOS", {}));
+    QCOMPARE(reading.firstRow(select, {"A2"})->at(0), QVariant(6));
+
+    // Reads follow the connection to another database.
+    t.dm.switchTo(TestDatabase::settingsFor(TestDatabase::freshFile()));
+    QCOMPARE(reading.firstRow(select, {"A1"}), std::nullopt);
 }
 
 void TestData::decimalParse_data()
