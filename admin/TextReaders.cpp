@@ -50,11 +50,15 @@ std::unique_ptr<ImportReader> ImportReader::open(Kind kind, const QString &path,
 
 namespace {
 
+bool isWindows1252(const QString &encoding)
+{
+    return encoding.compare(QLatin1String("Windows-1252"), Qt::CaseInsensitive) == 0;
+}
+
+// Each field or line decoded on its own: a sequence cut at its end must not run into the next.
 QStringDecoder decoderFor(const QString &encoding)
 {
-    return QStringDecoder(encoding.compare(QLatin1String("Windows-1252"), Qt::CaseInsensitive) == 0
-                              ? "windows-1252"
-                              : "UTF-8");
+    return QStringDecoder(isWindows1252(encoding) ? "windows-1252" : "UTF-8", QStringConverter::Flag::Stateless);
 }
 
 // A text file in the encoding of the settings, refused when it holds no text.
@@ -64,6 +68,7 @@ public:
     TextReader(const QString &path, const TextOptions &o, QString what)
         : m_file(path)
         , m_decoder(decoderFor(o.encoding))
+        , m_encoding(isWindows1252(o.encoding) ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8"))
         , m_what(std::move(what))
     {
     }
@@ -86,8 +91,27 @@ public:
     qint64 rowNumber() const override { return m_row; }
 
 protected:
+    // Bytes that are no text in the chosen encoding stop the reading at their row: read on,
+    // they would store garbled descriptions without a word.
+    QString decode(const QByteArray &bytes, bool &bad)
+    {
+        m_decoder.resetState();
+        const QString text = m_decoder.decode(bytes);
+        bad = bad || m_decoder.hasError();
+        return text;
+    }
+    bool refuseText(qint64 row)
+    {
+        m_error = QStringLiteral("Fila %1: el texto no es válido en la codificación %2. Elija la otra "
+                                 "codificación del archivo.")
+                      .arg(row)
+                      .arg(m_encoding);
+        return false;
+    }
+
     QFile m_file;
     QStringDecoder m_decoder;
+    QString m_encoding;
     QString m_what;
     qint64 m_row = 0;
 };
@@ -108,6 +132,7 @@ public:
         m_file.seek(0);
         m_rows.clear();
         m_field.clear();
+        m_fieldBad = false;
         m_row = 0;
         m_lines = 1;
         m_done = false;
@@ -130,8 +155,14 @@ public:
         }
         if (m_rows.empty())
             return false;
-        row = std::move(m_rows.front().second);
-        m_row = m_rows.front().first;
+        Row &front = m_rows.front();
+        m_row = front.number;
+        if (front.badText) {
+            m_rows.clear();
+            m_done = true;
+            return refuseText(m_row);
+        }
+        row = std::move(front.fields);
         m_rows.pop_front();
         return true;
     }
@@ -152,21 +183,29 @@ private:
             self->m_started = self->m_lines;
         const QByteArray bytes(static_cast<const char *>(s), qsizetype(len));
         self->m_lines += bytes.count('\n');
-        QString text = self->m_decoder.decode(bytes);
+        QString text = self->decode(bytes, self->m_fieldBad);
         self->m_field << (text.isEmpty() ? QVariant() : QVariant(text));
     }
     static void onRow(int, void *data)
     {
         auto *self = static_cast<CsvReader *>(data);
         const qint64 at = self->m_field.isEmpty() ? self->m_lines : self->m_started;
-        self->m_rows.emplace_back(at, std::move(self->m_field));
+        self->m_rows.push_back({at, std::move(self->m_field), self->m_fieldBad});
         self->m_field.clear();
+        self->m_fieldBad = false;
         ++self->m_lines;
     }
 
+    struct Row
+    {
+        qint64 number;
+        QVariantList fields;
+        bool badText;
+    };
     csv_parser m_parser{};
-    std::deque<std::pair<qint64, QVariantList>> m_rows;
+    std::deque<Row> m_rows;
     QVariantList m_field;
+    bool m_fieldBad = false;
     qint64 m_lines = 1;
     qint64 m_started = 1;
     bool m_done = false;
@@ -195,8 +234,9 @@ public:
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         ++m_row;
-        row = {QVariant(m_decoder.decode(line))};
-        return true;
+        bool bad = false;
+        row = {QVariant(decode(line, bad))};
+        return bad ? refuseText(m_row) : true;
     }
 };
 

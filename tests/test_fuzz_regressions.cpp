@@ -9,6 +9,17 @@
 
 using namespace reports;
 
+// A text file, how it is read, the rows read ("|" between cells) and how the reading ends.
+struct EncodingCase
+{
+    bool csv;
+    QString encoding;
+    QByteArray content;
+    QStringList read;
+    QString error; // the start of the message, or empty when the file reads to its end
+};
+Q_DECLARE_METATYPE(EncodingCase)
+
 class TestFuzzRegressions : public QObject
 {
     Q_OBJECT
@@ -18,6 +29,8 @@ private slots:
     void ticketDesignReadsBackAsWritten();
     void damagedSheetsReadSafely_data();
     void damagedSheetsReadSafely();
+    void textInTheWrongEncodingIsRefusedAtItsRow_data();
+    void textInTheWrongEncodingIsRefusedAtItsRow();
 };
 
 void TestFuzzRegressions::ticketDesignReadsBackAsWritten_data()
@@ -162,6 +175,48 @@ void TestFuzzRegressions::damagedSheetsReadSafely()
     QCOMPARE(first, firstRow);
     QCOMPARE(count, rows);
     QVERIFY2(reader->error().isEmpty() != refused, qPrintable(reader->error()));
+}
+
+void TestFuzzRegressions::textInTheWrongEncodingIsRefusedAtItsRow_data()
+{
+    QTest::addColumn<EncodingCase>("c");
+    // A byte of another encoding was read as a replacement character and stored as such.
+    QTest::newRow("csv Windows-1252 read as UTF-8")
+        << EncodingCase{true, "UTF-8", "1;Yerba\n2;Caf\xe9\n3;Pan\n", {"1|Yerba"},
+                        "Fila 2: el texto no es válido en la codificación UTF-8"};
+    // A sequence cut at a field's end ran into the next field.
+    QTest::newRow("csv sequence cut at a field's end")
+        << EncodingCase{true, "UTF-8", "1\xc3;Yerba\n", {}, "Fila 1: el texto no es válido en la codificación UTF-8"};
+    QTest::newRow("csv Windows-1252 as such") << EncodingCase{true, "Windows-1252", "1;Caf\xe9\n", {"1|Café"}, ""};
+    QTest::newRow("csv UTF-8 as such") << EncodingCase{true, "UTF-8", "1;Ñandú\n", {"1|Ñandú"}, ""};
+    QTest::newRow("fixed Windows-1252 read as UTF-8")
+        << EncodingCase{false, "UTF-8", "001 PAN\n002 CAF\xc9\n", {"001 PAN"},
+                        "Fila 2: el texto no es válido en la codificación UTF-8"};
+}
+
+void TestFuzzRegressions::textInTheWrongEncodingIsRefusedAtItsRow()
+{
+    QFETCH(EncodingCase, c);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lista.txt");
+    fixtures::writeText(path, c.content);
+    ImportReader::TextOptions options;
+    options.encoding = c.encoding;
+    QString openError;
+    const auto reader = (c.csv ? openCsv : openFixed)(path, options, &openError);
+    QVERIFY2(reader, qPrintable(openError));
+    QVERIFY(reader->open(QString()));
+    QStringList rows;
+    QVariantList row;
+    while (reader->next(row)) {
+        QStringList cells;
+        for (const QVariant &cell : std::as_const(row))
+            cells << cell.toString();
+        rows << cells.join('|');
+    }
+    QCOMPARE(rows, c.read);
+    QVERIFY2(c.error.isEmpty() ? reader->error().isEmpty() : reader->error().startsWith(c.error),
+             qPrintable(reader->error()));
 }
 
 QTEST_MAIN(TestFuzzRegressions)
