@@ -8,7 +8,10 @@
 #include "TestDatabase.h"
 
 #include <QSignalSpy>
+#include <QSemaphore>
 #include <QThread>
+
+#include <thread>
 #include <QtTest>
 
 using testdb::run;
@@ -111,6 +114,7 @@ private slots:
     void numbersAreOneSequence();
     void aLongSaleStoresWholeOrNothing();
     void scansSeeOtherRegistersAtOnce();
+    void aStoreMeetingAnotherRegistersChangeIsTriedAgain();
     void emptySaleIsRefused();
     void failureInTheMiddleStoresNothing();
 
@@ -449,6 +453,34 @@ void TestCounter::scansSeeOtherRegistersAtOnce()
     QCOMPARE(counter.BuscarArticulo("779")->precio.units(), 1105);
     QVERIFY(counter.IngresarCodigo("555", units(1), 0).added);
     QCOMPARE(sale.total().units(), 250);
+}
+
+// Another register holds an uncommitted change of a sold article: the store waits for it, meets
+// the conflict once it commits, and is tried again whole, so both sales count.
+void TestCounter::aStoreMeetingAnotherRegistersChangeIsTriedAgain()
+{
+    TestDatabase t;
+    addArticles(t.dm.DB);
+    QSemaphore holding;
+    std::thread other([&] {
+        Tdm dm(QStringLiteral("otra-caja"));
+        dm.open(TestDatabase::settingsFor(t.path));
+        sql::Transaction tx(dm.DB);
+        sql::execDirect(dm.DB, "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + 5 WHERE ID = 10");
+        holding.release();
+        QThread::msleep(300);
+        tx.commit();
+    });
+    holding.acquire();
+    const qint64 retries = sql::retriesSoFar();
+    OpenSale sale;
+    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(2))));
+    GuardarDocumento(t.dm.DB, sale, kOperador);
+    other.join();
+    QVERIFY(sql::retriesSoFar() > retries);
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
+             QString("7.000"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
 }
 
 void TestCounter::payment()
