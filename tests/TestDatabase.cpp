@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -154,6 +155,26 @@ TmpfsMount::TmpfsMount(int kilobytes)
                                       QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
                                       m_dir.path()});
     m_mounted = rc == 0;
+}
+
+UncommittedChange::UncommittedChange(const QString &databasePath, const QString &statement, int holdMs)
+{
+    QSemaphore changed;
+    m_thread = std::thread([&changed, databasePath, statement, holdMs] {
+        Tdm dm(QStringLiteral("otra-caja-%1").arg(quintptr(&changed)));
+        dm.open(TestDatabase::settingsFor(databasePath));
+        sql::Transaction tx(dm.DB);
+        sql::execDirect(dm.DB, statement);
+        changed.release();
+        QThread::msleep(holdMs);
+        tx.commit();
+    });
+    changed.acquire();
+}
+
+UncommittedChange::~UncommittedChange()
+{
+    m_thread.join();
 }
 
 TmpfsMount::~TmpfsMount()

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <thread>
+
 // A fresh embedded database for one test case: a copy of a database built once per test program
 // from the shipped schema. Also points TARVO_HOME at a scratch folder of the test program.
 class TestDatabase
@@ -47,6 +49,20 @@ int addArticle(const QSqlDatabase &db, const Article &a);
 QStringList columnsOf(const QSqlDatabase &db, const QString &table);
 
 } // namespace testdb
+
+// Another register changing rows on a connection and thread of its own: the constructor returns
+// once the statement has run, and the change stays uncommitted for holdMs, then commits (the
+// destructor waits for that).
+class UncommittedChange
+{
+public:
+    UncommittedChange(const QString &databasePath, const QString &statement, int holdMs = 300);
+    ~UncommittedChange();
+    Q_DISABLE_COPY(UncommittedChange)
+
+private:
+    std::thread m_thread;
+};
 
 // A size-limited tmpfs mounted for one test (a real full disk); unmounted at the end. Mounting
 // needs root: check mounted() and skip when it is false.

@@ -8,10 +8,7 @@
 #include "TestDatabase.h"
 
 #include <QSignalSpy>
-#include <QSemaphore>
 #include <QThread>
-
-#include <thread>
 #include <QtTest>
 
 using testdb::run;
@@ -461,22 +458,11 @@ void TestCounter::aStoreMeetingAnotherRegistersChangeIsTriedAgain()
 {
     TestDatabase t;
     addArticles(t.dm.DB);
-    QSemaphore holding;
-    std::thread other([&] {
-        Tdm dm(QStringLiteral("otra-caja"));
-        dm.open(TestDatabase::settingsFor(t.path));
-        sql::Transaction tx(dm.DB);
-        sql::execDirect(dm.DB, "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + 5 WHERE ID = 10");
-        holding.release();
-        QThread::msleep(300);
-        tx.commit();
-    });
-    holding.acquire();
+    const UncommittedChange other(t.path, "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + 5 WHERE ID = 10");
     const qint64 retries = sql::retriesSoFar();
     OpenSale sale;
     QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(2))));
     GuardarDocumento(t.dm.DB, sale, kOperador);
-    other.join();
     QVERIFY(sql::retriesSoFar() > retries);
     QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
              QString("7.000"));
