@@ -3,6 +3,8 @@
 #include "Backup.h"
 #include "Copias.h"
 #include "IniFile.h"
+#include "Options.h"
+#include "SaleCounter.h"
 #include "Articles.h"
 #include "SaleStore.h"
 #include "Sql.h"
@@ -450,6 +452,13 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
     OpenSale sale;
     fill(sale, 4);
     const QString token = sale.token();
+    // Scans go through an attachment of their own, which must go and come back with the server.
+    IniFile ini(TestDatabase::scratchFolder() + QStringLiteral("/servidor-propio.ini"));
+    const Options options(ini);
+    OpenSale scanned;
+    SaleCounter counter(dm, scanned, options);
+    const Quantity one = Quantity::fromUnits(Quantity::unit);
+    QVERIFY(counter.IngresarCodigo("11", one, 0).added);
 
     server.stop();
     try {
@@ -466,6 +475,9 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
     QCOMPARE(sale.token(), token);
     // Still away: every action says so and the line is not told twice.
     QVERIFY_THROWS_EXCEPTION(DbError, articulos::porCodigo(dm.DB, "11"));
+    const SaleCounter::Result away = counter.IngresarCodigo("11", one, 0);
+    QVERIFY(!away.added);
+    QVERIFY2(away.message.contains(Tdm::kSinConexion), qPrintable(away.message));
     QCOMPARE(lost.size(), 1);
 
     QVERIFY2(server.start(), qPrintable(server.log()));
@@ -474,6 +486,8 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
     QVERIFY(dm.isOpen());
     QCOMPARE(restored.size(), 1);
     QVERIFY(GuardarDocumento(dm.DB, sale, kOperador).yaGuardado);
+    QVERIFY(counter.IngresarCodigo("11", one, 0).added);
+    QCOMPARE(scanned.rowCount(), 2); // scanned before the stop and after the return
     QCOMPARE(documents(dm.DB), 1);
     QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 4);
     dm.close();
