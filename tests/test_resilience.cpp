@@ -9,12 +9,12 @@
 #include "SaleStore.h"
 #include "Sql.h"
 #include "TFcopias.h"
+#include "PrivateServer.h"
 #include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,10 +23,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using testdb::run;
 using testdb::scalar;
@@ -38,6 +34,26 @@ const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
 QString serverPassword()
 {
     return qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
+}
+
+// Starts the test's own server; empty when it runs, else why the case cannot run here.
+QString startOwnServer(PrivateServer &server)
+{
+    if (serverPassword().isEmpty())
+        return QStringLiteral("TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
+    if (!server.start())
+        return QStringLiteral("cannot start a Firebird server of the test's own here (needs root and "
+                              "/usr/sbin/firebird)");
+    return {};
+}
+
+// A fresh database on the test's own server, reached through the given port.
+DatabaseSettings onOwnServer(int port)
+{
+    DatabaseSettings settings;
+    settings.database = PrivateServer::remote(TestDatabase::freshFile(), port);
+    settings.password = serverPassword();
+    return settings;
 }
 
 void addArticles(const QSqlDatabase &db)
@@ -95,90 +111,6 @@ int documents(const QSqlDatabase &db)
     return scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt();
 }
 
-bool portOpen(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool open = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return open;
-}
-
-// A Firebird server of the test's own on another port, with its own configuration, lock folder
-// and a copy of the system's user database (so the server password is the same). Stopping it
-// kills it, as a crash or a pulled cable would.
-class PrivateServer
-{
-public:
-    static constexpr int kPort = 3057;
-
-    PrivateServer()
-    {
-        const QString root = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0");
-        const QString security = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
-        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) || !QFile::exists(security))
-            return;
-        QDir dir(m_dir.path());
-        for (const char *name : {"UDF", "fbtrace.conf", "firebird.msg", "intl", "lib", "plugins", "plugins.conf"})
-            QFile::link(root + u'/' + QLatin1String(name), dir.filePath(QLatin1String(name)));
-        QFile::copy(security, dir.filePath("security3.fdb"));
-        dir.mkdir("lock");
-        writeText(dir.filePath("firebird.conf"),
-                  QString("RemoteServicePort = %1\nRemoteBindAddress = localhost\nSecurityDatabase = %2\n"
-                          "UdfAccess = None\n")
-                      .arg(kPort)
-                      .arg(dir.filePath("security3.fdb")));
-        writeText(dir.filePath("databases.conf"), QString());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FIREBIRD", m_dir.path());
-        env.insert("FIREBIRD_LOCK", dir.filePath("lock"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProgram(QStringLiteral("/usr/sbin/firebird"));
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-    }
-
-    ~PrivateServer() { stop(); }
-
-    // False when no server could be started here (not root, no server installed, port taken).
-    bool start()
-    {
-        if (m_process.program().isEmpty() || portOpen(kPort))
-            return false;
-        m_process.start();
-        for (int i = 0; i < 50 && !portOpen(kPort); ++i)
-            QTest::qWait(100);
-        return portOpen(kPort);
-    }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-        for (int i = 0; i < 50 && portOpen(kPort); ++i)
-            QTest::qWait(100);
-    }
-
-    QString log() { return QString::fromLocal8Bit(m_process.readAll()); }
-
-    static QString remote(const QString &file) { return QString("localhost/%1:%2").arg(kPort).arg(file); }
-
-private:
-    static void writeText(const QString &path, const QString &text)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
-
 } // namespace
 
 class TestResilience : public QObject
@@ -195,6 +127,7 @@ private slots:
     void fullDiskKeepsTheSale();
     void cutConnectionComesBackByItself();
     void vanishedServerKeepsTheSaleUntilItReturns();
+    void commitWhoseAnswerIsLostIsFoundNotRepeated();
 };
 
 void TestResilience::backupAndRestoreKeepEveryRow_data()
@@ -436,14 +369,10 @@ void TestResilience::cutConnectionComesBackByItself()
 
 void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
 {
-    if (serverPassword().isEmpty())
-        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
     PrivateServer server;
-    if (!server.start())
-        QSKIP("cannot start a Firebird server of the test's own here (needs root and /usr/sbin/firebird)");
-    DatabaseSettings settings;
-    settings.database = PrivateServer::remote(TestDatabase::freshFile());
-    settings.password = serverPassword();
+    if (const QString why = startOwnServer(server); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const DatabaseSettings settings = onOwnServer(PrivateServer::kPort);
     Tdm dm(QStringLiteral("servidor-propio"));
     dm.open(settings);
     addArticles(dm.DB);
@@ -490,6 +419,34 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
     QCOMPARE(scanned.rowCount(), 2); // scanned before the stop and after the return
     QCOMPARE(documents(dm.DB), 1);
     QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 4);
+    dm.close();
+}
+
+// The commit reaches the server and its answer is lost with the connection: the store finds the
+// sale stored by its token and says so, and trying again stores nothing more.
+void TestResilience::commitWhoseAnswerIsLostIsFoundNotRepeated()
+{
+    PrivateServer server;
+    if (const QString why = startOwnServer(server); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    CommitCutter cutter;
+    const DatabaseSettings settings = onOwnServer(CommitCutter::kPort);
+    Tdm dm(QStringLiteral("commit-cortado"));
+    dm.open(settings);
+    addArticles(dm.DB);
+    OpenSale sale;
+    fill(sale, 3);
+
+    cutter.arm();
+    const StoredDocument doc = GuardarDocumento(dm.DB, sale, kOperador);
+    QVERIFY(cutter.hasCut());
+    QVERIFY(doc.yaGuardado);
+    QCOMPARE(documents(dm.DB), 1);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 3);
+    QCOMPARE(scalar(dm.DB, "SELECT CAST(SUM(CANTIDAD_V) AS VARCHAR(24)) FROM ARTICULOS").toString(),
+             QString("3.000"));
+    QVERIFY(GuardarDocumento(dm.DB, sale, kOperador).yaGuardado);
+    QCOMPARE(documents(dm.DB), 1);
     dm.close();
 }
 
