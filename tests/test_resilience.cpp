@@ -31,12 +31,7 @@ using testdb::scalar;
 
 namespace {
 
-const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
-
-QString serverPassword()
-{
-    return qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
-}
+using testdb::kOperador;
 
 void addArticles(const QSqlDatabase &db)
 {
@@ -197,22 +192,16 @@ private slots:
 
 void TestResilience::backupAndRestoreKeepEveryRow_data()
 {
-    QTest::addColumn<bool>("throughServer");
-    QTest::newRow("embebida") << false;
-    QTest::newRow("servidor") << true;
+    testdb::embeddedAndServer();
 }
 
 void TestResilience::backupAndRestoreKeepEveryRow()
 {
-    QFETCH(bool, throughServer);
+    QFETCH(bool, server);
+    if (server)
+        SKIP_WITHOUT_SERVER();
     const QString file = TestDatabase::freshFile();
-    DatabaseSettings settings = TestDatabase::settingsFor(file);
-    if (throughServer) {
-        if (serverPassword().isEmpty())
-            QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
-        settings.database = "localhost:" + file;
-        settings.password = serverPassword();
-    }
+    const DatabaseSettings settings = TestDatabase::settingsFor(file, server);
     Tdm dm(QStringLiteral("copias"));
     dm.open(settings);
     addArticles(dm.DB);
@@ -397,11 +386,8 @@ void TestResilience::fullDiskKeepsTheSale()
 
 void TestResilience::cutConnectionComesBackByItself()
 {
-    if (serverPassword().isEmpty())
-        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
-    DatabaseSettings settings;
-    settings.database = "localhost:" + TestDatabase::freshFile();
-    settings.password = serverPassword();
+    SKIP_WITHOUT_SERVER();
+    const DatabaseSettings settings = TestDatabase::settingsFor(TestDatabase::freshFile(), true);
     Tdm dm(QStringLiteral("cortada"));
     dm.open(settings);
     addArticles(dm.DB);
@@ -434,14 +420,13 @@ void TestResilience::cutConnectionComesBackByItself()
 
 void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
 {
-    if (serverPassword().isEmpty())
-        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
+    SKIP_WITHOUT_SERVER();
     PrivateServer server;
     if (!server.start())
         QSKIP("cannot start a Firebird server of the test's own here (needs root and /usr/sbin/firebird)");
     DatabaseSettings settings;
     settings.database = PrivateServer::remote(TestDatabase::freshFile());
-    settings.password = serverPassword();
+    settings.password = TestDatabase::serverPassword();
     Tdm dm(QStringLiteral("servidor-propio"));
     dm.open(settings);
     addArticles(dm.DB);
