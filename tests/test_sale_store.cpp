@@ -26,9 +26,8 @@ namespace {
 class Register : public QThread
 {
 public:
-    Register(QString database, QString password, int sales, bool reversed)
-        : m_database(std::move(database)), m_password(std::move(password)), m_sales(sales),
-          m_reversed(reversed) {}
+    Register(DatabaseSettings settings, int sales, bool reversed)
+        : m_settings(std::move(settings)), m_sales(sales), m_reversed(reversed) {}
     QString error;
     qint64 slowestMs = 0;
 
@@ -37,10 +36,7 @@ protected:
     {
         try {
             Tdm dm(QStringLiteral("register-%1").arg(quintptr(this)));
-            DatabaseSettings s;
-            s.database = m_database;
-            s.password = m_password;
-            dm.open(s);
+            dm.open(m_settings);
             OpenSale sale;
             const Articulo leche = articulo(dm.DB, "779");
             const Articulo pan = articulo(dm.DB, "123");
@@ -60,7 +56,7 @@ protected:
     }
 
 private:
-    QString m_database, m_password;
+    DatabaseSettings m_settings;
     int m_sales;
     bool m_reversed;
 };
@@ -269,18 +265,16 @@ void TestSaleStore::checkoutKeepsTheSaleOnError()
 
 void TestSaleStore::twoRegistersThroughAServer()
 {
-    const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
-    if (password.isEmpty())
-        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server to share (scripts/test.sh starts one)");
+    SKIP_WITHOUT_SERVER();
     const QString file = TestDatabase::freshFile();
     {
         Tdm dm(QStringLiteral("setup"));
         dm.open(TestDatabase::settingsFor(file));
         addArticles(dm.DB);
     }
-    const QString remote = QStringLiteral("localhost:") + file;
+    const DatabaseSettings remote = TestDatabase::settingsFor(file, true);
     constexpr int kSales = 40;
-    Register a(remote, password, kSales, false), b(remote, password, kSales, true);
+    Register a(remote, kSales, false), b(remote, kSales, true);
     a.start();
     b.start();
     QVERIFY(a.wait(300000));
@@ -293,10 +287,7 @@ void TestSaleStore::twoRegistersThroughAServer()
              qPrintable(QString("slowest store: %1 ms").arg(qMax(a.slowestMs, b.slowestMs))));
 
     Tdm dm(QStringLiteral("check"));
-    DatabaseSettings s;
-    s.database = remote;
-    s.password = password;
-    dm.open(s);
+    dm.open(remote);
     const QSqlDatabase &db = dm.DB;
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 2 * kSales);
     QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT NUMERO) FROM DOCUMENTOS").toInt(), 2 * kSales);
