@@ -1,5 +1,6 @@
 #include "TFConfig_gral.h"
 
+#include "Layouts.h"
 #include "LineEdits.h"
 #include "Messages.h"
 #include "Options.h"
@@ -122,9 +123,7 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
     top->addRow(buddyLabel(QStringLiteral("&I.V.A"), EIva), EIva);
     auto *cliente = new QFormLayout;
     cliente->addRow(buddyLabel(QStringLiteral("Cliente Predeterminado:"), Ecliente), Ecliente);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(Btn_cerrar);
+    QHBoxLayout *bottom = buttonRow({Btn_cerrar});
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(top);

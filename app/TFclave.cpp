@@ -1,6 +1,7 @@
 #include "TFclave.h"
 
 #include "DbError.h"
+#include "Layouts.h"
 #include "Login.h"
 #include "Messages.h"
 
@@ -44,10 +45,7 @@ TFclave::TFclave(QSqlDatabase db, int usuarioId, const QString &nombre, QWidget 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Clave nueva"), Eclave);
     form->addRow(QStringLiteral("Repita la clave"), Erepetir);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_aceptar);
-    buttons->addWidget(Btn_salir);
+    QHBoxLayout *buttons = buttonRow({Btn_aceptar, Btn_salir});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(form);

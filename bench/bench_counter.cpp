@@ -3,6 +3,7 @@
 // with the bare statements doing the same database work on the same connection.
 #include "BenchArticles.h"
 #include "OpenSale.h"
+#include "IniFile.h"
 #include "Options.h"
 #include "ReadingConnection.h"
 #include "SaleCounter.h"
@@ -70,12 +71,19 @@ QString codeOf(int i)
     return bench::scatteredCode(i, database().articles);
 }
 
+// The counter over the bench's database, with the options' defaults.
+struct BenchCounter
+{
+    OpenSale sale;
+    IniFile settings{TestDatabase::scratchFolder() + QStringLiteral("/bench.ini")};
+    const Options options{settings};
+    SaleCounter counter{database().dm, sale, options};
+};
+
 void BM_BarcodeEntry(benchmark::State &state)
 {
-    BenchDatabase &t = database();
-    OpenSale sale;
-    const Options options(TestDatabase::scratchFolder() + QStringLiteral("/bench.ini"));
-    SaleCounter counter(t.dm, sale, options);
+    BenchCounter c;
+    auto &[sale, settings, options, counter] = c;
     int i = 0;
     Percentiles p;
     for (auto _ : state) {
@@ -136,9 +144,8 @@ void BM_BareKeptLookup(benchmark::State &state)
 void BM_StoreSale20(benchmark::State &state)
 {
     BenchDatabase &t = database();
-    OpenSale sale;
-    const Options options(TestDatabase::scratchFolder() + QStringLiteral("/bench.ini"));
-    SaleCounter counter(t.dm, sale, options);
+    BenchCounter c;
+    auto &[sale, settings, options, counter] = c;
     const Usuario op{1, "ADM", "ADMINISTRADOR"};
     int next = 0;
     for (auto _ : state) {

@@ -1,3 +1,12 @@
+# tarvo_add_library(NAME SOURCES... LIBS...)
+# A static library whose headers sit beside its sources; LIBS are public, as its headers use them.
+function(tarvo_add_library name)
+    cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_LIBS})
+endfunction()
+
 # tarvo_add_test(NAME SOURCES... LIBS...)
 # One QtTest program per subsystem, run under CTest on the offscreen platform.
 # Every test gets its own scratch folder as TARVO_HOME so test programs never share files.

@@ -2,14 +2,15 @@
 
 #include "CounterPanel.h"
 #include "DbError.h"
+#include "EnterKey.h"
 #include "Fonts.h"
+#include "Layouts.h"
 #include "Messages.h"
 #include "SaleCounter.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,17 +59,13 @@ TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     grid->addWidget(rubro, 1, 0, 1, 2);
     grid->addWidget(Label2, 2, 0);
     grid->addWidget(importe, 3, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btn_ok);
-    buttons->addWidget(BitBtn2);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(buttonRow({btn_ok, BitBtn2}), 4, 0, 1, 2);
     setFixedSize(399, 211);
 
     connect(btn_ok, &QPushButton::clicked, this, &TFManual::btn_okClick);
     // The dialog is closed by adding a line; "&Cerrar" closes it without adding one.
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::hide);
-    importe->installEventFilter(this);
+    onEnter(importe, [this] { btn_okClick(); });
 }
 
 void TFManual::showEvent(QShowEvent *e)
@@ -94,18 +91,6 @@ void TFManual::FormShow()
     rubro->addItems(names);
     rubro->setCurrentText(text);
     rubro->setFocus();
-}
-
-bool TFManual::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == importe && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            btn_okClick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void TFManual::btn_okClick()

@@ -1,6 +1,7 @@
 #include "TFcierre.h"
 
 #include "DbError.h"
+#include "Layouts.h"
 #include "Messages.h"
 
 #include <QFormLayout>
@@ -76,10 +77,7 @@ TFcierre::TFcierre(QSqlDatabase db, QString caja, const Usuario &operador, QWidg
     Btn_cancelar = new QPushButton(QStringLiteral("C&ancelar"));
     connect(Btn_cerrar, &QPushButton::clicked, this, &TFcierre::Btn_cerrarClick);
     connect(Btn_cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_cerrar);
-    buttons->addWidget(Btn_cancelar);
+    QHBoxLayout *buttons = buttonRow({Btn_cerrar, Btn_cancelar});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LCaja);
@@ -89,9 +87,6 @@ TFcierre::TFcierre(QSqlDatabase db, QString caja, const Usuario &operador, QWidg
 
     connect(EFondo, &QLineEdit::textEdited, this, &TFcierre::showFigures);
     connect(EContado, &QLineEdit::textEdited, this, &TFcierre::showFigures);
-    confirm = [this](const QString &title, const QString &text) {
-        return preguntarSiNo(this, title, text);
-    };
 }
 
 void TFcierre::showEvent(QShowEvent *event)
@@ -150,10 +145,11 @@ void TFcierre::Btn_cerrarClick()
     const auto contado = Money::parse(EContado->text());
     if (!fondo || !contado)
         return;
-    if (!confirm(appTitle(), QStringLiteral("¿Guardar el cierre Nº %1 de la caja %2? Un cierre "
+    const QString question = QStringLiteral("¿Guardar el cierre Nº %1 de la caja %2? Un cierre "
                                             "guardado no se puede modificar.")
                                  .arg(m_pendiente.numero)
-                                 .arg(m_pendiente.caja)))
+                                 .arg(m_pendiente.caja);
+    if (!preguntarSiNo(this, appTitle(), question))
         return;
     CierreCaja stored;
     try {

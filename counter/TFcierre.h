@@ -3,7 +3,6 @@
 #include "CashClosing.h"
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -35,8 +34,6 @@ public:
 
     // The closing the dialog shows (not yet stored).
     const CierreCaja &pendiente() const { return m_pendiente; }
-    // Asks a yes/no question ("&No" the default); replaced in tests.
-    std::function<bool(const QString &title, const QString &text)> confirm;
 
     void Btn_cerrarClick();
 

@@ -3,6 +3,7 @@
 #include "CounterPanel.h"
 #include "CounterPictures.h"
 #include "DbError.h"
+#include "EnterKey.h"
 #include "Fonts.h"
 #include "LineEdits.h"
 #include "Messages.h"
@@ -12,7 +13,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,7 +51,7 @@ ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &pan
     DBImage1->setAlignment(Qt::AlignCenter);
     DBImage1->setScaledContents(true);
     connect(&m_found, &ArticleList::currentChanged, this, &ArticleLookupDialog::showCurrentArticle);
-    DBGrid1->installEventFilter(this);
+    onEnter(DBGrid1, [this] { gridEnter(); });
 
     SpeedButton1 = new QPushButton(QStringLiteral("&Terminar"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -117,18 +117,6 @@ bool ArticleLookupDialog::event(QEvent *e)
             FormActivate();
     }
     return QDialog::event(e);
-}
-
-bool ArticleLookupDialog::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == DBGrid1 && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            gridEnter();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 void ArticleLookupDialog::showEvent(QShowEvent *e)

@@ -49,7 +49,6 @@ protected:
     virtual void gridEnter() {}
 
     bool event(QEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
     SaleCounter &m_counter;

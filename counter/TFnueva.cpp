@@ -87,7 +87,6 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
                                    i.data(CustomerMatches::NombresRole).toString(),
                                    i.data(Qt::EditRole).toString()});
             });
-    tell = [this](const QString &message) { QMessageBox::information(this, appTitle(), message); };
 
     connect(DBAdvGlowButton2, &QPushButton::clicked, this, [this] { showCustomer(m_index - 1); });
     connect(DBAdvGlowButton1, &QPushButton::clicked, this, [this] { showCustomer(m_index + 1); });
@@ -143,6 +142,11 @@ void TFnueva::surnameTyped(const QString &text)
         m_matches->setPrefix(QString());
         tell(e.fullText());
     }
+}
+
+void TFnueva::tell(const QString &message)
+{
+    QMessageBox::information(this, appTitle(), message);
 }
 
 std::optional<Cliente> TFnueva::customerOfTheBox()

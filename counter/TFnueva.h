@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 
 class CustomerMatches;
@@ -35,8 +34,6 @@ public:
 
     // Chooses the document kind of the letter, with the customer shown.
     void chooseDocument(const QString &letra);
-    // Replaced in tests: tells the cashier why a document was refused.
-    std::function<void(const QString &)> tell;
 
 signals:
     // A document kind and its customer were chosen.
@@ -49,6 +46,8 @@ private:
     void showCustomer(int index);
     void setCurrent(const std::optional<Cliente> &c);
     void surnameTyped(const QString &text);
+    // Tells the cashier why a document was refused.
+    void tell(const QString &message);
     // The customer the surname box names: the current one, or the only one with that surname.
     std::optional<Cliente> customerOfTheBox();
 

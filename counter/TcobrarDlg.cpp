@@ -46,18 +46,18 @@ TcobrarDlg::TcobrarDlg(const OpenSale &sale, QWidget *parent)
     amountFont.setPixelSize(19);
     QFont bold = font();
     bold.setBold(true);
-    LPagotarj = new QLabel(QStringLiteral("Monto Tarjeta"));
-    LPagotarj->setFont(bold);
-    EpagoTarj = new QLineEdit;
-    EpagoTarj->setObjectName(QStringLiteral("EpagoTarj"));
-    EpagoTarj->setFont(amountFont);
-    EpagoTarj->setAlignment(Qt::AlignRight);
-    Lefectivo = new QLabel(QStringLiteral("Monto $"));
-    Lefectivo->setFont(bold);
-    ecobra = new QLineEdit;
-    ecobra->setObjectName(QStringLiteral("ecobra"));
-    ecobra->setFont(amountFont);
-    ecobra->setAlignment(Qt::AlignRight);
+    // An amount: a bold caption and a large box aligned right.
+    const auto amountRow = [&](const QString &caption, const QString &name, QLabel *&label,
+                               QLineEdit *&box) {
+        label = new QLabel(caption);
+        label->setFont(bold);
+        box = new QLineEdit;
+        box->setObjectName(name);
+        box->setFont(amountFont);
+        box->setAlignment(Qt::AlignRight);
+    };
+    amountRow(QStringLiteral("Monto Tarjeta"), QStringLiteral("EpagoTarj"), LPagotarj, EpagoTarj);
+    amountRow(QStringLiteral("Monto $"), QStringLiteral("ecobra"), Lefectivo, ecobra);
     connect(ecobra, &QLineEdit::textEdited, this, &TcobrarDlg::cashEdited);
     connect(EpagoTarj, &QLineEdit::textEdited, this, &TcobrarDlg::cardEdited);
 
@@ -88,9 +88,6 @@ TcobrarDlg::TcobrarDlg(const OpenSale &sale, QWidget *parent)
     // A fixed dialog, as large as its contents need in the current style.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    confirm = [this](const QString &title, const QString &text) {
-        return preguntarSiNo(this, title, text);
-    };
     connect(&m_sale, &OpenSale::totalChanged, this, [this] {
         if (isVisible())
             showChange();
@@ -191,9 +188,10 @@ void TcobrarDlg::OKBtnClick()
     }
     const Money falta = m_sale.total() - entregado();
     if (falta > Money()
-        && !confirm(appTitle(), QStringLiteral("El pago no cubre el total (faltan %1). ¿Guardar la "
-                                                  "venta igual?")
-                                       .arg(falta.toString())))
+        && !preguntarSiNo(this, appTitle(),
+                          QStringLiteral("El pago no cubre el total (faltan %1). ¿Guardar la "
+                                         "venta igual?")
+                              .arg(falta.toString())))
         return;
     emit cobrado(cobro());
 }

@@ -3,7 +3,6 @@
 #include "Checkout.h"
 
 #include <QDialog>
-#include <functional>
 
 class OpenSale;
 class QCheckBox;
@@ -36,8 +35,6 @@ public:
 
     // The payment as the boxes hold it now.
     Cobro cobro() const;
-    // Asks a yes/no question ("&No" the default); replaced in tests.
-    std::function<bool(const QString &title, const QString &text)> confirm;
 
     void OKBtnClick();
     // Closes the dialog once the sale is closed: nothing is left to give back.

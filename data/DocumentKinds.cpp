@@ -1,5 +1,7 @@
 #include "DocumentKinds.h"
 
+#include <algorithm>
+
 namespace documentKindTable {
 
 const QList<DocumentKindRow> &rows()
@@ -28,11 +30,9 @@ const QList<DocumentKindRow> &rows()
 
 const DocumentKindRow *find(const QString &letter)
 {
-    for (const DocumentKindRow &row : rows()) {
-        if (row.letter == letter)
-            return &row;
-    }
-    return nullptr;
+    const QList<DocumentKindRow> &table = rows();
+    const auto row = std::ranges::find(table, letter, &DocumentKindRow::letter);
+    return row == table.end() ? nullptr : &*row;
 }
 
 QStringList letters()

@@ -88,15 +88,6 @@ Options::Options(IniFile &file, QObject *parent)
 {
 }
 
-Options::Options(const QString &path, QObject *parent)
-    : QObject(parent)
-    , m_ownFile(std::make_unique<IniFile>(path))
-    , m_file(*m_ownFile)
-{
-}
-
-Options::~Options() = default;
-
 const QString &Options::path() const
 {
     return m_file.path();

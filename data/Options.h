@@ -5,8 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class IniFile;
 
 // The general options of the program, kept in section "Config" of the settings file. The options
@@ -33,9 +31,6 @@ public:
 
     // file: the program's settings file, which outlives this object; nothing is read yet.
     explicit Options(IniFile &file, QObject *parent = nullptr);
-    // A settings file of its own at path, for a program part that uses no other section.
-    explicit Options(const QString &path, QObject *parent = nullptr);
-    ~Options() override;
 
     const QString &path() const;
 
@@ -92,7 +87,6 @@ private:
     void setText(QString &field, const QString &text);
     void setChoice(int &field, int index, int count, void (Options::*chosen)(int));
 
-    std::unique_ptr<IniFile> m_ownFile;
     IniFile &m_file;
     QString m_iva = QStringLiteral("21");
     int m_tipoImpresora = 0;

@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!IniFile(path).load())
         return 0;
     const QStringList others = otherSettings(path);
-    Options read(path);
+    IniFile file(path);
+    Options read(file);
     fuzz::check(read.load());
     fuzz::check(read.save());
-    Options again(path);
+    IniFile fileAgain(path);
+    Options again(fileAgain);
     fuzz::check(again.load());
     fuzz::check(sameOptions(read, again));
     fuzz::check(otherSettings(path) == others);

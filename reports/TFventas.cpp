@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DocumentKinds.h"
+#include "Layouts.h"
 #include "Messages.h"
 #include "ReportPreview.h"
 #include "SalesChart.h"
@@ -123,10 +124,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->addWidget(group);
     top->addLayout(form, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BTN_mostrar_informe);
-    buttons->addWidget(SpeedButton1);
+    QHBoxLayout *buttons = buttonRow({BTN_mostrar_informe, SpeedButton1});
     grafico = new SalesChartView(this);
     grafico->hide();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IniFile.h"
 #include "Options.h"
 #include "SaleCounter.h"
 #include "TestDatabase.h"
@@ -10,9 +11,29 @@ struct CounterFixture
 {
     TestDatabase t;
     OpenSale sale;
-    Options options{TestDatabase::scratchFolder() + QStringLiteral("/counter.ini")};
+    IniFile settings{TestDatabase::scratchFolder() + QStringLiteral("/counter.ini")};
+    Options options{settings};
     SaleCounter counter{t.dm, sale, options};
 
     // The article of the code; the test fails when there is none.
     Articulo articulo(const QString &code) const;
 };
+
+// The sale's articles of the counter's tests and what they are sold in.
+namespace counterfixture {
+
+// 779 LECHE ENTERA at 10,00 and 21 % (100 bought, none sold), 123 PAN at 12,50 and 10,5 %
+// (50 bought), 999 CARO at 123.456,78 and 21 %.
+void addArticles(const QSqlDatabase &db);
+// The article of the code in that database; the test program stops when there is none.
+Articulo articulo(const QSqlDatabase &db, const QString &code);
+// n whole units.
+Quantity units(int n);
+
+// The counter over the articles of addArticles.
+struct Counter : CounterFixture
+{
+    Counter() { addArticles(t.dm.DB); }
+};
+
+} // namespace counterfixture

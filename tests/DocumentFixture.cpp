@@ -34,38 +34,14 @@ int storeArticle(const QSqlDatabase &db, const QString &code, const QString &des
 int storeDocument(const QSqlDatabase &db, const QString &letter, int number, int customer,
                   int operatorId, const char *total, const QList<Line> &lines)
 {
-    return sql::inTransaction(db, [&] {
-        QSqlQuery doc = sql::prepare(db, QStringLiteral(
-            "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
-            "ID_OPERADOR) VALUES (0, :NUM, :FEC, :CLI, :LET, :TOT, :HOR, :OPE) RETURNING IDF"));
-        doc.bindValue(":NUM", number);
-        doc.bindValue(":FEC", QDate(2026, 3, 14));
-        doc.bindValue(":CLI", customer);
-        doc.bindValue(":LET", letter);
-        doc.bindValue(":TOT", QByteArray(total).toDouble());
-        doc.bindValue(":HOR", QTime(10, 30));
-        doc.bindValue(":OPE", operatorId);
-        sql::exec(doc);
-        doc.next();
-        const int idf = doc.value(0).toInt();
-        for (const Line &l : lines) {
-            QSqlQuery q = sql::prepare(db, QStringLiteral(
-                "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, "
-                "OPERADOR, IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, "
-                ":FEC, 1, :R, :I, 1, :D)"));
-            q.bindValue(":F", idf);
-            q.bindValue(":A", l.article);
-            q.bindValue(":C", QByteArray(l.quantity).toDouble());
-            q.bindValue(":P", QByteArray(l.price).toDouble());
-            q.bindValue(":FEC", QDate(2026, 3, 14));
-            q.bindValue(":I", QByteArray(l.vatPerUnit).toDouble());
-            q.bindValue(":R", QByteArray(l.rate).toDouble());
-            q.bindValue(":D", l.description ? QVariant(QString::fromUtf8(l.description))
-                                            : QVariant(QMetaType::fromType<QString>()));
-            sql::exec(q);
-        }
-        return idf;
-    });
+    testdb::Document d{letter, number, QDateTime(QDate(2026, 3, 14), QTime(10, 30)), customer,
+                       operatorId, QString::fromLatin1(total), {}};
+    for (const Line &l : lines)
+        d.lines.append({l.article,
+                        l.description ? QVariant(QString::fromUtf8(l.description)) : QVariant(),
+                        QString::fromLatin1(l.quantity), QString::fromLatin1(l.price),
+                        QString::fromLatin1(l.rate), QString::fromLatin1(l.vatPerUnit), 1});
+    return testdb::storeDocument(db, d);
 }
 
 int storeSample(const QSqlDatabase &db, const QString &letter, int number)

@@ -28,41 +28,17 @@ struct Line
 void storeDocument(const QSqlDatabase &db, int number, const QDate &date, const QTime &time,
                    const QString &letter, int operatorId, int customer, const QList<Line> &lines)
 {
+    testdb::Document d{letter, number, QDateTime(date, time), customer, operatorId, {}, {}};
     Money total;
-    for (const Line &l : lines)
+    for (const Line &l : lines) {
         total += money::lineAmount(*Money::parse(QString::fromLatin1(l.price), QLocale::c()),
                                    *Quantity::parse(QString::fromLatin1(l.quantity), QLocale::c()));
-    sql::inTransaction(db, [&] {
-        QSqlQuery doc = sql::prepare(db, QStringLiteral(
-            "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
-            "ID_OPERADOR) VALUES (0, :NUM, :FEC, :CLI, :LET, :TOT, :HOR, :OPE) RETURNING IDF"));
-        doc.bindValue(":NUM", number);
-        doc.bindValue(":FEC", date);
-        doc.bindValue(":CLI", customer);
-        doc.bindValue(":LET", letter);
-        doc.bindValue(":TOT", total.toDouble());
-        doc.bindValue(":HOR", time);
-        doc.bindValue(":OPE", operatorId);
-        sql::exec(doc);
-        doc.next();
-        const int idf = doc.value(0).toInt();
-        QSqlQuery q = sql::prepare(db, QStringLiteral(
-            "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, "
-            "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, :FEC, :O, :R, 0, "
-            ":RUB, :D)"));
-        for (const Line &l : lines) {
-            q.bindValue(":F", idf);
-            q.bindValue(":A", l.article);
-            q.bindValue(":C", QByteArray(l.quantity).toDouble());
-            q.bindValue(":P", QByteArray(l.price).toDouble());
-            q.bindValue(":FEC", date);
-            q.bindValue(":O", operatorId);
-            q.bindValue(":R", QByteArray(l.rate).toDouble());
-            q.bindValue(":RUB", l.category);
-            q.bindValue(":D", QString::fromUtf8(l.description));
-            sql::exec(q);
-        }
-    });
+        d.lines.append({l.article, QString::fromUtf8(l.description),
+                        QString::fromLatin1(l.quantity), QString::fromLatin1(l.price),
+                        QString::fromLatin1(l.rate), QStringLiteral("0"), l.category});
+    }
+    d.total = total.toString(QLocale::c());
+    testdb::storeDocument(db, d);
 }
 
 } // namespace
@@ -105,22 +81,28 @@ SalesRequest requestFor(SalesSelection selection, const QString &text)
     return r;
 }
 
+SalesRequest requestFor(SalesSelection selection, const QString &text, bool period,
+                        const QDate &to)
+{
+    SalesRequest r = requestFor(selection, text);
+    r.period = period;
+    r.from = kDay;
+    r.to = to;
+    return r;
+}
+
 void storeNumbered(const QSqlDatabase &db, const QList<int> &numbers)
 {
-    // One transaction for all: a commit per row makes a fixture of many documents slow.
-    sql::inTransaction(db, [&] {
-        for (int number : numbers) {
-            sql::run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, "
-                         "HORA, ID_OPERADOR) VALUES (0, :N, :F, 1, 'C', 3, '20:00', 2)",
-                     {{":N", number}, {":F", kDay}});
-            for (int k = 1; k <= 3; ++k) {
-                sql::run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, "
-                             "IVA, IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS "
-                             "WHERE NUMERO = :N), 0, 1, 1, 21, 0, :D)",
-                         {{":N", number}, {":D", QStringLiteral("L%1").arg(k)}});
-            }
-        }
-    });
+    QList<testdb::Document> documents;
+    for (int number : numbers) {
+        testdb::Document d{QStringLiteral("C"), number, QDateTime(kDay, QTime(20, 0)), 1, 2,
+                           QStringLiteral("3"), {}};
+        for (int k = 1; k <= 3; ++k)
+            d.lines.append({0, QStringLiteral("L%1").arg(k), QStringLiteral("1"),
+                            QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("0"), 0});
+        documents.append(d);
+    }
+    testdb::storeDocuments(db, documents);
 }
 
 void seedMany(const QSqlDatabase &db)

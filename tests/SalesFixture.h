@@ -22,6 +22,9 @@ void seed(const QSqlDatabase &db);
 
 // A request for kDay.
 reports::SalesRequest requestFor(reports::SalesSelection selection, const QString &text = {});
+// A request from kDay to `to`, the period taken or not.
+reports::SalesRequest requestFor(reports::SalesSelection selection, const QString &text,
+                                 bool period, const QDate &to);
 
 // Documents of kDay for ANA, letter C, with these numbers, each with three manual lines
 // L1, L2, L3 of 1,00 without category.
@@ -42,3 +45,5 @@ struct LostDatabase
 };
 
 } // namespace salesfixture
+
+Q_DECLARE_METATYPE(reports::SalesRequest)

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "Sql.h"
+#include "TestTables.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -49,6 +50,21 @@ DatabaseSettings TestDatabase::settingsFor(const QString &file)
     return s;
 }
 
+QString TestDatabase::serverPassword()
+{
+    return qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
+}
+
+DatabaseSettings TestDatabase::settingsFor(const QString &file, bool server)
+{
+    DatabaseSettings s = settingsFor(file);
+    if (server) {
+        s.database = QStringLiteral("localhost:") + file;
+        s.password = serverPassword();
+    }
+    return s;
+}
+
 QString TestDatabase::freshFile()
 {
     static QAtomicInt counter;
@@ -70,9 +86,67 @@ TestDatabase::TestDatabase(const QString &connectionName)
 
 namespace testdb {
 
+void embeddedAndServer()
+{
+    bothWays("server", "embedded", "server");
+}
+
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
     return sql::inTransaction(db, [&] { return sql::firstValue(db, statement, params); });
+}
+
+namespace {
+
+int insertDocument(const QSqlDatabase &db, const Document &d)
+{
+    QSqlQuery doc = sql::prepare(db, QStringLiteral(
+        "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+        "ID_OPERADOR) VALUES (0, :NUM, :FEC, :CLI, :LET, :TOT, :HOR, :OPE) RETURNING IDF"));
+    doc.bindValue(":NUM", d.number);
+    doc.bindValue(":FEC", d.when.date());
+    doc.bindValue(":CLI", d.customer);
+    doc.bindValue(":LET", d.letter);
+    doc.bindValue(":TOT", d.total.toDouble());
+    doc.bindValue(":HOR", d.when.time());
+    doc.bindValue(":OPE", d.operatorId);
+    sql::exec(doc);
+    doc.next();
+    const int idf = doc.value(0).toInt();
+    QSqlQuery q = sql::prepare(db, QStringLiteral(
+        "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, "
+        "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, :FEC, :O, :R, :I, "
+        ":RUB, :D)"));
+    for (const DocumentLine &l : d.lines) {
+        q.bindValue(":F", idf);
+        q.bindValue(":A", l.article);
+        q.bindValue(":C", l.quantity.toDouble());
+        q.bindValue(":P", l.price.toDouble());
+        q.bindValue(":FEC", d.when.date());
+        q.bindValue(":O", d.operatorId);
+        q.bindValue(":R", l.rate.toDouble());
+        q.bindValue(":I", l.vatPerUnit.toDouble());
+        q.bindValue(":RUB", l.category);
+        q.bindValue(":D", l.description.isNull() ? QVariant(QMetaType::fromType<QString>())
+                                                 : l.description);
+        sql::exec(q);
+    }
+    return idf;
+}
+
+} // namespace
+
+int storeDocument(const QSqlDatabase &db, const Document &d)
+{
+    return sql::inTransaction(db, [&] { return insertDocument(db, d); });
+}
+
+void storeDocuments(const QSqlDatabase &db, const QList<Document> &documents)
+{
+    sql::inTransaction(db, [&] {
+        for (const Document &d : documents)
+            insertDocument(db, d);
+    });
 }
 
 QStringList columnsOf(const QSqlDatabase &db, const QString &table)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Login.h"
 #include "Tdm.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -19,13 +21,32 @@ public:
     static QString freshFile();
     static QString scratchFolder();
     static DatabaseSettings settingsFor(const QString &file);
+    // The password of the Firebird server the tests share (TARVO_TEST_SERVER_PASSWORD); empty
+    // when there is none.
+    static QString serverPassword();
+    // The settings that reach file: directly, or through the local server.
+    static DatabaseSettings settingsFor(const QString &file, bool server);
 
     QString path;
     Tdm dm;
 };
 
+// Skips the calling test case when there is no Firebird server to reach.
+#define SKIP_WITHOUT_SERVER()                                                                      \
+    do {                                                                                           \
+        if (TestDatabase::serverPassword().isEmpty())                                              \
+            QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server "                        \
+                  "(scripts/test-services.sh starts one)");                                        \
+    } while (false)
+
 // Plain statements for test setup and checks, each in a transaction of its own.
 namespace testdb {
+
+// The administrator every new database holds.
+inline const Usuario kOperador{1, QStringLiteral("ADM"), QStringLiteral("ADMINISTRADOR")};
+
+// A table of one column, server: a row on the embedded engine and a row through the server.
+void embeddedAndServer();
 
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
@@ -45,6 +66,32 @@ struct Article
 };
 // Inserts the article and returns its identifier.
 int addArticle(const QSqlDatabase &db, const Article &a);
+// A stored sale document and its lines, amounts as decimal text with a point (binding them as
+// double stores them exactly).
+struct DocumentLine
+{
+    int article = 0;      // 0: a manual line
+    QVariant description; // null: left to the article
+    QString quantity;
+    QString price;
+    QString rate = QStringLiteral("21");
+    QString vatPerUnit = QStringLiteral("0");
+    int category = 1;
+};
+struct Document
+{
+    QString letter;
+    int number = 0;
+    QDateTime when;
+    int customer = 1;
+    int operatorId = 1;
+    QString total;
+    QList<DocumentLine> lines;
+};
+// Stores the document as the counter writes one, in one transaction; returns its IDF.
+int storeDocument(const QSqlDatabase &db, const Document &d);
+// Stores many in one transaction (a commit each makes a fixture of many documents slow).
+void storeDocuments(const QSqlDatabase &db, const QList<Document> &documents);
 // "NAME TYPE" for every column of a table, in order, from Firebird's system tables.
 QStringList columnsOf(const QSqlDatabase &db, const QString &table);
 

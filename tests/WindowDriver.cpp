@@ -1,5 +1,7 @@
 #include "WindowDriver.h"
 
+#include "RadioGroup.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -7,25 +9,75 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 namespace windowdriver {
+
+namespace {
+
+QString currentCase()
+{
+    return QString::fromLatin1(QTest::currentTestFunction()) + u'/'
+        + QString::fromLatin1(QTest::currentDataTag());
+}
+
+// Looks for a box at every turn of the event loop while the case that asked runs; answers it and
+// hands its text to seen, which says whether to wait for another.
+void answerWhenShown(const QString &testCase, const QString &answer,
+                     const std::function<bool(const QString &)> &seen)
+{
+    QTimer::singleShot(0, [=] {
+        if (currentCase() != testCase)
+            return;
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerWhenShown(testCase, answer, seen);
+            return;
+        }
+        const bool more = seen(box->text());
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+            if (!chosen && b->text() == answer)
+                chosen = b;
+        }
+        if (chosen)
+            chosen->click();
+        else
+            box->close();
+        if (more)
+            answerWhenShown(testCase, answer, seen);
+    });
+}
+
+} // namespace
 
 void answerNextBox(const QString &answer, QString *shown)
 {
-    QTimer::singleShot(0, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            answerNextBox(answer, shown);
-            return;
-        }
-        *shown = box->text();
-        for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == answer) {
-                b->click();
-                return;
-            }
-        }
-        box->close();
+    answerWhenShown(currentCase(), answer, [shown](const QString &text) {
+        *shown = text;
+        return false;
     });
+}
+
+void answerEveryBox(const QString &answer, QStringList *shown)
+{
+    answerWhenShown(currentCase(), answer, [shown](const QString &text) {
+        *shown << text;
+        return true;
+    });
+}
+
+void showOnScreen(QWidget *w)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void choose(RadioGroup *group, int index)
+{
+    QAbstractButton *item = group->button(index);
+    QVERIFY(item->isEnabled());
+    item->click();
 }
 
 void click(RecordNavigator *n, RecordNavigator::Button b)

@@ -3,15 +3,24 @@
 #include "RecordNavigator.h"
 
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
+class RadioGroup;
 
 // Driving windows in tests the way a person does.
 namespace windowdriver {
 
-// Answers the next message box with the button captioned answer (closes it when it has none),
-// keeping its text in *shown.
+// Answers the next message box of this test case with the button captioned answer (closes it when
+// it has none), keeping its text in *shown. When the case ends without a box, nothing was answered
+// and *shown is left as it was.
 void answerNextBox(const QString &answer, QString *shown);
+// Answers every message box of this test case so, adding their texts to *shown as they come.
+void answerEveryBox(const QString &answer, QStringList *shown);
+// Chooses the item of a radio group, failing the test when it is disabled.
+void choose(RadioGroup *group, int index);
+// Shows the window and waits until it is on screen.
+void showOnScreen(QWidget *w);
 // Clicks a navigator button, failing the test when it is disabled.
 void click(RecordNavigator *n, RecordNavigator::Button b);
 // Which of the ten buttons are enabled, as a string of 1 and 0 in their order.

@@ -4,10 +4,12 @@
 #include "Options.h"
 #include "RadioGroup.h"
 #include "ReportTemplate.h"
-#include "TFConfig_gral.h"
-#include "TFconfig.h"
-#include "TestDatabase.h"
 #include "Templates.h"
+#include "TestDatabase.h"
+#include "TestTables.h"
+#include "TFconfig.h"
+#include "TFConfig_gral.h"
+#include "WindowDriver.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,7 +51,7 @@ class TestAdmin : public QObject
 private slots:
     void init();
     void freshFileHasTheTenLines();
-    void keysFoundWhateverTheirCase();
+    void loadTakesTheKeysThere();
     void otherSectionsAndKeysKept();
     void indexesRead_data();
     void indexesRead();
@@ -72,17 +74,20 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString m_ini;
+    // The settings file at m_ini, not read yet, as the program holds it.
+    std::unique_ptr<IniFile> m_file;
 };
 
 void TestAdmin::init()
 {
     m_ini = m_dir.filePath(QStringLiteral("Tarvo%1.ini").arg(QTest::currentTestFunction()));
     QFile::remove(m_ini);
+    m_file = std::make_unique<IniFile>(m_ini);
 }
 
 void TestAdmin::freshFileHasTheTenLines()
 {
-    Options o(m_ini);
+    Options o(*m_file);
     QVERIFY(o.load());
     QVERIFY(o.save());
     const QStringList expected {
@@ -100,12 +105,12 @@ void TestAdmin::freshFileHasTheTenLines()
     QCOMPARE(fileLines(m_ini), expected);
 }
 
-void TestAdmin::keysFoundWhateverTheirCase()
+void TestAdmin::loadTakesTheKeysThere()
 {
     writeFile(m_ini,
-              "[CONFIG]\r\nebaluni.text=29\r\nEBALPESO.TEXT=21\r\necliente.TEXT=JUAN PEREZ\r\n"
-              "RVISTA.itemindex=1\r\n");
-    Options o(m_ini);
+              "[Config]\nEBALuni.Text=29\nEBALpeso.Text=21\nEcliente.Text=JUAN PEREZ\n"
+              "Rvista.ItemIndex=1\n");
+    Options o(*m_file);
     QSignalSpy views(&o, &Options::viewChosen);
     QVERIFY(o.load());
     QCOMPARE(o.prefijoUnidades(), QStringLiteral("29"));
@@ -123,7 +128,7 @@ void TestAdmin::otherSectionsAndKeysKept()
     writeFile(m_ini,
               "[Database]\nDatabase=/srv/DATOS.GDB\nUser=SYSDBA\n\n"
               "[Config]\nrvista.itemindex=2\nOtra=valor\n\n[Login]\nUltimo=ADM\n");
-    Options o(m_ini);
+    Options o(*m_file);
     QVERIFY(o.load());
     o.setPrefijoUnidades(QStringLiteral("23"));
     QVERIFY(o.save());
@@ -146,50 +151,45 @@ void TestAdmin::otherSectionsAndKeysKept()
 void TestAdmin::indexesRead_data()
 {
     QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<int>("estilo");
-    QTest::addColumn<int>("vista");
-    QTest::addColumn<int>("impresora");
-    QTest::addColumn<int>("marca");
+    QTest::addColumn<QList<int>>("read"); // style, view, printer type, brand
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("style past the last") << QByteArray("rcolor.ItemIndex=7") << 2 << 0 << 0 << 0
-                                         << QStringList {QStringLiteral("style 2")};
-    QTest::newRow("style 1") << QByteArray("rcolor.ItemIndex=1") << 1 << 0 << 0 << 0
-                             << QStringList {QStringLiteral("style 1")};
+    QTest::newRow("style past the last")
+        << QByteArray("rcolor.ItemIndex=7") << QList<int>{2, 0, 0, 0} << QStringList{"style 2"};
+    QTest::newRow("style 1")
+        << QByteArray("rcolor.ItemIndex=1") << QList<int>{1, 0, 0, 0} << QStringList{"style 1"};
     QTest::newRow("stored 0 runs nothing")
-        << QByteArray("rcolor.ItemIndex=0") << 0 << 0 << 0 << 0 << QStringList {};
+        << QByteArray("rcolor.ItemIndex=0") << QList<int>{0, 0, 0, 0} << QStringList{};
     QTest::newRow("view not a number")
-        << QByteArray("Rvista.ItemIndex=abc") << 0 << 0 << 0 << 0 << QStringList {};
-    QTest::newRow("view logo") << QByteArray("Rvista.ItemIndex=2") << 0 << 2 << 0 << 0
-                               << QStringList {QStringLiteral("view 2")};
+        << QByteArray("Rvista.ItemIndex=abc") << QList<int>{0, 0, 0, 0} << QStringList{};
+    QTest::newRow("view logo")
+        << QByteArray("Rvista.ItemIndex=2") << QList<int>{0, 2, 0, 0} << QStringList{"view 2"};
     QTest::newRow("view below -1")
-        << QByteArray("Rvista.ItemIndex=-5") << 0 << -1 << 0 << 0 << QStringList {};
-    QTest::newRow("printer fiscal") << QByteArray("r_impre.ItemIndex=1") << 0 << 0 << 1 << 0
-                                    << QStringList {QStringLiteral("printer 1")};
+        << QByteArray("Rvista.ItemIndex=-5") << QList<int>{0, -1, 0, 0} << QStringList{};
+    QTest::newRow("printer fiscal")
+        << QByteArray("r_impre.ItemIndex=1") << QList<int>{0, 0, 1, 0} << QStringList{"printer 1"};
     QTest::newRow("printer empty text")
-        << QByteArray("r_impre.ItemIndex=") << 0 << 0 << 0 << 0 << QStringList {};
-    QTest::newRow("brand none") << QByteArray("Combo_IMP.ItemIndex=-1") << 0 << 0 << 0 << -1
-                                << QStringList {};
+        << QByteArray("r_impre.ItemIndex=") << QList<int>{0, 0, 0, 0} << QStringList{};
+    QTest::newRow("brand none")
+        << QByteArray("Combo_IMP.ItemIndex=-1") << QList<int>{0, 0, 0, -1} << QStringList{};
     QTest::newRow("brand past the last")
-        << QByteArray("Combo_IMP.ItemIndex=12") << 0 << 0 << 0 << 2 << QStringList {};
+        << QByteArray("Combo_IMP.ItemIndex=12") << QList<int>{0, 0, 0, 2} << QStringList{};
     QTest::newRow("style too large for an int")
-        << QByteArray("rcolor.ItemIndex=99999999999") << 2 << 0 << 0 << 0
-        << QStringList {QStringLiteral("style 2")};
+        << QByteArray("rcolor.ItemIndex=99999999999") << QList<int>{2, 0, 0, 0}
+        << QStringList{"style 2"};
     QTest::newRow("view too small for an int")
-        << QByteArray("Rvista.ItemIndex=-99999999999999999999999") << 0 << -1 << 0 << 0 << QStringList {};
+        << QByteArray("Rvista.ItemIndex=-99999999999999999999999") << QList<int>{0, -1, 0, 0}
+        << QStringList{};
 }
 
 void TestAdmin::indexesRead()
 {
     QFETCH(QByteArray, line);
-    QFETCH(int, estilo);
-    QFETCH(int, vista);
-    QFETCH(int, impresora);
-    QFETCH(int, marca);
+    QFETCH(QList<int>, read);
     QFETCH(QStringList, expected);
 
     writeFile(m_ini, "[Config]\n" + line + "\n");
-    Options o(m_ini);
+    Options o(*m_file);
     QStringList seen;
     connect(&o, &Options::styleChosen, this,
             [&](int i) { seen << QStringLiteral("style %1").arg(i); });
@@ -198,16 +198,14 @@ void TestAdmin::indexesRead()
     connect(&o, &Options::printerTypeChosen, this,
             [&](int i) { seen << QStringLiteral("printer %1").arg(i); });
     QVERIFY(o.load());
-    QCOMPARE(o.estilo(), estilo);
-    QCOMPARE(o.vista(), vista);
-    QCOMPARE(o.tipoImpresora(), impresora);
-    QCOMPARE(o.marca(), marca);
+    QCOMPARE((QList<int>{o.estilo(), o.vista(), o.tipoImpresora(), o.marca()}), read);
     QCOMPARE(seen, expected);
 }
 
 void TestAdmin::unwritableFileReported()
 {
-    Options o(m_dir.filePath(QStringLiteral("no/such/folder/Tarvo.ini")));
+    IniFile missing(m_dir.filePath(QStringLiteral("no/such/folder/Tarvo.ini")));
+    Options o(missing);
     QVERIFY(o.load());
     QString error;
     QVERIFY(!o.save(&error));
@@ -215,7 +213,7 @@ void TestAdmin::unwritableFileReported()
 
     // A settings file that cannot be read is not replaced by one holding the options alone.
     QVERIFY(QDir().mkpath(m_ini));
-    QVERIFY(!Options(m_ini).save(&error));
+    QVERIFY(!Options(*m_file).save(&error));
     QVERIFY(error.startsWith(QStringLiteral("No se pudo leer el archivo de configuración")));
     QVERIFY(QFileInfo(m_ini).isDir());
     QDir(m_ini).removeRecursively();
@@ -223,10 +221,9 @@ void TestAdmin::unwritableFileReported()
 
 void TestAdmin::windowEditsOptionsLive()
 {
-    Options o(m_ini);
+    Options o(*m_file);
     TFConfig_gral w(o);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    windowdriver::showOnScreen(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("Opciones Generales"));
     QCOMPARE(w.EIva->text(), QStringLiteral("21"));
     QCOMPARE(w.Combo_IMP->currentText(), QStringLiteral("Hasar"));
@@ -245,8 +242,8 @@ void TestAdmin::windowEditsOptionsLive()
     // Choosing a view or a style reaches the main window through the options' signals.
     QSignalSpy views(&o, &Options::viewChosen);
     QSignalSpy styles(&o, &Options::styleChosen);
-    w.Rvista->findChildren<QAbstractButton *>().at(Options::VistaTactil)->click();
-    w.rcolor->findChildren<QAbstractButton *>().at(Options::EstiloAqua)->click();
+    windowdriver::choose(w.Rvista, Options::VistaTactil);
+    windowdriver::choose(w.rcolor, Options::EstiloAqua);
     QCOMPARE(views.size(), 1);
     QCOMPARE(views.at(0).at(0).toInt(), int(Options::VistaTactil));
     QCOMPARE(styles.at(0).at(0).toInt(), int(Options::EstiloAqua));
@@ -260,11 +257,9 @@ void TestAdmin::windowEditsOptionsLive()
 
 void TestAdmin::windowSavesOnSalir()
 {
-    Options o(m_ini);
+    Options o(*m_file);
     TFConfig_gral w(o);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    windowdriver::showOnScreen(&w);
     w.EBALpeso->clear();
     QTest::keyClicks(w.EBALpeso, QStringLiteral("25"));
     w.close();
@@ -360,7 +355,7 @@ void TestAdmin::portRead()
     QFETCH(QByteArray, text);
     QFETCH(double, puerto);
     writeFile(m_ini, "[Config]\nEpuerto.Value=" + text + "\n");
-    Options o(m_ini);
+    Options o(*m_file);
     QVERIFY(o.load());
     QCOMPARE(o.puerto(), puerto);
 }
@@ -369,7 +364,7 @@ void TestAdmin::lineBreaksRefused()
 {
     writeFile(m_ini, "[Config]\nEcliente.Text=VIEJO\n");
     const QStringList before = fileLines(m_ini);
-    Options o(m_ini);
+    Options o(*m_file);
     QVERIFY(o.load());
     o.setCliente(QStringLiteral("X\n[Database]\nDatabase=/otra/DATOS.GDB"));
     QString error;
@@ -410,9 +405,7 @@ void TestAdmin::splashSeconds()
 
 void TestAdmin::fullDiskLeavesTheOldFile_data()
 {
-    QTest::addColumn<bool>("ticket");
-    QTest::newRow("settings") << false;
-    QTest::newRow("ticket design") << true;
+    bothWays("ticket", "settings", "ticket design");
 }
 
 void TestAdmin::fullDiskLeavesTheOldFile()
@@ -439,7 +432,8 @@ void TestAdmin::fullDiskLeavesTheOldFile()
         QVERIFY(!changed.save(path, &error));
         QVERIFY2(error.startsWith(QStringLiteral("No se pudo guardar el diseño")), qPrintable(error));
     } else {
-        Options o(path);
+        IniFile file(path);
+        Options o(file);
         QVERIFY(o.load());
         QVERIFY(!o.save(&error));
         QVERIFY2(error.startsWith(QStringLiteral("No se pudo guardar el archivo de configuración")),
@@ -466,7 +460,8 @@ void TestAdmin::filesForTheOwnerOnly()
              ownerOnly | QFileDevice::ExeOwner);
 
     const QString ini = QDir(folder).filePath("Tarvo.ini");
-    QVERIFY(Options(ini).save());
+    IniFile file(ini);
+    QVERIFY(Options(file).save());
     QCOMPARE(QFile::permissions(ini) & kOwnerGroupOther, ownerOnly);
     const QString design = QDir(folder).filePath("ticket.json");
     QVERIFY(reports::builtInTemplate(reports::kTicketTemplate, nullptr)->save(design, nullptr));

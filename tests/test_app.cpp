@@ -43,6 +43,13 @@ void activate(QWidget &w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
+// The main window over the counter, shown and active.
+struct Window : Counter
+{
+    Window() { activate(w); }
+    TFMain w{counter};
+};
+
 } // namespace
 
 class TestApp : public QObject
@@ -67,9 +74,8 @@ private slots:
 
 void TestApp::startState()
 {
-    Counter c;
-    TFMain w(c.counter);
-    activate(w);
+    Window c;
+    TFMain &w = c.w;
     QCOMPARE(part<QLabel>(w, "labelEstado")->text(), TFMain::kEstadoInicial);
     QVERIFY(!part<QPushButton>(w, "Btn_anular")->isEnabled());
     QVERIFY(!part<QPushButton>(w, "Btn_Cobrar")->isEnabled());
@@ -84,9 +90,8 @@ void TestApp::startState()
 
 void TestApp::functionKeysRunDisabledCommands()
 {
-    Counter c;
-    TFMain w(c.counter);
-    activate(w);
+    Window c;
+    TFMain &w = c.w;
     QSignalSpy cobrar(&w, &TFMain::cobrarRequested);
     QSignalSpy devolucion(&w, &TFMain::devolucionRequested);
     QSignalSpy consulta(&w, &TFMain::consultaRequested);
@@ -116,9 +121,8 @@ void TestApp::functionKeysRunDisabledCommands()
 
 void TestApp::barcodeEntryThroughTheWindow()
 {
-    Counter c;
-    TFMain w(c.counter);
-    activate(w);
+    Window c;
+    TFMain &w = c.w;
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Insert);
     QVERIFY(part<QLineEdit>(w, "Ecant")->hasFocus());
     QTest::keyClicks(part<QLineEdit>(w, "Ecant"), "3");
@@ -145,9 +149,8 @@ void TestApp::barcodeEntryThroughTheWindow()
 
 void TestApp::activationAndViews()
 {
-    Counter c;
-    TFMain w(c.counter);
-    activate(w);
+    Window c;
+    TFMain &w = c.w;
     part<QPushButton>(w, "btnTouch1")->click();
     QCOMPARE(part<QStackedWidget>(w, "views")->currentWidget(), part<QWidget>(w, "PanelKeyb"));
     w.FormActivate(); // the default photo view comes back at every activation
@@ -187,10 +190,9 @@ QByteArray pictureBytes(const char *format)
 
 void TestApp::photoOfTheArticleFoundLast()
 {
-    Counter c;
+    Window c;
+    TFMain &w = c.w;
     testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", pictureBytes("PNG")}});
-    TFMain w(c.counter);
-    activate(w);
     QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
     QVERIFY(!part<QLabel>(w, "DBImage1")->pixmap().isNull());
@@ -215,12 +217,11 @@ void TestApp::photoViewShowsEachFormat_data()
 void TestApp::photoViewShowsEachFormat()
 {
     QFETCH(QByteArray, format);
-    Counter c;
+    Window c;
+    TFMain &w = c.w;
     const QByteArray bytes = pictureBytes(format.constData());
     QVERIFY(!bytes.isEmpty());
     testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", bytes}});
-    TFMain w(c.counter);
-    activate(w);
     part<QPushButton>(w, "BtnFotos")->click();
     QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
@@ -229,9 +230,8 @@ void TestApp::photoViewShowsEachFormat()
 
 void TestApp::closeAsksFirst()
 {
-    Counter c;
-    TFMain w(c.counter);
-    activate(w);
+    Window c;
+    TFMain &w = c.w;
     QString question;
     windowdriver::answerNextBox("&No", &question);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F9);
@@ -259,9 +259,8 @@ void TestApp::closeBoxWithLines()
     QFETCH(bool, lines);
     QFETCH(bool, answer);
     QFETCH(bool, closes);
-    Counter c;
-    TFMain w(c.counter);
-    activate(w);
+    Window c;
+    TFMain &w = c.w;
     QString asked;
     if (lines) {
         QVERIFY(c.counter.IngresarCodigo("779", Quantity::fromUnits(1000), 0).added);
@@ -299,10 +298,9 @@ void TestApp::badLabelThenGoodOne()
 {
     QFETCH(QString, bad);
     QFETCH(QString, message);
-    Counter c;
+    Window c;
+    TFMain &w = c.w;
     testdb::addArticle(c.t.dm.DB, {11, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
-    TFMain w(c.counter);
-    activate(w);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F11);
     QString told;
     QString caption;
@@ -333,9 +331,8 @@ void TestApp::badLabelThenGoodOne()
 
 void TestApp::scaleModeSwitch()
 {
-    Counter c;
-    TFMain w(c.counter);
-    activate(w);
+    Window c;
+    TFMain &w = c.w;
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F11);
     QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->isVisible());
     QVERIFY(!part<QLineEdit>(w, "Ecodigo")->isVisible());

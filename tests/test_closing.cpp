@@ -1,18 +1,19 @@
 #include "CashClosing.h"
-#include "ClosingTicket.h"
 #include "CashRegister.h"
+#include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
 #include "IniFile.h"
 #include "OpenSale.h"
 #include "PdfText.h"
+#include "RadioGroup.h"
 #include "ReportEngine.h"
 #include "SaleStore.h"
-#include "TFcierre.h"
-#include "RadioGroup.h"
 #include "TcobrarDlg.h"
-#include "TestDatabase.h"
 #include "Templates.h"
+#include "TestDatabase.h"
+#include "TFcierre.h"
+#include "WindowDriver.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ using testdb::scalar;
 
 namespace {
 
-const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
+using testdb::kOperador;
 const QLocale kSpanish(QLocale::Spanish, QLocale::Argentina);
 
 Money m(const char *text)
@@ -175,18 +176,15 @@ void TestClosing::paymentDialogStoresThePayment()
     TcobrarDlg dlg(sale);
     Checkout checkout(t.dm.DB, sale, kOperador, "CAJA7", [](int, const QString &) {});
     cobrarCon(dlg, checkout);
-    dlg.confirm = [](const QString &, const QString &) { return true; };
+    QString asked;
+    windowdriver::answerNextBox("&Si", &asked);
     dlg.show();
     if (option > 0)
-        dlg.Ropcionpago->button(option)->click();
-    if (!cardTyped.isEmpty()) {
-        dlg.EpagoTarj->clear();
-        QTest::keyClicks(dlg.EpagoTarj, cardTyped);
-    }
-    if (!cashTyped.isEmpty()) {
-        dlg.ecobra->clear();
-        QTest::keyClicks(dlg.ecobra, cashTyped);
-    }
+        windowdriver::choose(dlg.Ropcionpago, option);
+    if (!cardTyped.isEmpty())
+        windowdriver::typeInto(dlg.EpagoTarj, cardTyped);
+    if (!cashTyped.isEmpty())
+        windowdriver::typeInto(dlg.ecobra, cashTyped);
     dlg.OKBtn->click();
     QVERIFY(sale.isEmpty());
     const int numero = scalar(t.dm.DB, "SELECT MAX(NUMERO) FROM DOCUMENTOS").toInt();
@@ -305,24 +303,18 @@ void TestClosing::eachClosingStartsWhereTheLastEnded()
 
 void TestClosing::twoRegistersCloseSeparately_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("one file, two connections") << false;
-    QTest::newRow("through the server") << true;
+    testdb::embeddedAndServer();
 }
 
 void TestClosing::twoRegistersCloseSeparately()
 {
     QFETCH(bool, server);
+    if (server)
+        SKIP_WITHOUT_SERVER();
     TestDatabase t;
-    DatabaseSettings settings = TestDatabase::settingsFor(t.path);
-    if (server) {
-        const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
-        if (password.isEmpty())
-            QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server to share");
+    if (server)
         t.dm.close(); // the embedded engine would keep the file to itself
-        settings.database = QStringLiteral("localhost:") + t.path;
-        settings.password = password;
-    }
+    const DatabaseSettings settings = TestDatabase::settingsFor(t.path, server);
     // Two registers, each on its own connection to the one database; documents 1 and 3 are the
     // first register's, 2 and 4 the second's.
     Tdm first(QStringLiteral("caja1")), second(QStringLiteral("caja2"));
@@ -385,14 +377,8 @@ void TestClosing::closingDialog()
     sell(db, "CAJA1", m("20.00"), cash("20.00"));
     sell(db, "CAJA2", m("999.00"), cash("999.00"));
     TFcierre dlg(db, "CAJA1", kOperador);
-    QStringList questions;
-    dlg.confirm = [&](const QString &, const QString &text) {
-        questions << text;
-        return questions.size() > 1; // "&No" the first time
-    };
     QSignalSpy stored(&dlg, &TFcierre::cierreGuardado);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    windowdriver::showOnScreen(&dlg);
     QCOMPARE(dlg.LCaja->text(), QString("Caja CAJA1 — cierre Nº 1"));
     QCOMPARE(dlg.LComprobantes->text(), QString("2, del Nº 1 al Nº 2"));
     QCOMPARE(dlg.EFondo->text(), QString("0,00"));
@@ -410,11 +396,14 @@ void TestClosing::closingDialog()
     QCOMPARE(dlg.LDiferencia->text(), QString("-10,00"));
     QVERIFY(dlg.Btn_cerrar->isEnabled());
 
-    dlg.Btn_cerrar->click(); // answered "&No"
+    QString question;
+    windowdriver::answerNextBox("&No", &question);
+    dlg.Btn_cerrar->click();
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM CIERRES_CAJA").toInt(), 0);
     QVERIFY(dlg.isVisible());
+    windowdriver::answerNextBox("&Si", &question);
     dlg.Btn_cerrar->click();
-    QCOMPARE(questions.last(), QString("¿Guardar el cierre Nº 1 de la caja CAJA1? Un cierre "
+    QCOMPARE(question, QString("¿Guardar el cierre Nº 1 de la caja CAJA1? Un cierre "
                                        "guardado no se puede modificar."));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(stored.size(), 1);

@@ -1,96 +1,43 @@
-#include "DbError.h"
-#include "OpenSale.h"
-#include "Payment.h"
-#include "Checkout.h"
 #include "CounterFixture.h"
-#include "SaleStore.h"
-#include "Sql.h"
+#include "OpenSale.h"
+#include "ScaleLabel.h"
 #include "TestDatabase.h"
 
 #include <QSignalSpy>
-#include <QThread>
 #include <QtTest>
 
+using counterfixture::addArticles;
+using counterfixture::articulo;
+using counterfixture::Counter;
+using counterfixture::units;
 using testdb::run;
-using testdb::scalar;
 
 namespace {
 
-// Articles used by the cases: code, description, price, VAT rate, category.
-void addArticles(const QSqlDatabase &db)
+// The counter over articles sold by weight, for the scale labels.
+struct ScaleCounter : CounterFixture
 {
-    testdb::addArticle(db, {10, "779", "LECHE ENTERA", 10.00, 21, 1, 100, 0});
-    testdb::addArticle(db, {11, "123", "PAN", 12.50, 10.5, 1, 50, {}});
-    testdb::addArticle(db, {12, "999", "CARO", 123456.78, 21, 1, {}, {}});
-}
-
-// The counter over the articles of these cases.
-struct Counter : CounterFixture
-{
-    Counter() { addArticles(t.dm.DB); }
-};
-
-Quantity units(int n)
-{
-    return Quantity::fromUnits(n * Quantity::unit);
-}
-
-Articulo articulo(Tdm &dm, const QString &code)
-{
-    const auto found = articulos::porCodigo(dm.DB, code);
-    if (!found)
-        qFatal("article not found");
-    return *found;
-}
-
-const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
-
-// One register storing sales on its own connection, in its own thread. With reversed it rings
-// up the same articles in the opposite order.
-class Register : public QThread
-{
-public:
-    Register(QString database, QString password, int sales, bool reversed)
-        : m_database(std::move(database)), m_password(std::move(password)), m_sales(sales),
-          m_reversed(reversed) {}
-    QString error;
-    qint64 slowestMs = 0;
-
-protected:
-    void run() override
+    ScaleCounter()
     {
-        try {
-            Tdm dm(QStringLiteral("register-%1").arg(quintptr(this)));
-            DatabaseSettings s;
-            s.database = m_database;
-            s.password = m_password;
-            dm.open(s);
-            OpenSale sale;
-            const Articulo leche = articulo(dm, "779");
-            const Articulo pan = articulo(dm, "123");
-            for (int i = 0; i < m_sales; ++i) {
-                sale.addLine(SaleLine::article(m_reversed ? pan : leche, units(m_reversed ? 1 : 2)));
-                sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(100 + i), 1));
-                sale.addLine(SaleLine::article(m_reversed ? leche : pan, units(m_reversed ? 2 : 1)));
-                QElapsedTimer store;
-                store.start();
-                GuardarDocumento(dm.DB, sale, kOperador);
-                slowestMs = qMax(slowestMs, store.elapsed());
-                sale.clear();
-            }
-        } catch (const DbError &e) {
-            error = e.fullText();
-        }
+        testdb::addArticle(t.dm.DB, {0, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
+        testdb::addArticle(t.dm.DB, {0, "456", "JAMON", 5.00, 21, 1, {}, {}});
+        testdb::addArticle(t.dm.DB, {0, "00777", "ACEITUNAS", 3.33, 21, 1, {}, {}});
     }
-
-private:
-    QString m_database, m_password;
-    int m_sales;
-    bool m_reversed;
 };
+
+QString cell(const OpenSale &sale, int row, int column)
+{
+    return sale.data(sale.index(row, column)).toString();
+}
+
+QString amountText(qint64 cents)
+{
+    return Money::fromUnits(cents).toString();
+}
 
 } // namespace
 
+// The open sale and the counter's actions on it, without a window.
 class TestCounter : public QObject
 {
     Q_OBJECT
@@ -106,26 +53,16 @@ private slots:
     void codeEntry();
     void quantityBox_data();
     void quantityBox();
-
-    void storesTheSaleWhole();
-    void numbersAreOneSequence();
-    void aLongSaleStoresWholeOrNothing();
+    void labelDecoding_data();
+    void labelDecoding();
+    void labelsAddLines();
     void scansSeeOtherRegistersAtOnce();
-    void aStoreMeetingAnotherRegistersChangeIsTriedAgain();
-    void emptySaleIsRefused();
-    void failureInTheMiddleStoresNothing();
-
-    void payment();
-    void checkoutStoresEmptiesAndPrints();
-    void checkoutKeepsTheSaleOnError();
-
-    void twoRegistersThroughAServer();
 };
 
 void TestCounter::articleLineAndTotal()
 {
     Counter c;
-    auto &[t, sale, options, counter] = c;
+    auto &[t, sale, settings, options, counter] = c;
     QVERIFY(counter.IngresarCodigo("779", units(3), 0).added);
     const SaleLine &l = sale.line(0);
     QCOMPARE(l.cantidad, units(3));
@@ -152,7 +89,7 @@ void TestCounter::articleLineAndTotal()
 void TestCounter::newLinesGoWhereTheCursorIs()
 {
     Counter c;
-    auto &[t, sale, options, counter] = c;
+    auto &[t, sale, settings, options, counter] = c;
     for (int i = 0; i < 5; ++i)
         QVERIFY(counter.IngresarCodigo(i % 2 ? "123" : "779", units(i + 1), 0).added);
     // Newest first while the cursor is left alone.
@@ -191,8 +128,8 @@ void TestCounter::quantityEdit()
     TestDatabase t;
     addArticles(t.dm.DB);
     OpenSale sale;
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "123"), units(1))));
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(1))));
+    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm.DB, "123"), units(1))));
+    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm.DB, "779"), units(1))));
     QSignalSpy rejected(&sale, &OpenSale::editRejected);
     // Only the quantity cell can be edited.
     QVERIFY(!(sale.flags(sale.index(1, OpenSale::PRECIO)) & Qt::ItemIsEditable));
@@ -208,7 +145,7 @@ void TestCounter::totalMustFitTheDatabase()
     TestDatabase t;
     addArticles(t.dm.DB);
     OpenSale sale;
-    const Articulo caro = articulo(t.dm, "999");
+    const Articulo caro = articulo(t.dm.DB, "999");
     QString error;
     QVERIFY(sale.addLine(SaleLine::article(caro, units(80)), 0, &error)); // 9,876,542.40
     QVERIFY(!sale.addLine(SaleLine::article(caro, units(2)), 0, &error));
@@ -222,7 +159,7 @@ void TestCounter::totalMustFitTheDatabase()
 void TestCounter::returnLineCarriesTheArticlesRate()
 {
     Counter c;
-    auto &[t, sale, options, counter] = c;
+    auto &[t, sale, settings, options, counter] = c;
     QVERIFY(counter.IngresarCodigo("123", units(1), 0).added);
     QVERIFY(counter.Devolver(c.articulo("123"), 0).added);
     const SaleLine &r = sale.line(0);
@@ -253,7 +190,7 @@ void TestCounter::codeEntry()
     QFETCH(bool, added);
     QFETCH(QString, message);
     Counter c;
-    auto &[t, sale, options, counter] = c;
+    auto &[t, sale, settings, options, counter] = c;
     const SaleCounter::Result r = counter.IngresarCodigo(code, units(2), 0);
     QCOMPARE(r.added, added);
     QCOMPARE(r.message, message);
@@ -284,164 +221,128 @@ void TestCounter::quantityBox()
     QCOMPARE(error.isEmpty(), units != 0);
 }
 
-void TestCounter::storesTheSaleWhole()
+void TestCounter::labelDecoding_data()
 {
-    Counter c;
-    auto &[t, sale, options, counter] = c;
-    const QSqlDatabase &db = t.dm.DB;
-    run(db, "INSERT INTO CLIENTES (ID, APELLIDOS, NUMDOC) VALUES (7, 'GÓMEZ', '20123')");
-    QVERIFY(counter.IngresarCodigo("779", units(3), 0).added);
-    QVERIFY(counter.IngresarCodigo("123", units(1), 0).added);
-    QVERIFY(sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 0)));
-    QVERIFY(counter.Devolver(c.articulo("123"), 0).added);
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), Quantity::fromUnits(1255)))); // weighed
-    sale.setDocument("A", 7, "GÓMEZ");
-    const Usuario operador{5, "VEN", "VENDEDOR"};
-    const QDateTime when(QDate(2026, 12, 13), QTime(10, 30, 15));
-    const StoredDocument doc = GuardarDocumento(db, sale, operador, {}, when);
-    QVERIFY(doc.idf > 0);
-    QCOMPARE(doc.numero, doc.idf);
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<int>("kind"); // -1: refused
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<qint64>("thousandths");
 
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
-    QCOMPARE(scalar(db, "SELECT LETRA FROM DOCUMENTOS WHERE LETRA = 'A'").toString().trimmed(), QString("A"));
-    QCOMPARE(scalar(db, "SELECT ID_CLIENTE FROM DOCUMENTOS").toInt(), 7);
-    QCOMPARE(scalar(db, "SELECT ID_OPERADOR FROM DOCUMENTOS").toInt(), 5);
-    QVERIFY(scalar(db, "SELECT COSTO_TOTAL FROM DOCUMENTOS").isNull());
-    QCOMPARE(scalar(db, "SELECT FECHA FROM DOCUMENTOS").toDate(), QDate(2026, 12, 13));
-    QCOMPARE(scalar(db, "SELECT HORA FROM DOCUMENTOS").toTime(), QTime(10, 30, 15));
-    // 30.00 + 12.50 + 15.55 - 12.50 + 12.55 (1.255 kg at 10.00)
-    QCOMPARE(scalar(db, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(), QString("58.10"));
-    QCOMPARE(sale.total().units(), 5810);
-    QCOMPARE(scalar(db, "SELECT CAST(SUM(SUBTOTAL) AS VARCHAR(24)) FROM DETALLE_DOC").toString(),
-             QString("58.10"));
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = " + QString::number(doc.idf)).toInt(), 5);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC WHERE OPERADOR = 5").toInt(), 5);
-    // Lines in the order of entry, with their own descriptions.
-    QCOMPARE(sql::inTransaction(db, [&] {
-                 QStringList rows;
-                 QSqlQuery q = sql::prepare(db, "SELECT IDART, CAST(CANTIDAD AS VARCHAR(24)), DESCRIPCION, "
-                                                "CAST(IMPORTE_IVA AS VARCHAR(24)), IDRUB FROM DETALLE_DOC ORDER BY IDD");
-                 sql::exec(q);
-                 while (q.next())
-                     rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                         q.value(3).toString(), q.value(4).toString()}
-                                 .join('|');
-                 return rows;
-             }),
-             (QStringList{"10|3.000|LECHE ENTERA|1.74|1", "11|1.000|PAN|1.19|1", "0|1.000|FIAMBRES|2.70|0",
-                          "11|-1.000|PAN|1.19|1", "10|1.255|LECHE ENTERA|1.74|1"}));
-    // Stock follows the sale; a return gives back.
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("4.255"));
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
-             QString("0.000"));
+    const int unitsKind = int(ScaleLabel::Kind::Units);
+    const int weightKind = int(ScaleLabel::Kind::Weight);
+    const QString u = QStringLiteral("22");
+    const QString w = QStringLiteral("20");
+    QTest::newRow("unit label") << "2212345000037" << u << w << unitsKind << "12345" << 3000LL;
+    QTest::newRow("weight label in grams")
+        << "2012345015008" << u << w << weightKind << "12345" << 1500LL;
+    QTest::newRow("twelve characters")
+        << "201234500250" << u << w << weightKind << "12345" << 250LL;
+    QTest::newRow("leading zeros kept")
+        << "2000456000507" << u << w << weightKind << "00456" << 50LL;
+    QTest::newRow("unknown prefix") << "2512345000037" << u << w << -1 << "" << 0LL;
+    QTest::newRow("equal prefixes: weight")
+        << "2212345000037" << u << u << weightKind << "12345" << 3LL;
+    QTest::newRow("changed unit prefix") << "2912345000027"
+                                         << "29" << w << unitsKind << "12345" << 2000LL;
+    QTest::newRow("prefix setting of 3") << "2212345000037"
+                                         << "220" << w << -1 << "" << 0LL;
+    QTest::newRow("prefix setting of 1") << "2212345000037"
+                                         << "2" << w << -1 << "" << 0LL;
+    QTest::newRow("short") << "22123450003" << u << w << -1 << "" << 0LL;
+    QTest::newRow("code only") << "2212345" << u << w << -1 << "" << 0LL;
+    QTest::newRow("empty") << "" << u << w << -1 << "" << 0LL;
+    QTest::newRow("amount not numeric") << "22123450A0037" << u << w << -1 << "" << 0LL;
+    QTest::newRow("amount with a point") << "20123451.5008" << u << w << -1 << "" << 0LL;
+    QTest::newRow("amount with a blank") << "20123450150 8" << u << w << -1 << "" << 0LL;
+    QTest::newRow("zero weight") << "2012345000008" << u << w << -1 << "" << 0LL;
+    QTest::newRow("zero units") << "2212345000008" << u << w << -1 << "" << 0LL;
 }
 
-void TestCounter::numbersAreOneSequence()
+void TestCounter::labelDecoding()
 {
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    OpenSale sale;
-    QList<int> numbers;
-    for (const char *letra : {"C", "A", "ND", "C"}) {
-        sale.setDocument(letra, 1, OpenSale::kInitialCustomer);
-        QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(1))));
-        numbers << GuardarDocumento(t.dm.DB, sale, kOperador).numero;
-        sale.clear();
+    QFETCH(QString, label);
+    QFETCH(QString, units);
+    QFETCH(QString, weight);
+    QFETCH(int, kind);
+    QFETCH(QString, codigo);
+    QFETCH(qint64, thousandths);
+
+    QString error;
+    const auto decoded = ScaleLabel::parse(label, units, weight, &error);
+    if (kind < 0) {
+        QVERIFY(!decoded);
+        QVERIFY(!error.isEmpty());
+        return;
     }
-    QCOMPARE(numbers, (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(scalar(t.dm.DB, "SELECT LETRA FROM DOCUMENTOS WHERE NUMERO = 3").toString().trimmed(), QString("ND"));
+    QVERIFY2(decoded, qPrintable(error));
+    QCOMPARE(int(decoded->kind), kind);
+    QCOMPARE(decoded->codigo, codigo);
+    QCOMPARE(decoded->cantidad.units(), thousandths);
 }
 
-void TestCounter::emptySaleIsRefused()
+void TestCounter::labelsAddLines()
 {
-    TestDatabase t;
-    OpenSale sale;
-    QVERIFY_THROWS_EXCEPTION(DbError, GuardarDocumento(t.dm.DB, sale, kOperador));
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
-}
+    ScaleCounter c;
+    Options &options = c.options;
 
-void TestCounter::failureInTheMiddleStoresNothing()
-{
-    TestDatabase t;
-    const QSqlDatabase &db = t.dm.DB;
-    addArticles(db);
-    // The database refuses the line of one article, after the header and another line went in.
-    run(db, "CREATE EXCEPTION LINEA_RECHAZADA 'linea rechazada'");
-    run(db, "CREATE TRIGGER RECHAZO FOR DETALLE_DOC BEFORE INSERT AS BEGIN "
-            "IF (NEW.IDART = 11) THEN EXCEPTION LINEA_RECHAZADA; END");
-    OpenSale sale;
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(1))));
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "123"), units(1))));
-    try {
-        GuardarDocumento(db, sale, kOperador);
-        QFAIL("the sale should not have been stored");
-    } catch (const DbError &e) {
-        QVERIFY2(e.fullText().contains("linea rechazada"), qPrintable(e.fullText()));
-    }
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 0);
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("0.000"));
-    QCOMPARE(sale.rowCount(), 2);
-    // Once the cause is gone, the same sale stores whole.
-    run(db, "DROP TRIGGER RECHAZO");
-    GuardarDocumento(db, sale, kOperador);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 2);
-}
+    // 1.500 kg at 10.00 a kilogram.
+    auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), 0);
+    QVERIFY2(r.added, qPrintable(r.message));
+    QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("12345"));
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
+    QCOMPARE(cell(c.sale, 0, OpenSale::CANTIDAD), Quantity::fromUnits(1500).toShortString());
+    QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(1500));
+    QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1000));
 
-// A sale longer than one round trip's worth of lines and articles: every line in its order,
-// every article's stock, and a refusal in the last part leaves nothing stored.
-void TestCounter::aLongSaleStoresWholeOrNothing()
-{
-    TestDatabase t;
-    const QSqlDatabase &db = t.dm.DB;
-    constexpr int kArticles = 170;
-    OpenSale sale;
-    QList<int> entered;
-    for (int i = 1; i <= kArticles; ++i) {
-        testdb::addArticle(db, {i, QString::number(1000 + i), QString("ART %1").arg(i), 1.0 + i / 100.0, 21, 1, 0, 0});
-        QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, QString::number(1000 + i)), units(1))));
-        entered << i;
-    }
-    for (int i = 1; i <= 40; ++i) { // the first forty sold twice, as lines of their own
-        QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, QString::number(1000 + i)), units(2))));
-        entered << i;
-    }
-    run(db, "CREATE EXCEPTION LINEA_RECHAZADA 'linea rechazada'");
-    run(db, "CREATE TRIGGER RECHAZO FOR ARTICULOS BEFORE UPDATE AS BEGIN "
-            "IF (NEW.ID = 169) THEN EXCEPTION LINEA_RECHAZADA; END");
-    QVERIFY_THROWS_EXCEPTION(DbError, GuardarDocumento(db, sale, kOperador));
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 0);
-    QCOMPARE(scalar(db, "SELECT SUM(CANTIDAD_V) FROM ARTICULOS").toInt(), 0);
+    // 125 g at 3.33 a kilogram is 0.41625: rounded half up to 0.42.
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2000777001251"), 0);
+    QVERIFY2(r.added, qPrintable(r.message));
+    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(42));
 
-    run(db, "DROP TRIGGER RECHAZO");
-    const StoredDocument doc = GuardarDocumento(db, sale, kOperador);
-    QCOMPARE(sql::inTransaction(db, [&] {
-                 QList<int> ids;
-                 QSqlQuery q = sql::run(db, "SELECT IDART FROM DETALLE_DOC WHERE IDFAC = :f ORDER BY IDD",
-                                        {{":f", doc.idf}});
-                 while (q.next())
-                     ids << q.value(0).toInt();
-                 return ids;
-             }),
-             entered);
-    QCOMPARE(scalar(db, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
-             scalar(db, "SELECT CAST(SUM(SUBTOTAL) AS VARCHAR(24)) FROM DETALLE_DOC").toString());
-    QCOMPARE(Money::fromUnits(qRound64(scalar(db, "SELECT TOTAL FROM DOCUMENTOS").toDouble() * 100)), sale.total());
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 3 AND ID <= 40").toInt(), 40);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 1 AND ID > 40").toInt(), kArticles - 40);
-    // Stored again (an answer lost on the way), the long sale is found, not stored twice.
-    QVERIFY(GuardarDocumento(db, sale, kOperador).yaGuardado);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), kArticles + 40);
+    // Three units.
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2212345000037"), 0);
+    QVERIFY(r.added);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(3000));
+    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(3000));
+    QCOMPARE(c.sale.total(), Money::fromUnits(1500 + 42 + 3000));
+
+    // The article stored as 456 is not the label's 00456.
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2200456000017"), 0);
+    QVERIFY(!r.added);
+    QCOMPARE(r.message, SaleCounter::kNoEncontrado);
+
+    // An unknown prefix warns and sells nothing, though the article exists.
+    const int before = c.sale.rowCount();
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), 0);
+    QVERIFY(!r.added);
+    QCOMPARE(r.message, ScaleLabel::kPrefijosDesconocidos);
+    QCOMPARE(c.sale.rowCount(), before);
+
+    // A prefix changed in the options applies to the next label.
+    options.setPrefijoUnidades(QStringLiteral("29"));
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), 0);
+    QVERIFY(r.added);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(2000));
+
+    // Refused labels add nothing.
+    const int lines = c.sale.rowCount();
+    const Money total = c.sale.total();
+    for (const char *bad : {"2012345000008", "2012345", "20123450A5008"}) {
+        r = c.counter.LeerCodigoBalanza(QString::fromLatin1(bad), 0);
+        QVERIFY(!r.added);
+        QVERIFY(!r.message.isEmpty());
+    }
+    QCOMPARE(c.sale.rowCount(), lines);
+    QCOMPARE(c.sale.total(), total);
 }
 
 // Another register's change of a price, or its new article, shows at the next scan.
 void TestCounter::scansSeeOtherRegistersAtOnce()
 {
     Counter c;
-    auto &[t, sale, options, counter] = c;
+    auto &[t, sale, settings, options, counter] = c;
     QCOMPARE(counter.BuscarArticulo("779")->precio.units(), 1000);
     Tdm other(QStringLiteral("otra-caja"));
     other.open(TestDatabase::settingsFor(t.path));
@@ -450,145 +351,6 @@ void TestCounter::scansSeeOtherRegistersAtOnce()
     QCOMPARE(counter.BuscarArticulo("779")->precio.units(), 1105);
     QVERIFY(counter.IngresarCodigo("555", units(1), 0).added);
     QCOMPARE(sale.total().units(), 250);
-}
-
-// Another register holds an uncommitted change of a sold article: the store waits for it, meets
-// the conflict once it commits, and is tried again whole, so both sales count.
-void TestCounter::aStoreMeetingAnotherRegistersChangeIsTriedAgain()
-{
-    TestDatabase t;
-    addArticles(t.dm.DB);
-    const UncommittedChange other(t.path, "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + 5 WHERE ID = 10");
-    const qint64 retries = sql::retriesSoFar();
-    OpenSale sale;
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm, "779"), units(2))));
-    GuardarDocumento(t.dm.DB, sale, kOperador);
-    QVERIFY(sql::retriesSoFar() > retries);
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("7.000"));
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
-}
-
-void TestCounter::payment()
-{
-    const auto m = [](qint64 c) { return Money::fromUnits(c); };
-    Payment p;
-    p.start(m(150050));
-    QCOMPARE(p.efectivo(), m(150050));
-    QVERIFY(p.cambio(m(150050)).isZero());
-    p.setEfectivo(m(200000));
-    QCOMPARE(p.cambio(m(150050)), m(49950));
-    p.setEfectivo(m(100000));
-    QCOMPARE(p.cambio(m(150050)), m(-50050));
-    p.setOpcion(Payment::Tarjeta, m(150050));
-    QCOMPARE(p.tarjeta(), m(150050));
-    QVERIFY(p.efectivo().isZero());
-    QVERIFY(p.cambio(m(150050)).isZero());
-    p.setOpcion(Payment::Contado, m(150050));
-    QVERIFY(p.tarjeta().isZero());
-    QCOMPARE(p.efectivo(), m(150050));
-    p.setOpcion(Payment::ContadoYTarjeta, m(150050));
-    p.setTarjeta(m(100000), m(150050));
-    QCOMPARE(p.efectivo(), m(50050));
-    QVERIFY(p.cambio(m(150050)).isZero());
-    p.setEfectivo(m(60000));
-    QCOMPARE(p.cambio(m(150050)), m(9950));
-    // The rest left by a card payment keeps its cents, however large.
-    p.start(m(12345678));
-    p.setOpcion(Payment::ContadoYTarjeta, m(12345678));
-    p.setTarjeta(m(12222222), m(12345678));
-    QCOMPARE(p.efectivo(), m(123456));
-}
-
-void TestCounter::checkoutStoresEmptiesAndPrints()
-{
-    Counter c;
-    QList<QPair<int, QString>> printed;
-    const Usuario operador = kOperador;
-    Checkout checkout(c.t.dm.DB, c.sale, operador, caja::kPorDefecto,
-                      [&](int idf, const QString &letra) { printed.append({idf, letra}); });
-    QVERIFY(!checkout.reimprimir());
-
-    QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("999"), units(1))));
-    c.sale.setDocument("A", 1, "CONSUMIDOR FINAL");
-    bool emptiedFirst = false;
-    const StoredDocument doc = checkout.cobrar({Payment::Tarjeta, Money::fromUnits(12345678), {}, true},
-                                               [&] { emptiedFirst = c.sale.isEmpty() && printed.isEmpty(); });
-    QVERIFY(emptiedFirst);
-    QCOMPARE(printed, (QList<QPair<int, QString>>{{doc.idf, "A"}}));
-    QCOMPARE(scalar(c.t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
-             QString("123456.78"));
-    // The letter stays for the next sale; not printed when the cashier said so.
-    QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(1))));
-    checkout.cobrar({Payment::Contado, {}, Money::fromUnits(1000), false});
-    QCOMPARE(printed.size(), 1);
-    QCOMPARE(scalar(c.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE LETRA = 'A'").toInt(), 2);
-    // Printing again gives the last one stored.
-    QVERIFY(checkout.reimprimir());
-    QCOMPARE(printed.last().second, QString("A"));
-    QVERIFY(printed.last().first > doc.idf);
-}
-
-void TestCounter::checkoutKeepsTheSaleOnError()
-{
-    Counter c;
-    run(c.t.dm.DB, "CREATE EXCEPTION SIN_VENTAS 'sin ventas'");
-    run(c.t.dm.DB, "CREATE TRIGGER NO_DOCS FOR DOCUMENTOS BEFORE INSERT POSITION 10 AS BEGIN "
-                   "EXCEPTION SIN_VENTAS; END");
-    int printed = 0;
-    Checkout checkout(c.t.dm.DB, c.sale, kOperador, caja::kPorDefecto,
-                      [&](int, const QString &) { ++printed; });
-    QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(2))));
-    QVERIFY_THROWS_EXCEPTION(DbError, checkout.cobrar({}));
-    QCOMPARE(c.sale.rowCount(), 1);
-    QCOMPARE(printed, 0);
-    QVERIFY(!checkout.reimprimir());
-}
-
-void TestCounter::twoRegistersThroughAServer()
-{
-    const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
-    if (password.isEmpty())
-        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server to share (scripts/test.sh starts one)");
-    const QString file = TestDatabase::freshFile();
-    {
-        Tdm dm(QStringLiteral("setup"));
-        dm.open(TestDatabase::settingsFor(file));
-        addArticles(dm.DB);
-    }
-    const QString remote = QStringLiteral("localhost:") + file;
-    constexpr int kSales = 40;
-    Register a(remote, password, kSales, false), b(remote, password, kSales, true);
-    a.start();
-    b.start();
-    QVERIFY(a.wait(300000));
-    QVERIFY(b.wait(300000));
-    QVERIFY2(a.error.isEmpty(), qPrintable(a.error));
-    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
-    // Opposite orders must not wait for each other in a circle: Firebird would break that only
-    // after its 10 s deadlock timeout.
-    QVERIFY2(qMax(a.slowestMs, b.slowestMs) < 5000,
-             qPrintable(QString("slowest store: %1 ms").arg(qMax(a.slowestMs, b.slowestMs))));
-
-    Tdm dm(QStringLiteral("check"));
-    DatabaseSettings s;
-    s.database = remote;
-    s.password = password;
-    dm.open(s);
-    const QSqlDatabase &db = dm.DB;
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 2 * kSales);
-    QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT NUMERO) FROM DOCUMENTOS").toInt(), 2 * kSales);
-    // Every document has exactly its own three lines, and its total is their sum.
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS d WHERE 3 <> (SELECT COUNT(*) FROM DETALLE_DOC l "
-                        "WHERE l.IDFAC = d.IDF) OR d.TOTAL <> (SELECT SUM(SUBTOTAL) FROM DETALLE_DOC l "
-                        "WHERE l.IDFAC = d.IDF)")
-                 .toInt(),
-             0);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 3 * 2 * kSales);
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
-             QString("160.000"));
-    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
-             QString("-30.000"));
 }
 
 QTEST_MAIN(TestCounter)

@@ -1,25 +1,20 @@
+#include "CounterFixture.h"
 #include "CounterPanel.h"
-#include "CustomerMatches.h"
 #include "LineEdits.h"
 #include "RadioGroup.h"
 #include "SaleCounter.h"
-#include "ScaleLabel.h"
 #include "Sql.h"
-#include "TFManual.h"
 #include "TFconsulta.h"
 #include "TFdevolver.h"
-#include "TFnueva.h"
-#include "CounterFixture.h"
+#include "TFManual.h"
+#include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -95,9 +90,6 @@ class TestCounterDialogs : public QObject
     Q_OBJECT
 
 private slots:
-    void labelDecoding_data();
-    void labelDecoding();
-    void labelsAddLines();
     void descriptionPatterns_data();
     void descriptionPatterns();
     void sellingFromTheLookup();
@@ -106,130 +98,10 @@ private slots:
     void returnLineOnTheOpenSale();
     void weighedReturn_data();
     void weighedReturn();
-    void customerBox_data();
-    void customerBox();
-    void customerListIsReadByPages();
     void manualLineOnTheOpenSale();
     void manualAmountRefused_data();
     void manualAmountRefused();
 };
-
-void TestCounterDialogs::labelDecoding_data()
-{
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("units");
-    QTest::addColumn<QString>("weight");
-    QTest::addColumn<int>("kind"); // -1: refused
-    QTest::addColumn<QString>("codigo");
-    QTest::addColumn<qint64>("thousandths");
-
-    const int unitsKind = int(ScaleLabel::Kind::Units);
-    const int weightKind = int(ScaleLabel::Kind::Weight);
-    const QString u = QStringLiteral("22");
-    const QString w = QStringLiteral("20");
-    QTest::newRow("unit label") << "2212345000037" << u << w << unitsKind << "12345" << 3000LL;
-    QTest::newRow("weight label in grams")
-        << "2012345015008" << u << w << weightKind << "12345" << 1500LL;
-    QTest::newRow("twelve characters")
-        << "201234500250" << u << w << weightKind << "12345" << 250LL;
-    QTest::newRow("leading zeros kept")
-        << "2000456000507" << u << w << weightKind << "00456" << 50LL;
-    QTest::newRow("unknown prefix") << "2512345000037" << u << w << -1 << "" << 0LL;
-    QTest::newRow("equal prefixes: weight")
-        << "2212345000037" << u << u << weightKind << "12345" << 3LL;
-    QTest::newRow("changed unit prefix") << "2912345000027"
-                                         << "29" << w << unitsKind << "12345" << 2000LL;
-    QTest::newRow("prefix setting of 3") << "2212345000037"
-                                         << "220" << w << -1 << "" << 0LL;
-    QTest::newRow("prefix setting of 1") << "2212345000037"
-                                         << "2" << w << -1 << "" << 0LL;
-    QTest::newRow("short") << "22123450003" << u << w << -1 << "" << 0LL;
-    QTest::newRow("code only") << "2212345" << u << w << -1 << "" << 0LL;
-    QTest::newRow("empty") << "" << u << w << -1 << "" << 0LL;
-    QTest::newRow("amount not numeric") << "22123450A0037" << u << w << -1 << "" << 0LL;
-    QTest::newRow("amount with a point") << "20123451.5008" << u << w << -1 << "" << 0LL;
-    QTest::newRow("amount with a blank") << "20123450150 8" << u << w << -1 << "" << 0LL;
-    QTest::newRow("zero weight") << "2012345000008" << u << w << -1 << "" << 0LL;
-    QTest::newRow("zero units") << "2212345000008" << u << w << -1 << "" << 0LL;
-}
-
-void TestCounterDialogs::labelDecoding()
-{
-    QFETCH(QString, label);
-    QFETCH(QString, units);
-    QFETCH(QString, weight);
-    QFETCH(int, kind);
-    QFETCH(QString, codigo);
-    QFETCH(qint64, thousandths);
-
-    QString error;
-    const auto decoded = ScaleLabel::parse(label, units, weight, &error);
-    if (kind < 0) {
-        QVERIFY(!decoded);
-        QVERIFY(!error.isEmpty());
-        return;
-    }
-    QVERIFY2(decoded, qPrintable(error));
-    QCOMPARE(int(decoded->kind), kind);
-    QCOMPARE(decoded->codigo, codigo);
-    QCOMPARE(decoded->cantidad.units(), thousandths);
-}
-
-void TestCounterDialogs::labelsAddLines()
-{
-    Counter c;
-    Options &options = c.options;
-
-    // 1.500 kg at 10.00 a kilogram.
-    auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), 0);
-    QVERIFY2(r.added, qPrintable(r.message));
-    QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("12345"));
-    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
-    QCOMPARE(cell(c.sale, 0, OpenSale::CANTIDAD), Quantity::fromUnits(1500).toShortString());
-    QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(1500));
-    QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1000));
-
-    // 125 g at 3.33 a kilogram is 0.41625: rounded half up to 0.42.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2000777001251"), 0);
-    QVERIFY2(r.added, qPrintable(r.message));
-    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(42));
-
-    // Three units.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2212345000037"), 0);
-    QVERIFY(r.added);
-    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(3000));
-    QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(3000));
-    QCOMPARE(c.sale.total(), Money::fromUnits(1500 + 42 + 3000));
-
-    // The article stored as 456 is not the label's 00456.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2200456000017"), 0);
-    QVERIFY(!r.added);
-    QCOMPARE(r.message, SaleCounter::kNoEncontrado);
-
-    // An unknown prefix warns and sells nothing, though the article exists.
-    const int before = c.sale.rowCount();
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), 0);
-    QVERIFY(!r.added);
-    QCOMPARE(r.message, ScaleLabel::kPrefijosDesconocidos);
-    QCOMPARE(c.sale.rowCount(), before);
-
-    // A prefix changed in the options applies to the next label.
-    options.setPrefijoUnidades(QStringLiteral("29"));
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), 0);
-    QVERIFY(r.added);
-    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(2000));
-
-    // Refused labels add nothing.
-    const int lines = c.sale.rowCount();
-    const Money total = c.sale.total();
-    for (const char *bad : {"2012345000008", "2012345", "20123450A5008"}) {
-        r = c.counter.LeerCodigoBalanza(QString::fromLatin1(bad), 0);
-        QVERIFY(!r.added);
-        QVERIFY(!r.message.isEmpty());
-    }
-    QCOMPARE(c.sale.rowCount(), lines);
-    QCOMPARE(c.sale.total(), total);
-}
 
 void TestCounterDialogs::descriptionPatterns_data()
 {
@@ -267,8 +139,7 @@ void TestCounterDialogs::sellingFromTheLookup()
 {
     Counter c;
     TFconsulta dlg(c.counter, c.panel);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    windowdriver::showOnScreen(&dlg);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Consulta de precios"));
 
     // Enter in the code box finds without selling.
@@ -289,10 +160,10 @@ void TestCounterDialogs::sellingFromTheLookup()
     QCOMPARE(dlg.EditCodigo->text(), QStringLiteral("779001"));
 
     // By description: typed text is turned into upper case; Enter moves to the grid.
-    dlg.Buscar_por->button(TFconsulta::PorDescripcion)->click();
+    windowdriver::choose(dlg.Buscar_por, TFconsulta::PorDescripcion);
     QVERIFY(dlg.Pdesc->isVisible());
     QVERIFY(!dlg.Pcodigo->isVisible());
-    dlg.Adicional->button(TFconsulta::ContieneLaFrase)->click();
+    windowdriver::choose(dlg.Adicional, TFconsulta::ContieneLaFrase);
     QTest::keyClicks(dlg.Edes, QStringLiteral("dulce"));
     QCOMPARE(dlg.Edes->text(), QStringLiteral("DULCE"));
     QTest::keyClick(dlg.Edes, Qt::Key_Return);
@@ -341,22 +212,15 @@ void TestCounterDialogs::longDescriptionSearch()
     addArticle(c.t.dm.DB, QStringLiteral("1001"), full, 990);
     TFconsulta dlg(c.counter, c.panel);
     dlg.show();
-    dlg.Buscar_por->button(TFconsulta::PorDescripcion)->click();
-    dlg.Adicional->button(contiene ? TFconsulta::ContieneLaFrase : TFconsulta::ComienzaCon)
-        ->click();
+    windowdriver::choose(dlg.Buscar_por, TFconsulta::PorDescripcion);
+    windowdriver::choose(dlg.Adicional,
+                         contiene ? TFconsulta::ContieneLaFrase : TFconsulta::ComienzaCon);
     QStringList shown;
-    const auto closeBoxes = [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->close();
-        }
-    };
-    QTimer::singleShot(0, closeBoxes);
+    windowdriver::answerEveryBox("OK", &shown);
     dlg.Edes->insert((full + full.repeated(3)).left(length).toLower());
     QCOMPARE(dlg.Edes->text(), full.left(qMin(length, SaleCounter::kMaxDescriptionLength)));
     QCOMPARE(shown, told ? QStringList{SaleCounter::kDescripcionLarga} : QStringList());
 
-    QTimer::singleShot(0, closeBoxes);
     QTest::keyClick(dlg.Edes, Qt::Key_Return);
     QCOMPARE(shown.size(), told ? 1 : 0); // no database error
     QCOMPARE(foundDescriptions(dlg.DBGrid1->model()), QStringList{full});
@@ -366,8 +230,7 @@ void TestCounterDialogs::returnLineOnTheOpenSale()
 {
     Counter c;
     TFdevolver dlg(c.counter, c.panel);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    windowdriver::showOnScreen(&dlg);
     dlg.FormActivate();
     QVERIFY(!dlg.Btn_devol->isEnabled());
 
@@ -423,12 +286,7 @@ void TestCounterDialogs::weighedReturn()
     dlg.show();
     dlg.FormActivate();
     QString told;
-    QTimer::singleShot(0, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            told = box->text();
-            box->close();
-        }
-    });
+    windowdriver::answerNextBox("OK", &told);
     QTest::keyClicks(dlg.EditCodigo, code);
     QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
     dlg.Btn_devolClick();
@@ -454,103 +312,11 @@ void TestCounterDialogs::weighedReturn()
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(thousandths));
 }
 
-void TestCounterDialogs::customerBox_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("pick"); // the row chosen in the list; -1: none
-    QTest::addColumn<QStringList>("listed");
-    QTest::addColumn<QString>("chosen"); // NOMBRES of the customer of the sale; empty: refused
-    QTest::addColumn<QString>("message");
-    const QStringList go{"gomara, luis", "GOMEZ, ANA", "GOMEZ, JUAN", "GONZALEZ, PEDRO"};
-    QTest::newRow("prefix in any case, chosen from the list")
-        << "go" << 3 << go << "PEDRO" << "";
-    QTest::newRow("one of two equal surnames chosen") << "Gomez" << 1 << go.mid(1, 2) << "JUAN" << "";
-    QTest::newRow("whole surname typed, one customer")
-        << "perez" << -1 << QStringList{"PEREZ, MARTA"} << "MARTA" << "";
-    QTest::newRow("two customers with the typed surname")
-        << "GOMEZ" << -1 << go.mid(1, 2) << ""
-        << "Hay varios clientes con ese apellido; elija uno de la lista.";
-    QTest::newRow("no such customer")
-        << "lopez" << -1 << QStringList() << ""
-        << "No existe un cliente con ese apellido; agréguelo en Configuración -> Clientes";
-}
-
-void TestCounterDialogs::customerBox()
-{
-    QFETCH(QString, typed);
-    QFETCH(int, pick);
-    QFETCH(QStringList, listed);
-    QFETCH(QString, chosen);
-    QFETCH(QString, message);
-    Counter c;
-    for (const auto &[apellidos, nombres] :
-         {std::pair{"GOMEZ", "JUAN"}, {"GOMEZ", "ANA"}, {"gomara", "luis"}, {"GONZALEZ", "PEDRO"},
-          {"PEREZ", "MARTA"}})
-        testdb::run(c.t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES) VALUES (0, :a, :n)",
-                    {{":a", apellidos}, {":n", nombres}});
-    TFnueva dlg(c.t.dm.DB, c.sale);
-    QSignalSpy given(&dlg, &TFnueva::documentoElegido);
-    QStringList told;
-    dlg.tell = [&](const QString &m) { told << m; };
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QLineEdit *box = dlg.apellidocli->lineEdit();
-    box->clear();
-    QTest::keyClicks(box, typed);
-
-    QStringList shown;
-    QAbstractItemModel *list = dlg.apellidos->completionModel();
-    for (int r = 0; r < list->rowCount(); ++r)
-        shown << list->index(r, 0).data().toString();
-    QCOMPARE(shown, listed);
-    QCOMPARE(dlg.apellidos->popup()->isVisible(), !listed.isEmpty());
-    if (pick >= 0) {
-        dlg.apellidos->popup()->setCurrentIndex(list->index(pick, 0));
-        QTest::keyClick(dlg.apellidos->popup(), Qt::Key_Return);
-        QCOMPARE(dlg.DBText1->text(), chosen);
-    }
-    dlg.chooseDocument("A");
-    QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(dlg.isVisible(), chosen.isEmpty());
-    QCOMPARE(given.size(), chosen.isEmpty() ? 0 : 1);
-    if (chosen.isEmpty())
-        return;
-    QCOMPARE(given.last().at(0).toString(), QString("A"));
-    const Cliente cliente = given.last().at(1).value<Cliente>();
-    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT NOMBRES FROM CLIENTES WHERE ID = :id",
-                            {{":id", cliente.id}}).toString(), chosen);
-    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = :id",
-                            {{":id", cliente.id}}).toString(), cliente.apellidos);
-}
-
-void TestCounterDialogs::customerListIsReadByPages()
-{
-    TestDatabase t;
-    for (int i = 0; i < 120; ++i)
-        testdb::run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, :a)",
-                    {{":a", QString("ZAPATA %1").arg(i, 3, 10, QChar('0'))}});
-    CustomerMatches matches(t.dm.DB);
-    matches.setPrefix("zap");
-    QCOMPARE(matches.rowCount(), CustomerMatches::kPage);
-    QStringList read;
-    while (matches.canFetchMore({}))
-        matches.fetchMore({});
-    QCOMPARE(matches.rowCount(), 120);
-    for (int r = 0; r < matches.rowCount(); ++r)
-        read << matches.cliente(r).apellidos;
-    QCOMPARE(read.first(), QString("ZAPATA 000"));
-    QCOMPARE(read.last(), QString("ZAPATA 119"));
-    QCOMPARE(read.removeDuplicates(), 0);
-    matches.setPrefix(QString());
-    QCOMPARE(matches.rowCount(), 0);
-}
-
 void TestCounterDialogs::manualLineOnTheOpenSale()
 {
     Counter c;
     TFManual dlg(c.counter, c.panel);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    windowdriver::showOnScreen(&dlg);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Venta Manual"));
     QCOMPARE(dlg.rubro->currentText(), QStringLiteral("VARIOS"));
     QCOMPARE(dlg.rubro->count(), 1);

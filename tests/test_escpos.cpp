@@ -1,15 +1,16 @@
 #include "AppPaths.h"
+#include "Articles.h"
 #include "DocumentPrinter.h"
 #include "EscPosTicket.h"
 #include "IniFile.h"
 #include "Options.h"
 #include "RadioGroup.h"
-#include "Articles.h"
 #include "SaleStore.h"
-#include "TFConfig_gral.h"
 #include "TestDatabase.h"
+#include "TFConfig_gral.h"
 #include "ThermalPrinter.h"
 #include "TicketPrinterBox.h"
+#include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -297,17 +298,16 @@ void TestEscPos::drawer()
 
 void TestEscPos::optionsWindowKeepsChoice()
 {
-    const QString ini = AppPaths::settingsFile();
+    IniFile ini(AppPaths::settingsFile());
     Options o(ini);
     TFConfig_gral w(o);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    windowdriver::showOnScreen(&w);
     TicketPrinterBox *box = w.impresoraTickets;
     // Off by default: the system's dialog, the ESC/POS settings greyed out.
     QCOMPARE(box->r_ticket->itemIndex(), 0);
     QVERIFY(!box->panelEscPos->isEnabled());
 
-    box->r_ticket->findChildren<QAbstractButton *>().at(1)->click();
+    windowdriver::choose(box->r_ticket, 1);
     QVERIFY(box->panelEscPos->isEnabled());
     QTest::keyClicks(box->EDestino, QStringLiteral("caja1:9100"));
     box->CMB_papel->setCurrentIndex(box->CMB_papel->findData(58));
@@ -318,7 +318,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
     QVERIFY(!w.isVisible());
 
-    IniFile file(ini);
+    IniFile file(ini.path());
     QVERIFY(file.load());
     const QString section = TicketPrinterSettings::kSection;
     QCOMPARE(file.value(section, "Modo"), QStringLiteral("1"));

@@ -1,20 +1,11 @@
-#include "AppPaths.h"
 #include "ArticleImport.h"
-#include "ImportCommand.h"
+#include "ImportCases.h"
 #include "ImportFixtures.h"
 #include "ImportReader.h"
-#include "ImportWizard.h"
 #include "Sql.h"
 #include "TestDatabase.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDate>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QSpinBox>
-#include <QTableWidget>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -22,72 +13,17 @@
 
 using fixtures::Formula;
 using fixtures::Rows;
+using importcases::articles;
+using importcases::kExpected;
+using importcases::kLetters;
+using importcases::readAll;
+using importcases::scratch;
+using importcases::settings;
+using importcases::sheetRows;
 using testdb::run;
 using testdb::scalar;
 
-namespace {
-
-QString scratch(const QString &name)
-{
-    return TestDatabase::scratchFolder() + u'/' + name;
-}
-
-// The articles as one line each: code|description|price|category|VAT|bought|extra code.
-QStringList articles(const QSqlDatabase &db)
-{
-    QStringList lines;
-    sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, "SELECT TRIM(A.CODIGO), A.DESCRIPCION, CAST(A.PRECIO_VTA AS VARCHAR(20)), "
-                                       "R.RUBRO, CAST(A.IVA AS VARCHAR(20)), CAST(A.CANTIDAD_C AS VARCHAR(20)), "
-                                       "A.COD_EXTRA FROM ARTICULOS A LEFT JOIN RUBRO R ON R.ID = A.ID_RUBRO "
-                                       "ORDER BY A.ID");
-        sql::exec(q);
-        while (q.next()) {
-            QStringList parts;
-            for (int c = 0; c < 7; ++c)
-                parts << q.value(c).toString();
-            lines << parts.join(u'|');
-        }
-    });
-    return lines;
-}
-
-const QStringList kExpected{
-    "7790001|LECHE ENTERA|12.50|LACTEOS|21.00|1.000|0",
-    "ABC-1|Ñandú café \"especial\"|1000.00|VARIOS|21.00|1.000|0",
-    "55|YERBA; 1 kg|0.99|LACTEOS|21.00|1.000|0",
-};
-
-Rows sheetRows()
-{
-    return {
-        {"Código", "Descripción", "Precio", "Rubro"},
-        {7790001.0, "LECHE ENTERA", 12.5, "LACTEOS"},
-        {"ABC-1", "Ñandú café \"especial\"", QVariant::fromValue(Formula{"=999+1", 1000}), "VARIOS"},
-        {"55", "YERBA; 1 kg", "0,99", "LACTEOS"},
-    };
-}
-
-ImportSettings settings(ImportReader::Kind kind, QList<std::pair<QString, QString>> columns)
-{
-    ImportSettings s;
-    s.tipo = kind;
-    s.filaInicial = 2;
-    s.columnas = std::move(columns);
-    return s;
-}
-
-const QList<std::pair<QString, QString>> kLetters{
-    {"CODIGO", "A"}, {"DESCRIPCION", "B"}, {"PRECIO_VTA", "C"}, {"RUBRO", "D"}};
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
+// Every kind of list the import reads, read the same, and what it refuses.
 class TestImport : public QObject
 {
     Q_OBJECT
@@ -98,20 +34,9 @@ private slots:
     void accessProducts();
     void decimalSeparator_data();
     void decimalSeparator();
-    void loggingOnSkipsAndLogs();
-    void loggingOffStopsAtTheFirstBadRow();
-    void updateByCode();
-    void cancelStoresNothing();
-    void codeStoredMeanwhileByAnotherRegister_data();
-    void codeStoredMeanwhileByAnotherRegister();
-    void xlsxWrittenAndReadInOneProgram();
-    void settingsFileRoundTrip();
     void badInput_data();
     void badInput();
-    void wizardSteps();
-    void commandLine_data();
-    void commandLine();
-    void commandLineProgram();
+    void xlsxWrittenAndReadInOneProgram();
 };
 
 void TestImport::eachKindImportsTheSameArticles_data()
@@ -157,11 +82,12 @@ void TestImport::eachKindImportsTheSameArticles_data()
     cp.codificacion = "Windows-1252";
     QTest::newRow("csv, Windows-1252, tab") << scratch("lista.txt") << cp;
 
-    const QByteArray fixed = "CODIGO         DESCRIPCION                     PRECIO    RUBRO\n"
-                             "7790001        LECHE ENTERA                    12,50     LACTEOS\n"
-                             "ABC-1          Ñandú café \"especial\"           1000      VARIOS\n"
-                             "55             YERBA; 1 kg                     0,99      LACTEOS\n";
-    fixtures::writeText(scratch("lista.prn"), fixed);
+    // The rows of the Word table in columns of 15, 32 and 10 characters.
+    QString fixed;
+    for (const QVariantList &row : text)
+        fixed += row[0].toString().leftJustified(15) + row[1].toString().leftJustified(32)
+                 + row[2].toString().leftJustified(10) + row[3].toString() + u'\n';
+    fixtures::writeText(scratch("lista.prn"), fixed.toUtf8());
     QTest::newRow("fixed columns") << scratch("lista.prn")
                                    << settings(ImportReader::Kind::Fixed, {{"CODIGO", "1-15"}, {"DESCRIPCION", "16-32"},
                                                                            {"PRECIO_VTA", "48-10"}, {"RUBRO", "58-10"}});
@@ -201,15 +127,14 @@ void TestImport::decimalSeparator_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("comma") << "," << "PRECIO_VTA" << QByteArray("12,50") << "12.50" << "";
-    QTest::newRow("comma, whole") << "," << "PRECIO_VTA" << QByteArray("12") << "12.00" << "";
-    QTest::newRow("point") << "." << "PRECIO_VTA" << QByteArray("12.5") << "12.50" << "";
-    QTest::newRow("bought, grams") << "," << "CANTIDAD_C" << QByteArray("1,255") << "1.255" << "";
-    QTest::newRow("bought, grams, point") << "." << "CANTIDAD_C" << QByteArray("0.005") << "0.005" << "";
-    QTest::newRow("bought, whole") << "," << "CANTIDAD_C" << QByteArray("3") << "3.000" << "";
-    QTest::newRow("bought, a fourth decimal") << "," << "CANTIDAD_C" << QByteArray("1,2555") << ""
+    QTest::addColumn<QString>("outcome"); // the value stored, or why nothing was
+    QTest::newRow("comma") << "," << "PRECIO_VTA" << QByteArray("12,50") << "12.50";
+    QTest::newRow("comma, whole") << "," << "PRECIO_VTA" << QByteArray("12") << "12.00";
+    QTest::newRow("point") << "." << "PRECIO_VTA" << QByteArray("12.5") << "12.50";
+    QTest::newRow("bought, grams") << "," << "CANTIDAD_C" << QByteArray("1,255") << "1.255";
+    QTest::newRow("bought, grams, point") << "." << "CANTIDAD_C" << QByteArray("0.005") << "0.005";
+    QTest::newRow("bought, whole") << "," << "CANTIDAD_C" << QByteArray("3") << "3.000";
+    QTest::newRow("bought, a fourth decimal") << "," << "CANTIDAD_C" << QByteArray("1,2555")
         << "Fila 1, columna CANTIDAD_C: «1,2555» no es un número con tres decimales como máximo. "
            "No se importó nada.";
 }
@@ -219,8 +144,7 @@ void TestImport::decimalSeparator()
     QFETCH(QString, separator);
     QFETCH(QString, field);
     QFETCH(QByteArray, text);
-    QFETCH(QString, stored);
-    QFETCH(QString, error);
+    QFETCH(QString, outcome);
     TestDatabase t;
     fixtures::writeText(scratch("precio.csv"), "1;A;\"" + text + "\";5\n");
     ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {field, "3"}});
@@ -229,175 +153,9 @@ void TestImport::decimalSeparator()
     s.filaInicial = 1;
     s.separadorDecimal = separator.at(0);
     const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("precio.csv"));
-    QCOMPARE(r.error, error);
-    QCOMPARE(r.stored, error.isEmpty());
-    if (r.stored)
-        QCOMPARE(scalar(t.dm.DB, QString("SELECT CAST(%1 AS VARCHAR(20)) FROM ARTICULOS").arg(field)).toString(),
-                 stored);
-}
-
-namespace {
-
-const QByteArray kMixed = "CODIGO;DESCRIPCION;PRECIO\n"
-                          "1;LECHE;10\n"
-                          "2;PAN;doce\n"
-                          "1;OTRA LECHE;5\n"
-                          "1234567890123456;LARGO;1\n"
-                          "3;" + QByteArray(70, 'D') + ";2\n";
-
-ImportSettings mixedSettings(bool logging)
-{
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
-    s.registrarErrores = logging;
-    return s;
-}
-
-} // namespace
-
-void TestImport::loggingOnSkipsAndLogs()
-{
-    TestDatabase t;
-    fixtures::writeText(scratch("mixta.csv"), kMixed);
-    const ImportResult r = ArticleImport(t.dm.DB, mixedSettings(true)).run(scratch("mixta.csv"));
-    QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(r.summary(), QString("2 artículos importados, 3 filas rechazadas"));
-    QCOMPARE(r.logPath, AppPaths::filePath("error.log"));
-    QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|10.00|VARIOS|21.00|1.000|0",
-                                             "3|" + QString(60, 'D') + "|2.00|VARIOS|21.00|1.000|0"}));
-    const QString log = QString::fromUtf8(readAll(r.logPath));
-    for (const char *line : {"Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo",
-                             "Fila 4, ya existe un artículo con el código «1»",
-                             "Fila 5, columna CODIGO: El código «1234567890123456» tiene más de 15 caracteres\n",
-                             "Fila 6, columna DESCRIPCION: descripción cortada a 60 caracteres",
-                             "2 artículos importados, 3 filas rechazadas"})
-        QVERIFY2(log.contains(QString::fromUtf8(line)), qPrintable(log));
-}
-
-void TestImport::loggingOffStopsAtTheFirstBadRow()
-{
-    TestDatabase t;
-    fixtures::writeText(scratch("mixta.csv"), kMixed);
-    const ImportResult r = ArticleImport(t.dm.DB, mixedSettings(false)).run(scratch("mixta.csv"));
-    QVERIFY(!r.stored);
-    QCOMPARE(r.error, QString("Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo. "
-                              "No se importó nada."));
-    QCOMPARE(r.imported, 0);
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), 0);
-}
-
-void TestImport::updateByCode()
-{
-    TestDatabase t;
-    run(t.dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, ID_RUBRO, COD_EXTRA) "
-                 "VALUES (0, '1', 'LECHE', 10, 10.5, 40, 1, 'X')");
-    fixtures::writeText(scratch("nuevos.csv"), "1;11,50\n2;3\n");
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"PRECIO_VTA", "2"}});
-    s.filaInicial = 1;
-    s.actualizar = true;
-    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("nuevos.csv"));
-    QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(r.summary(), QString("2 artículos importados, 0 filas rechazadas"));
-    // Only the mapped fields of the existing article change.
-    QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|11.50|VARIOS|10.50|40.000|X", "2||3.00|VARIOS|21.00|1.000|0"}));
-}
-
-void TestImport::codeStoredMeanwhileByAnotherRegister_data()
-{
-    QTest::addColumn<bool>("logging");
-    QTest::newRow("logging off: the import stops") << false;
-    QTest::newRow("logging on: the row is skipped") << true;
-}
-
-// Another register stores a code of the list while the import runs, after the import began (so
-// the import does not see it when it looks): the database refuses the second one.
-void TestImport::codeStoredMeanwhileByAnotherRegister()
-{
-    QFETCH(bool, logging);
-    TestDatabase t;
-    QByteArray csv;
-    for (int i = 1; i <= 300; ++i)
-        csv += QStringLiteral("C%1;ARTICULO %1;1,50\n").arg(i).toUtf8();
-    fixtures::writeText(scratch("carrera.csv"), csv);
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
-    s.filaInicial = 1;
-    s.registrarErrores = logging;
-    Tdm other(QStringLiteral("otro"));
-    other.open(TestDatabase::settingsFor(t.path));
-    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("carrera.csv"), [&](qint64 row) {
-        if (row == 200)
-            run(other.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, 'C250', 'OTRO', 2)");
-        return true;
-    });
-    const QString why = "Fila 250, ya existe un artículo con el código «C250»";
-    if (logging) {
-        QVERIFY2(r.stored, qPrintable(r.error));
-        QCOMPARE(r.summary(), QString("299 artículos importados, 1 filas rechazadas"));
-        QVERIFY(QString::fromUtf8(readAll(r.logPath)).contains(why));
-    } else {
-        QCOMPARE(r.error, why + ". No se importó nada.");
-    }
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), logging ? 300 : 1);
-    QCOMPARE(scalar(t.dm.DB, "SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO = 'C250'").toString(),
-             QString("OTRO"));
-}
-
-void TestImport::cancelStoresNothing()
-{
-    TestDatabase t;
-    QByteArray csv;
-    for (int i = 1; i <= 1000; ++i)
-        csv += QByteArray::number(i) + ";ART " + QByteArray::number(i) + ";1\n";
-    fixtures::writeText(scratch("larga.csv"), csv);
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
-    s.filaInicial = 1;
-    qint64 seen = 0;
-    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("larga.csv"), [&](qint64 rows) {
-        seen = rows;
-        return rows < 600;
-    });
-    QVERIFY(r.cancelled);
-    QVERIFY(!r.stored);
-    QCOMPARE(seen, 600);
-    QCOMPARE(r.error, QString("Importación cancelada: no se guardó nada."));
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), 0);
-}
-
-void TestImport::settingsFileRoundTrip()
-{
-    // Written by hand, with comments after the values.
-    fixtures::writeText(scratch("ajustes.ini"),
-                        "[Importar]\n"
-                        "Tipo=csv            ; xls xlsx ods docx csv fijo access\n"
-                        "Hoja=Lista\n"
-                        "FilaInicial=2\n"
-                        "SeparadorDecimal=,\n"
-                        "SeparadorCampos=;    ; csv only\n"
-                        "Codificacion=Windows-1252\n"
-                        "RegistrarErrores=1\n"
-                        "Actualizar=1         ; update\n"
-                        "[Columnas]\n"
-                        "CODIGO=A             ; letter\n"
-                        "descripcion=B\n"
-                        "PRECIO_VTA=D\n");
-    ImportSettings s;
-    QString error;
-    QVERIFY2(s.load(scratch("ajustes.ini"), &error), qPrintable(error));
-    QCOMPARE(s.tipo, ImportReader::Kind::Csv);
-    QCOMPARE(s.hoja, QString("Lista"));
-    QCOMPARE(s.filaInicial, 2);
-    QCOMPARE(s.separadorCampos, QChar(u';'));
-    QCOMPARE(s.codificacion, QString("Windows-1252"));
-    QCOMPARE(s.textoNulo, QString("Null"));
-    QVERIFY(s.registrarErrores);
-    QVERIFY(s.actualizar);
-    const QList<std::pair<QString, QString>> columns{{"CODIGO", "A"}, {"DESCRIPCION", "B"}, {"PRECIO_VTA", "D"}};
-    QCOMPARE(s.columnas, columns);
-    QVERIFY(s.save(scratch("copia.ini"), &error));
-    ImportSettings back;
-    QVERIFY(back.load(scratch("copia.ini"), &error));
-    QCOMPARE(back.columnas, columns);
-    QCOMPARE(back.separadorCampos, QChar(u';'));
-    QCOMPARE(back.codificacion, s.codificacion);
+    QCOMPARE(r.stored, r.error.isEmpty());
+    const QString read = QString("SELECT CAST(%1 AS VARCHAR(20)) FROM ARTICULOS").arg(field);
+    QCOMPARE(r.stored ? scalar(t.dm.DB, read).toString() : r.error, outcome);
 }
 
 void TestImport::badInput_data()
@@ -485,115 +243,6 @@ void TestImport::badInput()
     QCOMPARE(r.error, error);
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), 0);
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM RUBRO").toInt(), 1);
-}
-
-void TestImport::wizardSteps()
-{
-    TestDatabase t;
-    run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'LACTEOS')");
-    fixtures::writeXlsx(scratch("asistente.xlsx"), sheetRows() + Rows{{"99", "SIN PRECIO", "caro", "VARIOS"}});
-    ImportWizard w(t.dm.DB);
-    const QString shots = qEnvironmentVariable("TARVO_SHOTS");
-    const auto shoot = [&](const QString &name) {
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        w.grab().save(shots + "/wizard-" + name + ".png");
-    };
-    w.show();
-    w.setFile(scratch("asistente.xlsx"));
-    QCOMPARE(w.Ctipo->currentIndex(), int(ImportReader::Kind::Xlsx));
-    QCOMPARE(w.Choja->currentText(), QString("Lista"));
-    shoot("1-archivo");
-    w.next();
-    QCOMPARE(w.vista->rowCount(), 5);
-    QCOMPARE(w.vista->item(1, 1)->text(), QString("LECHE ENTERA"));
-    QCOMPARE(w.vista->horizontalHeaderItem(3)->text(), QString("D"));
-    shoot("2-vista");
-    w.next();
-    ImportSettings s = settings(ImportReader::Kind::Xlsx, kLetters);
-    s.hoja = "Lista";
-    s.registrarErrores = true;
-    w.setSettings(s);
-    auto shown = w.settings().columnas;
-    auto given = s.columnas;
-    std::sort(shown.begin(), shown.end());
-    std::sort(given.begin(), given.end());
-    QCOMPARE(shown, given);
-    shoot("3-columnas");
-    w.next();
-    QCOMPARE(w.EfilaInicial->value(), 2);
-    QCOMPARE(w.CseparadorDecimal->currentText(), QString(","));
-    shoot("4-opciones");
-    w.next();
-    QVERIFY(w.RegistrarErrores->isChecked());
-    shoot("5-registro");
-    w.next();
-    const ImportResult r = w.importar();
-    QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(w.resumen->text(), QString("3 artículos importados, 1 filas rechazadas."));
-    QVERIFY(w.log->isVisible());
-    QVERIFY2(w.log->toPlainText().contains("Fila 5, columna C (PRECIO_VTA): «caro» no es un número"),
-             qPrintable(w.log->toPlainText()));
-    shoot("6-importar");
-    QCOMPARE(articles(t.dm.DB), kExpected);
-}
-
-void TestImport::commandLine_data()
-{
-    QTest::addColumn<QByteArray>("csv");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("out");
-    QTest::addColumn<QString>("err");
-    QTest::newRow("imported") << QByteArray("1;LECHE;10\n2;PAN;5\n") << 0
-                              << "2 artículos importados, 0 filas rechazadas\n" << "";
-    QTest::newRow("nothing") << QByteArray("1;LECHE;diez\n") << 1 << ""
-                             << "Fila 1, columna PRECIO_VTA: «diez» no es un número con dos decimales como "
-                                "máximo. No se importó nada.\n";
-}
-
-void TestImport::commandLine()
-{
-    QFETCH(QByteArray, csv);
-    QFETCH(int, code);
-    QFETCH(QString, out);
-    QFETCH(QString, err);
-    TestDatabase t;
-    fixtures::writeText(scratch("semanal.csv"), csv);
-    fixtures::writeText(scratch("semanal.ini"), "[Importar]\nTipo=csv\nSeparadorCampos=;\n"
-                                                "[Columnas]\nCODIGO=1\nDESCRIPCION=2\nPRECIO_VTA=3\n");
-    QString o;
-    QString e;
-    QTextStream os(&o);
-    QTextStream es(&e);
-    QCOMPARE(importarDesdeLinea(t.dm.DB, scratch("semanal.csv"), scratch("semanal.ini"), os, es), code);
-    QCOMPARE(o, out);
-    QCOMPARE(e, err);
-}
-
-void TestImport::commandLineProgram()
-{
-    // The program itself, on a data folder of its own, with no display.
-    QTemporaryDir home;
-    QVERIFY(QFile::copy(TestDatabase::freshFile(), home.filePath("DATOS.GDB")));
-    fixtures::writeText(home.filePath("lista.csv"), "A1;ARROZ;1,50\n");
-    fixtures::writeText(home.filePath("lista.ini"), "[Importar]\nTipo=csv\n[Columnas]\nCODIGO=1\n"
-                                                    "DESCRIPCION=2\nPRECIO_VTA=3\n");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVO_HOME", home.path());
-    env.remove("DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    p.setProcessEnvironment(env);
-    p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString("1 artículos importados, 0 filas rechazadas\n"));
-    QCOMPARE(p.exitCode(), 0);
-    p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
-             QString("Fila 1, ya existe un artículo con el código «A1». No se importó nada.\n"));
 }
 
 // The program writes spreadsheets (the sales report's export, libxlsxwriter on minizip) and reads

@@ -241,8 +241,7 @@ void TestMaintenance::companyEditReachesTheNextTicket()
 void TestMaintenance::aboutBox()
 {
     TAboutBox box;
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    windowdriver::showOnScreen(&box);
     QCOMPARE(box.windowTitle(), QString("Acerca de"));
     auto *name = box.findChild<QLabel *>("ProductName");
     QCOMPARE(name->text(), QString("Tarvo"));

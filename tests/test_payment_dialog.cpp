@@ -15,12 +15,7 @@ using testdb::scalar;
 
 namespace {
 
-const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
-
-QAbstractButton *option(TcobrarDlg &dlg, int index)
-{
-    return dlg.Ropcionpago->button(index);
-}
+using testdb::kOperador;
 
 // The payment dialog over an open sale of 59.99, wired to close the sale as the program does;
 // printed holds what was sent to printing.
@@ -102,7 +97,7 @@ void TestPaymentDialog::givesBackThePaymentAndCloses()
     dlg.ecobra->clear();
     QTest::keyClicks(dlg.ecobra, "200000");
     QCOMPARE(change.last().at(0).toString(), QString("76543.22"));
-    option(dlg, 1)->click();
+    windowdriver::choose(dlg.Ropcionpago, 1);
     QVERIFY(!dlg.ecobra->isVisible());
     QVERIFY(dlg.EpagoTarj->isVisible());
     QCOMPARE(change.last().at(0).toString(), QString("0.00"));
@@ -129,7 +124,7 @@ void TestPaymentDialog::givesBackThePaymentAndCloses()
     QCOMPARE(printed.size(), 1);
     dlg.show();
     QVERIFY(!dlg.Chk1->isChecked());
-    QVERIFY(option(dlg, 0)->isChecked());
+    QCOMPARE(dlg.Ropcionpago->itemIndex(), 0);
 }
 
 void TestPaymentDialog::staysUpWhenTheSaleIsNotStored()
@@ -181,7 +176,6 @@ void TestPaymentDialog::followsTheLiveTotal()
     QFETCH(QString, card);
     QFETCH(QString, change);
     OpenPayment p;
-    auto &t = p.t;
     auto &dlg = p.dlg;
     QSignalSpy shown(&dlg, &TcobrarDlg::cambioChanged);
     dlg.show();
@@ -189,18 +183,17 @@ void TestPaymentDialog::followsTheLiveTotal()
 
     changeSaleWhileOpen(p, WhileOpen(whileOpen));
     if (optionIndex >= 0)
-        option(dlg, optionIndex)->click();
-    if (!cash.isEmpty()) {
-        dlg.ecobra->clear();
-        QTest::keyClicks(dlg.ecobra, cash);
-    }
+        windowdriver::choose(dlg.Ropcionpago, optionIndex);
+    if (!cash.isEmpty())
+        windowdriver::typeInto(dlg.ecobra, cash);
     QCOMPARE(dlg.EpagoTarj->text(), Money::parse(card, QLocale::c())->toString());
     QCOMPARE(shown.last().at(0).toString(), change);
 
     // What OK stores is the total of that moment, with the lines of that moment.
-    dlg.confirm = [](const QString &, const QString &) { return true; };
+    QString asked;
+    windowdriver::answerNextBox("&Si", &asked);
     dlg.OKBtn->click();
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(),
+    QCOMPARE(scalar(p.t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(),
              whileOpen == int(WhileOpen::AddLine) || whileOpen == int(WhileOpen::ReturnLine) ? 2 : 1);
 }
 
@@ -225,21 +218,14 @@ void TestPaymentDialog::underpayment()
     QFETCH(bool, answer);
     QFETCH(QString, missing);
     OpenPayment p;
-    auto &t = p.t;
-    auto &sale = p.sale;
     auto &dlg = p.dlg;
     QStringList asked;
-    dlg.confirm = [&](const QString &, const QString &text) {
-        asked << text;
-        return answer;
-    };
+    windowdriver::answerEveryBox(answer ? "&Si" : "&No", &asked);
     dlg.show();
     if (lineAdded)
         changeSaleWhileOpen(p, WhileOpen::AddLine);
-    if (!cash.isEmpty()) {
-        dlg.ecobra->clear();
-        QTest::keyClicks(dlg.ecobra, cash.trimmed());
-    }
+    if (!cash.isEmpty())
+        windowdriver::typeInto(dlg.ecobra, cash.trimmed());
     dlg.OKBtn->click();
     const bool stored = missing.isEmpty() || answer;
     if (missing.isEmpty()) {
@@ -248,8 +234,8 @@ void TestPaymentDialog::underpayment()
         QCOMPARE(asked, QStringList{QString("El pago no cubre el total (faltan %1). ¿Guardar la venta igual?")
                                         .arg(Money::parse(missing, QLocale::c())->toString())});
     }
-    QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), stored ? 1 : 0);
-    QCOMPARE(sale.isEmpty(), stored);
+    QCOMPARE(scalar(p.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), stored ? 1 : 0);
+    QCOMPARE(p.sale.isEmpty(), stored);
     QCOMPARE(dlg.isVisible(), !stored);
 }
 

@@ -385,7 +385,7 @@ void TestProgram::cashPaymentOpensTheDrawer()
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
     QVERIFY(p.sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 1)));
     p.cobrarDlg->show();
-    p.cobrarDlg->Ropcionpago->button(opcion)->click();
+    windowdriver::choose(p.cobrarDlg->Ropcionpago, opcion);
     p.cobrarDlg->Chk1->setChecked(false);
     p.cobrarDlg->OKBtnClick();
     QVERIFY(p.sale.isEmpty());

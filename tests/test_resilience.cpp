@@ -29,17 +29,12 @@ using testdb::scalar;
 
 namespace {
 
-const Usuario kOperador{1, "ADM", "ADMINISTRADOR"};
-
-QString serverPassword()
-{
-    return qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
-}
+using testdb::kOperador;
 
 // Starts the test's own server; empty when it runs, else why the case cannot run here.
 QString startOwnServer(PrivateServer &server)
 {
-    if (serverPassword().isEmpty())
+    if (TestDatabase::serverPassword().isEmpty())
         return QStringLiteral("TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
     if (!server.start())
         return QStringLiteral("cannot start a Firebird server of the test's own here (needs root and "
@@ -52,7 +47,7 @@ DatabaseSettings onOwnServer(int port)
 {
     DatabaseSettings settings;
     settings.database = PrivateServer::remote(TestDatabase::freshFile(), port);
-    settings.password = serverPassword();
+    settings.password = TestDatabase::serverPassword();
     return settings;
 }
 
@@ -132,22 +127,16 @@ private slots:
 
 void TestResilience::backupAndRestoreKeepEveryRow_data()
 {
-    QTest::addColumn<bool>("throughServer");
-    QTest::newRow("embebida") << false;
-    QTest::newRow("servidor") << true;
+    testdb::embeddedAndServer();
 }
 
 void TestResilience::backupAndRestoreKeepEveryRow()
 {
-    QFETCH(bool, throughServer);
+    QFETCH(bool, server);
+    if (server)
+        SKIP_WITHOUT_SERVER();
     const QString file = TestDatabase::freshFile();
-    DatabaseSettings settings = TestDatabase::settingsFor(file);
-    if (throughServer) {
-        if (serverPassword().isEmpty())
-            QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
-        settings.database = "localhost:" + file;
-        settings.password = serverPassword();
-    }
+    const DatabaseSettings settings = TestDatabase::settingsFor(file, server);
     Tdm dm(QStringLiteral("copias"));
     dm.open(settings);
     addArticles(dm.DB);
@@ -332,11 +321,8 @@ void TestResilience::fullDiskKeepsTheSale()
 
 void TestResilience::cutConnectionComesBackByItself()
 {
-    if (serverPassword().isEmpty())
-        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
-    DatabaseSettings settings;
-    settings.database = "localhost:" + TestDatabase::freshFile();
-    settings.password = serverPassword();
+    SKIP_WITHOUT_SERVER();
+    const DatabaseSettings settings = TestDatabase::settingsFor(TestDatabase::freshFile(), true);
     Tdm dm(QStringLiteral("cortada"));
     dm.open(settings);
     addArticles(dm.DB);

@@ -77,68 +77,63 @@ void TestSalesReport::documentKindsMatchLettersExactly()
 
 void TestSalesReport::selections_data()
 {
-    QTest::addColumn<int>("selection");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("period");
+    QTest::addColumn<SalesRequest>("request"); // with a period, to the day after
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("subtitle");
 
-    const int date = int(SalesSelection::Date), op = int(SalesSelection::Operator),
-              cat = int(SalesSelection::Category), letter = int(SalesSelection::Letter);
-    QTest::newRow("date") << date << "" << false
+    const auto ask = [](SalesSelection selection, const char *text, bool period) {
+        return requestFor(selection, QString::fromUtf8(text), period, kDay.addDays(1));
+    };
+    const SalesSelection date = SalesSelection::Date, op = SalesSelection::Operator,
+                         cat = SalesSelection::Category, letter = SalesSelection::Letter;
+    QTest::newRow("date") << ask(date, "", false)
                           << QStringList{"101", "101", "101", "102", "102", "103", "104"}
                           << "2050.50" << "VENTAS POR FECHA 14/03/2026";
     QTest::newRow("date, period of two days")
-        << date << "" << true
+        << ask(date, "", true)
         << QStringList{"101", "101", "101", "102", "102", "103", "104", "105"} << "2200.50"
         << "VENTAS POR FECHA DEL 14/03/2026 AL 15/03/2026";
-    QTest::newRow("operator, all dates") << op << "ANA" << false
+    QTest::newRow("operator, all dates") << ask(op, "ANA", false)
                                          << QStringList{"101", "101", "101", "103", "105"}
                                          << "950.00" << "OPERADOR ANA";
-    QTest::newRow("operator, period") << op << "BETO" << true << QStringList{"102", "102"}
+    QTest::newRow("operator, period") << ask(op, "BETO", true) << QStringList{"102", "102"}
                                       << "1230.50" << "OPERADOR BETO DEL 14/03/2026 AL 15/03/2026";
     QTest::newRow("category with a deleted article")
-        << cat << "ALMACÉN" << false << QStringList{"100", "102", "102"} << "2431.00"
+        << ask(cat, "ALMACÉN", false) << QStringList{"100", "102", "102"} << "2431.00"
         << "RUBRO ALMACÉN";
     QTest::newRow("category, manual line named after it")
-        << cat << "VARIOS" << false << QStringList{"101"} << "50.00" << "RUBRO VARIOS";
+        << ask(cat, "VARIOS", false) << QStringList{"101"} << "50.00" << "RUBRO VARIOS";
     QTest::newRow("category, identical lines twice")
-        << cat << "BEBIDAS" << false << QStringList{"101", "101", "103", "105"} << "900.00"
+        << ask(cat, "BEBIDAS", false) << QStringList{"101", "101", "103", "105"} << "900.00"
         << "RUBRO BEBIDAS";
     QTest::newRow("letter with manual lines")
-        << letter << "C" << false << QStringList{"100", "101", "101", "101", "104"} << "1870.50"
+        << ask(letter, "C", false) << QStringList{"100", "101", "101", "101", "104"} << "1870.50"
         << "LETRA DOCUMENTO C";
-    QTest::newRow("letter typed in small letters") << letter << " c " << false
+    QTest::newRow("letter typed in small letters") << ask(letter, " c ", false)
                                                    << QStringList{"100", "101", "101", "101", "104"}
                                                    << "1870.50" << "LETRA DOCUMENTO C";
     QTest::newRow("credit notes, not offered by the old list")
-        << letter << "NC" << false << QStringList{"103"} << "150.00" << "LETRA DOCUMENTO NC";
-    QTest::newRow("letter, period") << letter << "B" << true << QStringList{"105"} << "150.00"
+        << ask(letter, "NC", false) << QStringList{"103"} << "150.00" << "LETRA DOCUMENTO NC";
+    QTest::newRow("letter, period") << ask(letter, "B", true) << QStringList{"105"} << "150.00"
                                     << "LETRA DOCUMENTO B DEL 14/03/2026 AL 15/03/2026";
 }
 
 void TestSalesReport::selections()
 {
-    QFETCH(int, selection);
-    QFETCH(QString, text);
-    QFETCH(bool, period);
+    QFETCH(SalesRequest, request);
     QFETCH(QStringList, numbers);
     QFETCH(QString, total);
     QFETCH(QString, subtitle);
     TestDatabase t;
     seed(t.dm.DB);
-    SalesRequest r = requestFor(SalesSelection(selection), text);
-    r.period = period;
-    r.from = kDay;
-    r.to = kDay.addDays(1);
     QString problem;
-    const auto listing = SalesReport(t.dm.DB).load(r, &problem);
+    const auto listing = SalesReport(t.dm.DB).load(request, &problem);
     QVERIFY2(listing, qPrintable(problem));
     QCOMPARE(column(*listing, ColNumero), numbers);
     QCOMPARE(listing->total.toString(QLocale::c()), total);
     QCOMPARE(listing->subtitle, subtitle);
-    QCOMPARE(listing->summary.has_value(), selection == int(SalesSelection::Date));
+    QCOMPARE(listing->summary.has_value(), request.selection == SalesSelection::Date);
 }
 
 void TestSalesReport::dateReportLinesInOrderAndWhole()
@@ -232,10 +227,8 @@ void TestSalesReport::badInput()
     QFETCH(QString, message);
     TestDatabase t;
     seed(t.dm.DB);
-    SalesRequest r = requestFor(SalesSelection(selection), text);
-    r.period = reversedPeriod;
-    r.from = kDay;
-    r.to = kDay.addDays(-1);
+    const SalesRequest r =
+        requestFor(SalesSelection(selection), text, reversedPeriod, kDay.addDays(-1));
     QString problem;
     QVERIFY(!SalesReport(t.dm.DB).load(r, &problem));
     QCOMPARE(problem, message);

@@ -37,9 +37,7 @@ private slots:
 
 void TestStress::killedWhileStoring_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("embedded") << false;
-    QTest::newRow("server") << true;
+    testdb::embeddedAndServer();
 }
 
 void TestStress::killedWhileStoring()

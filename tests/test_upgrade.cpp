@@ -338,14 +338,10 @@ void TestUpgrade::oldLayoutIsUpgraded()
 
 void TestUpgrade::serverDatabaseIsUpgraded()
 {
-    const QString password = qEnvironmentVariable("TARVO_TEST_SERVER_PASSWORD");
-    if (password.isEmpty())
-        QSKIP("TARVO_TEST_SERVER_PASSWORD not set: no Firebird server (scripts/test.sh starts one)");
+    SKIP_WITHOUT_SERVER();
     QTemporaryDir folder;
     const QString path = oldDatabase(folder.path(), "ISO8859_1");
-    DatabaseSettings s;
-    s.database = QStringLiteral("localhost:") + path;
-    s.password = password;
+    const DatabaseSettings s = TestDatabase::settingsFor(path, true);
     Tdm dm(QStringLiteral("server"));
     dm.open(s);
     QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);

@@ -1,5 +1,6 @@
 #include "RecordWindow.h"
 
+#include "Layouts.h"
 #include "Messages.h"
 
 #include <QComboBox>
@@ -35,10 +36,7 @@ RecordWindow::RecordWindow(RecordModel &model, const QString &title, QWidget *pa
     m_form->setLabelAlignment(Qt::AlignRight);
     layout->addWidget(m_fields);
     layout->addStretch();
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(Btn_salir);
-    layout->addLayout(bottom);
+    layout->addLayout(buttonRow({Btn_salir}));
 }
 
 void RecordWindow::addRow(const QString &label, QWidget *field)

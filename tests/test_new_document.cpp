@@ -1,0 +1,116 @@
+#include "CounterFixture.h"
+#include "CustomerMatches.h"
+#include "TFnueva.h"
+#include "WindowDriver.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The new-document dialog: its customer, chosen by surname, and the list of matches it reads.
+class TestNewDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void customerBox_data();
+    void customerBox();
+    void customerListIsReadByPages();
+};
+
+void TestNewDocument::customerBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("pick"); // the row chosen in the list; -1: none
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("chosen"); // NOMBRES of the customer of the sale; empty: refused
+    QTest::addColumn<QString>("message");
+    const QStringList go{"gomara, luis", "GOMEZ, ANA", "GOMEZ, JUAN", "GONZALEZ, PEDRO"};
+    QTest::newRow("prefix in any case, chosen from the list")
+        << "go" << 3 << go << "PEDRO" << "";
+    QTest::newRow("one of two equal surnames chosen") << "Gomez" << 1 << go.mid(1, 2) << "JUAN" << "";
+    QTest::newRow("whole surname typed, one customer")
+        << "perez" << -1 << QStringList{"PEREZ, MARTA"} << "MARTA" << "";
+    QTest::newRow("two customers with the typed surname")
+        << "GOMEZ" << -1 << go.mid(1, 2) << ""
+        << "Hay varios clientes con ese apellido; elija uno de la lista.";
+    QTest::newRow("no such customer")
+        << "lopez" << -1 << QStringList() << ""
+        << "No existe un cliente con ese apellido; agréguelo en Configuración -> Clientes";
+}
+
+void TestNewDocument::customerBox()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, pick);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, message);
+    CounterFixture c;
+    for (const auto &[apellidos, nombres] :
+         {std::pair{"GOMEZ", "JUAN"}, {"GOMEZ", "ANA"}, {"gomara", "luis"}, {"GONZALEZ", "PEDRO"},
+          {"PEREZ", "MARTA"}})
+        testdb::run(c.t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES) VALUES (0, :a, :n)",
+                    {{":a", apellidos}, {":n", nombres}});
+    TFnueva dlg(c.t.dm.DB, c.sale);
+    QSignalSpy given(&dlg, &TFnueva::documentoElegido);
+    QStringList told;
+    windowdriver::answerEveryBox("OK", &told);
+    windowdriver::showOnScreen(&dlg);
+    QLineEdit *box = dlg.apellidocli->lineEdit();
+    box->clear();
+    QTest::keyClicks(box, typed);
+
+    QStringList shown;
+    QAbstractItemModel *list = dlg.apellidos->completionModel();
+    for (int r = 0; r < list->rowCount(); ++r)
+        shown << list->index(r, 0).data().toString();
+    QCOMPARE(shown, listed);
+    QCOMPARE(dlg.apellidos->popup()->isVisible(), !listed.isEmpty());
+    if (pick >= 0) {
+        dlg.apellidos->popup()->setCurrentIndex(list->index(pick, 0));
+        QTest::keyClick(dlg.apellidos->popup(), Qt::Key_Return);
+        QCOMPARE(dlg.DBText1->text(), chosen);
+    }
+    dlg.chooseDocument("A");
+    QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(dlg.isVisible(), chosen.isEmpty());
+    QCOMPARE(given.size(), chosen.isEmpty() ? 0 : 1);
+    if (chosen.isEmpty())
+        return;
+    QCOMPARE(given.last().at(0).toString(), QString("A"));
+    const Cliente cliente = given.last().at(1).value<Cliente>();
+    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT NOMBRES FROM CLIENTES WHERE ID = :id",
+                            {{":id", cliente.id}}).toString(), chosen);
+    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = :id",
+                            {{":id", cliente.id}}).toString(), cliente.apellidos);
+}
+
+void TestNewDocument::customerListIsReadByPages()
+{
+    TestDatabase t;
+    for (int i = 0; i < 120; ++i)
+        testdb::run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, :a)",
+                    {{":a", QString("ZAPATA %1").arg(i, 3, 10, QChar('0'))}});
+    CustomerMatches matches(t.dm.DB);
+    matches.setPrefix("zap");
+    QCOMPARE(matches.rowCount(), CustomerMatches::kPage);
+    QStringList read;
+    while (matches.canFetchMore({}))
+        matches.fetchMore({});
+    QCOMPARE(matches.rowCount(), 120);
+    for (int r = 0; r < matches.rowCount(); ++r)
+        read << matches.cliente(r).apellidos;
+    QCOMPARE(read.first(), QString("ZAPATA 000"));
+    QCOMPARE(read.last(), QString("ZAPATA 119"));
+    QCOMPARE(read.removeDuplicates(), 0);
+    matches.setPrefix(QString());
+    QCOMPARE(matches.rowCount(), 0);
+}
+
+QTEST_MAIN(TestNewDocument)
+#include "test_new_document.moc"
