@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QRegularExpression>
 
 namespace {
 
@@ -18,6 +17,10 @@ const QStringList kColumns{
     QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),        QStringLiteral("CANTIDAD_C"),
     QStringLiteral("CANTIDAD_V"), QStringLiteral("STOCK"),        QStringLiteral("ID_RUBRO"),
 };
+
+// A shop may keep a million articles, and the list shows a few dozen: the rows are read a page
+// at a time, a few screens, so a search reads half a page before the article and a page from it.
+constexpr int kPageSize = 100;
 
 } // namespace
 
@@ -35,9 +38,8 @@ bool ArticleRecords::isNumber(const QString &column)
 }
 
 ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
-    // A page at a time: a shop may keep a million articles, and the list shows a few dozen.
     : RecordModel(db, {QStringLiteral("ARTICULOS"), kColumns, QStringLiteral("ID"), QStringLiteral("ID"),
-                       {QStringLiteral("STOCK")}, 500},
+                       {QStringLiteral("STOCK")}, kPageSize},
                   parent)
     , m_db(std::move(db))
 {
@@ -69,8 +71,12 @@ QVariant ArticleRecords::data(const QModelIndex &index, int role) const
         return Quantity::fromDouble(v.toDouble()).toString();
     if (v.typeId() == QMetaType::Double && isNumber(name))
         return Money::fromDouble(v.toDouble()).toString();
-    if (name == QLatin1String("CODIGO"))
-        return v.toString().remove(QRegularExpression(QStringLiteral(" +$")));
+    if (name == QLatin1String("CODIGO")) {
+        QString code = v.toString();
+        while (code.endsWith(u' '))
+            code.chop(1);
+        return code;
+    }
     if (name == QLatin1String("ID_RUBRO") && v.typeId() != QMetaType::QString && !v.isNull())
         return m_rubroById.value(v.toInt(), v.toString());
     return v;
@@ -103,15 +109,13 @@ bool ArticleRecords::refresh()
 
 bool ArticleRecords::buscar(const QString &text)
 {
-    int id = 0;
-    const bool ok = run([&] {
+    return seekFound([&] {
         // A text that no stored code can equal is not looked for.
-        if (articles::codeRefusal(text).isEmpty())
-            id = sql::inTransaction(m_db, [&] { return articles::idByCode(m_db, text); });
+        if (!articles::codeRefusal(text).isEmpty())
+            return QVariant();
+        const int id = articles::idByCode(m_db, text);
+        return id != 0 ? QVariant(id) : QVariant();
     });
-    if (!ok || id == 0)
-        return false;
-    return goToId(id);
 }
 
 bool ArticleRecords::goToId(int id)

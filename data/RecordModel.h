@@ -98,6 +98,9 @@ public:
     // Makes the row with this key the current one, loading the page around it when it is not
     // loaded (or stored since). False when there is no such row.
     bool seek(const QVariant &key);
+    // The same for the key that find returns (an invalid one when there is none), found inside
+    // the transaction that reads the rows around it. find may throw DbError.
+    bool seekFound(const std::function<QVariant()> &find);
     bool insert();
     bool edit();
     bool save();
@@ -122,6 +125,8 @@ private:
     // The rows of a page in key order: the first or last `limit` rows of the table, or those
     // before, from or after a key. Not paged: all rows. Throws DbError.
     QList<QVariantList> load(Page page, const QVariant &key, int limit) const;
+    // The same inside the caller's transaction.
+    QList<QVariantList> read(Page page, const QVariant &key, int limit) const;
     // Replaces the rows loaded; the current row becomes the one with key keep, or else the row
     // numbered otherwise.
     void setWindow(QList<QVariantList> rows, bool moreBefore, bool moreAfter, const QVariant &keep,
@@ -129,6 +134,13 @@ private:
     // Loads half a page before the key and a page from it; with mustFind, only when the key's row
     // is there (false, the rows left as they were, when it is not).
     bool loadAround(const QVariant &key, bool mustFind);
+    // Its two parts: reading the rows (inside the caller's transaction; throws DbError) and
+    // making them the rows loaded.
+    void readAround(const QVariant &key, QList<QVariantList> *before, QList<QVariantList> *from) const;
+    bool showAround(const QVariant &key, QList<QVariantList> before, QList<QVariantList> from,
+                    bool mustFind);
+    // The loaded row with this key, or -1.
+    int loadedRow(const QVariant &key) const;
     QString writeStatement(Change::Kind kind, const QVariantMap &values) const;
     QString keyCondition() const;
     void bindRow(QSqlQuery &q, const Change &change) const;
