@@ -44,6 +44,12 @@ ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
     , m_db(std::move(db))
 {
     setSaveHook([this](const QSqlDatabase &db, Change &change) { return check(db, change); });
+    // Another register stored the same code after check() looked: its commit came first.
+    setWriteRefusal([](const DbError &e, const Change &change) {
+        return articles::isRepeatedCode(e)
+                   ? articles::codeTaken(change.values.value(QStringLiteral("CODIGO")).toString())
+                   : QString();
+    });
     setHeaderData(column(QStringLiteral("PRECIO_VTA")), Qt::Horizontal, QStringLiteral("PR. LISTA 1"));
     setHeaderData(column(QStringLiteral("PRECIO_VTA_2")), Qt::Horizontal, QStringLiteral("PR. LISTA_2"));
     setHeaderData(column(QStringLiteral("CANTIDAD_C")), Qt::Horizontal, QStringLiteral("CANT_COMPRA"));
@@ -179,7 +185,7 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
     if (const QString refusal = articles::codeRefusal(codigo); !refusal.isEmpty())
         return refusal;
     if (articles::idByCode(db, codigo, id) != 0)
-        return QStringLiteral("Ya existe otro artículo con el código «%1».").arg(codigo);
+        return articles::codeTaken(codigo);
     v.insert(QStringLiteral("CODIGO"), codigo);
     for (const articles::Field &f : articles::fields()) {
         QString why;

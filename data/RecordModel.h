@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class DbError;
+
 // The rows of one table for a maintenance window, edited one row at a time. Every save and every
 // delete is its own short transaction, committed at once; nothing is held open while the user
 // types. Columns are named by the program, never by input; values are always bound.
@@ -53,10 +55,14 @@ public:
     // Returns an empty text to go on, or the Spanish sentence that refuses the change. May throw
     // DbError. Runs again when the save is retried after an update conflict.
     using SaveHook = std::function<QString(const QSqlDatabase &db, Change &change)>;
+    // The Spanish sentence for a write the database refused by a rule of the table (a unique
+    // index), or an empty text to report the database's own error.
+    using WriteRefusal = std::function<QString(const DbError &error, const Change &change)>;
 
     RecordModel(QSqlDatabase db, Source source, QObject *parent = nullptr);
 
     void setSaveHook(SaveHook hook) { m_hook = std::move(hook); }
+    void setWriteRefusal(WriteRefusal refusal) { m_writeRefusal = std::move(refusal); }
     // A constant condition with named parameters (values bound from params) that limits the rows
     // the next refresh() loads; an empty condition loads them all.
     void setFilter(const QString &condition, const QVariantMap &params = {});
@@ -144,12 +150,15 @@ private:
     QString writeStatement(Change::Kind kind, const QVariantMap &values) const;
     QString keyCondition() const;
     void bindRow(QSqlQuery &q, const Change &change) const;
+    // Executes a write; a refusal the table's rule explains is thrown as that sentence.
+    void write(QSqlQuery &q, const Change &change) const;
     void setState(State state);
     void moveTo(int row);
 
     QSqlDatabase m_db;
     Source m_source;
     SaveHook m_hook;
+    WriteRefusal m_writeRefusal;
     QString m_filter;
     QVariantMap m_filterParams;
     bool m_singleRow = false;
