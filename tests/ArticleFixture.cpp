@@ -22,11 +22,6 @@ void addNumberedArticles(const QSqlDatabase &db)
                     "i = i + 1; END END");
 }
 
-int count(const QSqlDatabase &db, const QString &statement)
-{
-    return testdb::scalar(db, statement).toInt();
-}
-
 void shoot(QWidget *w, const QString &name)
 {
     const QString folder = qEnvironmentVariable("TARVO_SHOTS");

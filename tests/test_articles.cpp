@@ -2,6 +2,7 @@
 #include "ArticleImport.h"
 #include "ArticleRecords.h"
 #include "QuickAdd.h"
+#include "RecordsFixture.h"
 #include "Sql.h"
 #include "TFART.h"
 #include "TF_rubros.h"
@@ -22,8 +23,9 @@
 #include <thread>
 
 using articlefixture::addArticle;
-using articlefixture::count;
 using articlefixture::shoot;
+using recordsfixture::count;
+using recordsfixture::goTo;
 using testdb::run;
 using testdb::scalar;
 using windowdriver::answerNextBox;
@@ -171,10 +173,7 @@ void TestArticles::deletesThatLoseHistoryAreRefused()
     }
     QVERIFY(m->refresh());
     const int before = count(t.dm.DB, "SELECT COUNT(*) FROM " + table);
-    for (int r = 0; r < m->rowCount(); ++r) {
-        if (m->data(m->index(r, m->column("ID"))).toInt() == id)
-            QVERIFY(m->setCurrent(r));
-    }
+    goTo(*m, "ID", id);
     QCOMPARE(m->value("ID").toInt(), id);
     QCOMPARE(m->remove(), refusal.isEmpty());
     QCOMPARE(m->lastError(), refusal);

@@ -1,5 +1,6 @@
 #include "ArticleFixture.h"
 #include "QuickAdd.h"
+#include "RecordsFixture.h"
 #include "Sql.h"
 #include "TFART.h"
 #include "TFagregarART.h"
@@ -10,8 +11,8 @@
 #include <QtTest>
 
 using articlefixture::addArticle;
-using articlefixture::count;
 using articlefixture::shoot;
+using recordsfixture::count;
 using windowdriver::answerNextBox;
 
 // The quick add: what it refuses, what it stores, and how the articles window opens it for a
