@@ -28,6 +28,8 @@ private slots:
     void searchWhileEditing_data();
     void searchWhileEditing();
     void gridLoadsTheRowsAboveAsItReachesTheTop();
+    void gridLoadsTheRowsBelowAsItReachesTheBottom_data();
+    void gridLoadsTheRowsBelowAsItReachesTheBottom();
 };
 
 void TestArticleSearch::initTestCase()
@@ -157,6 +159,41 @@ void TestArticleSearch::gridLoadsTheRowsAboveAsItReachesTheTop()
     click(w.navigator, RecordNavigator::First);
     QCOMPARE(m.value("ID").toInt(), 1);
     QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1);
+}
+
+void TestArticleSearch::gridLoadsTheRowsBelowAsItReachesTheBottom_data()
+{
+    QTest::addColumn<QString>("search"); // empty: the window as it opens
+    QTest::addColumn<int>("lastLoaded"); // after the grid reached its bottom once
+    QTest::newRow("as it opens") << "" << 200;
+    QTest::newRow("after a search") << "C500" << 699;
+    QTest::newRow("after a search near the end") << "C1190" << 1200;
+}
+
+void TestArticleSearch::gridLoadsTheRowsBelowAsItReachesTheBottom()
+{
+    QFETCH(QString, search);
+    QFETCH(int, lastLoaded);
+    TestDatabase t;
+    addNumberedArticles(t.dm.DB);
+    TFART w(t.dm.DB);
+    w.pager->setCurrentWidget(w.DBGrid1);
+    w.show();
+    if (!search.isEmpty()) {
+        w.Ebusca->setText(search);
+        w.Btn_buscarClick();
+    }
+    QApplication::processEvents();
+    ArticleRecords &m = w.records();
+    const auto idAt = [&](int row) { return m.data(m.index(row, m.column("ID"))).toInt(); };
+    const int current = m.value("ID").toInt();
+    QScrollBar *bar = w.DBGrid1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    // The next page only, never the rest of the table; the current row stays where it was.
+    QCOMPARE(idAt(m.rowCount() - 1), lastLoaded);
+    QCOMPARE(m.value("ID").toInt(), current);
+    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), current);
 }
 
 QTEST_MAIN(TestArticleSearch)
