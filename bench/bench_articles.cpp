@@ -179,8 +179,9 @@ void BM_SearchInShownWindow(benchmark::State &state)
     for (auto _ : state) {
         w.Ebusca->setText(bench::scatteredCode(i++, articleCount()));
         w.Btn_buscarClick();
-        QApplication::processEvents();
+        // Painted once: what the repaint draws is no longer due when the events run.
         w.DBGrid1->viewport()->repaint();
+        QApplication::processEvents();
     }
     if (!w.records().lastError().isEmpty())
         state.SkipWithError(qPrintable(w.records().lastError()));
