@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QImageReader>
 
+// Before the column list that holds it.
+const QString ArticleRecords::kHasPhoto = QStringLiteral("IIF(FOTO IS NULL, 0, 1)");
+
 namespace {
 
 const QStringList kColumns{
@@ -16,6 +19,7 @@ const QStringList kColumns{
     QStringLiteral("DESCRIPCION"), QStringLiteral("COSTO"),       QStringLiteral("PRECIO_VTA"),
     QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),        QStringLiteral("CANTIDAD_C"),
     QStringLiteral("CANTIDAD_V"), QStringLiteral("STOCK"),        QStringLiteral("ID_RUBRO"),
+    ArticleRecords::kHasPhoto,
 };
 
 // A shop may keep a million articles, and the list shows a few dozen: the rows are read a page
@@ -39,7 +43,7 @@ bool ArticleRecords::isNumber(const QString &column)
 
 ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
     : RecordModel(db, {QStringLiteral("ARTICULOS"), kColumns, QStringLiteral("ID"), QStringLiteral("ID"),
-                       {QStringLiteral("STOCK")}, kPageSize},
+                       {QStringLiteral("STOCK"), kHasPhoto}, kPageSize},
                   parent)
     , m_db(std::move(db))
 {
@@ -134,7 +138,7 @@ QByteArray ArticleRecords::photo()
     if (!m_newPhoto.isEmpty())
         return m_newPhoto;
     const int id = value(QStringLiteral("ID")).toInt();
-    if (id <= 0)
+    if (id <= 0 || value(kHasPhoto).toInt() == 0)
         return {};
     return sql::inTransaction(m_db, [&] {
         QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT FOTO FROM ARTICULOS WHERE ID = :id"));
@@ -208,7 +212,9 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
     const double stock = v.value(QStringLiteral("CANTIDAD_C")).toDouble()
                          - v.value(QStringLiteral("CANTIDAD_V")).toDouble();
     v.insert(QStringLiteral("STOCK"), Quantity::fromDouble(stock).toDouble());
-    if (!m_newPhoto.isEmpty())
+    if (!m_newPhoto.isEmpty()) {
         v.insert(QStringLiteral("FOTO"), m_newPhoto);
+        v.insert(kHasPhoto, 1);
+    }
     return {};
 }

@@ -97,6 +97,7 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     DBGrid1 = addGrid("DBGrid1");
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setColumnHidden(model.column(QStringLiteral("ID_RUBRO")), true);
+    DBGrid1->setColumnHidden(model.column(ArticleRecords::kHasPhoto), true);
     for (const QString &name : {QStringLiteral("COSTO"), QStringLiteral("PRECIO_VTA"), QStringLiteral("PRECIO_VTA_2"),
                                 QStringLiteral("IVA"), QStringLiteral("CANTIDAD_C"), QStringLiteral("CANTIDAD_V"),
                                 QStringLiteral("STOCK")})

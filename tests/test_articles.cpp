@@ -316,6 +316,9 @@ void TestArticles::photoIsCheckedBeforeStoring()
     // Not stored until the article is saved.
     QVERIFY(scalar(t.dm.DB, "SELECT FOTO FROM ARTICULOS").isNull());
     click(w.navigator, RecordNavigator::Save);
+    QVERIFY(!w.records().editing());
+    // Shown from the database now: the row knows it has one.
+    QVERIFY(!w.img->pixmap().isNull());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(scalar(t.dm.DB, "SELECT FOTO FROM ARTICULOS").toByteArray(), f.readAll());
