@@ -57,6 +57,7 @@ private slots:
     void deletesThatLoseHistoryAreRefused_data();
     void deletesThatLoseHistoryAreRefused();
     void amountsAndCategoryAreEditedExactly();
+    void categoryStoredMeanwhileIsOfferedAfterRefresh();
     void allViewsFollowOneRow();
     void photoIsCheckedBeforeStoring_data();
     void photoIsCheckedBeforeStoring();
@@ -224,6 +225,26 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     click(w.navigator, RecordNavigator::Save);
     QCOMPARE(shown, QString("Ya existe un artículo con el código «123»."));
     QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS"), 1);
+}
+
+void TestArticles::categoryStoredMeanwhileIsOfferedAfterRefresh()
+{
+    TestDatabase t;
+    addArticle(t.dm.DB, "123");
+    TFART w(t.dm.DB);
+    w.show();
+    auto *rubro = w.findChild<QComboBox *>("CID_RUBRO");
+    const auto offered = [&] {
+        QStringList names;
+        for (int i = 0; i < rubro->count(); ++i)
+            names << rubro->itemText(i);
+        return names.join(',');
+    };
+    QCOMPARE(offered(), QString("VARIOS"));
+    run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'BEBIDAS')");
+    click(w.navigator, RecordNavigator::Refresh);
+    QCOMPARE(offered(), QString("VARIOS,BEBIDAS"));
+    QCOMPARE(rubro->currentText(), QString("VARIOS"));
 }
 
 void TestArticles::allViewsFollowOneRow()
