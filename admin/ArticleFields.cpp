@@ -142,6 +142,17 @@ QString codeRefusal(const QString &code)
     return {};
 }
 
+QString codeTakenReason(const QString &code)
+{
+    return QStringLiteral("ya existe un artículo con el código «%1»").arg(code);
+}
+
+QString codeTaken(const QString &code)
+{
+    const QString reason = codeTakenReason(code);
+    return reason.first(1).toUpper() + reason.mid(1) + u'.';
+}
+
 int idByCode(const QSqlDatabase &db, const QString &code, int exceptId)
 {
     QSqlQuery q = sql::prepare(db, kFindCode);

@@ -47,6 +47,10 @@ bool isRepeatedCode(const DbError &e);
 
 // The Spanish reason a code cannot be stored, or an empty text.
 QString codeRefusal(const QString &code);
+// Why a code cannot be stored when another article has it: as a row's reason in an import
+// ("ya existe..."), and as a message of its own ("Ya existe...").
+QString codeTakenReason(const QString &code);
+QString codeTaken(const QString &code);
 // The article with this code (the CHAR padding ignored), other than exceptId; 0 when none.
 // Throws DbError.
 int idByCode(const QSqlDatabase &db, const QString &code, int exceptId = 0);

@@ -300,7 +300,7 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
                     values.reset();
                 } else if (id != 0 || statements.insert(*values) == 0) {
                     // Stored before, or by another register while this import ran.
-                    why = QStringLiteral("ya existe un artículo con el código «%1»").arg(code);
+                    why = articles::codeTakenReason(code);
                     values.reset();
                 }
             }

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QRegularExpression>
+
+// Before the column list that holds it.
+const QString ArticleRecords::kHasPhoto = QStringLiteral("IIF(FOTO IS NULL, 0, 1)");
 
 namespace {
 
@@ -17,7 +19,12 @@ const QStringList kColumns{
     QStringLiteral("DESCRIPCION"), QStringLiteral("COSTO"),       QStringLiteral("PRECIO_VTA"),
     QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),        QStringLiteral("CANTIDAD_C"),
     QStringLiteral("CANTIDAD_V"), QStringLiteral("STOCK"),        QStringLiteral("ID_RUBRO"),
+    ArticleRecords::kHasPhoto,
 };
+
+// A shop may keep a million articles, and the list shows a few dozen: the rows are read a page
+// at a time, a few screens, so a search reads half a page before the article and a page from it.
+constexpr int kPageSize = 100;
 
 } // namespace
 
@@ -35,13 +42,18 @@ bool ArticleRecords::isNumber(const QString &column)
 }
 
 ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
-    // A page at a time: a shop may keep a million articles, and the list shows a few dozen.
     : RecordModel(db, {QStringLiteral("ARTICULOS"), kColumns, QStringLiteral("ID"), QStringLiteral("ID"),
-                       {QStringLiteral("STOCK")}, 500},
+                       {QStringLiteral("STOCK"), kHasPhoto}, kPageSize},
                   parent)
     , m_db(std::move(db))
 {
     setSaveHook([this](const QSqlDatabase &db, Change &change) { return check(db, change); });
+    // Another register stored the same code after check() looked: its commit came first.
+    setWriteRefusal([](const DbError &e, const Change &change) {
+        return articles::isRepeatedCode(e)
+                   ? articles::codeTaken(change.values.value(QStringLiteral("CODIGO")).toString())
+                   : QString();
+    });
     setHeaderData(column(QStringLiteral("PRECIO_VTA")), Qt::Horizontal, QStringLiteral("PR. LISTA 1"));
     setHeaderData(column(QStringLiteral("PRECIO_VTA_2")), Qt::Horizontal, QStringLiteral("PR. LISTA_2"));
     setHeaderData(column(QStringLiteral("CANTIDAD_C")), Qt::Horizontal, QStringLiteral("CANT_COMPRA"));
@@ -69,8 +81,12 @@ QVariant ArticleRecords::data(const QModelIndex &index, int role) const
         return Quantity::fromDouble(v.toDouble()).toString();
     if (v.typeId() == QMetaType::Double && isNumber(name))
         return Money::fromDouble(v.toDouble()).toString();
-    if (name == QLatin1String("CODIGO"))
-        return v.toString().remove(QRegularExpression(QStringLiteral(" +$")));
+    if (name == QLatin1String("CODIGO")) {
+        QString code = v.toString();
+        while (code.endsWith(u' '))
+            code.chop(1);
+        return code;
+    }
     if (name == QLatin1String("ID_RUBRO") && v.typeId() != QMetaType::QString && !v.isNull())
         return m_rubroById.value(v.toInt(), v.toString());
     return v;
@@ -103,15 +119,13 @@ bool ArticleRecords::refresh()
 
 bool ArticleRecords::buscar(const QString &text)
 {
-    int id = 0;
-    const bool ok = run([&] {
+    return seekFound([&] {
         // A text that no stored code can equal is not looked for.
-        if (articles::codeRefusal(text).isEmpty())
-            id = sql::inTransaction(m_db, [&] { return articles::idByCode(m_db, text); });
+        if (!articles::codeRefusal(text).isEmpty())
+            return QVariant();
+        const int id = articles::idByCode(m_db, text);
+        return id != 0 ? QVariant(id) : QVariant();
     });
-    if (!ok || id == 0)
-        return false;
-    return goToId(id);
 }
 
 bool ArticleRecords::goToId(int id)
@@ -124,7 +138,7 @@ QByteArray ArticleRecords::photo()
     if (!m_newPhoto.isEmpty())
         return m_newPhoto;
     const int id = value(QStringLiteral("ID")).toInt();
-    if (id <= 0)
+    if (id <= 0 || value(kHasPhoto).toInt() == 0)
         return {};
     return sql::inTransaction(m_db, [&] {
         QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT FOTO FROM ARTICULOS WHERE ID = :id"));
@@ -175,7 +189,7 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
     if (const QString refusal = articles::codeRefusal(codigo); !refusal.isEmpty())
         return refusal;
     if (articles::idByCode(db, codigo, id) != 0)
-        return QStringLiteral("Ya existe otro artículo con el código «%1».").arg(codigo);
+        return articles::codeTaken(codigo);
     v.insert(QStringLiteral("CODIGO"), codigo);
     for (const articles::Field &f : articles::fields()) {
         QString why;
@@ -198,7 +212,9 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
     const double stock = v.value(QStringLiteral("CANTIDAD_C")).toDouble()
                          - v.value(QStringLiteral("CANTIDAD_V")).toDouble();
     v.insert(QStringLiteral("STOCK"), Quantity::fromDouble(stock).toDouble());
-    if (!m_newPhoto.isEmpty())
+    if (!m_newPhoto.isEmpty()) {
         v.insert(QStringLiteral("FOTO"), m_newPhoto);
+        v.insert(kHasPhoto, 1);
+    }
     return {};
 }

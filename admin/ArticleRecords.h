@@ -5,8 +5,8 @@
 // The articles as the articles window edits them, one row at a time. Amounts are shown with two
 // decimals (quantities with three, to the gram) and the locale's separator and parsed back
 // exactly; the category is shown and typed by name and stored as its ID; the code is shown
-// without the padding of its column. The picture is not loaded with the rows: photo() reads one
-// when it is shown.
+// without the padding of its column. The picture is not loaded with the rows, only whether there
+// is one (the hidden column kHasPhoto): photo() reads it when it is shown.
 //
 // Refused, with a Spanish sentence: an empty code, a code longer than 15 characters or one that
 // another article has (it could never be sold by scanning), an amount that is not a number with
@@ -18,6 +18,10 @@ class ArticleRecords : public RecordModel
 
 public:
     explicit ArticleRecords(QSqlDatabase db, QObject *parent = nullptr);
+
+    // 1 when the article has a picture, else 0: computed by the database, so moving to an article
+    // without one asks nothing more.
+    static const QString kHasPhoto;
 
     // Whether a column holds a number (shown right-aligned, two decimals), and whether it is a
     // quantity (three decimals: kept to the gram).

@@ -36,7 +36,7 @@ Result agregar(const QSqlDatabase &db, const QString &codigo, const QString &des
         return r;
     }
     if (r.id == 0) {
-        r.error = QStringLiteral("Ya existe un artículo con el código «%1».").arg(codigo);
+        r.error = articles::codeTaken(codigo);
         return r;
     }
     r.stored = true;

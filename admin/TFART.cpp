@@ -77,8 +77,14 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     addText(QStringLiteral("DESCRIPCION"), QStringLiteral("DESCRIPCION"), 60);
     QComboBox *rubro = addChoice(QStringLiteral("RUBRO"), QStringLiteral("ID_RUBRO"), {});
     rubro->setEditable(false);
-    // The names are loaded just before the rows, so the box knows them when it shows a row.
+    // The names are loaded just before the rows, so the box knows them when it shows a row. A
+    // search also resets the rows: the box is filled again only when the names changed.
     connect(&model, &QAbstractItemModel::modelAboutToBeReset, rubro, [rubro, &model] {
+        QStringList shown;
+        for (int i = 0; i < rubro->count(); ++i)
+            shown << rubro->itemText(i);
+        if (shown == model.rubros())
+            return;
         rubro->clear();
         rubro->addItems(model.rubros());
     });
@@ -97,6 +103,7 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     DBGrid1 = addGrid("DBGrid1");
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setColumnHidden(model.column(QStringLiteral("ID_RUBRO")), true);
+    DBGrid1->setColumnHidden(model.column(ArticleRecords::kHasPhoto), true);
     for (const QString &name : {QStringLiteral("COSTO"), QStringLiteral("PRECIO_VTA"), QStringLiteral("PRECIO_VTA_2"),
                                 QStringLiteral("IVA"), QStringLiteral("CANTIDAD_C"), QStringLiteral("CANTIDAD_V"),
                                 QStringLiteral("STOCK")})

@@ -1,7 +1,9 @@
 // The articles window and the import at scale: opening the window, its first and last rows, a
-// search by code, and importing rows from CSV and from .xlsx. The number of articles in the
-// database is TARVO_BENCH_ARTICLES (100,000 when unset); the rows imported, TARVO_BENCH_IMPORT
-// (100,000 when unset). Run under xvfb-run to time the window as it is drawn on a screen.
+// search by code, and importing rows from CSV and from .xlsx. The articles are those of the
+// database file TARVO_BENCH_DB when set (give a copy: opening it brings its tables up to date),
+// otherwise of a fresh database with TARVO_BENCH_ARTICLES articles (100,000 when unset); the rows
+// imported, TARVO_BENCH_IMPORT (100,000 when unset). Run under xvfb-run to time the window as it
+// is drawn on a screen.
 #include "ArticleFields.h"
 #include "ArticleImport.h"
 #include "ArticleRecords.h"
@@ -10,7 +12,9 @@
 #include "TFART.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
@@ -21,20 +25,35 @@
 
 namespace {
 
-int articleCount()
+struct BenchDatabase
 {
-    const int n = qEnvironmentVariableIntValue("TARVO_BENCH_ARTICLES");
-    return n > 0 ? n : 100'000;
-}
+    Tdm dm{QStringLiteral("bench")};
+    int articles = 0;
+};
 
-TestDatabase &database()
+BenchDatabase &database()
 {
-    static TestDatabase *t = [] {
-        auto *db = new TestDatabase(QStringLiteral("bench"));
-        bench::addArticles(db->dm.DB, articleCount());
-        return db;
+    static BenchDatabase *t = [] {
+        auto *b = new BenchDatabase;
+        const QString given = qEnvironmentVariable("TARVO_BENCH_DB");
+        b->dm.open(TestDatabase::settingsFor(given.isEmpty() ? TestDatabase::freshFile() : given));
+        if (given.isEmpty()) {
+            const int n = qEnvironmentVariableIntValue("TARVO_BENCH_ARTICLES");
+            b->articles = n > 0 ? n : 100'000;
+            bench::addArticles(b->dm.DB, b->articles);
+        } else {
+            b->articles = sql::inTransaction(b->dm.DB, [&] {
+                return sql::firstValue(b->dm.DB, "SELECT MAX(ID) FROM ARTICULOS").toInt();
+            });
+        }
+        return b;
     }();
     return *t;
+}
+
+int articleCount()
+{
+    return database().articles;
 }
 
 double peakMegabytes()
@@ -44,9 +63,11 @@ double peakMegabytes()
     return u.ru_maxrss / 1024.0;
 }
 
+void BM_WindowOpens(benchmark::State &state);
+
 void BM_WindowRows(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     for (auto _ : state) {
         ArticleRecords m(t.dm.DB);
         benchmark::DoNotOptimize(m.refresh());
@@ -54,6 +75,9 @@ void BM_WindowRows(benchmark::State &state)
     state.counters["articles"] = articleCount();
     state.counters["peak_MB"] = peakMegabytes();
 }
+// The first opening in the program, before anything else drew or read the articles: the fonts
+// and the style loaded, the database's pages read from the disk for the first time.
+BENCHMARK(BM_WindowOpens)->Name("BM_WindowOpensFirst")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WindowRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What "Ultimo registro" and a search near the end cost when every page up to the row was loaded
@@ -61,7 +85,7 @@ BENCHMARK(BM_WindowRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 // last, one after another.
 void BM_WindowEveryPage(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     for (auto _ : state) {
         ArticleRecords m(t.dm.DB);
         m.refresh();
@@ -76,7 +100,7 @@ BENCHMARK(BM_WindowEveryPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 // "Ultimo registro" in a window just opened.
 void BM_WindowLast(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     for (auto _ : state) {
         ArticleRecords m(t.dm.DB);
         m.refresh();
@@ -89,7 +113,7 @@ BENCHMARK(BM_WindowLast)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A search in a window just opened that lands near the end of the table.
 void BM_WindowSearchNearEnd(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     int i = 0;
     for (auto _ : state) {
         ArticleRecords m(t.dm.DB);
@@ -104,7 +128,7 @@ BENCHMARK(BM_WindowSearchNearEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The window shown with its list page in front, until the list is painted.
 void BM_WindowOpens(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     for (auto _ : state) {
         TFART w(t.dm.DB);
         w.pager->setCurrentWidget(w.DBGrid1);
@@ -120,7 +144,7 @@ BENCHMARK(BM_WindowOpens)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CodeLookup(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     int i = 0;
     for (auto _ : state) {
         const QString code = bench::scatteredCode(i++, articleCount());
@@ -131,7 +155,7 @@ BENCHMARK(BM_CodeLookup)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchInWindow(benchmark::State &state)
 {
-    TestDatabase &t = database();
+    BenchDatabase &t = database();
     ArticleRecords m(t.dm.DB);
     m.refresh();
     int i = 0;
@@ -141,6 +165,28 @@ void BM_SearchInWindow(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SearchInWindow)->Unit(benchmark::kMicrosecond);
+
+// A search typed into the window shown with its list in front: the rows read around the article,
+// the list moved to it and painted.
+void BM_SearchInShownWindow(benchmark::State &state)
+{
+    BenchDatabase &t = database();
+    TFART w(t.dm.DB);
+    w.pager->setCurrentWidget(w.DBGrid1);
+    w.show();
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        w.Ebusca->setText(bench::scatteredCode(i++, articleCount()));
+        w.Btn_buscarClick();
+        // Painted once: what the repaint draws is no longer due when the events run.
+        w.DBGrid1->viewport()->repaint();
+        QApplication::processEvents();
+    }
+    if (!w.records().lastError().isEmpty())
+        state.SkipWithError(qPrintable(w.records().lastError()));
+}
+BENCHMARK(BM_SearchInShownWindow)->Unit(benchmark::kMicrosecond);
 
 int importRows()
 {

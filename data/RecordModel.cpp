@@ -247,6 +247,18 @@ void RecordModel::bindRow(QSqlQuery &q, const Change &change) const
         q.bindValue(QStringLiteral(":o%1").arg(c), change.original.value(m_source.columns.at(c)));
 }
 
+void RecordModel::write(QSqlQuery &q, const Change &change) const
+{
+    try {
+        sql::exec(q);
+    } catch (const DbError &e) {
+        const QString refusal = m_writeRefusal ? m_writeRefusal(e, change) : QString();
+        if (!refusal.isEmpty())
+            throw Refusal{refusal};
+        throw;
+    }
+}
+
 bool RecordModel::save()
 {
     if (!editing())
@@ -265,7 +277,7 @@ bool RecordModel::save()
             }
             QSqlQuery q = sql::prepare(m_db, writeStatement(kind, change.values));
             bindRow(q, change);
-            sql::exec(q);
+            write(q, change);
             if (kind == Change::Insert && !m_source.key.isEmpty() && q.next())
                 change.values.insert(m_source.key, q.value(0));
             else if (kind == Change::Update && q.numRowsAffected() != 1)
@@ -321,7 +333,7 @@ bool RecordModel::remove()
             }
             QSqlQuery q = sql::prepare(m_db, writeStatement(Change::Delete, change.values));
             bindRow(q, change);
-            sql::exec(q);
+            write(q, change);
             if (q.numRowsAffected() != 1)
                 throw Refusal{kChangedElsewhere};
         });

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class DbError;
+
 // The rows of one table for a maintenance window, edited one row at a time. Every save and every
 // delete is its own short transaction, committed at once; nothing is held open while the user
 // types. Columns are named by the program, never by input; values are always bound.
@@ -53,10 +55,14 @@ public:
     // Returns an empty text to go on, or the Spanish sentence that refuses the change. May throw
     // DbError. Runs again when the save is retried after an update conflict.
     using SaveHook = std::function<QString(const QSqlDatabase &db, Change &change)>;
+    // The Spanish sentence for a write the database refused by a rule of the table (a unique
+    // index), or an empty text to report the database's own error.
+    using WriteRefusal = std::function<QString(const DbError &error, const Change &change)>;
 
     RecordModel(QSqlDatabase db, Source source, QObject *parent = nullptr);
 
     void setSaveHook(SaveHook hook) { m_hook = std::move(hook); }
+    void setWriteRefusal(WriteRefusal refusal) { m_writeRefusal = std::move(refusal); }
     // A constant condition with named parameters (values bound from params) that limits the rows
     // the next refresh() loads; an empty condition loads them all.
     void setFilter(const QString &condition, const QVariantMap &params = {});
@@ -98,6 +104,9 @@ public:
     // Makes the row with this key the current one, loading the page around it when it is not
     // loaded (or stored since). False when there is no such row.
     bool seek(const QVariant &key);
+    // The same for the key that find returns (an invalid one when there is none), found inside
+    // the transaction that reads the rows around it. find may throw DbError.
+    bool seekFound(const std::function<QVariant()> &find);
     bool insert();
     bool edit();
     bool save();
@@ -122,6 +131,8 @@ private:
     // The rows of a page in key order: the first or last `limit` rows of the table, or those
     // before, from or after a key. Not paged: all rows. Throws DbError.
     QList<QVariantList> load(Page page, const QVariant &key, int limit) const;
+    // The same inside the caller's transaction.
+    QList<QVariantList> read(Page page, const QVariant &key, int limit) const;
     // Replaces the rows loaded; the current row becomes the one with key keep, or else the row
     // numbered otherwise.
     void setWindow(QList<QVariantList> rows, bool moreBefore, bool moreAfter, const QVariant &keep,
@@ -129,15 +140,25 @@ private:
     // Loads half a page before the key and a page from it; with mustFind, only when the key's row
     // is there (false, the rows left as they were, when it is not).
     bool loadAround(const QVariant &key, bool mustFind);
+    // Its two parts: reading the rows (inside the caller's transaction; throws DbError) and
+    // making them the rows loaded.
+    void readAround(const QVariant &key, QList<QVariantList> *before, QList<QVariantList> *from) const;
+    bool showAround(const QVariant &key, QList<QVariantList> before, QList<QVariantList> from,
+                    bool mustFind);
+    // The loaded row with this key, or -1.
+    int loadedRow(const QVariant &key) const;
     QString writeStatement(Change::Kind kind, const QVariantMap &values) const;
     QString keyCondition() const;
     void bindRow(QSqlQuery &q, const Change &change) const;
+    // Executes a write; a refusal the table's rule explains is thrown as that sentence.
+    void write(QSqlQuery &q, const Change &change) const;
     void setState(State state);
     void moveTo(int row);
 
     QSqlDatabase m_db;
     Source m_source;
     SaveHook m_hook;
+    WriteRefusal m_writeRefusal;
     QString m_filter;
     QVariantMap m_filterParams;
     bool m_singleRow = false;

@@ -15,6 +15,11 @@ bool RecordModel::paged() const
 
 QList<QVariantList> RecordModel::load(Page page, const QVariant &key, int limit) const
 {
+    return sql::inTransaction(m_db, [&] { return read(page, key, limit); });
+}
+
+QList<QVariantList> RecordModel::read(Page page, const QVariant &key, int limit) const
+{
     const bool backwards = page == Page::Before || page == Page::Last;
     QStringList conditions;
     if (!m_filter.isEmpty())
@@ -37,21 +42,22 @@ QList<QVariantList> RecordModel::load(Page page, const QVariant &key, int limit)
         statement += QStringLiteral(" ROWS %1").arg(limit);
 
     QList<QVariantList> rows;
-    sql::inTransaction(m_db, [&] {
-        rows.clear();
-        QSqlQuery q = sql::prepare(m_db, statement);
-        for (auto it = m_filterParams.begin(); it != m_filterParams.end(); ++it)
-            q.bindValue(it.key(), it.value());
-        if (page != Page::First && page != Page::Last)
-            q.bindValue(QStringLiteral(":key"), key);
-        sql::exec(q);
-        while (q.next()) {
-            QVariantList row;
-            for (int c = 0; c < m_source.columns.size(); ++c)
-                row << q.value(c);
-            rows << row;
-        }
-    });
+    QSqlQuery q = sql::prepare(m_db, statement);
+    // Read once, in order: the driver keeps no copy of the rows read.
+    q.setForwardOnly(true);
+    for (auto it = m_filterParams.begin(); it != m_filterParams.end(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (page != Page::First && page != Page::Last)
+        q.bindValue(QStringLiteral(":key"), key);
+    sql::exec(q);
+    const int columns = int(m_source.columns.size());
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        rows << row;
+    }
     if (backwards)
         std::reverse(rows.begin(), rows.end());
     return rows;
@@ -79,18 +85,30 @@ void RecordModel::setWindow(QList<QVariantList> rows, bool moreBefore, bool more
 
 bool RecordModel::loadAround(const QVariant &key, bool mustFind)
 {
-    const int half = m_source.pageSize / 2;
     QList<QVariantList> before;
     QList<QVariantList> from;
-    if (!run([&] {
-            before = load(Page::Before, key, half);
-            from = load(Page::From, key, m_source.pageSize);
-        }))
+    if (!run([&] { sql::inTransaction(m_db, [&] { readAround(key, &before, &from); }); }))
         return false;
+    return showAround(key, std::move(before), std::move(from), mustFind);
+}
+
+void RecordModel::readAround(const QVariant &key, QList<QVariantList> *before,
+                             QList<QVariantList> *from) const
+{
+    // Both halves from one snapshot: a row stored meanwhile is in both or in neither.
+    *before = read(Page::Before, key, m_source.pageSize / 2);
+    *from = read(Page::From, key, m_source.pageSize);
+}
+
+bool RecordModel::showAround(const QVariant &key, QList<QVariantList> before,
+                             QList<QVariantList> from, bool mustFind)
+{
     if (mustFind && (from.isEmpty() || from.first().at(column(m_source.key)) != key))
         return false;
     const int at = int(before.size());
-    setWindow(before + from, at == half, from.size() == m_source.pageSize, key, at);
+    const bool moreBefore = at == m_source.pageSize / 2;
+    const bool moreAfter = from.size() == m_source.pageSize;
+    setWindow(before + from, moreBefore, moreAfter, key, at);
     return true;
 }
 
@@ -197,28 +215,61 @@ bool RecordModel::last()
     return m_current >= 0;
 }
 
-bool RecordModel::seek(const QVariant &key)
+int RecordModel::loadedRow(const QVariant &key) const
 {
     const int keyColumn = column(m_source.key);
-    if (keyColumn < 0)
-        return false;
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; keyColumn >= 0 && r < m_rows.size(); ++r) {
         if (m_rows.at(r).at(keyColumn) == key)
-            return setCurrent(r);
+            return r;
     }
+    return -1;
+}
+
+bool RecordModel::seek(const QVariant &key)
+{
+    if (column(m_source.key) < 0)
+        return false;
+    if (const int r = loadedRow(key); r >= 0)
+        return setCurrent(r);
     if (editing() && !save())
         return false;
     if (!paged()) {
         // Stored since the rows were loaded (another window, another register).
         if (!refresh())
             return false;
-        for (int r = 0; r < m_rows.size(); ++r) {
-            if (m_rows.at(r).at(keyColumn) == key)
-                return setCurrent(r);
-        }
-        return false;
+        const int r = loadedRow(key);
+        return r >= 0 && setCurrent(r);
     }
     return loadAround(key, true);
+}
+
+bool RecordModel::seekFound(const std::function<QVariant()> &find)
+{
+    QVariant key;
+    if (editing() || !paged() || column(m_source.key) < 0) {
+        // The edited row is saved first only when another row is found.
+        return run([&] { key = sql::inTransaction(m_db, find); }) && key.isValid() && seek(key);
+    }
+    // One transaction for the search and the rows around what it found.
+    int loaded = -1;
+    QList<QVariantList> before;
+    QList<QVariantList> from;
+    if (!run([&] {
+            sql::inTransaction(m_db, [&] {
+                key = find();
+                loaded = key.isValid() ? loadedRow(key) : -1;
+                before.clear();
+                from.clear();
+                if (key.isValid() && loaded < 0)
+                    readAround(key, &before, &from);
+            });
+        }))
+        return false;
+    if (!key.isValid())
+        return false;
+    if (loaded >= 0)
+        return setCurrent(loaded);
+    return showAround(key, std::move(before), std::move(from), true);
 }
 
 bool RecordModel::refresh()

@@ -1,9 +1,11 @@
+#include "ArticleFixture.h"
+#include "ArticleImport.h"
 #include "ArticleRecords.h"
 #include "QuickAdd.h"
+#include "RecordsFixture.h"
 #include "Sql.h"
 #include "TFART.h"
 #include "TF_rubros.h"
-#include "TFagregarART.h"
 #include "TestDatabase.h"
 #include "WindowDriver.h"
 
@@ -12,15 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
-#include <thread>
-
+using articlefixture::addArticle;
+using articlefixture::shoot;
+using recordsfixture::count;
+using recordsfixture::goTo;
 using testdb::run;
 using testdb::scalar;
 using windowdriver::answerNextBox;
@@ -28,21 +31,6 @@ using windowdriver::click;
 using windowdriver::typeInto;
 
 namespace {
-
-// Identifiers come from the generator: 1, 2, 3... in the order of the calls.
-void addArticle(const QSqlDatabase &db, const QString &codigo, const QString &descripcion = "X")
-{
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, ID_RUBRO) VALUES (0, :c, :d, 10, 1)",
-        {{":c", codigo}, {":d", descripcion}});
-}
-
-// More articles than a page of the window: codes C1 to C1200, identifiers 1 to 1200.
-void addNumberedArticles(const QSqlDatabase &db)
-{
-    run(db, "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1200) DO BEGIN "
-            "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, 'C' || :i, 'X', 1); "
-            "i = i + 1; END END");
-}
 
 void addSale(const QSqlDatabase &db, int idArt, int idRubro)
 {
@@ -52,44 +40,22 @@ void addSale(const QSqlDatabase &db, int idArt, int idRubro)
         {{":a", idArt}, {":r", idRubro}});
 }
 
-int count(const QSqlDatabase &db, const QString &statement)
-{
-    return scalar(db, statement).toInt();
-}
-
-QString shotsFolder()
-{
-    return qEnvironmentVariable("TARVO_SHOTS");
-}
-
-void shoot(QWidget *w, const QString &name)
-{
-    if (shotsFolder().isEmpty())
-        return;
-    QApplication::processEvents();
-    w->grab().save(shotsFolder() + u'/' + name + QStringLiteral(".png"));
-}
-
 } // namespace
 
+// The articles and categories windows: editing, deleting, the views, the picture, and the code
+// that another register stores at the same time.
 class TestArticles : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void searchIsExact_data();
-    void searchIsExact();
-    void searchReachesRowsNotLoadedYet();
-    void gridLoadsTheRowsAboveAsItReachesTheTop();
-    void notFoundAsksForQuickAdd();
-    void quickAddRefuses_data();
-    void quickAddRefuses();
-    void quickAddRefusesACodeStoredMeanwhile();
-    void quickAddStoresItsValues();
+    void codeStoredMeanwhileIsRefused_data();
+    void codeStoredMeanwhileIsRefused();
     void deletesThatLoseHistoryAreRefused_data();
     void deletesThatLoseHistoryAreRefused();
     void amountsAndCategoryAreEditedExactly();
+    void categoryStoredMeanwhileIsOfferedAfterRefresh();
     void allViewsFollowOneRow();
     void photoIsCheckedBeforeStoring_data();
     void photoIsCheckedBeforeStoring();
@@ -101,202 +67,60 @@ void TestArticles::initTestCase()
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
 }
 
-void TestArticles::searchIsExact_data()
+void TestArticles::codeStoredMeanwhileIsRefused_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("found");
-    QTest::newRow("padded code") << "123" << 1;
-    QTest::newRow("prefix") << "12" << 0;
-    QTest::newRow("letters, same case") << "AB-7x" << 2;
-    QTest::newRow("letters, other case") << "ab-7X" << 0;
-    QTest::newRow("trailing blank") << "123 " << 0;
-    QTest::newRow("leading blank") << " 123" << 0;
-    QTest::newRow("digits") << "777" << 3;
-    QTest::newRow("whole length of the column") << "ABCDEFGHIJKLMNO" << 4;
-}
-
-void TestArticles::searchIsExact()
-{
-    QFETCH(QString, text);
-    QFETCH(int, found);
-    TestDatabase t;
-    addArticle(t.dm.DB, "123");
-    addArticle(t.dm.DB, "AB-7x");
-    addArticle(t.dm.DB, "777");
-    addArticle(t.dm.DB, "ABCDEFGHIJKLMNO");
-    ArticleRecords m(t.dm.DB);
-    QVERIFY(m.refresh());
-    QVERIFY(m.last());
-    QCOMPARE(m.buscar(text), found != 0);
-    QVERIFY(m.lastError().isEmpty());
-    QCOMPARE(m.value("ID").toInt(), found != 0 ? found : 4);
-}
-
-void TestArticles::searchReachesRowsNotLoadedYet()
-{
-    TestDatabase t;
-    addNumberedArticles(t.dm.DB);
-    ArticleRecords m(t.dm.DB);
-    QVERIFY(m.refresh());
-    QVERIFY(m.rowCount() < 1200);
-    // The page around the article is loaded, not the rows up to it.
-    const auto firstLoaded = [&] { return m.data(m.index(0, m.column("ID"))).toInt(); };
-    QVERIFY(m.buscar("C1190"));
-    QCOMPARE(m.value("ID").toInt(), 1190);
-    QVERIFY(firstLoaded() > 500);
-    QVERIFY(m.buscar("C3"));
-    QCOMPARE(m.value("ID").toInt(), 3);
-    QCOMPARE(firstLoaded(), 1);
-    QVERIFY(m.last());
-    QCOMPARE(m.value("ID").toInt(), 1200);
-    QVERIFY(firstLoaded() > 500);
-    QVERIFY(!m.buscar("C1201"));
-    QCOMPARE(m.value("ID").toInt(), 1200);
-}
-
-void TestArticles::gridLoadsTheRowsAboveAsItReachesTheTop()
-{
-    TestDatabase t;
-    addNumberedArticles(t.dm.DB);
-    TFART w(t.dm.DB);
-    w.show();
-    w.pager->setCurrentWidget(w.DBGrid1);
-    w.Ebusca->setText("C1190");
-    w.Btn_buscarClick();
-    ArticleRecords &m = w.records();
-    const auto idAt = [&](int row) { return m.data(m.index(row, m.column("ID"))).toInt(); };
-    QCOMPARE(m.value("ID").toInt(), 1190);
-    const int firstLoaded = idAt(0);
-    QVERIFY(firstLoaded > 1);
-    QScrollBar *bar = w.DBGrid1->verticalScrollBar();
-    bar->setValue(bar->minimum());
-    QApplication::processEvents();
-    // The page before is loaded above; the grid keeps showing the rows it showed.
-    QVERIFY(idAt(0) < firstLoaded);
-    QCOMPARE(idAt(w.DBGrid1->rowAt(0)), firstLoaded);
-    QCOMPARE(m.value("ID").toInt(), 1190);
-    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1190);
-    shoot(&w, "articulos-pagina-anterior");
-    // The navigator goes back across pages not loaded yet, to the first article.
-    click(w.navigator, RecordNavigator::First);
-    QCOMPARE(m.value("ID").toInt(), 1);
-    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1);
-}
-
-void TestArticles::notFoundAsksForQuickAdd()
-{
-    TestDatabase t;
-    addArticle(t.dm.DB, "123");
-    TFART w(t.dm.DB);
-    TFagregarART quick(t.dm.DB);
-    connect(&w, &TFART::codigoNoEncontrado, &quick, &QDialog::show);
-    connect(&quick, &TFagregarART::articuloAgregado, &w, &TFART::mostrarArticulo);
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), w.Ebusca);
-    QTest::keyClicks(w.Ebusca, "999");
-    QTest::keyClick(w.Ebusca, Qt::Key_Return);
-    QVERIFY(quick.isVisible());
-    QVERIFY(quick.Ecod->text().isEmpty());
-    QCOMPARE(w.records().value("ID").toInt(), 1);
-    shoot(&quick, "quick-add");
-
-    // The article added shows in the articles window at once, as its current row.
-    QTest::keyClicks(quick.Ecod, "999");
-    QTest::keyClicks(quick.Edes, "YERBA");
-    QTest::keyClicks(quick.importe, "1500,5");
-    QString shown;
-    answerNextBox("OK", &shown);
-    QTest::keyClick(quick.importe, Qt::Key_Return);
-    QCOMPARE(shown, QString("Nuevo producto agregado correctamente!"));
-    QCOMPARE(w.findChild<QLineEdit *>("EDESCRIPCION")->text(), QString("YERBA"));
-    QCOMPARE(w.findChild<QLineEdit *>("EPRECIO_VTA")->text(), QString("1500,50"));
-    QVERIFY(quick.isVisible());
-    QVERIFY(quick.Ecod->text().isEmpty() && quick.Edes->text().isEmpty() && quick.importe->text().isEmpty());
-    QCOMPARE(quick.focusWidget(), quick.Ecod);
-}
-
-void TestArticles::quickAddRefuses_data()
-{
-    QTest::addColumn<QString>("codigo");
-    QTest::addColumn<QString>("descripcion");
-    QTest::addColumn<QString>("precio");
+    QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty code") << "" << "YERBA" << "10" << "Ingrese el código del artículo.";
-    QTest::newRow("blank code") << "   " << "YERBA" << "10" << "Ingrese el código del artículo.";
-    QTest::newRow("empty description") << "55" << " " << "10" << "Ingrese la descripción del artículo.";
-    QTest::newRow("code taken") << "123" << "YERBA" << "10" << "Ya existe un artículo con el código «123».";
-    QTest::newRow("code too long") << "1234567890123456" << "YERBA" << "10"
-                                   << "El código «1234567890123456» tiene más de 15 caracteres.";
-    QTest::newRow("description too long") << "55" << QString(61, 'D') << "10"
-                                          << "La descripción tiene más de 60 caracteres.";
-    QTest::newRow("price not a number") << "55" << "YERBA" << "diez"
-                                        << "El precio «diez» no es un número con dos decimales como máximo.";
-    QTest::newRow("price three decimals") << "55" << "YERBA" << "1,005"
-                                          << "El precio «1,005» no es un número con dos decimales como máximo.";
-    QTest::newRow("price negative") << "55" << "YERBA" << "-1" << "El precio «-1» es negativo.";
-    QTest::newRow("price empty") << "55" << "YERBA" << "" << "El precio está vacío.";
+    const QString taken = "Ya existe un artículo con el código «55».";
+    QTest::newRow("quick add") << "quick add" << taken;
+    QTest::newRow("new article in the window") << "window insert" << taken;
+    QTest::newRow("code changed in the window") << "window edit" << taken;
+    QTest::newRow("import") << "import"
+                            << "Fila 2, ya existe un artículo con el código «55». No se importó nada.";
 }
 
-void TestArticles::quickAddRefuses()
+// Another register stores the same code after this one looked for it and before it stored its
+// own: this one's write waits for that register's commit, then the database refuses it, told in
+// the same words whichever way the article was being stored.
+void TestArticles::codeStoredMeanwhileIsRefused()
 {
-    QFETCH(QString, codigo);
-    QFETCH(QString, descripcion);
-    QFETCH(QString, precio);
+    QFETCH(QString, way);
     QFETCH(QString, message);
     TestDatabase t;
-    addArticle(t.dm.DB, "123");
-    const quickadd::Result r = quickadd::agregar(t.dm.DB, codigo, descripcion, precio);
-    QVERIFY(!r.stored);
-    QCOMPARE(r.error, message);
-    QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS"), 1);
-}
+    addArticle(t.dm.DB, "11", "PROPIO");
+    ArticleRecords m(t.dm.DB);
+    QVERIFY(m.refresh());
+    if (way == "window insert") {
+        QVERIFY(m.insert());
+        m.setValue("DESCRIPCION", "YERBA");
+    }
+    if (way.startsWith("window"))
+        m.setValue("CODIGO", "55");
+    const QString csv = TestDatabase::scratchFolder() + "/lista.csv";
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("CODIGO;DESCRIPCION;PRECIO\n55;YERBA;10\n");
+    file.close();
+    ImportSettings settings;
+    settings.tipo = ImportReader::Kind::Csv;
+    settings.filaInicial = 2;
+    settings.columnas = {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}};
 
-// Another register stores the same code after the quick add looked for it and before it stored
-// its own: the quick add waits for that register's commit, then the database refuses the second.
-void TestArticles::quickAddRefusesACodeStoredMeanwhile()
-{
-    TestDatabase t;
-    QSemaphore inserted;
-    std::thread other([&] {
-        Tdm dm(QStringLiteral("otro"));
-        dm.open(TestDatabase::settingsFor(t.path));
-        sql::Transaction tx(dm.DB);
-        sql::run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, '55', 'OTRO', 1)");
-        inserted.release();
-        QThread::msleep(300);
-        tx.commit();
-    });
-    inserted.acquire();
-    const quickadd::Result r = quickadd::agregar(t.dm.DB, "55", "YERBA", "10");
-    other.join();
-    QVERIFY(!r.stored);
-    QCOMPARE(r.error, QString("Ya existe un artículo con el código «55»."));
-    QCOMPARE(scalar(t.dm.DB, "SELECT DESCRIPCION FROM ARTICULOS").toString(), QString("OTRO"));
-}
-
-void TestArticles::quickAddStoresItsValues()
-{
-    TestDatabase t;
-    const quickadd::Result r = quickadd::agregar(t.dm.DB, "7790001", "LECHE ENTERA", "1234567,89");
-    QVERIFY2(r.stored, qPrintable(r.error));
-    QSqlQuery q = sql::prepare(t.dm.DB, "SELECT CODIGO, DESCRIPCION, COSTO, CAST(PRECIO_VTA AS VARCHAR(20)), "
-                                        "PRECIO_VTA_2, IVA, CANTIDAD_C, CANTIDAD_V, ID_RUBRO, COD_EXTRA, ID "
-                                        "FROM ARTICULOS");
-    sql::exec(q);
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString().trimmed(), QString("7790001"));
-    QCOMPARE(q.value(1).toString(), QString("LECHE ENTERA"));
-    QCOMPARE(q.value(2).toDouble(), 0.0);
-    QCOMPARE(q.value(3).toString(), QString("1234567.89"));
-    QCOMPARE(q.value(4).toDouble(), 0.0);
-    QCOMPARE(q.value(5).toDouble(), 21.0);
-    QCOMPARE(q.value(6).toDouble(), 1.0);
-    QCOMPARE(q.value(7).toDouble(), 0.0);
-    QCOMPARE(q.value(8).toInt(), 1);
-    QCOMPARE(q.value(9).toString(), QString("0"));
-    QCOMPARE(q.value(10).toInt(), r.id);
+    const UncommittedChange other(
+        t.path, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, '55', 'OTRO', 1)");
+    QString shown;
+    if (way == "quick add")
+        shown = quickadd::agregar(t.dm.DB, "55", "YERBA", "10").error;
+    else if (way == "import")
+        shown = ArticleImport(t.dm.DB, settings).run(csv).error;
+    else if (!m.save())
+        shown = m.lastError();
+    QCOMPARE(shown, message);
+    QCOMPARE(scalar(t.dm.DB, "SELECT LIST(DESCRIPCION) FROM ARTICULOS WHERE CODIGO = '55'").toString(),
+             QString("OTRO"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT CODIGO FROM ARTICULOS WHERE ID = 1").toString().trimmed(), QString("11"));
+    // The window keeps what was typed, to change the code.
+    QCOMPARE(m.editing(), way.startsWith("window"));
 }
 
 void TestArticles::deletesThatLoseHistoryAreRefused_data()
@@ -338,10 +162,7 @@ void TestArticles::deletesThatLoseHistoryAreRefused()
     }
     QVERIFY(m->refresh());
     const int before = count(t.dm.DB, "SELECT COUNT(*) FROM " + table);
-    for (int r = 0; r < m->rowCount(); ++r) {
-        if (m->data(m->index(r, m->column("ID"))).toInt() == id)
-            QVERIFY(m->setCurrent(r));
-    }
+    goTo(*m, "ID", id);
     QCOMPARE(m->value("ID").toInt(), id);
     QCOMPARE(m->remove(), refusal.isEmpty());
     QCOMPARE(m->lastError(), refusal);
@@ -390,8 +211,28 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     QTest::keyClicks(w.findChild<QLineEdit *>("ECODIGO"), "123");
     answerNextBox("OK", &shown);
     click(w.navigator, RecordNavigator::Save);
-    QCOMPARE(shown, QString("Ya existe otro artículo con el código «123»."));
+    QCOMPARE(shown, QString("Ya existe un artículo con el código «123»."));
     QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS"), 1);
+}
+
+void TestArticles::categoryStoredMeanwhileIsOfferedAfterRefresh()
+{
+    TestDatabase t;
+    addArticle(t.dm.DB, "123");
+    TFART w(t.dm.DB);
+    w.show();
+    auto *rubro = w.findChild<QComboBox *>("CID_RUBRO");
+    const auto offered = [&] {
+        QStringList names;
+        for (int i = 0; i < rubro->count(); ++i)
+            names << rubro->itemText(i);
+        return names.join(',');
+    };
+    QCOMPARE(offered(), QString("VARIOS"));
+    run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'BEBIDAS')");
+    click(w.navigator, RecordNavigator::Refresh);
+    QCOMPARE(offered(), QString("VARIOS,BEBIDAS"));
+    QCOMPARE(rubro->currentText(), QString("VARIOS"));
 }
 
 void TestArticles::allViewsFollowOneRow()
@@ -484,6 +325,9 @@ void TestArticles::photoIsCheckedBeforeStoring()
     // Not stored until the article is saved.
     QVERIFY(scalar(t.dm.DB, "SELECT FOTO FROM ARTICULOS").isNull());
     click(w.navigator, RecordNavigator::Save);
+    QVERIFY(!w.records().editing());
+    // Shown from the database now: the row knows it has one.
+    QVERIFY(!w.img->pixmap().isNull());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(scalar(t.dm.DB, "SELECT FOTO FROM ARTICULOS").toByteArray(), f.readAll());

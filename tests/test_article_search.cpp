@@ -1,0 +1,200 @@
+#include "ArticleFixture.h"
+#include "ArticleRecords.h"
+#include "TFART.h"
+#include "TestDatabase.h"
+#include "WindowDriver.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+using articlefixture::addArticle;
+using articlefixture::addNumberedArticles;
+using articlefixture::shoot;
+using windowdriver::click;
+
+// The search by code of the articles window, and the rows it loads around what it finds.
+class TestArticleSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void searchIsExact_data();
+    void searchIsExact();
+    void searchReachesRowsNotLoadedYet();
+    void searchWhileEditing_data();
+    void searchWhileEditing();
+    void gridLoadsTheRowsAboveAsItReachesTheTop();
+    void gridLoadsTheRowsBelowAsItReachesTheBottom_data();
+    void gridLoadsTheRowsBelowAsItReachesTheBottom();
+};
+
+void TestArticleSearch::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
+}
+
+void TestArticleSearch::searchIsExact_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found");
+    QTest::newRow("padded code") << "123" << 1;
+    QTest::newRow("prefix") << "12" << 0;
+    QTest::newRow("letters, same case") << "AB-7x" << 2;
+    QTest::newRow("letters, other case") << "ab-7X" << 0;
+    QTest::newRow("trailing blank") << "123 " << 0;
+    QTest::newRow("leading blank") << " 123" << 0;
+    QTest::newRow("digits") << "777" << 3;
+    QTest::newRow("whole length of the column") << "ABCDEFGHIJKLMNO" << 4;
+}
+
+void TestArticleSearch::searchIsExact()
+{
+    QFETCH(QString, text);
+    QFETCH(int, found);
+    TestDatabase t;
+    addArticle(t.dm.DB, "123");
+    addArticle(t.dm.DB, "AB-7x");
+    addArticle(t.dm.DB, "777");
+    addArticle(t.dm.DB, "ABCDEFGHIJKLMNO");
+    ArticleRecords m(t.dm.DB);
+    QVERIFY(m.refresh());
+    QVERIFY(m.last());
+    QCOMPARE(m.buscar(text), found != 0);
+    QVERIFY(m.lastError().isEmpty());
+    QCOMPARE(m.value("ID").toInt(), found != 0 ? found : 4);
+}
+
+void TestArticleSearch::searchReachesRowsNotLoadedYet()
+{
+    TestDatabase t;
+    addNumberedArticles(t.dm.DB);
+    ArticleRecords m(t.dm.DB);
+    QVERIFY(m.refresh());
+    QVERIFY(m.rowCount() < 1200);
+    // The page around the article is loaded, not the rows up to it.
+    const auto firstLoaded = [&] { return m.data(m.index(0, m.column("ID"))).toInt(); };
+    QVERIFY(m.buscar("C1190"));
+    QCOMPARE(m.value("ID").toInt(), 1190);
+    QVERIFY(firstLoaded() > 500);
+    QVERIFY(m.buscar("C3"));
+    QCOMPARE(m.value("ID").toInt(), 3);
+    QCOMPARE(firstLoaded(), 1);
+    QVERIFY(m.last());
+    QCOMPARE(m.value("ID").toInt(), 1200);
+    QVERIFY(firstLoaded() > 500);
+    QVERIFY(!m.buscar("C1201"));
+    QCOMPARE(m.value("ID").toInt(), 1200);
+}
+
+void TestArticleSearch::searchWhileEditing_data()
+{
+    QTest::addColumn<QString>("precio"); // typed into article 2 before the search
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("stored"); // article 2's price afterwards
+    QTest::addColumn<QString>("error");
+    QTest::newRow("another article: the edit is saved first")
+        << "12,5" << "C1190" << true << 1190 << "12.50" << "";
+    QTest::newRow("another article, the edit refused: no move")
+        << "12,505" << "C1190" << false << 2 << "1.00"
+        << "PRECIO_VTA: «12,505» no es un número con dos decimales como máximo.";
+    QTest::newRow("the edited article itself: still editing")
+        << "12,505" << "C2" << true << 2 << "1.00" << "";
+    QTest::newRow("no such code: still editing") << "12,5" << "C9999" << false << 2 << "1.00" << "";
+}
+
+void TestArticleSearch::searchWhileEditing()
+{
+    QFETCH(QString, precio);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QFETCH(int, current);
+    QFETCH(QString, stored);
+    QFETCH(QString, error);
+    TestDatabase t;
+    addNumberedArticles(t.dm.DB);
+    ArticleRecords m(t.dm.DB);
+    QVERIFY(m.refresh());
+    QVERIFY(m.buscar("C2"));
+    m.setValue("PRECIO_VTA", precio);
+    QVERIFY(m.editing());
+    QCOMPARE(m.buscar(text), found);
+    QCOMPARE(m.lastError(), error);
+    QCOMPARE(m.value("ID").toInt(), current);
+    QCOMPARE(m.editing(), current == 2);
+    QCOMPARE(testdb::scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS WHERE ID = 2")
+                 .toString(),
+             stored);
+}
+
+void TestArticleSearch::gridLoadsTheRowsAboveAsItReachesTheTop()
+{
+    TestDatabase t;
+    addNumberedArticles(t.dm.DB);
+    TFART w(t.dm.DB);
+    w.show();
+    w.pager->setCurrentWidget(w.DBGrid1);
+    w.Ebusca->setText("C1190");
+    w.Btn_buscarClick();
+    ArticleRecords &m = w.records();
+    const auto idAt = [&](int row) { return m.data(m.index(row, m.column("ID"))).toInt(); };
+    QCOMPARE(m.value("ID").toInt(), 1190);
+    const int firstLoaded = idAt(0);
+    QVERIFY(firstLoaded > 1);
+    QScrollBar *bar = w.DBGrid1->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    QApplication::processEvents();
+    // The page before is loaded above; the grid keeps showing the rows it showed.
+    QVERIFY(idAt(0) < firstLoaded);
+    QCOMPARE(idAt(w.DBGrid1->rowAt(0)), firstLoaded);
+    QCOMPARE(m.value("ID").toInt(), 1190);
+    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1190);
+    shoot(&w, "articulos-pagina-anterior");
+    // The navigator goes back across pages not loaded yet, to the first article.
+    click(w.navigator, RecordNavigator::First);
+    QCOMPARE(m.value("ID").toInt(), 1);
+    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1);
+}
+
+void TestArticleSearch::gridLoadsTheRowsBelowAsItReachesTheBottom_data()
+{
+    QTest::addColumn<QString>("search"); // empty: the window as it opens
+    QTest::addColumn<int>("lastLoaded"); // after the grid reached its bottom once
+    QTest::newRow("as it opens") << "" << 200;
+    QTest::newRow("after a search") << "C500" << 699;
+    QTest::newRow("after a search near the end") << "C1190" << 1200;
+}
+
+void TestArticleSearch::gridLoadsTheRowsBelowAsItReachesTheBottom()
+{
+    QFETCH(QString, search);
+    QFETCH(int, lastLoaded);
+    TestDatabase t;
+    addNumberedArticles(t.dm.DB);
+    TFART w(t.dm.DB);
+    w.pager->setCurrentWidget(w.DBGrid1);
+    w.show();
+    if (!search.isEmpty()) {
+        w.Ebusca->setText(search);
+        w.Btn_buscarClick();
+    }
+    QApplication::processEvents();
+    ArticleRecords &m = w.records();
+    const auto idAt = [&](int row) { return m.data(m.index(row, m.column("ID"))).toInt(); };
+    const int current = m.value("ID").toInt();
+    QScrollBar *bar = w.DBGrid1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    // The next page only, never the rest of the table; the current row stays where it was.
+    QCOMPARE(idAt(m.rowCount() - 1), lastLoaded);
+    QCOMPARE(m.value("ID").toInt(), current);
+    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), current);
+}
+
+QTEST_MAIN(TestArticleSearch)
+#include "test_article_search.moc"
