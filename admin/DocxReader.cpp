@@ -12,14 +12,11 @@ public:
     {
         if (!startWith(QStringLiteral(".docx"), QStringLiteral("word/document.xml"), error))
             return false;
-        int depth = 0;
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("tbl") && depth++ == 0)
-                ++m_tables;
-            else if (m_xml.isEndElement() && m_xml.name() == QLatin1String("tbl"))
-                --depth;
-        }
+        // A table inside a cell belongs to its outer table: skipped with it.
+        eachElement(QLatin1StringView("tbl"), [&] {
+            ++m_tables;
+            m_xml.skipCurrentElement();
+        });
         if (m_xml.hasError()) {
             *error = QStringLiteral("%1 está dañado.").arg(m_path);
             return false;

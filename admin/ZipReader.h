@@ -125,6 +125,17 @@ protected:
         m_xml.setDevice(&m_member);
         return true;
     }
+    // Runs f at each start of an element of that name, to the end of the member (or of what f
+    // skips with skipCurrentElement: the elements nested in one are then not visited).
+    template <class F>
+    void eachElement(QLatin1StringView name, F f)
+    {
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement() && m_xml.name() == name)
+                f();
+        }
+    }
     bool xmlFailed()
     {
         if (!m_xml.hasError())

@@ -67,32 +67,27 @@ public:
             return false;
         QHash<QString, QString> targets;
         if (openXml(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
-            while (!m_xml.atEnd()) {
-                m_xml.readNext();
-                if (m_xml.isStartElement() && m_xml.name() == QLatin1String("Relationship"))
-                    targets.insert(m_xml.attributes().value(QLatin1String("Id")).toString(),
-                                   m_xml.attributes().value(QLatin1String("Target")).toString());
-            }
+            eachElement(QLatin1StringView("Relationship"), [&] {
+                targets.insert(m_xml.attributes().value(QLatin1String("Id")).toString(),
+                               m_xml.attributes().value(QLatin1String("Target")).toString());
+            });
         }
         if (!openXml(QStringLiteral("xl/workbook.xml"))) {
             *error = m_error;
             return false;
         }
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("sheet")) {
-                const auto a = m_xml.attributes();
-                static const QString rels = QStringLiteral(
-                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-                QString target = targets.value(a.value(rels, QLatin1String("id")).toString());
-                if (target.startsWith(u'/'))
-                    target = target.mid(1);
-                else
-                    target.prepend(QStringLiteral("xl/"));
-                m_sheets << a.value(QLatin1String("name")).toString();
-                m_paths << target;
-            }
-        }
+        eachElement(QLatin1StringView("sheet"), [&] {
+            const auto a = m_xml.attributes();
+            static const QString rels =
+                QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+            QString target = targets.value(a.value(rels, QLatin1String("id")).toString());
+            if (target.startsWith(u'/'))
+                target = target.mid(1);
+            else
+                target.prepend(QStringLiteral("xl/"));
+            m_sheets << a.value(QLatin1String("name")).toString();
+            m_paths << target;
+        });
         if (!hasSheets(error))
             return false;
         readDateStyles();
@@ -228,13 +223,10 @@ public:
     {
         if (!startWith(QStringLiteral(".ods"), QStringLiteral("content.xml"), error))
             return false;
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("table")) {
-                m_sheets << m_xml.attributes().value(QLatin1String("table:name")).toString();
-                m_xml.skipCurrentElement();
-            }
-        }
+        eachElement(QLatin1StringView("table"), [&] {
+            m_sheets << m_xml.attributes().value(QLatin1String("table:name")).toString();
+            m_xml.skipCurrentElement();
+        });
         if (!hasSheets(error))
             return false;
         return true;
