@@ -6,8 +6,51 @@
 #include <freexl.h>
 #include <mdbtools.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 // .xls through FreeXL and Access databases through the MDB Tools library.
 namespace {
+
+// FreeXL reads past its own buffers on some damaged files (found by fuzzing). So the whole book
+// is read first in a child process, which only calls the library and ends: a file that kills
+// it is refused, instead of taking down the program and the sale open at the counter.
+bool readsWholeInAChild(const QByteArray &name)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return true; // no child to try it in: read it here, as any other file
+    if (pid == 0) {
+        const void *book = nullptr;
+        if (freexl_open(name.constData(), &book) == FREEXL_OK) {
+            unsigned int sheets = 0;
+            freexl_get_info(book, FREEXL_BIFF_SHEET_COUNT, &sheets);
+            for (unsigned short s = 0; s < sheets; ++s) {
+                const char *sheetName = nullptr;
+                unsigned int rows = 0;
+                unsigned short columns = 0;
+                freexl_get_worksheet_name(book, s, &sheetName);
+                if (freexl_select_active_worksheet(book, s) != FREEXL_OK
+                    || freexl_worksheet_dimensions(book, &rows, &columns) != FREEXL_OK)
+                    continue;
+                for (unsigned int r = 0; r < rows; ++r) {
+                    for (unsigned short c = 0; c < columns; ++c) {
+                        FreeXL_CellValue v;
+                        freexl_get_cell_value(book, r, c, &v);
+                    }
+                }
+            }
+            freexl_close(book);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class XlsReader : public ImportReader
 {
@@ -21,7 +64,7 @@ public:
     bool load(const QString &path, QString *error)
     {
         const QByteArray name = QFile::encodeName(path);
-        if (freexl_open(name.constData(), &m_handle) != FREEXL_OK) {
+        if (!readsWholeInAChild(name) || freexl_open(name.constData(), &m_handle) != FREEXL_OK) {
             *error = QStringLiteral("%1 no es un archivo .xls (Excel 97-2003) o está dañado.").arg(path);
             return false;
         }
