@@ -12,6 +12,8 @@
 #include "TestDatabase.h"
 
 
+#include <QUuid>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,16 +161,28 @@ void BM_StoreSale20(benchmark::State &state)
     }
 }
 
-// The same inserts and stock updates with one commit, by bare statements.
+// The same inserts and stock updates with one commit, by bare statements, one a row.
 void BM_BareInserts20(benchmark::State &state)
 {
     BenchDatabase &t = database();
+    int next = 100'000; // articles the store above did not touch, as it found them
     for (auto _ : state) {
+        // The same rows as the store above: the same articles in the same order, the token,
+        // the payment and the register.
+        state.PauseTiming();
+        QList<int> ids;
+        for (int i = 0; i < 20; ++i)
+            ids << bench::scatteredId(next++, t.articles);
+        std::sort(ids.begin(), ids.end());
+        const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        state.ResumeTiming();
         t.dm.DB.transaction();
         {
             QSqlQuery h(t.dm.DB);
-            h.prepare("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR) "
-                      "VALUES (0, 0, CURRENT_DATE, 1, 'C', 200, CURRENT_TIME, 1) RETURNING IDF");
+            h.prepare("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR, "
+                      "TOKEN_VENTA, FORMA_PAGO, PAGO_EFECTIVO, PAGO_TARJETA, VUELTO, CAJA) VALUES (0, 0, "
+                      "CURRENT_DATE, 1, 'C', 200, CURRENT_TIME, 1, :tok, 0, 200, 0, 0, 'CAJA1') RETURNING IDF");
+            h.bindValue(":tok", token);
             h.exec();
             h.next();
             const int idf = h.value(0).toInt();
@@ -177,11 +191,13 @@ void BM_BareInserts20(benchmark::State &state)
                       "IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :f, :a, 1, 10, CURRENT_DATE, 1, 21, 2.1, 1, 'X')");
             QSqlQuery s(t.dm.DB);
             s.prepare("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + 1 WHERE ID = :id");
-            for (int i = 0; i < 20; ++i) {
+            for (const int id : std::as_const(ids)) {
                 l.bindValue(":f", idf);
-                l.bindValue(":a", bench::scatteredId(i, t.articles));
+                l.bindValue(":a", id);
                 l.exec();
-                s.bindValue(":id", bench::scatteredId(i, t.articles));
+            }
+            for (const int id : std::as_const(ids)) {
+                s.bindValue(":id", id);
                 s.exec();
             }
         }
