@@ -3,140 +3,10 @@
 #include <QDate>
 #include <QFile>
 
-#include <freexl.h>
 #include <mdbtools.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-// .xls through FreeXL and Access databases through the MDB Tools library.
+// Access databases through the MDB Tools library.
 namespace {
-
-// FreeXL reads past its own buffers on some damaged files (found by fuzzing). So the whole book
-// is read first in a child process, which only calls the library and ends: a file that kills
-// it is refused, instead of taking down the program and the sale open at the counter.
-bool readsWholeInAChild(const QByteArray &name)
-{
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return true; // no child to try it in: read it here, as any other file
-    if (pid == 0) {
-        const void *book = nullptr;
-        if (freexl_open(name.constData(), &book) == FREEXL_OK) {
-            unsigned int sheets = 0;
-            freexl_get_info(book, FREEXL_BIFF_SHEET_COUNT, &sheets);
-            for (unsigned short s = 0; s < sheets; ++s) {
-                const char *sheetName = nullptr;
-                unsigned int rows = 0;
-                unsigned short columns = 0;
-                freexl_get_worksheet_name(book, s, &sheetName);
-                if (freexl_select_active_worksheet(book, s) != FREEXL_OK
-                    || freexl_worksheet_dimensions(book, &rows, &columns) != FREEXL_OK)
-                    continue;
-                for (unsigned int r = 0; r < rows; ++r) {
-                    for (unsigned short c = 0; c < columns; ++c) {
-                        FreeXL_CellValue v;
-                        freexl_get_cell_value(book, r, c, &v);
-                    }
-                }
-            }
-            freexl_close(book);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-class XlsReader : public ImportReader
-{
-public:
-    ~XlsReader() override
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
-
-    bool load(const QString &path, QString *error)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        if (!readsWholeInAChild(name) || freexl_open(name.constData(), &m_handle) != FREEXL_OK) {
-            *error = QStringLiteral("%1 no es un archivo .xls (Excel 97-2003) o está dañado.").arg(path);
-            return false;
-        }
-        unsigned int info = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
-            && info != FREEXL_BIFF_PLAIN) {
-            *error = QStringLiteral("%1 está protegido con contraseña.").arg(path);
-            return false;
-        }
-        unsigned int count = 0;
-        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
-        for (unsigned short i = 0; i < count; ++i) {
-            const char *sheet = nullptr;
-            freexl_get_worksheet_name(m_handle, i, &sheet);
-            m_sheets << QString::fromUtf8(sheet ? sheet : "");
-        }
-        if (m_sheets.isEmpty()) {
-            *error = QStringLiteral("%1 no tiene hojas.").arg(path);
-            return false;
-        }
-        return true;
-    }
-
-    QStringList sheets() const override { return m_sheets; }
-    bool open(const QString &sheet) override
-    {
-        const qsizetype i = sheet.isEmpty() ? 0 : m_sheets.indexOf(sheet);
-        if (i < 0 || freexl_select_active_worksheet(m_handle, (unsigned short)i) != FREEXL_OK
-            || freexl_worksheet_dimensions(m_handle, &m_rows, &m_columns) != FREEXL_OK) {
-            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
-            return false;
-        }
-        m_row = 0;
-        return true;
-    }
-
-    bool next(QVariantList &row) override
-    {
-        if (m_row >= m_rows)
-            return false;
-        row.clear();
-        for (unsigned short c = 0; c < m_columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(m_handle, m_row, c, &v) != FREEXL_OK) {
-                m_error = QStringLiteral("Fila %1: el archivo está dañado.").arg(m_row + 1);
-                return false;
-            }
-            switch (v.type) {
-            case FREEXL_CELL_INT: row << double(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: row << v.value.double_value; break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: row << QString::fromUtf8(v.value.text_value); break;
-            case FREEXL_CELL_DATE:
-                row << QDate::fromString(QString::fromLatin1(v.value.text_value), Qt::ISODate);
-                break;
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME: row << QString::fromLatin1(v.value.text_value); break;
-            default: row << QVariant(); break;
-            }
-        }
-        ++m_row;
-        return true;
-    }
-    qint64 rowNumber() const override { return m_row; }
-
-private:
-    const void *m_handle = nullptr;
-    QStringList m_sheets;
-    unsigned int m_rows = 0;
-    unsigned short m_columns = 0;
-    unsigned int m_row = 0;
-};
 
 class AccessReader : public ImportReader
 {
@@ -261,11 +131,6 @@ std::unique_ptr<ImportReader> make(const QString &path, QString *error)
 }
 
 } // namespace
-
-std::unique_ptr<ImportReader> openXls(const QString &path, QString *error)
-{
-    return make<XlsReader>(path, error);
-}
 
 std::unique_ptr<ImportReader> openAccess(const QString &path, QString *error)
 {
