@@ -12,6 +12,13 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define TARVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // .xls through FreeXL, in a child process.
 //
 // FreeXL reads past its own buffers on some damaged books (found by fuzzing), and not the same
@@ -189,6 +196,11 @@ std::optional<QByteArray> bookFromAChild(const QByteArray &name)
     }
     if (pid == 0) {
         ::close(pipeFds[0]);
+#ifdef TARVO_ADDRESS_SANITIZER
+        // Under the fuzzer, a child stopped by the library's fault is a book refused, not a
+        // finding: the fuzzer's record of a crash is for the program's own process.
+        __sanitizer_set_death_callback(nullptr);
+#endif
         readBook(name.constData(), pipeFds[1]);
     }
     ::close(pipeFds[1]);
