@@ -41,16 +41,6 @@ void ExecuteBlock::endIf()
     m_body << QStringLiteral("END");
 }
 
-qsizetype ExecuteBlock::length() const
-{
-    qsizetype n = 0;
-    for (const QStringList *parts : {&m_params, &m_variables, &m_body}) {
-        for (const QString &s : *parts)
-            n += s.size() + 2;
-    }
-    return n + m_returns.size() + 64;
-}
-
 QString ExecuteBlock::text() const
 {
     QString t = QStringLiteral("EXECUTE BLOCK");

@@ -25,10 +25,6 @@ public:
     // The statements added until endIf() run only when condition holds.
     void beginIf(const QString &condition);
     void endIf();
-    bool isEmpty() const { return m_body.isEmpty(); }
-    // The length of the text so far: a caller splits its work into several blocks well before
-    // the server's limit on a statement's length.
-    qsizetype length() const;
 
     QString text() const;
     // Prepares, binds and executes the block inside the current transaction; a block that
