@@ -6,12 +6,10 @@
 
 namespace sql {
 
-QString ExecuteBlock::param(const QString &typeOfColumn, const QVariant &value)
+QString ExecuteBlock::param(const QString &column, const QVariant &value)
 {
     const QString name = QStringLiteral("P%1").arg(m_params.size());
-    const bool column = typeOfColumn.contains(u'.');
-    m_params << name + (column ? QStringLiteral(" TYPE OF COLUMN ") : QStringLiteral(" ")) + typeOfColumn
-                    + QStringLiteral(" = ?");
+    m_params << name + QStringLiteral(" TYPE OF COLUMN ") + column + QStringLiteral(" = ?");
     m_values << value;
     return u':' + name;
 }

@@ -13,9 +13,9 @@ namespace sql {
 class ExecuteBlock
 {
 public:
-    // Declares a parameter of the type of TABLE.COLUMN (or a plain type such as "INTEGER") that
-    // holds value, and returns the name the statements use for it (":P3").
-    QString param(const QString &typeOfColumn, const QVariant &value);
+    // Declares a parameter of the type of column ("TABLE.COLUMN") that holds value, and returns
+    // the name the statements use for it (":P3").
+    QString param(const QString &column, const QVariant &value);
     // A variable of the block, set by the statements ("IDF INTEGER").
     void declare(const QString &variable);
     // Output columns ("IDF INTEGER, NUMERO INTEGER"); the block then ends with SUSPEND.
