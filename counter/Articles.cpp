@@ -3,10 +3,36 @@
 #include "ReadingConnection.h"
 #include "Sql.h"
 
+#include <QSqlRecord>
+
 namespace {
 
 const QString kColumns =
     QStringLiteral("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS ");
+
+// An amount as a read gives it: a double from the driver, exact text from a quick read.
+template <class D>
+D amountOf(const QVariant &value)
+{
+    if (value.isNull())
+        return D();
+    if (value.typeId() == QMetaType::QString)
+        return sql::decimalText<D>(value);
+    return D::fromDouble(value.toDouble());
+}
+
+// The article of a row of kColumns.
+Articulo articuloFrom(const QVariantList &row)
+{
+    Articulo a;
+    a.id = row.at(0).toInt();
+    a.codigo = row.at(1).toString().trimmed();
+    a.descripcion = row.at(2).toString();
+    a.precio = amountOf<Money>(row.at(3));
+    a.iva = amountOf<Rate>(row.at(4));
+    a.idRubro = row.at(5).toInt();
+    return a;
+}
 
 QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QString &param,
                      const QString &value)
@@ -17,14 +43,10 @@ QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QString
         q.bindValue(param, value);
         sql::exec(q);
         while (q.next()) {
-            Articulo a;
-            a.id = q.value(0).toInt();
-            a.codigo = q.value(1).toString().trimmed();
-            a.descripcion = q.value(2).toString();
-            a.precio = Money::fromDouble(q.value(3).toDouble());
-            a.iva = Rate::fromDouble(q.value(4).toDouble());
-            a.idRubro = q.value(5).toInt();
-            result.append(a);
+            QVariantList row;
+            for (int c = 0; c < q.record().count(); ++c)
+                row << q.value(c);
+            result.append(articuloFrom(row));
         }
         return result;
     });
@@ -42,18 +64,7 @@ std::optional<Articulo> articulos::porCodigo(const QSqlDatabase &db, const QStri
 std::optional<Articulo> articulos::porCodigo(ReadingConnection &reading, const QString &code)
 {
     const auto row = reading.firstRow(kColumns + QStringLiteral("WHERE CODIGO = ?"), {code});
-    if (!row)
-        return std::nullopt;
-    // Scaled NUMERICs come as their exact text; NULL counts as nothing, as in the other reads.
-    const auto amount = [](const QVariant &text) { return text.isNull() ? Money() : sql::moneyText(text); };
-    Articulo a;
-    a.id = row->at(0).toInt();
-    a.codigo = row->at(1).toString().trimmed();
-    a.descripcion = row->at(2).toString();
-    a.precio = amount(row->at(3));
-    a.iva = Rate::fromUnits(amount(row->at(4)).units());
-    a.idRubro = row->at(5).toInt();
-    return a;
+    return row ? std::optional(articuloFrom(*row)) : std::nullopt;
 }
 
 QList<Articulo> articulos::porDescripcion(const QSqlDatabase &db, const QString &pattern)

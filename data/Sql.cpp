@@ -106,15 +106,6 @@ QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantMa
     return q;
 }
 
-Money moneyText(const QVariant &value)
-{
-    const auto m = Money::parse(value.toString(), QLocale::c());
-    if (!m)
-        throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.")
-                          .arg(value.toString()));
-    return *m;
-}
-
 QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
     QSqlQuery q = run(db, statement, params);

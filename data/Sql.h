@@ -4,6 +4,7 @@
 #include "Decimal.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -38,9 +39,20 @@ QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantMa
 // The first column of the first row of a query, or an invalid QVariant when there is no row.
 QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 
-// A wide NUMERIC (a SUM, NUMERIC(18,2)) that the query cast to text, which keeps it exact where
-// a double would not. Throws DbError for a text that is not an amount.
-Money moneyText(const QVariant &value);
+// A NUMERIC given as text (a wide SUM the query cast to text, or a quick read's exact value),
+// which keeps it exact where a double would not. Throws DbError for a text that is not one.
+template <class D>
+D decimalText(const QVariant &value)
+{
+    const auto d = D::parse(value.toString(), QLocale::c());
+    if (!d)
+        throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.").arg(value.toString()));
+    return *d;
+}
+inline Money moneyText(const QVariant &value)
+{
+    return decimalText<Money>(value);
+}
 
 // How long an action is tried again while other registers change the same rows. Longer than
 // Firebird's deadlock timeout (10 s), so a sale is not lost while the server is up.
