@@ -123,16 +123,10 @@ private:
     qint64 m_row = 0;
 };
 
-template <class Reader>
-std::unique_ptr<ImportReader> make(const QString &path, QString *error)
-{
-    auto r = std::make_unique<Reader>();
-    return r->load(path, error) ? std::move(r) : nullptr;
-}
-
 } // namespace
 
 std::unique_ptr<ImportReader> openAccess(const QString &path, QString *error)
 {
-    return make<AccessReader>(path, error);
+    auto r = std::make_unique<AccessReader>();
+    return r->load(path, error) ? std::move(r) : nullptr;
 }

@@ -63,8 +63,6 @@ sql::ExecuteBlock documentBlock(const Sale &s)
 
 void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s, const QList<SaleLine> &lines)
 {
-    if (lines.isEmpty())
-        return;
     const auto col = [&](const char *column, const QVariant &value) {
         return block.param(QStringLiteral("DETALLE_DOC.") + QLatin1String(column), value);
     };
