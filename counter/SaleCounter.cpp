@@ -25,12 +25,16 @@ const QSqlDatabase &SaleCounter::db() const
 std::optional<Articulo> SaleCounter::BuscarArticulo(const QString &code) const
 {
     // Should the quick read fail, the ordinary one answers, and finds a lost connection again
-    // or says why it cannot; the quick one attaches again at the next scan.
-    try {
-        return articulos::porCodigo(*m_reading, code);
-    } catch (const DbError &) {
-        return articulos::porCodigo(m_dm.DB, code);
+    // or says why it cannot. While the connection is lost, only the ordinary read tries to
+    // reach the database, so a scan does not wait for an unreachable server twice; the quick
+    // one attaches again once the connection is back.
+    if (m_dm.isOpen()) {
+        try {
+            return articulos::porCodigo(*m_reading, code);
+        } catch (const DbError &) {
+        }
     }
+    return articulos::porCodigo(m_dm.DB, code);
 }
 
 SaleCounter::Result SaleCounter::agregar(const SaleLine &line, int row)
