@@ -6,12 +6,13 @@ namespace {
 class DocxReader : public ZipReader
 {
 public:
-    using ZipReader::ZipReader;
-
-    bool load(QString *error)
+    explicit DocxReader(const QString &path)
+        : ZipReader(path, QStringLiteral(".docx"), QStringLiteral("word/document.xml"))
     {
-        if (!startWith(QStringLiteral(".docx"), QStringLiteral("word/document.xml"), error))
-            return false;
+    }
+
+    bool readContents(QString *error) override
+    {
         // A table inside a cell belongs to its outer table: skipped with it.
         eachElement(QLatin1StringView("tbl"), [&] {
             ++m_tables;

@@ -57,10 +57,9 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     : QWizard(parent)
     , m_db(std::move(db))
 {
+    setWizardStyle(QWizard::ClassicStyle);
     setObjectName(QStringLiteral("QImp"));
     setWindowTitle(QStringLiteral("Importar artículos"));
-    setWizardStyle(QWizard::ClassicStyle);
-    setOption(QWizard::NoBackButtonOnLastPage, false);
     setOption(QWizard::HaveCustomButton1);
     setOption(QWizard::HaveCustomButton2);
     setButtonText(QWizard::CustomButton1, QStringLiteral("Cargar a&justes..."));

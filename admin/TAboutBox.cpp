@@ -1,5 +1,7 @@
 #include "TAboutBox.h"
 
+#include "Layouts.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -76,8 +78,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     inside->addWidget(image);
     inside->addLayout(texts);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton = namedButton(QStringLiteral("OK"), "OKButton", this);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "ImportWizard.h"
+#include "Layouts.h"
 #include "Messages.h"
 
 #include <QComboBox>
@@ -17,19 +18,23 @@
 #include <QVBoxLayout>
 
 const QStringList TFART::kHints{
-    QStringLiteral("Primer registro"),  QStringLiteral("Registro anterior"),
-    QStringLiteral("Siguiente registro"), QStringLiteral("Ultimo registro"),
-    QStringLiteral("Nuevo Articulo"),   QStringLiteral("Eliminar Actual"),
-    QStringLiteral("Modificar seleccionado"), QStringLiteral("Guardar cambios"),
-    QStringLiteral("Cancelar Cambios"), QStringLiteral("Refrescar"),
+    QStringLiteral("Primer registro"),
+    QStringLiteral("Registro anterior"),
+    QStringLiteral("Siguiente registro"),
+    QStringLiteral("Ultimo registro"),
+    QStringLiteral("Nuevo Articulo"),
+    QStringLiteral("Eliminar Actual"),
+    QStringLiteral("Modificar seleccionado"),
+    QStringLiteral("Guardar cambios"),
+    QStringLiteral("Cancelar Cambios"),
+    QStringLiteral("Refrescar"),
 };
 
 namespace {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
+    auto *b = namedButton(text, name, parent);
     b->setAutoDefault(false);
     return b;
 }

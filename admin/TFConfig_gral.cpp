@@ -116,8 +116,7 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
 
     impresoraTickets = new TicketPrinterBox(m_options);
 
-    Btn_cerrar = new QPushButton(QStringLiteral("&Salir"));
-    Btn_cerrar->setObjectName(QStringLiteral("Btn_cerrar"));
+    Btn_cerrar = namedButton(QStringLiteral("&Salir"), "Btn_cerrar");
 
     auto *top = new QFormLayout;
     top->addRow(buddyLabel(QStringLiteral("&I.V.A"), EIva), EIva);

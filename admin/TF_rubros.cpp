@@ -14,9 +14,4 @@ TF_rubros::TF_rubros(QSqlDatabase db, QWidget *parent)
     DBGrid1->setColumnWidth(0, 50);
     DBGrid1->setMinimumSize(320, 260);
     top()->addWidget(DBGrid1);
-    connect(&records(), &RecordModel::stateChanged, this, [this](RecordModel::State s) {
-        if (s == RecordModel::State::Browse)
-            emit rubrosChanged();
-    });
-    connect(&records(), &QAbstractItemModel::rowsRemoved, this, &TF_rubros::rubrosChanged);
 }

@@ -1,5 +1,6 @@
 #include "TFagregarART.h"
 
+#include "Layouts.h"
 #include "Messages.h"
 #include "QuickAdd.h"
 
@@ -34,11 +35,9 @@ TFagregarART::TFagregarART(QSqlDatabase db, QWidget *parent)
     Ecod->setMaxLength(40);
     Edes->setMaxLength(200);
     Edes->setMinimumWidth(360);
-    BTN_G = new QPushButton(QStringLiteral("&Guardar"), this);
-    BTN_G->setObjectName(QStringLiteral("BTN_G"));
+    BTN_G = namedButton(QStringLiteral("&Guardar"), "BTN_G", this);
     BTN_G->setAutoDefault(false);
-    SpeedButton2 = new QPushButton(QStringLiteral("&Salir"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2 = namedButton(QStringLiteral("&Salir"), "SpeedButton2", this);
     SpeedButton2->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);

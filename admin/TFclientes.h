@@ -3,8 +3,6 @@
 #include "CustomerRecords.h"
 #include "RecordWindow.h"
 
-class QTableView;
-
 // "Clientes": the customers, one at a time, with a search box that narrows them as the user types
 // and a list of the ones found.
 class TFclientes : public OwningRecordWindow<CustomerRecords>
@@ -16,5 +14,4 @@ public:
 
     QLineEdit *Ebusca;
     QTableView *lista;
-
 };

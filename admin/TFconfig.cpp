@@ -1,5 +1,6 @@
 #include "TFconfig.h"
 
+#include "Layouts.h"
 #include "Login.h"
 
 #include <QGridLayout>
@@ -13,8 +14,7 @@ TFconfig::TFconfig(QWidget *parent)
     grid->setSpacing(10);
     const auto button = [&](const char *name, const QString &caption, int row, int column,
                             void (TFconfig::*requested)()) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+        auto *b = namedButton(caption, name, this);
         b->setMinimumSize(200, 56);
         QFont f = b->font();
         f.setBold(true);

@@ -49,10 +49,15 @@ private:
     const unzFile *m_zip;
 };
 
+// A reader of one kind of archive: what its files are called (".xlsx") and the member that
+// every such archive has, streamed first.
 class ZipReader : public ImportReader
 {
 public:
-    explicit ZipReader(const QString &path) : m_path(path), m_member(&m_zip) {}
+    ZipReader(const QString &path, const QString &what, const QString &firstMember)
+        : m_what(what), m_firstMember(firstMember), m_path(path), m_member(&m_zip)
+    {
+    }
     ~ZipReader() override
     {
         m_member.close();
@@ -60,24 +65,16 @@ public:
             unzClose(m_zip);
     }
 
-    bool start(const QString &what, const QString &mustHave, QString *error)
+    // Opens the archive, checks it is of this kind and reads its list of sheets.
+    bool load(QString *error)
     {
-        m_zip = unzOpen64(QFile::encodeName(m_path).constData());
-        if (!m_zip) {
-            QFile f(m_path);
-            // Office keeps a file protected by password in an OLE container, as the old formats.
-            const bool ole = f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-            *error = ole ? QStringLiteral("%1 está protegido con contraseña o es de un formato anterior "
-                                          "(no %2).").arg(m_path, what)
-                         : QStringLiteral("%1 no es un archivo %2 o está dañado.").arg(m_path, what);
+        if (!openArchive(error))
+            return false;
+        if (!openXml(m_firstMember)) {
+            *error = m_error;
             return false;
         }
-        if (unzLocateFile(m_zip, mustHave.toUtf8().constData(), 1) != UNZ_OK) {
-            // An encrypted Office file is not a zip at all; a zip without this member is another kind.
-            *error = QStringLiteral("%1 no es un archivo %2.").arg(m_path, what);
-            return false;
-        }
-        return true;
+        return readContents(error);
     }
     qint64 rowNumber() const override { return m_row; }
     QStringList sheets() const override { return m_sheets; }
@@ -101,17 +98,8 @@ protected:
         return false;
     }
 
-    // Opens the archive (start) and starts streaming its one member the reader needs first.
-    bool startWith(const QString &what, const QString &member, QString *error)
-    {
-        if (!start(what, member, error))
-            return false;
-        if (!openXml(member)) {
-            *error = m_error;
-            return false;
-        }
-        return true;
-    }
+    // Reads what the book holds (its sheets, shared strings...), the first member streaming.
+    virtual bool readContents(QString *error) = 0;
 
     // Starts streaming a member of the archive. The reason an earlier one was missing is
     // forgotten: the book's optional members (shared strings, styles) may well be missing.
@@ -144,6 +132,31 @@ protected:
         return true;
     }
 
+private:
+    bool openArchive(QString *error)
+    {
+        m_zip = unzOpen64(QFile::encodeName(m_path).constData());
+        if (!m_zip) {
+            QFile f(m_path);
+            // Office keeps a file protected by password in an OLE container, as the old formats.
+            const bool ole = f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+            *error = ole ? QStringLiteral("%1 está protegido con contraseña o es de un formato anterior "
+                                          "(no %2).").arg(m_path, m_what)
+                         : QStringLiteral("%1 no es un archivo %2 o está dañado.").arg(m_path, m_what);
+            return false;
+        }
+        if (unzLocateFile(m_zip, m_firstMember.toUtf8().constData(), 1) != UNZ_OK) {
+            // An encrypted Office file is not a zip at all; a zip without this member is another kind.
+            *error = QStringLiteral("%1 no es un archivo %2.").arg(m_path, m_what);
+            return false;
+        }
+        return true;
+    }
+
+    QString m_what;
+    QString m_firstMember;
+
+protected:
     QString m_path;
     unzFile m_zip = nullptr;
     ZipMember m_member;

@@ -59,12 +59,14 @@ QDate dateOf(double serial)
 class XlsxReader : public ZipReader
 {
 public:
-    using ZipReader::ZipReader;
-
-    bool load(QString *error)
+    explicit XlsxReader(const QString &path)
+        : ZipReader(path, QStringLiteral(".xlsx"), QStringLiteral("xl/workbook.xml"))
     {
-        if (!start(QStringLiteral(".xlsx"), QStringLiteral("xl/workbook.xml"), error))
-            return false;
+    }
+
+    bool readContents(QString *error) override
+    {
+        // The relations name each sheet's member; the workbook names the sheets.
         QHash<QString, QString> targets;
         if (openXml(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
             eachElement(QLatin1StringView("Relationship"), [&] {
@@ -217,12 +219,10 @@ private:
 class OdsReader : public ZipReader
 {
 public:
-    using ZipReader::ZipReader;
+    explicit OdsReader(const QString &path) : ZipReader(path, QStringLiteral(".ods"), QStringLiteral("content.xml")) {}
 
-    bool load(QString *error)
+    bool readContents(QString *error) override
     {
-        if (!startWith(QStringLiteral(".ods"), QStringLiteral("content.xml"), error))
-            return false;
         eachElement(QLatin1StringView("table"), [&] {
             m_sheets << m_xml.attributes().value(QLatin1String("table:name")).toString();
             m_xml.skipCurrentElement();

@@ -144,7 +144,8 @@ void Programa::wire()
     connect(FART, &TFART::rubrosRequested, this, [this] { showDialog(F_rubros); });
     connect(FART, &TFART::consultaRequested, this, [this] { showDialog(Fconsulta); });
     connect(FagregarART, &TFagregarART::articuloAgregado, FART, &TFART::mostrarArticulo);
-    connect(F_rubros, &TF_rubros::rubrosChanged, FART, [this] { FART->records().refresh(); });
+    // The article windows list the category names again after one is stored or deleted.
+    connect(&F_rubros->records(), &RecordModel::rowWritten, FART, [this] { FART->records().refresh(); });
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
     connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });

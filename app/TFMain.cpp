@@ -3,6 +3,7 @@
 #include "ArticleViews.h"
 #include "DocumentKinds.h"
 #include "Fonts.h"
+#include "Layouts.h"
 #include "LineEdits.h"
 #include "Messages.h"
 #include "QuitOnSignal.h"
@@ -51,8 +52,7 @@ struct Command
 
 QPushButton *commandButton(const Command &c)
 {
-    auto *b = new QPushButton(c.caption);
-    b->setObjectName(QLatin1String(c.name));
+    auto *b = namedButton(c.caption, c.name);
     b->setToolTip(c.hint);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumHeight(44);

@@ -65,13 +65,22 @@ double peakMegabytes()
 
 void BM_WindowOpens(benchmark::State &state);
 
-void BM_WindowRows(benchmark::State &state)
+// Each iteration: the list of a window just opened, its first rows read, then action on it.
+template <class Action>
+void eachNewList(benchmark::State &state, Action action)
 {
     BenchDatabase &t = database();
     for (auto _ : state) {
         ArticleRecords m(t.dm.DB);
-        benchmark::DoNotOptimize(m.refresh());
+        if (!m.refresh())
+            state.SkipWithError("refresh failed");
+        action(m);
     }
+}
+
+void BM_WindowRows(benchmark::State &state)
+{
+    eachNewList(state, [](ArticleRecords &) {});
     state.counters["articles"] = articleCount();
     state.counters["peak_MB"] = peakMegabytes();
 }
@@ -85,14 +94,11 @@ BENCHMARK(BM_WindowRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 // last, one after another.
 void BM_WindowEveryPage(benchmark::State &state)
 {
-    BenchDatabase &t = database();
-    for (auto _ : state) {
-        ArticleRecords m(t.dm.DB);
-        m.refresh();
+    eachNewList(state, [&](ArticleRecords &m) {
         while (m.canFetchMore())
             m.fetchMore();
         state.counters["rows"] = m.rowCount();
-    }
+    });
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_WindowEveryPage)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -100,28 +106,21 @@ BENCHMARK(BM_WindowEveryPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 // "Ultimo registro" in a window just opened.
 void BM_WindowLast(benchmark::State &state)
 {
-    BenchDatabase &t = database();
-    for (auto _ : state) {
-        ArticleRecords m(t.dm.DB);
-        m.refresh();
+    eachNewList(state, [&](ArticleRecords &m) {
         if (!m.last())
             state.SkipWithError("last failed");
-    }
+    });
 }
 BENCHMARK(BM_WindowLast)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A search in a window just opened that lands near the end of the table.
 void BM_WindowSearchNearEnd(benchmark::State &state)
 {
-    BenchDatabase &t = database();
     int i = 0;
-    for (auto _ : state) {
-        ArticleRecords m(t.dm.DB);
-        m.refresh();
-        const QString code = bench::codeOf(articleCount() - 10 - i++);
-        if (!m.buscar(code))
+    eachNewList(state, [&](ArticleRecords &m) {
+        if (!m.buscar(bench::codeOf(articleCount() - 10 - i++)))
             state.SkipWithError("not found");
-    }
+    });
 }
 BENCHMARK(BM_WindowSearchNearEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -49,8 +49,7 @@ TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     btn_ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                              QStringLiteral("&OK"), this);
     btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    BitBtn2 = new QPushButton(QStringLiteral("&Cerrar"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2 = namedButton(QStringLiteral("&Cerrar"), "BitBtn2", this);
     btn_ok->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
 

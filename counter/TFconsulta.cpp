@@ -5,6 +5,7 @@
 #include "DbError.h"
 #include "EnterKey.h"
 #include "Fonts.h"
+#include "Layouts.h"
 #include "LineEdits.h"
 #include "Messages.h"
 #include "RadioGroup.h"
@@ -53,8 +54,7 @@ ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &pan
     connect(&m_found, &ArticleList::currentChanged, this, &ArticleLookupDialog::showCurrentArticle);
     onEnter(DBGrid1, [this] { gridEnter(); });
 
-    SpeedButton1 = new QPushButton(QStringLiteral("&Terminar"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1 = namedButton(QStringLiteral("&Terminar"), "SpeedButton1", this);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -138,16 +138,14 @@ TFconsulta::TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *paren
     Adicional->setObjectName(QStringLiteral("Adicional"));
     Adicional->setItemIndex(ComienzaCon);
 
-    Btn_vende_codigo = new QPushButton(QStringLiteral("&Vender"), this);
-    Btn_vende_codigo->setObjectName(QStringLiteral("Btn_vende_codigo"));
+    Btn_vende_codigo = namedButton(QStringLiteral("&Vender"), "Btn_vende_codigo", this);
     Pcodigo = entryPanel("Pcodigo", QStringLiteral("Ingrese el código:"), EditCodigo,
                          Btn_vende_codigo);
 
     Edes = new CodeEdit(this);
     Edes->setObjectName(QStringLiteral("Edes"));
     Edes->setFont(EditCodigo->font());
-    Btn_vende_descripcion = new QPushButton(QStringLiteral("&Vender"), this);
-    Btn_vende_descripcion->setObjectName(QStringLiteral("Btn_vende_descripcion"));
+    Btn_vende_descripcion = namedButton(QStringLiteral("&Vender"), "Btn_vende_descripcion", this);
     Pdesc = entryPanel("Pdesc", QStringLiteral("Descripción:"), Edes, Btn_vende_descripcion);
     Pdesc->hide();
 

@@ -1,6 +1,7 @@
 #include "TFdevolver.h"
 
 #include "CounterPanel.h"
+#include "Layouts.h"
 #include "LineEdits.h"
 #include "SaleCounter.h"
 
@@ -27,8 +28,7 @@ TFdevolver::TFdevolver(SaleCounter &counter, CounterPanel &panel, QWidget *paren
     DBGrid1->setFixedHeight(DBGrid1->horizontalHeader()->sizeHint().height()
                             + DBGrid1->verticalHeader()->defaultSectionSize() + 4);
 
-    Btn_devol = new QPushButton(QStringLiteral("&Devolver"), this);
-    Btn_devol->setObjectName(QStringLiteral("Btn_devol"));
+    Btn_devol = namedButton(QStringLiteral("&Devolver"), "Btn_devol", this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Pcodigo, 0, 0, 1, 2);

@@ -3,6 +3,7 @@
 #include "CustomerMatches.h"
 #include "DbError.h"
 #include "DocumentKinds.h"
+#include "Layouts.h"
 #include "Messages.h"
 #include "OpenSale.h"
 
@@ -55,15 +56,13 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
     auto *buttons = new QGridLayout;
     int cell = 0;
     for (const DocumentKindRow &kind : documentKindTable::rows()) {
-        auto *b = new QPushButton(kind.caption);
-        b->setObjectName(kind.buttonName);
+        auto *b = namedButton(kind.caption, kind.buttonName);
         b->setFixedSize(169, 53);
         connect(b, &QPushButton::clicked, this, [this, letra = kind.letter] { chooseDocument(letra); });
         buttons->addWidget(b, cell / 3, cell % 3);
         ++cell;
     }
-    Btn_cerrar = new QPushButton(QStringLiteral("&Terminar"));
-    Btn_cerrar->setObjectName(QStringLiteral("Btn_cerrar"));
+    Btn_cerrar = namedButton(QStringLiteral("&Terminar"), "Btn_cerrar");
     Btn_cerrar->setFixedSize(169, 53);
     buttons->addWidget(Btn_cerrar, 2, 2);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::reject);

@@ -292,6 +292,7 @@ bool RecordModel::save()
     emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
     setState(State::Browse);
     emit currentChanged(m_current);
+    emit rowWritten();
     return true;
 }
 
@@ -347,5 +348,6 @@ bool RecordModel::remove()
     if (row < m_loaded)
         --m_loaded;
     moveTo(qMin(row, rowCount() - 1));
+    emit rowWritten();
     return true;
 }

@@ -119,6 +119,8 @@ public:
 signals:
     void currentChanged(int row);
     void stateChanged(State state);
+    // A row was stored or deleted: whoever shows these rows elsewhere reads them again.
+    void rowWritten();
 
 protected:
     // Runs action, turning a DbError into lastError(); false when it threw.

@@ -19,38 +19,34 @@ struct Named
 {
     E value;
     const char *name;
+    const char *title = nullptr; // what the designer shows, where it shows one
 };
 
+// The names the file stores for each value.
+using BandName = Named<BandType>;
 constexpr std::array bandNames{
-    Named<BandType>{BandType::ReportTitle, "reportTitle"},
-    Named<BandType>{BandType::PageHeader, "pageHeader"},
-    Named<BandType>{BandType::MasterData, "masterData"},
-    Named<BandType>{BandType::GroupHeader, "groupHeader"},
-    Named<BandType>{BandType::DetailData, "detailData"},
-    Named<BandType>{BandType::GroupFooter, "groupFooter"},
-    Named<BandType>{BandType::ReportSummary, "reportSummary"},
-    Named<BandType>{BandType::PageFooter, "pageFooter"},
+    BandName{BandType::ReportTitle, "reportTitle", "Título del informe"},
+    BandName{BandType::PageHeader, "pageHeader", "Encabezado de página"},
+    BandName{BandType::MasterData, "masterData", "Datos maestros"},
+    BandName{BandType::GroupHeader, "groupHeader", "Encabezado de grupo"},
+    BandName{BandType::DetailData, "detailData", "Detalle"},
+    BandName{BandType::GroupFooter, "groupFooter", "Pie de grupo"},
+    BandName{BandType::ReportSummary, "reportSummary", "Resumen del informe"},
+    BandName{BandType::PageFooter, "pageFooter", "Pie de página"},
 };
 
+using KindName = Named<ObjectKind>;
 constexpr std::array kindNames{
-    Named<ObjectKind>{ObjectKind::Text, "text"},
-    Named<ObjectKind>{ObjectKind::DataField, "field"},
-    Named<ObjectKind>{ObjectKind::Rectangle, "rectangle"},
-    Named<ObjectKind>{ObjectKind::Line, "line"},
-    Named<ObjectKind>{ObjectKind::Picture, "picture"},
+    KindName{ObjectKind::Text, "text"}, KindName{ObjectKind::DataField, "field"},
+    KindName{ObjectKind::Rectangle, "rectangle"}, KindName{ObjectKind::Line, "line"},
+    KindName{ObjectKind::Picture, "picture"},
 };
 
-constexpr std::array horizontalNames{
-    Named<Qt::Alignment>{Qt::AlignLeft, "left"},
-    Named<Qt::Alignment>{Qt::AlignHCenter, "center"},
-    Named<Qt::Alignment>{Qt::AlignRight, "right"},
-};
-
-constexpr std::array verticalNames{
-    Named<Qt::Alignment>{Qt::AlignTop, "top"},
-    Named<Qt::Alignment>{Qt::AlignVCenter, "center"},
-    Named<Qt::Alignment>{Qt::AlignBottom, "bottom"},
-};
+using AlignName = Named<Qt::Alignment>;
+constexpr std::array horizontalNames{AlignName{Qt::AlignLeft, "left"}, AlignName{Qt::AlignHCenter, "center"},
+                                     AlignName{Qt::AlignRight, "right"}};
+constexpr std::array verticalNames{AlignName{Qt::AlignTop, "top"}, AlignName{Qt::AlignVCenter, "center"},
+                                   AlignName{Qt::AlignBottom, "bottom"}};
 
 // A malformed file stops the reading with this, caught at the one entry point.
 struct FormatError : std::runtime_error
@@ -329,23 +325,9 @@ QString bandTypeName(BandType type)
 
 QString bandTitle(BandType type)
 {
-    switch (type) {
-    case BandType::ReportTitle:
-        return QStringLiteral("Título del informe");
-    case BandType::PageHeader:
-        return QStringLiteral("Encabezado de página");
-    case BandType::MasterData:
-        return QStringLiteral("Datos maestros");
-    case BandType::GroupHeader:
-        return QStringLiteral("Encabezado de grupo");
-    case BandType::DetailData:
-        return QStringLiteral("Detalle");
-    case BandType::GroupFooter:
-        return QStringLiteral("Pie de grupo");
-    case BandType::ReportSummary:
-        return QStringLiteral("Resumen del informe");
-    case BandType::PageFooter:
-        return QStringLiteral("Pie de página");
+    for (const BandName &band : bandNames) {
+        if (band.value == type)
+            return QString::fromUtf8(band.title);
     }
     return {};
 }

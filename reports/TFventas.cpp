@@ -4,25 +4,23 @@
 #include "DocumentKinds.h"
 #include "Layouts.h"
 #include "Messages.h"
+#include "RadioGroup.h"
 #include "ReportPreview.h"
 #include "SalesChart.h"
 #include "SalesExport.h"
 #include "SalesPages.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -65,20 +63,13 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
 {
     setObjectName(QStringLiteral("Fventas"));
     setWindowTitle(QStringLiteral("Informe de ventas diarias"));
-    setModal(false);
 
-    auto *group = new QGroupBox(QStringLiteral("Seleccione una opción:"), this);
-    auto *groupLayout = new QVBoxLayout(group);
-    Ropciones = new QButtonGroup(this);
-    const QStringList items{QStringLiteral("&Fecha"), QStringLiteral("&Vendedor"),
-                            QStringLiteral("&Rubro"), QStringLiteral("&Tipo Documento")};
-    for (int i = 0; i < items.size(); ++i) {
-        auto *radio = new QRadioButton(items[i], group);
-        Ropciones->addButton(radio, i);
-        groupLayout->addWidget(radio);
-    }
-    Ropciones->button(0)->setChecked(true);
-    connect(Ropciones, &QButtonGroup::idClicked, this, &TFventas::RopcionesClick);
+    Ropciones = new RadioGroup(QStringLiteral("Seleccione una opción:"),
+                               {QStringLiteral("&Fecha"), QStringLiteral("&Vendedor"),
+                                QStringLiteral("&Rubro"), QStringLiteral("&Tipo Documento")},
+                               1, this);
+    Ropciones->setItemIndex(0);
+    connect(Ropciones, &RadioGroup::itemClicked, this, &TFventas::RopcionesClick);
 
     FECH = dateEdit(QStringLiteral("FECH"), this);
     vendedor = typedList(QStringLiteral("vendedor"), this);
@@ -94,10 +85,12 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     periodo = new QCheckBox(QStringLiteral("&Período"), this);
     desde = dateEdit(QStringLiteral("desde"), this);
     hasta = dateEdit(QStringLiteral("hasta"), this);
-    desde->setEnabled(false);
-    hasta->setEnabled(false);
-    connect(periodo, &QCheckBox::toggled, desde, &QWidget::setEnabled);
-    connect(periodo, &QCheckBox::toggled, hasta, &QWidget::setEnabled);
+    const auto enablePeriod = [this](bool on) {
+        desde->setEnabled(on);
+        hasta->setEnabled(on);
+    };
+    enablePeriod(false);
+    connect(periodo, &QCheckBox::toggled, this, enablePeriod);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Ingrese la fecha"), FECH);
@@ -112,17 +105,15 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     period->addWidget(hasta);
     form->addRow(period);
 
-    BTN_mostrar_informe = new QPushButton(QStringLiteral("&Mostrar Informe"), this);
-    BTN_mostrar_informe->setObjectName(QStringLiteral("BTN_mostrar_informe"));
+    BTN_mostrar_informe = namedButton(QStringLiteral("&Mostrar Informe"), "BTN_mostrar_informe", this);
     BTN_mostrar_informe->setDefault(true);
-    SpeedButton1 = new QPushButton(QStringLiteral("&Salir"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1 = namedButton(QStringLiteral("&Salir"), "SpeedButton1", this);
     connect(BTN_mostrar_informe, &QPushButton::clicked, this,
             &TFventas::BTN_mostrar_informeClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::close);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(group);
+    top->addWidget(Ropciones);
     top->addLayout(form, 1);
     QHBoxLayout *buttons = buttonRow({BTN_mostrar_informe, SpeedButton1});
     grafico = new SalesChartView(this);
@@ -163,7 +154,7 @@ void TFventas::RopcionesClick(int index)
 SalesRequest TFventas::request() const
 {
     SalesRequest r;
-    r.selection = SalesSelection(qMax(0, Ropciones->checkedId()));
+    r.selection = SalesSelection(qMax(0, Ropciones->itemIndex()));
     r.date = FECH->date();
     switch (r.selection) {
     case SalesSelection::Operator:

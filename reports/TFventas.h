@@ -5,12 +5,11 @@
 
 #include <QDialog>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class QGroupBox;
 class QPushButton;
+class RadioGroup;
 
 namespace reports {
 
@@ -37,7 +36,7 @@ public:
     // Holds back the background count of the next listings, for tests.
     void setCountDelay(std::chrono::milliseconds delay) { m_countDelay = delay; }
 
-    QButtonGroup *Ropciones = nullptr;
+    RadioGroup *Ropciones = nullptr;
     QDateEdit *FECH = nullptr;
     QComboBox *vendedor = nullptr;
     QComboBox *rubro = nullptr;

@@ -22,13 +22,4 @@ void addNumberedArticles(const QSqlDatabase &db)
                     "i = i + 1; END END");
 }
 
-void shoot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TARVO_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QApplication::processEvents();
-    w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
-}
-
 } // namespace articlefixture

@@ -3,8 +3,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-class QWidget;
-
 // Articles for the tests of the articles window, its search and the quick add.
 namespace articlefixture {
 
@@ -13,7 +11,5 @@ namespace articlefixture {
 void addArticle(const QSqlDatabase &db, const QString &codigo, const QString &descripcion = "X");
 // More articles than a page of the window: codes C1 to C1200, identifiers 1 to 1200.
 void addNumberedArticles(const QSqlDatabase &db);
-// Saves a picture of the window as NAME.png in the folder $TARVO_SHOTS, when it is set.
-void shoot(QWidget *w, const QString &name);
 
 } // namespace articlefixture

@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 
 using namespace reports;
+using testdb::addCustomer;
+using testdb::addUser;
 using testdb::run;
 
 namespace salesfixture {
@@ -45,11 +47,11 @@ void storeDocument(const QSqlDatabase &db, int number, const QDate &date, const 
 
 void seed(const QSqlDatabase &db)
 {
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO) VALUES (2, 'ANA', 'VENDEDOR')");
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO) VALUES (3, 'BETO', 'VENDEDOR')");
+    addUser(db, {2, "ANA"});
+    addUser(db, {3, "BETO"});
     run(db, "INSERT INTO RUBRO (ID, RUBRO) VALUES (2, 'BEBIDAS')");
     run(db, "INSERT INTO RUBRO (ID, RUBRO) VALUES (3, 'ALMACÉN')");
-    run(db, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS) VALUES (7, 'JOSÉ', 'PÉREZ')");
+    addCustomer(db, {7, "PÉREZ", "JOSÉ"});
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, ID_RUBRO) "
             "VALUES (11, '7790011', 'GASEOSA COLA', 2)");
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, ID_RUBRO) "

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "Passwords.h"
 #include "Sql.h"
 #include "TestTables.h"
 
@@ -218,6 +219,23 @@ int addArticle(const QSqlDatabase &db, const Article &a)
         q.next();
         return q.value(0).toInt();
     });
+}
+
+int addCustomer(const QSqlDatabase &db, const Customer &c)
+{
+    const auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
+    return scalar(db, QStringLiteral("INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES, NUMDOC) "
+                                     "VALUES (:id, :a, :n, :d) RETURNING ID"),
+                  {{QStringLiteral(":id"), c.id}, {QStringLiteral(":a"), orNull(c.apellidos)},
+                   {QStringLiteral(":n"), orNull(c.nombres)}, {QStringLiteral(":d"), orNull(c.numdoc)}})
+        .toInt();
+}
+
+void addUser(const QSqlDatabase &db, const User &u)
+{
+    run(db, QStringLiteral("INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (:id, :n, :t, :c)"),
+        {{QStringLiteral(":id"), u.id}, {QStringLiteral(":n"), u.nombre}, {QStringLiteral(":t"), u.tipo},
+         {QStringLiteral(":c"), u.clave.isEmpty() ? QVariant() : QVariant(passwords::hash(u.clave))}});
 }
 
 } // namespace testdb

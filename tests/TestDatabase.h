@@ -66,6 +66,25 @@ struct Article
 };
 // Inserts the article and returns its identifier.
 int addArticle(const QSqlDatabase &db, const Article &a);
+// A customer; the names and document number left NULL when empty. ID 0: the generator's.
+struct Customer
+{
+    int id = 0;
+    QString apellidos;
+    QString nombres;
+    QString numdoc;
+};
+// Inserts the customer and returns its identifier.
+int addCustomer(const QSqlDatabase &db, const Customer &c);
+// A user; the password stored hashed, none when empty.
+struct User
+{
+    int id = 0;
+    QString nombre;
+    QString tipo = QStringLiteral("VENDEDOR");
+    QString clave;
+};
+void addUser(const QSqlDatabase &db, const User &u);
 // A stored sale document and its lines, amounts as decimal text with a point (binding them as
 // double stores them exactly).
 struct DocumentLine

@@ -101,4 +101,13 @@ void typeInto(QLineEdit *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
+void shoot(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QApplication::processEvents(); // the layout fits the window to its texts first
+    w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
 } // namespace windowdriver

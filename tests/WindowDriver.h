@@ -27,5 +27,8 @@ void click(RecordNavigator *n, RecordNavigator::Button b);
 QString enabled(RecordNavigator *n);
 // Replaces the text of a box by typing.
 void typeInto(QLineEdit *box, const QString &text);
+// Saves a picture of the window as NAME.png in the folder $TARVO_SCREENSHOTS, when it is set, to
+// look at the windows as a user sees them.
+void shoot(QWidget *w, const QString &name);
 
 } // namespace windowdriver

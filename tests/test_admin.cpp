@@ -299,32 +299,23 @@ void TestAdmin::configurationOnlyForAdministrators()
 
 void TestAdmin::menuButtonsAskForTheirWindows_data()
 {
-    QTest::addColumn<QString>("button");
+    // Each row is named after its button.
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QByteArray>("signal");
-    QTest::newRow("users") << "Btn_usuarios"
-                           << "&Acceso al sistema" << QByteArray(SIGNAL(usuariosRequested()));
-    QTest::newRow("options") << "Btn_generales"
-                             << "&Opciones generales" << QByteArray(SIGNAL(generalesRequested()));
-    QTest::newRow("ticket") << "Btn_ticket"
-                            << "&Diseño del ticket" << QByteArray(SIGNAL(ticketRequested()));
-    QTest::newRow("company") << "Btn_empresa"
-                             << "&Empresa" << QByteArray(SIGNAL(empresaRequested()));
-    QTest::newRow("prices") << "Btn_precios"
-                            << "&Lista de precios" << QByteArray(SIGNAL(preciosRequested()));
-    QTest::newRow("customers") << "Btn_clientes"
-                               << "&Clientes" << QByteArray(SIGNAL(clientesRequested()));
-    QTest::newRow("backup") << "Btn_copia"
-                            << "&Copia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
-    QTest::newRow("restore") << "Btn_restaurar"
-                             << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
-    QTest::newRow("closing") << "Btn_cierre"
-                             << "Cierre de ca&ja" << QByteArray(SIGNAL(cierreRequested()));
+    QTest::newRow("Btn_usuarios") << "&Acceso al sistema" << QByteArray(SIGNAL(usuariosRequested()));
+    QTest::newRow("Btn_generales") << "&Opciones generales" << QByteArray(SIGNAL(generalesRequested()));
+    QTest::newRow("Btn_ticket") << "&Diseño del ticket" << QByteArray(SIGNAL(ticketRequested()));
+    QTest::newRow("Btn_empresa") << "&Empresa" << QByteArray(SIGNAL(empresaRequested()));
+    QTest::newRow("Btn_precios") << "&Lista de precios" << QByteArray(SIGNAL(preciosRequested()));
+    QTest::newRow("Btn_clientes") << "&Clientes" << QByteArray(SIGNAL(clientesRequested()));
+    QTest::newRow("Btn_copia") << "&Copia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
+    QTest::newRow("Btn_restaurar") << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
+    QTest::newRow("Btn_cierre") << "Cierre de ca&ja" << QByteArray(SIGNAL(cierreRequested()));
 }
 
 void TestAdmin::menuButtonsAskForTheirWindows()
 {
-    QFETCH(QString, button);
+    const QString button = QTest::currentDataTag();
     QFETCH(QString, caption);
     QFETCH(QByteArray, signal);
     TFconfig menu;

@@ -43,11 +43,14 @@ void activate(QWidget &w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
-// The main window over the counter, shown and active.
-struct Window : Counter
+// The main window over the counter fixture, shown and active.
+struct Window : Counter, TFMain
 {
-    Window() { activate(w); }
-    TFMain w{counter};
+    Window()
+        : TFMain(counter)
+    {
+        activate(*this);
+    }
 };
 
 } // namespace
@@ -74,8 +77,7 @@ private slots:
 
 void TestApp::startState()
 {
-    Window c;
-    TFMain &w = c.w;
+    Window w;
     QCOMPARE(part<QLabel>(w, "labelEstado")->text(), TFMain::kEstadoInicial);
     QVERIFY(!part<QPushButton>(w, "Btn_anular")->isEnabled());
     QVERIFY(!part<QPushButton>(w, "Btn_Cobrar")->isEnabled());
@@ -90,8 +92,7 @@ void TestApp::startState()
 
 void TestApp::functionKeysRunDisabledCommands()
 {
-    Window c;
-    TFMain &w = c.w;
+    Window w;
     QSignalSpy cobrar(&w, &TFMain::cobrarRequested);
     QSignalSpy devolucion(&w, &TFMain::devolucionRequested);
     QSignalSpy consulta(&w, &TFMain::consultaRequested);
@@ -121,8 +122,7 @@ void TestApp::functionKeysRunDisabledCommands()
 
 void TestApp::barcodeEntryThroughTheWindow()
 {
-    Window c;
-    TFMain &w = c.w;
+    Window w;
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Insert);
     QVERIFY(part<QLineEdit>(w, "Ecant")->hasFocus());
     QTest::keyClicks(part<QLineEdit>(w, "Ecant"), "3");
@@ -131,8 +131,8 @@ void TestApp::barcodeEntryThroughTheWindow()
     QVERIFY(part<QLineEdit>(w, "Ecodigo")->hasFocus());
     QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
-    QCOMPARE(c.sale.rowCount(), 1);
-    QCOMPARE(c.sale.total().units(), 3000);
+    QCOMPARE(w.sale.rowCount(), 1);
+    QCOMPARE(w.sale.total().units(), 3000);
     QCOMPARE(part<QLCDNumber>(w, "LEDTOTAL")->property("value").toDouble(), 30.0);
     QCOMPARE(part<QLineEdit>(w, "Ecant")->text(), QString("1"));
     QVERIFY(part<QLineEdit>(w, "Ecodigo")->text().isEmpty());
@@ -142,15 +142,14 @@ void TestApp::barcodeEntryThroughTheWindow()
     QString asked;
     windowdriver::answerNextBox("&Si", &asked);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F3);
-    QVERIFY(c.sale.isEmpty());
+    QVERIFY(w.sale.isEmpty());
     w.FormActivate();
     QVERIFY(!part<QPushButton>(w, "Btn_Cobrar")->isEnabled());
 }
 
 void TestApp::activationAndViews()
 {
-    Window c;
-    TFMain &w = c.w;
+    Window w;
     part<QPushButton>(w, "btnTouch1")->click();
     QCOMPARE(part<QStackedWidget>(w, "views")->currentWidget(), part<QWidget>(w, "PanelKeyb"));
     w.FormActivate(); // the default photo view comes back at every activation
@@ -190,15 +189,14 @@ QByteArray pictureBytes(const char *format)
 
 void TestApp::photoOfTheArticleFoundLast()
 {
-    Window c;
-    TFMain &w = c.w;
-    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", pictureBytes("PNG")}});
+    Window w;
+    testdb::run(w.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", pictureBytes("PNG")}});
     QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
     QVERIFY(!part<QLabel>(w, "DBImage1")->pixmap().isNull());
     // Found while the keypad shows: the picture comes when the photo view is chosen.
     part<QPushButton>(w, "btnTouch1")->click();
-    const Articulo leche = c.articulo("779");
+    const Articulo leche = w.articulo("779");
     w.mostrarArticulo(&leche);
     QVERIFY(part<QLabel>(w, "DBImage1")->pixmap().isNull());
     part<QPushButton>(w, "BtnFotos")->click();
@@ -217,11 +215,10 @@ void TestApp::photoViewShowsEachFormat_data()
 void TestApp::photoViewShowsEachFormat()
 {
     QFETCH(QByteArray, format);
-    Window c;
-    TFMain &w = c.w;
+    Window w;
     const QByteArray bytes = pictureBytes(format.constData());
     QVERIFY(!bytes.isEmpty());
-    testdb::run(c.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", bytes}});
+    testdb::run(w.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", bytes}});
     part<QPushButton>(w, "BtnFotos")->click();
     QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
@@ -230,8 +227,7 @@ void TestApp::photoViewShowsEachFormat()
 
 void TestApp::closeAsksFirst()
 {
-    Window c;
-    TFMain &w = c.w;
+    Window w;
     QString question;
     windowdriver::answerNextBox("&No", &question);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F9);
@@ -248,22 +244,20 @@ void TestApp::closeBoxWithLines_data()
 {
     QTest::addColumn<bool>("lines");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<bool>("closes");
-    QTest::newRow("no line: closes without asking") << false << false << true;
-    QTest::newRow("lines, answered No") << true << false << false;
-    QTest::newRow("lines, answered Si") << true << true << true;
+    QTest::newRow("no line: closes without asking") << false << false;
+    QTest::newRow("lines, answered No") << true << false;
+    QTest::newRow("lines, answered Si") << true << true;
 }
 
 void TestApp::closeBoxWithLines()
 {
     QFETCH(bool, lines);
     QFETCH(bool, answer);
-    QFETCH(bool, closes);
-    Window c;
-    TFMain &w = c.w;
+    const bool closes = !lines || answer;
+    Window w;
     QString asked;
     if (lines) {
-        QVERIFY(c.counter.IngresarCodigo("779", Quantity::fromUnits(1000), 0).added);
+        QVERIFY(w.counter.IngresarCodigo("779", Quantity::fromUnits(1000), 0).added);
         windowdriver::answerNextBox(answer ? "&Si" : "&No", &asked);
     }
     QSignalSpy closed(&w, &TFMain::closed);
@@ -273,7 +267,7 @@ void TestApp::closeBoxWithLines()
     QCOMPARE(asked, lines ? TFMain::kPreguntaSalir : QString());
     QCOMPARE(w.isVisible(), !closes);
     QCOMPARE(closed.size(), closes ? 1 : 0);
-    QCOMPARE(c.sale.rowCount(), lines ? 1 : 0);
+    QCOMPARE(w.sale.rowCount(), lines ? 1 : 0);
     if (closes || !lines)
         return;
     // F9 asks once, not a second time on the way out (a second box would stay unanswered).
@@ -298,9 +292,8 @@ void TestApp::badLabelThenGoodOne()
 {
     QFETCH(QString, bad);
     QFETCH(QString, message);
-    Window c;
-    TFMain &w = c.w;
-    testdb::addArticle(c.t.dm.DB, {11, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
+    Window w;
+    testdb::addArticle(w.t.dm.DB, {11, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F11);
     QString told;
     QString caption;
@@ -319,20 +312,19 @@ void TestApp::badLabelThenGoodOne()
     QCOMPARE(caption, QString("Velmira Tarvo"));
     QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->text().isEmpty());
     QVERIFY(part<QLineEdit>(w, "Ecodigo")->text().isEmpty());
-    QCOMPARE(c.sale.rowCount(), 0);
+    QCOMPARE(w.sale.rowCount(), 0);
 
     // The next label is read whole.
     QTest::keyClicks(part<QLineEdit>(w, "COD_PESABLE"), "2012345015008");
     QTest::keyClick(part<QLineEdit>(w, "COD_PESABLE"), Qt::Key_Return);
-    QCOMPARE(c.sale.rowCount(), 1);
-    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
+    QCOMPARE(w.sale.rowCount(), 1);
+    QCOMPARE(w.sale.line(0).cantidad, Quantity::fromUnits(1500));
     QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->text().isEmpty());
 }
 
 void TestApp::scaleModeSwitch()
 {
-    Window c;
-    TFMain &w = c.w;
+    Window w;
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F11);
     QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->isVisible());
     QVERIFY(!part<QLineEdit>(w, "Ecodigo")->isVisible());

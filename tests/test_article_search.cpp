@@ -12,8 +12,15 @@
 
 using articlefixture::addArticle;
 using articlefixture::addNumberedArticles;
-using articlefixture::shoot;
+using windowdriver::shoot;
 using windowdriver::click;
+
+// What is typed in the search box, and the ID of the article it finds (0: none).
+struct Search
+{
+    QString text;
+    int found;
+};
 
 // The search by code of the articles window, and the rows it loads around what it finds.
 class TestArticleSearch : public QObject
@@ -22,9 +29,9 @@ class TestArticleSearch : public QObject
 
 private slots:
     void initTestCase();
+    void searchReachesRowsNotLoadedYet();
     void searchIsExact_data();
     void searchIsExact();
-    void searchReachesRowsNotLoadedYet();
     void searchWhileEditing_data();
     void searchWhileEditing();
     void gridLoadsTheRowsAboveAsItReachesTheTop();
@@ -35,37 +42,6 @@ private slots:
 void TestArticleSearch::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-}
-
-void TestArticleSearch::searchIsExact_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("found");
-    QTest::newRow("padded code") << "123" << 1;
-    QTest::newRow("prefix") << "12" << 0;
-    QTest::newRow("letters, same case") << "AB-7x" << 2;
-    QTest::newRow("letters, other case") << "ab-7X" << 0;
-    QTest::newRow("trailing blank") << "123 " << 0;
-    QTest::newRow("leading blank") << " 123" << 0;
-    QTest::newRow("digits") << "777" << 3;
-    QTest::newRow("whole length of the column") << "ABCDEFGHIJKLMNO" << 4;
-}
-
-void TestArticleSearch::searchIsExact()
-{
-    QFETCH(QString, text);
-    QFETCH(int, found);
-    TestDatabase t;
-    addArticle(t.dm.DB, "123");
-    addArticle(t.dm.DB, "AB-7x");
-    addArticle(t.dm.DB, "777");
-    addArticle(t.dm.DB, "ABCDEFGHIJKLMNO");
-    ArticleRecords m(t.dm.DB);
-    QVERIFY(m.refresh());
-    QVERIFY(m.last());
-    QCOMPARE(m.buscar(text), found != 0);
-    QVERIFY(m.lastError().isEmpty());
-    QCOMPARE(m.value("ID").toInt(), found != 0 ? found : 4);
 }
 
 void TestArticleSearch::searchReachesRowsNotLoadedYet()
@@ -88,6 +64,34 @@ void TestArticleSearch::searchReachesRowsNotLoadedYet()
     QVERIFY(firstLoaded() > 500);
     QVERIFY(!m.buscar("C1201"));
     QCOMPARE(m.value("ID").toInt(), 1200);
+}
+
+void TestArticleSearch::searchIsExact_data()
+{
+    QTest::addColumn<Search>("search");
+    QTest::newRow("padded code") << Search{"123", 1};
+    QTest::newRow("prefix") << Search{"12", 0};
+    QTest::newRow("letters, same case") << Search{"AB-7x", 2};
+    QTest::newRow("letters, other case") << Search{"ab-7X", 0};
+    QTest::newRow("trailing blank") << Search{"123 ", 0};
+    QTest::newRow("leading blank") << Search{" 123", 0};
+    QTest::newRow("digits") << Search{"777", 3};
+    QTest::newRow("whole length of the column") << Search{"ABCDEFGHIJKLMNO", 4};
+}
+
+void TestArticleSearch::searchIsExact()
+{
+    QFETCH(Search, search);
+    const auto [text, found] = search;
+    TestDatabase t;
+    for (const char *code : {"123", "AB-7x", "777", "ABCDEFGHIJKLMNO"}) // IDs 1 to 4
+        addArticle(t.dm.DB, code);
+    ArticleRecords m(t.dm.DB);
+    QVERIFY(m.refresh());
+    QVERIFY(m.last());
+    QCOMPARE(m.buscar(text), found != 0);
+    QVERIFY(m.lastError().isEmpty());
+    QCOMPARE(m.value("ID").toInt(), found != 0 ? found : 4);
 }
 
 void TestArticleSearch::searchWhileEditing_data()

@@ -21,11 +21,11 @@
 #include <QtTest>
 
 using articlefixture::addArticle;
-using articlefixture::shoot;
 using recordsfixture::count;
 using recordsfixture::goTo;
 using testdb::run;
 using testdb::scalar;
+using windowdriver::shoot;
 using windowdriver::answerNextBox;
 using windowdriver::click;
 using windowdriver::typeInto;
@@ -339,7 +339,7 @@ void TestArticles::categoriesEditedInPlace()
     TF_rubros w(t.dm.DB);
     w.show();
     QCOMPARE(w.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Nº"));
-    QSignalSpy changed(&w, &TF_rubros::rubrosChanged);
+    QSignalSpy written(&w.records(), &RecordModel::rowWritten);
     click(w.navigator, RecordNavigator::Insert);
     const QModelIndex name = w.DBGrid1->model()->index(1, 1);
     w.DBGrid1->setCurrentIndex(name);
@@ -353,7 +353,7 @@ void TestArticles::categoriesEditedInPlace()
     QCOMPARE(w.records().value("RUBRO").toString(), QString("LACTEOS"));
     click(w.navigator, RecordNavigator::Save);
     QCOMPARE(scalar(t.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 2").toString(), QString("LACTEOS"));
-    QVERIFY(changed.size() >= 1);
+    QCOMPARE(written.size(), 1);
     shoot(&w, "categories");
 }
 

@@ -107,7 +107,6 @@ private slots:
     void eachClosingStartsWhereTheLastEnded();
     void twoRegistersCloseSeparately_data();
     void twoRegistersCloseSeparately();
-    void closingIsNeverChanged_data();
     void closingIsNeverChanged();
     void closingDialog();
     void closingTicketThroughRealQueue();
@@ -342,31 +341,26 @@ void TestClosing::twoRegistersCloseSeparately()
     QCOMPARE(summary(cierre::pendiente(dos, "CAJA2")), QString("2|0|-|-|0.00|0.00|0.00"));
 }
 
-void TestClosing::closingIsNeverChanged_data()
-{
-    QTest::addColumn<QString>("statement");
-    QTest::newRow("counted amount") << "UPDATE CIERRES_CAJA SET CONTADO = CONTADO + 10";
-    QTest::newRow("range") << "UPDATE CIERRES_CAJA SET HASTA_IDF = 0";
-    QTest::newRow("removed") << "DELETE FROM CIERRES_CAJA";
-}
-
 void TestClosing::closingIsNeverChanged()
 {
-    QFETCH(QString, statement);
     TestDatabase t;
     const QSqlDatabase &db = t.dm.DB;
     sell(db, "CAJA1", m("10.00"), cash("10.00"));
     cierre::guardar(db, cierre::pendiente(db, "CAJA1"), Money(), m("10.00"), kOperador);
-    try {
-        run(db, statement);
-        QFAIL("the closing was changed");
-    } catch (const DbError &e) {
-        QVERIFY2(e.fullText().contains("no se modifica ni se borra"), qPrintable(e.fullText()));
+    // The counted amount, the range of documents, the row itself.
+    for (const char *statement : {"UPDATE CIERRES_CAJA SET CONTADO = CONTADO + 10",
+                                  "UPDATE CIERRES_CAJA SET HASTA_IDF = 0", "DELETE FROM CIERRES_CAJA"}) {
+        try {
+            run(db, statement);
+            QFAIL(statement);
+        } catch (const DbError &e) {
+            QVERIFY2(e.fullText().contains("no se modifica ni se borra"), qPrintable(e.fullText()));
+        }
+        QCOMPARE(scalar(db, "SELECT COUNT(*) || '|' || MAX(CONTADO) || '|' || MAX(HASTA_IDF) "
+                            "FROM CIERRES_CAJA")
+                     .toString(),
+                 QString("1|10.00|1"));
     }
-    QCOMPARE(scalar(db, "SELECT COUNT(*) || '|' || MAX(CONTADO) || '|' || MAX(HASTA_IDF) "
-                        "FROM CIERRES_CAJA")
-                 .toString(),
-             QString("1|10.00|1"));
 }
 
 void TestClosing::closingDialog()

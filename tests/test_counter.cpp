@@ -202,23 +202,26 @@ void TestCounter::quantityBox_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("units"); // 0: refused
-    QTest::newRow("one") << "1" << 1;
-    QTest::newRow("leading zeros") << "00003" << 3;
-    QTest::newRow("zero") << "0" << 0;
-    QTest::newRow("negative") << "-1" << 0;
-    QTest::newRow("grouped") << "1.000" << 0;
-    QTest::newRow("letters") << "x" << 0;
-    QTest::newRow("absurd") << "1000000" << 0;
+    QTest::addColumn<QString>("error");
+    const QString notWhole = QStringLiteral("La cantidad \"%1\" no es un número entero válido.");
+    QTest::newRow("one") << "1" << 1 << "";
+    QTest::newRow("leading zeros") << "00003" << 3 << "";
+    QTest::newRow("zero") << "0" << 0 << "La cantidad debe ser mayor que cero.";
+    QTest::newRow("negative") << "-1" << 0 << "La cantidad debe ser mayor que cero.";
+    QTest::newRow("grouped") << "1.000" << 0 << notWhole.arg("1.000");
+    QTest::newRow("letters") << "x" << 0 << notWhole.arg("x");
+    QTest::newRow("absurd") << "1000000" << 0 << "La cantidad es demasiado grande.";
 }
 
 void TestCounter::quantityBox()
 {
     QFETCH(QString, text);
     QFETCH(int, units);
-    QString error;
-    const auto q = SaleCounter::leerCantidad(text, &error);
+    QFETCH(QString, error);
+    QString told;
+    const auto q = SaleCounter::leerCantidad(text, &told);
     QCOMPARE(q ? int(q->units() / Quantity::unit) : 0, units);
-    QCOMPARE(error.isEmpty(), units != 0);
+    QCOMPARE(told, error);
 }
 
 void TestCounter::labelDecoding_data()

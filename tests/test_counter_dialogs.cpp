@@ -90,9 +90,9 @@ class TestCounterDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    void sellingFromTheLookup();
     void descriptionPatterns_data();
     void descriptionPatterns();
-    void sellingFromTheLookup();
     void longDescriptionSearch_data();
     void longDescriptionSearch();
     void returnLineOnTheOpenSale();
@@ -102,38 +102,6 @@ private slots:
     void manualAmountRefused_data();
     void manualAmountRefused();
 };
-
-void TestCounterDialogs::descriptionPatterns_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("contiene");
-    QTest::addColumn<QStringList>("found");
-
-    const QString entera = QStringLiteral("LECHE ENTERA");
-    const QString dulce = QStringLiteral("DULCE DE LECHE");
-    QTest::newRow("begins with") << "LECHE" << false << QStringList {entera};
-    QTest::newRow("contains") << "LECHE" << true << QStringList {dulce, entera};
-    QTest::newRow("the match is case-sensitive")
-        << "leche" << false << QStringList {"leche descremada"};
-    QTest::newRow("upper case misses lower case") << "LECHE D" << false << QStringList {};
-    QTest::newRow("percent is a wildcard") << "L%A" << false << QStringList {entera};
-    QTest::newRow("underscore is one character") << "_ECHE" << false << QStringList {entera};
-    QTest::newRow("nothing") << "YERBA" << true << QStringList {};
-    QTest::newRow("a quote is just a character") << "D'" << true << QStringList {};
-}
-
-void TestCounterDialogs::descriptionPatterns()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, contiene);
-    QFETCH(QStringList, found);
-
-    Counter c;
-    QCOMPARE(descriptions(c.counter.BuscarPorDescripcion(text, contiene)), found);
-
-    // An empty text that begins anything finds every article.
-    QCOMPARE(c.counter.BuscarPorDescripcion(QString(), false).size(), 6);
-}
 
 void TestCounterDialogs::sellingFromTheLookup()
 {
@@ -185,6 +153,38 @@ void TestCounterDialogs::sellingFromTheLookup()
     dlg.FormActivate();
     QCOMPARE(dlg.DBGrid1->model()->rowCount(), 0);
     QVERIFY(dlg.EditCodigo->text().isEmpty());
+}
+
+void TestCounterDialogs::descriptionPatterns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("contiene");
+    QTest::addColumn<QStringList>("found");
+
+    const QString entera = QStringLiteral("LECHE ENTERA");
+    const QString dulce = QStringLiteral("DULCE DE LECHE");
+    QTest::newRow("begins with") << "LECHE" << false << QStringList {entera};
+    QTest::newRow("contains") << "LECHE" << true << QStringList {dulce, entera};
+    QTest::newRow("the match is case-sensitive")
+        << "leche" << false << QStringList {"leche descremada"};
+    QTest::newRow("upper case misses lower case") << "LECHE D" << false << QStringList {};
+    QTest::newRow("percent is a wildcard") << "L%A" << false << QStringList {entera};
+    QTest::newRow("underscore is one character") << "_ECHE" << false << QStringList {entera};
+    QTest::newRow("nothing") << "YERBA" << true << QStringList {};
+    QTest::newRow("a quote is just a character") << "D'" << true << QStringList {};
+}
+
+void TestCounterDialogs::descriptionPatterns()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, contiene);
+    QFETCH(QStringList, found);
+
+    Counter c;
+    QCOMPARE(descriptions(c.counter.BuscarPorDescripcion(text, contiene)), found);
+
+    // An empty text that begins anything finds every article.
+    QCOMPARE(c.counter.BuscarPorDescripcion(QString(), false).size(), 6);
 }
 
 void TestCounterDialogs::longDescriptionSearch_data()
@@ -372,22 +372,27 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
 void TestCounterDialogs::manualAmountRefused_data()
 {
     QTest::addColumn<QString>("importe");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("blanks") << QStringLiteral("  ");
-    QTest::newRow("negative") << QStringLiteral("-5");
-    QTest::newRow("not a number") << QStringLiteral("abc");
-    QTest::newRow("three decimals") << QStringLiteral("1.005");
-    QTest::newRow("grouping") << QStringLiteral("1 500");
-    QTest::newRow("too large for the database") << QStringLiteral("99999999");
+    QTest::addColumn<QString>("message");
+    const QString empty = QStringLiteral("Ingrese el importe de la venta manual.");
+    const QString notANumber = QStringLiteral("El importe \"%1\" no es un número válido.");
+    QTest::newRow("empty") << QString() << empty;
+    QTest::newRow("blanks") << QStringLiteral("  ") << empty;
+    QTest::newRow("negative") << QStringLiteral("-5") << QStringLiteral("El importe no puede ser negativo.");
+    for (const auto &[tag, text] : {std::pair{"not a number", "abc"}, {"three decimals", "1.005"},
+                                    {"grouping", "1 500"}})
+        QTest::newRow(tag) << QString(text) << notANumber.arg(text);
+    QTest::newRow("too large for the database")
+        << QStringLiteral("99999999") << QStringLiteral("El importe de la línea supera el máximo permitido (9999999.99).");
 }
 
 void TestCounterDialogs::manualAmountRefused()
 {
     QFETCH(QString, importe);
+    QFETCH(QString, message);
     Counter c;
     const auto r = c.counter.AgregarManual(QStringLiteral("VARIOS"), importe, 0);
     QVERIFY(!r.added);
-    QVERIFY(!r.message.isEmpty());
+    QCOMPARE(r.message, message);
     QCOMPARE(c.sale.rowCount(), 0);
     QVERIFY(c.sale.total().isZero());
 }

@@ -6,6 +6,7 @@
 
 using recordsfixture::count;
 using recordsfixture::goTo;
+using testdb::addCustomer;
 using testdb::run;
 
 // The customers' rows: what a customer needs, which are never deleted, and the search.
@@ -54,8 +55,8 @@ void TestCustomers::customersNotDeleted()
     QFETCH(int, id);
     QFETCH(QString, problem);
     TestDatabase t;
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (7, 'CON VENTAS')");
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (8, 'SIN VENTAS')");
+    addCustomer(t.dm.DB, {7, "CON VENTAS"});
+    addCustomer(t.dm.DB, {8, "SIN VENTAS"});
     run(t.dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, ID_OPERADOR) "
                  "VALUES (0, 0, CURRENT_DATE, 7, 'A', 10, 1)");
     CustomerRecords c(t.dm.DB);
@@ -84,10 +85,9 @@ void TestCustomers::customerSearch()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     TestDatabase t;
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC) VALUES (0, 'JOSÉ', 'PÉREZ', '111')");
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC) "
-                 "VALUES (0, 'ANA', 'PÉREZ GARCÍA', '20123456')");
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC) VALUES (0, 'MARÍA', 'LÓPEZ', '333')");
+    addCustomer(t.dm.DB, {0, "PÉREZ", "JOSÉ", "111"});
+    addCustomer(t.dm.DB, {0, "PÉREZ GARCÍA", "ANA", "20123456"});
+    addCustomer(t.dm.DB, {0, "LÓPEZ", "MARÍA", "333"});
     CustomerRecords c(t.dm.DB);
     QVERIFY(c.buscar(text));
     QStringList surnames;

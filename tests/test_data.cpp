@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QtTest>
 
+using testdb::addCustomer;
+using testdb::addUser;
 using testdb::columnsOf;
 using testdb::run;
 using testdb::scalar;
@@ -22,9 +24,9 @@ class TestData : public QObject
     Q_OBJECT
 
 private slots:
+    void requiredRows();
     void schemaColumns_data();
     void schemaColumns();
-    void requiredRows();
     void identifiersFromGenerators();
     void computedColumns();
     void charPaddingAndSpanishText();
@@ -45,6 +47,19 @@ private slots:
     void newPasswordRules_data();
     void newPasswordRules();
 };
+
+void TestData::requiredRows()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    QCOMPARE(scalar(db, "SELECT NOMBRE FROM USUARIOS WHERE ID = 1").toString(), QString("ADM"));
+    QCOMPARE(scalar(db, "SELECT TIPO FROM USUARIOS WHERE ID = 1").toString(), QString("ADMINISTRADOR"));
+    QVERIFY(passwords::isHash(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString()));
+    QCOMPARE(scalar(db, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 1").toString(), QString("CONSUMIDOR FINAL"));
+    QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
+    QCOMPARE(scalar(db, "SELECT MAX(VERSION) FROM VERSION_ESQUEMA").toInt(), Tdm::kSchemaVersion);
+}
 
 void TestData::schemaColumns_data()
 {
@@ -104,19 +119,6 @@ void TestData::schemaColumns()
     QCOMPARE(columnsOf(t.dm.DB, table), columns);
 }
 
-void TestData::requiredRows()
-{
-    TestDatabase t;
-    const QSqlDatabase &db = t.dm.DB;
-    QCOMPARE(scalar(db, "SELECT NOMBRE FROM USUARIOS WHERE ID = 1").toString(), QString("ADM"));
-    QCOMPARE(scalar(db, "SELECT TIPO FROM USUARIOS WHERE ID = 1").toString(), QString("ADMINISTRADOR"));
-    QVERIFY(passwords::isHash(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString()));
-    QCOMPARE(scalar(db, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 1").toString(), QString("CONSUMIDOR FINAL"));
-    QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
-    QCOMPARE(scalar(db, "SELECT MAX(VERSION) FROM VERSION_ESQUEMA").toInt(), Tdm::kSchemaVersion);
-}
-
 void TestData::identifiersFromGenerators()
 {
     TestDatabase t;
@@ -125,7 +127,7 @@ void TestData::identifiersFromGenerators()
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, 'A')");
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (NULL, 'B')");
     QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT ID) FROM ARTICULOS WHERE ID > 0").toInt(), 2);
-    run(db, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, 'PEREZ')");
+    addCustomer(db, {0, "PEREZ"});
     QVERIFY(scalar(db, "SELECT ID FROM CLIENTES WHERE APELLIDOS = 'PEREZ'").toInt() > 1);
     run(db, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (0, 'ANA')");
     QVERIFY(scalar(db, "SELECT ID FROM USUARIOS WHERE NOMBRE = 'ANA'").toInt() > 1);
@@ -322,16 +324,10 @@ void TestData::login()
     QFETCH(QString, clave);
     QFETCH(int, userId);
     TestDatabase t;
-    const QSqlDatabase &db = t.dm.DB;
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (2, 'VEN', 'VENDEDOR', :h)",
-        {{":h", passwords::hash("clave")}});
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (3, 'DOBLE', 'VENDEDOR', :h)",
-        {{":h", passwords::hash("uno")}});
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (4, 'DOBLE', 'VENDEDOR', :h)",
-        {{":h", passwords::hash("dos")}});
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (5, 'ana', 'VENDEDOR', :h)",
-        {{":h", passwords::hash("x")}});
-    const auto u = login::check(db, nombre, clave);
+    for (const testdb::User &u : {testdb::User{2, "VEN", "VENDEDOR", "clave"}, {3, "DOBLE", "VENDEDOR", "uno"},
+                                  {4, "DOBLE", "VENDEDOR", "dos"}, {5, "ana", "VENDEDOR", "x"}})
+        addUser(t.dm.DB, u);
+    const auto u = login::check(t.dm.DB, nombre, clave);
     QCOMPARE(u ? u->id : 0, userId);
     if (u && userId == 1)
         QVERIFY(u->esAdministrador());

@@ -25,51 +25,13 @@ class TestFuzzRegressions : public QObject
     Q_OBJECT
 
 private slots:
-    void ticketDesignReadsBackAsWritten_data();
-    void ticketDesignReadsBackAsWritten();
     void damagedSheetsReadSafely_data();
     void damagedSheetsReadSafely();
+    void ticketDesignReadsBackAsWritten_data();
+    void ticketDesignReadsBackAsWritten();
     void textInTheWrongEncodingIsRefusedAtItsRow_data();
     void textInTheWrongEncodingIsRefusedAtItsRow();
 };
-
-void TestFuzzRegressions::ticketDesignReadsBackAsWritten_data()
-{
-    QTest::addColumn<QByteArray>("object");
-    QTest::addColumn<QString>("written");
-    // Members of other kinds of object were kept in memory but never written.
-    QTest::newRow("text with a field") << QByteArray(R"({"kind":"text","rect":[20,0,30,5],
-        "text":"Total","field":"CANTIDAD","dataset":"frxdetalle","picture":"logo.jpg"})")
-                                       << "";
-    QTest::newRow("rectangle with a font")
-        << QByteArray(R"({"kind":"rectangle","rect":[0,0,10,5],"font":{"size":30},
-            "align":"right","wordWrap":true})")
-        << "";
-    // A see-through shade was written without its transparency.
-    QTest::newRow("translucent fill")
-        << QByteArray(R"({"kind":"rectangle","rect":[0,0,1,1],"fill":"#80ff0000"})")
-        << "#80ff0000";
-    // A negative frame or rounding was kept but written as none.
-    QTest::newRow("negative frame")
-        << QByteArray(R"({"kind":"rectangle","rect":[0,0,1,1],"frame":-2,"radius":-1})") << "";
-}
-
-void TestFuzzRegressions::ticketDesignReadsBackAsWritten()
-{
-    QFETCH(QByteArray, object);
-    QFETCH(QString, written);
-    const QByteArray json = R"({"name":"t","page":{"width":80,"height":200},"bands":[
-        {"type":"pageHeader","height":5,"objects":[)" + object + "]}]}";
-    QString error;
-    const auto read = ReportTemplate::fromJson(json, &error);
-    QVERIFY2(read, qPrintable(error));
-    const QByteArray saved = read->toJson();
-    const auto again = ReportTemplate::fromJson(saved, &error);
-    QVERIFY2(again, qPrintable(error));
-    QCOMPARE(*again, *read);
-    const ReportObject &o = again->bands.at(0).objects.at(0);
-    QCOMPARE(o.fill.isValid() ? o.fill.name(QColor::HexArgb) : QString(), written);
-}
 
 namespace {
 
@@ -175,6 +137,44 @@ void TestFuzzRegressions::damagedSheetsReadSafely()
     QCOMPARE(first, firstRow);
     QCOMPARE(count, rows);
     QVERIFY2(reader->error().isEmpty() != refused, qPrintable(reader->error()));
+}
+
+void TestFuzzRegressions::ticketDesignReadsBackAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("object");
+    QTest::addColumn<QString>("written");
+    // Members of other kinds of object were kept in memory but never written.
+    QTest::newRow("text with a field") << QByteArray(R"({"kind":"text","rect":[20,0,30,5],
+        "text":"Total","field":"CANTIDAD","dataset":"frxdetalle","picture":"logo.jpg"})")
+                                       << "";
+    QTest::newRow("rectangle with a font")
+        << QByteArray(R"({"kind":"rectangle","rect":[0,0,10,5],"font":{"size":30},
+            "align":"right","wordWrap":true})")
+        << "";
+    // A see-through shade was written without its transparency.
+    QTest::newRow("translucent fill")
+        << QByteArray(R"({"kind":"rectangle","rect":[0,0,1,1],"fill":"#80ff0000"})")
+        << "#80ff0000";
+    // A negative frame or rounding was kept but written as none.
+    QTest::newRow("negative frame")
+        << QByteArray(R"({"kind":"rectangle","rect":[0,0,1,1],"frame":-2,"radius":-1})") << "";
+}
+
+void TestFuzzRegressions::ticketDesignReadsBackAsWritten()
+{
+    QFETCH(QByteArray, object);
+    QFETCH(QString, written);
+    const QByteArray json = R"({"name":"t","page":{"width":80,"height":200},"bands":[
+        {"type":"pageHeader","height":5,"objects":[)" + object + "]}]}";
+    QString error;
+    const auto read = ReportTemplate::fromJson(json, &error);
+    QVERIFY2(read, qPrintable(error));
+    const QByteArray saved = read->toJson();
+    const auto again = ReportTemplate::fromJson(saved, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(*again, *read);
+    const ReportObject &o = again->bands.at(0).objects.at(0);
+    QCOMPARE(o.fill.isValid() ? o.fill.name(QColor::HexArgb) : QString(), written);
 }
 
 void TestFuzzRegressions::textInTheWrongEncodingIsRefusedAtItsRow_data()

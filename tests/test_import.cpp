@@ -29,15 +29,31 @@ class TestImport : public QObject
     Q_OBJECT
 
 private slots:
+    void accessProducts();
     void eachKindImportsTheSameArticles_data();
     void eachKindImportsTheSameArticles();
-    void accessProducts();
     void decimalSeparator_data();
     void decimalSeparator();
     void badInput_data();
     void badInput();
     void xlsxWrittenAndReadInOneProgram();
 };
+
+void TestImport::accessProducts()
+{
+    if (!QFile::exists(TARVO_NWIND))
+        QSKIP("the Northwind sample is not beside the project");
+    TestDatabase t;
+    ImportSettings s = settings(ImportReader::Kind::Access, {{"CODIGO", "ProductID"}, {"DESCRIPCION", "ProductName"},
+                                                             {"PRECIO_VTA", "UnitPrice"}});
+    s.hoja = "Products";
+    s.filaInicial = 1;
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(TARVO_NWIND);
+    QVERIFY2(r.stored, qPrintable(r.error));
+    QCOMPARE(r.summary(), QString("77 artículos importados, 0 filas rechazadas"));
+    const QStringList all = articles(t.dm.DB);
+    QCOMPARE(all.first(), QString("1|Chai|18.00|VARIOS|21.00|1.000|0"));
+}
 
 void TestImport::eachKindImportsTheSameArticles_data()
 {
@@ -103,22 +119,6 @@ void TestImport::eachKindImportsTheSameArticles()
     QVERIFY2(r.stored, qPrintable(r.error));
     QCOMPARE(r.summary(), QString("3 artículos importados, 0 filas rechazadas"));
     QCOMPARE(articles(t.dm.DB), kExpected);
-}
-
-void TestImport::accessProducts()
-{
-    if (!QFile::exists(TARVO_NWIND))
-        QSKIP("the Northwind sample is not beside the project");
-    TestDatabase t;
-    ImportSettings s = settings(ImportReader::Kind::Access, {{"CODIGO", "ProductID"}, {"DESCRIPCION", "ProductName"},
-                                                             {"PRECIO_VTA", "UnitPrice"}});
-    s.hoja = "Products";
-    s.filaInicial = 1;
-    const ImportResult r = ArticleImport(t.dm.DB, s).run(TARVO_NWIND);
-    QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(r.summary(), QString("77 artículos importados, 0 filas rechazadas"));
-    const QStringList all = articles(t.dm.DB);
-    QCOMPARE(all.first(), QString("1|Chai|18.00|VARIOS|21.00|1.000|0"));
 }
 
 // Prices to the cent, quantities bought to the gram; a digit more is refused, never rounded.

@@ -5,6 +5,7 @@
 #include "ImportReader.h"
 #include "ImportWizard.h"
 #include "TestDatabase.h"
+#include "WindowDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,12 +83,8 @@ void TestImportFront::wizardSteps()
     run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'LACTEOS')");
     fixtures::writeXlsx(scratch("asistente.xlsx"), sheetRows() + Rows{{"99", "SIN PRECIO", "caro", "VARIOS"}});
     ImportWizard w(t.dm.DB);
-    const QString shots = qEnvironmentVariable("TARVO_SHOTS");
     const auto shoot = [&](const QString &name) {
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        w.grab().save(shots + "/wizard-" + name + ".png");
+        windowdriver::shoot(&w, "wizard-" + name);
     };
     w.show();
     w.setFile(scratch("asistente.xlsx"));

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+using testdb::addCustomer;
 using testdb::run;
 using testdb::scalar;
 
@@ -46,7 +47,7 @@ private slots:
 void TestMaintenance::navigatorFollowsTheRow()
 {
     TestDatabase t;
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (2, 'ZAPATA')");
+    addCustomer(t.dm.DB, {2, "ZAPATA"});
     TFclientes w(t.dm.DB);
     w.show();
     RecordNavigator *n = w.navigator;
@@ -69,7 +70,7 @@ void TestMaintenance::navigatorFollowsTheRow()
     QCOMPARE(scalar(t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 2").toString(), QString("ZAPATA RUIZ"));
     QCOMPARE(enabled(n), QString("1100111001"));
     // A row stored elsewhere shows after "refresh".
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (3, 'ÁLVAREZ')");
+    addCustomer(t.dm.DB, {3, "ÁLVAREZ"});
     click(n, RecordNavigator::Refresh);
     QCOMPARE(apellidos->text(), QString("ZAPATA RUIZ"));
     click(n, RecordNavigator::First);
@@ -79,7 +80,7 @@ void TestMaintenance::navigatorFollowsTheRow()
 void TestMaintenance::deleteAsksFirst()
 {
     TestDatabase t;
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (2, 'ZAPATA')");
+    addCustomer(t.dm.DB, {2, "ZAPATA"});
     TFclientes w(t.dm.DB);
     w.show();
     w.navigator->model().last();
@@ -169,8 +170,8 @@ void TestMaintenance::usersWindowPasswords()
 void TestMaintenance::customersWindow()
 {
     TestDatabase t;
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC) VALUES (2, 'ANA', 'PÉREZ', '27111')");
-    run(t.dm.DB, "INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC) VALUES (3, 'LUIS', 'GÓMEZ', '20999')");
+    addCustomer(t.dm.DB, {2, "PÉREZ", "ANA", "27111"});
+    addCustomer(t.dm.DB, {3, "GÓMEZ", "LUIS", "20999"});
     TFclientes w(t.dm.DB);
     w.show();
     QCOMPARE(w.windowTitle(), QString("Clientes"));

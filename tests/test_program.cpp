@@ -39,22 +39,31 @@ QLineEdit *codigo(TFMain &w)
     return w.findChild<QLineEdit *>(QStringLiteral("Ecodigo"));
 }
 
-// A program on a fresh database of its own, its windows created, nobody logged in yet.
-struct Program
+// The settings file of a program under test: a database of its own, no wait at the splash.
+struct ProgramSettings
 {
     // caja: the register's name in the settings file, none when empty.
-    explicit Program(const QString &caja = {})
-        : ini(TestDatabase::scratchFolder() + "/programa.ini")
+    explicit ProgramSettings(const QString &caja)
+        : file(TestDatabase::scratchFolder() + "/programa.ini")
     {
-        QFile::remove(ini.path());
-        ini.setValue("Database", "Database", TestDatabase::freshFile());
-        ini.setValue("Inicio", "EsperaSplash", "0");
+        QFile::remove(file.path());
+        file.setValue("Database", "Database", TestDatabase::freshFile());
+        file.setValue("Inicio", "EsperaSplash", "0");
         if (!caja.isEmpty())
-            ini.setValue("Config", "Caja", caja);
-        p.create();
+            file.setValue("Config", "Caja", caja);
     }
-    IniFile ini;
-    Programa p{ini};
+    IniFile file;
+};
+
+// The program with its windows created as main() creates them, nobody logged in yet.
+struct Program : ProgramSettings, Programa
+{
+    explicit Program(const QString &caja = {})
+        : ProgramSettings(caja)
+        , Programa(file)
+    {
+        create();
+    }
 };
 
 // Runs answer on the next modal dialog of type Dialog, as soon as it is up.
@@ -145,8 +154,7 @@ void TestProgram::unreachableDatabaseStopsTheStart()
 
 void TestProgram::configurationOnlyForAdministrators()
 {
-    Program program;
-    Programa &p = program.p;
+    Program p;
     activate(*p.FMain);
     QString shown;
     p.usuario = Usuario{2, "VEN", "VENDEDOR"};
@@ -162,21 +170,20 @@ void TestProgram::configurationOnlyForAdministrators()
 
 void TestProgram::configurationMenuOpensItsWindows_data()
 {
-    // "&Lista de precios" opens the articles window, which is not part of the program yet.
-    QTest::addColumn<QString>("button");
+    // Each row is named after the button it clicks.
     QTest::addColumn<QString>("title");
-    QTest::newRow("users") << "Btn_usuarios" << "Acceso al sistema";
-    QTest::newRow("options") << "Btn_generales" << "Opciones Generales";
-    QTest::newRow("company") << "Btn_empresa" << "Datos de la Empresa";
-    QTest::newRow("customers") << "Btn_clientes" << "Clientes";
+    QTest::newRow("Btn_usuarios") << "Acceso al sistema";
+    QTest::newRow("Btn_generales") << "Opciones Generales";
+    QTest::newRow("Btn_empresa") << "Datos de la Empresa";
+    QTest::newRow("Btn_clientes") << "Clientes";
+    QTest::newRow("Btn_precios") << "Ingreso de artículos";
 }
 
 void TestProgram::configurationMenuOpensItsWindows()
 {
-    QFETCH(QString, button);
     QFETCH(QString, title);
-    Program program;
-    Programa &p = program.p;
+    const QString button = QTest::currentDataTag();
+    Program p;
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
@@ -197,8 +204,7 @@ void TestProgram::configurationMenuOpensItsWindows()
 
 void TestProgram::pictureShowsTheAboutBox()
 {
-    Program program;
-    Programa &p = program.p;
+    Program p;
     activate(*p.FMain);
     QTest::mouseClick(p.FMain->findChild<QPushButton *>("Image1"), Qt::LeftButton);
     QVERIFY(p.AboutBox->isVisible());
@@ -209,20 +215,19 @@ void TestProgram::pictureShowsTheAboutBox()
 void TestProgram::firstPasswordMustBeChanged_data()
 {
     QTest::addColumn<QString>("password"); // typed at login
-    QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("cancelled");
-    QTest::newRow("958, changed") << "958" << true << false;
-    QTest::newRow("958, change cancelled") << "958" << true << true;
-    QTest::newRow("another password") << "Caja.7" << false << false;
+    QTest::newRow("958, changed") << "958" << false;
+    QTest::newRow("958, change cancelled") << "958" << true;
+    QTest::newRow("another password") << "Caja.7" << false;
 }
 
 void TestProgram::firstPasswordMustBeChanged()
 {
     QFETCH(QString, password);
-    QFETCH(bool, asked);
     QFETCH(bool, cancelled);
-    Program program;
-    Programa &p = program.p;
+    // Only the password every new database starts with must be changed.
+    const bool asked = password == "958";
+    Program p;
     if (password != "958")
         login::setPassword(p.dm.DB, 1, password);
     QString proposedName;
@@ -278,8 +283,7 @@ void TestProgram::f5OpensTheSalesReport()
     QVERIFY(p.Fventas->isVisible());
     QVERIFY(!p.Fventas->isModal());
     QCOMPARE(p.Fventas->windowTitle(), QString("Informe de ventas diarias"));
-    if (const QString shots = qEnvironmentVariable("TARVO_SCREENSHOTS"); !shots.isEmpty())
-        p.Fventas->grab().save(shots + "/f5.png");
+    windowdriver::shoot(p.Fventas, "f5");
     p.Fventas->close();
     p.FMain->findChild<QPushButton *>("Btn_cierreX")->click();
     QVERIFY(p.Fventas->isVisible());
@@ -287,8 +291,7 @@ void TestProgram::f5OpensTheSalesReport()
 
 void TestProgram::documentChosenAndSaleClosed()
 {
-    Program program;
-    Programa &p = program.p;
+    Program p;
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
     testdb::addArticle(p.dm.DB, {10, "779", "LECHE ENTERA", 10.00, 21, 1, {}, {}});
     activate(*p.FMain);
@@ -323,8 +326,7 @@ void TestProgram::documentChosenAndSaleClosed()
 
 void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
 {
-    Program program(" caja9 ");
-    Programa &p = program.p;
+    Program p(" caja9 ");
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
     QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
     p.cobrarDlg->Chk1->setChecked(false);
@@ -378,8 +380,7 @@ void TestProgram::cashPaymentOpensTheDrawer()
 {
     QFETCH(int, opcion);
     QFETCH(int, pulses);
-    Program program;
-    Programa &p = program.p;
+    Program p;
     Listener printer;
     drawerPrinterAt(p, printer);
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
@@ -406,8 +407,7 @@ void TestProgram::drawerMenuEntryForAdministrators()
 {
     QFETCH(QString, tipo);
     QFETCH(bool, opens);
-    Program program;
-    Programa &p = program.p;
+    Program p;
     Listener printer;
     drawerPrinterAt(p, printer);
     QAction *entry = drawerEntry(*p.FMain);

@@ -11,8 +11,8 @@
 #include <QtTest>
 
 using articlefixture::addArticle;
-using articlefixture::shoot;
 using recordsfixture::count;
+using windowdriver::shoot;
 using windowdriver::answerNextBox;
 
 // The quick add: what it refuses, what it stores, and how the articles window opens it for a

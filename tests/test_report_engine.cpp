@@ -16,7 +16,7 @@ class TestReportEngine : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void initTestCase() { QLocale::setDefault(kSpanish); }
 
     void builtInTemplates_data();
     void builtInTemplates();
@@ -31,11 +31,6 @@ private slots:
     void editorTextMakesFieldOrText_data();
     void editorTextMakesFieldOrText();
 };
-
-void TestReportEngine::initTestCase()
-{
-    QLocale::setDefault(kSpanish);
-}
 
 void TestReportEngine::builtInTemplates_data()
 {

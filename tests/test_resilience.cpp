@@ -1,16 +1,17 @@
 // The counter when things go wrong: backups and their restore, a full disk, a server that goes
 // away or cuts the connection, and a store repeated after its answer was lost.
+#include "Articles.h"
 #include "Backup.h"
 #include "Copias.h"
 #include "IniFile.h"
 #include "Options.h"
+#include "PrivateServer.h"
 #include "SaleCounter.h"
-#include "Articles.h"
 #include "SaleStore.h"
 #include "Sql.h"
-#include "TFcopias.h"
-#include "PrivateServer.h"
 #include "TestDatabase.h"
+#include "TFcopias.h"
+#include "WindowDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,10 +230,7 @@ void TestResilience::backupWindowShowsProgressAndResult()
     QCOMPARE(window.barra->value(), window.barra->maximum());
     QCOMPARE(window.Lestado->text(),
              QString("Copia de seguridad guardada en %1.").arg(written.at(0).at(0).toString()));
-    if (qEnvironmentVariableIsSet("TARVO_SCREENSHOTS")) {
-        QTest::qWait(50); // the layout fits the window to the text
-        window.grab().save(QDir(qEnvironmentVariable("TARVO_SCREENSHOTS")).filePath("copias.png"));
-    }
+    windowdriver::shoot(&window, "copias");
 }
 
 void TestResilience::repeatedStoreStoresOnce()

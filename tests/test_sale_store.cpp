@@ -15,6 +15,7 @@ using counterfixture::addArticles;
 using counterfixture::articulo;
 using counterfixture::Counter;
 using counterfixture::units;
+using testdb::addCustomer;
 using testdb::kOperador;
 using testdb::run;
 using testdb::scalar;
@@ -88,7 +89,7 @@ void TestSaleStore::storesTheSaleWhole()
     Counter c;
     auto &[t, sale, settings, options, counter] = c;
     const QSqlDatabase &db = t.dm.DB;
-    run(db, "INSERT INTO CLIENTES (ID, APELLIDOS, NUMDOC) VALUES (7, 'GÓMEZ', '20123')");
+    addCustomer(db, {7, "GÓMEZ", "", "20123"});
     QVERIFY(counter.IngresarCodigo("779", units(3), 0).added);
     QVERIFY(counter.IngresarCodigo("123", units(1), 0).added);
     QVERIFY(sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 0)));

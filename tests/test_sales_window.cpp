@@ -1,13 +1,14 @@
 #include "DocumentKinds.h"
+#include "RadioGroup.h"
 #include "ReportPreview.h"
 #include "SalesChart.h"
 #include "SalesFixture.h"
 #include "SalesPages.h"
-#include "TFventas.h"
 #include "TestDatabase.h"
+#include "TFventas.h"
+#include "WindowDriver.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,6 +25,7 @@
 
 using namespace reports;
 using namespace salesfixture;
+using testdb::addUser;
 using testdb::run;
 
 namespace {
@@ -119,14 +121,6 @@ struct SeededWindow
     TFventas w{t.dm.DB};
 };
 
-// Saves a picture of the widget when TARVO_SCREENSHOTS names a folder, to look at the windows.
-void picture(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 class TestSalesWindow : public QObject
@@ -153,7 +147,7 @@ void TestSalesWindow::boxesFollowTheChoice()
     w.show();
     QCOMPARE(w.FECH->date(), QDate::currentDate());
     QCOMPARE(w.letradoc->currentText(), QStringLiteral("C"));
-    QCOMPARE(w.Ropciones->checkedId(), 0);
+    QCOMPARE(w.Ropciones->itemIndex(), 0);
     const QList<QWidget *> boxes{w.FECH, w.vendedor, w.rubro, w.letradoc};
     for (QWidget *box : boxes)
         QVERIFY(box->isEnabled());
@@ -171,7 +165,7 @@ void TestSalesWindow::listsRefilledAtEveryShowing()
 {
     TestDatabase t;
     seed(t.dm.DB);
-    run(t.dm.DB, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (4, 'ANA')");
+    addUser(t.dm.DB, {4, "ANA"});
     TFventas w(t.dm.DB);
     auto items = [](QComboBox *box) {
         QStringList out;
@@ -183,7 +177,7 @@ void TestSalesWindow::listsRefilledAtEveryShowing()
     QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO"}));
     QCOMPARE(items(w.rubro), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
     w.hide();
-    run(t.dm.DB, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (5, 'CARLA')");
+    addUser(t.dm.DB, {5, "CARLA"});
     w.show();
     QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO", "CARLA"}));
     QCOMPARE(w.vendedor->currentText(), QStringLiteral("CARLA"));
@@ -197,8 +191,7 @@ void TestSalesWindow::reportsProblems_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("closeDatabase");
     QTest::addColumn<QString>("message");
-    QTest::newRow("category typed that does not exist")
-        << 2 << "PANADERIA" << false << "El rubro ingresado no existe";
+    QTest::newRow("category not there") << 2 << "PANADERIA" << false << "El rubro ingresado no existe";
     QTest::newRow("operator nobody has") << 1 << "NADIE" << false
                                          << "No hay ningún operador con el nombre «NADIE».";
     QTest::newRow("database gone") << 0 << "" << true << "No se pudo leer el informe.";
@@ -249,10 +242,10 @@ void TestSalesWindow::previewsEachSelection()
         for (QAction *a : p->findChildren<QAction *>())
             commands << a->text();
         p->resize(1400, 1000);
-        picture(p, QStringLiteral("vista-%1").arg(QTest::currentDataTag()));
+        windowdriver::shoot(p, QStringLiteral("vista-%1").arg(QTest::currentDataTag()));
         if (pages > 1) {
             p->goToPage(2);
-            picture(p, QStringLiteral("vista-%1-resumen").arg(QTest::currentDataTag()));
+            windowdriver::shoot(p, QStringLiteral("vista-%1-resumen").arg(QTest::currentDataTag()));
         }
     });
     w.BTN_mostrar_informe->click();
@@ -262,7 +255,7 @@ void TestSalesWindow::previewsEachSelection()
     QCOMPARE(w.lastListing()->subtitle.isEmpty(), false);
     // The chart of the day shows in the window after a date report only.
     QCOMPARE(w.grafico->isVisible(), choice == 0);
-    picture(&w, QStringLiteral("ventana-%1").arg(QTest::currentDataTag()));
+    windowdriver::shoot(&w, QStringLiteral("ventana-%1").arg(QTest::currentDataTag()));
 }
 
 void TestSalesWindow::exportsFromThePreview()
@@ -314,7 +307,7 @@ void TestSalesWindow::firstPageWhileCountingThenClosed()
         print = enabled(p, "Imprimir");
         last = enabled(p, "Última");
         p->resize(1400, 1000);
-        picture(p, QStringLiteral("vista-contando"));
+        windowdriver::shoot(p, QStringLiteral("vista-contando"));
     });
     QElapsedTimer shown;
     shown.start();

@@ -8,6 +8,7 @@
 
 using recordsfixture::count;
 using recordsfixture::goTo;
+using testdb::addUser;
 using testdb::run;
 using testdb::scalar;
 
@@ -21,8 +22,8 @@ QString storedHash(const QSqlDatabase &db, const QString &nombre)
 }
 
 // A new user typed into the users' rows; returns whether it was saved.
-bool addUser(UserAccounts &a, const QString &nombre, const QString &tipo, const QString &clave,
-             const QString &repeticion)
+bool insertUser(UserAccounts &a, const QString &nombre, const QString &tipo, const QString &clave,
+                const QString &repeticion)
 {
     a.model().insert();
     a.model().setValue("NOMBRE", nombre);
@@ -40,8 +41,7 @@ class TestUsers : public QObject
 
 private slots:
     void passwordStoredAsHash();
-    void passwordRules_data();
-    void passwordRules();
+    void newUserNeedsAGoodPassword();
     void emptyPasswordKeepsTheOld();
     void usersRefused_data();
     void usersRefused();
@@ -54,7 +54,7 @@ void TestUsers::passwordStoredAsHash()
     UserAccounts a(t.dm.DB, kAdm);
     QVERIFY(a.model().refresh());
     QCOMPARE(a.model().column("CLAVE"), -1); // the hash never reaches the window
-    QVERIFY2(addUser(a, "ana", "VENDEDOR", "Secreta1", "Secreta1"), qPrintable(a.model().lastError()));
+    QVERIFY2(insertUser(a, "ana", "VENDEDOR", "Secreta1", "Secreta1"), qPrintable(a.model().lastError()));
     const QString stored = storedHash(t.dm.DB, "ANA");
     QVERIFY(passwords::isHash(stored));
     QVERIFY(passwords::verify(stored, "Secreta1"));
@@ -63,27 +63,18 @@ void TestUsers::passwordStoredAsHash()
     QCOMPARE(a.model().value("NOMBRE").toString(), QString("ANA"));
 }
 
-void TestUsers::passwordRules_data()
+// The rules themselves are the login's (tested with it); here, that a new user is held to them.
+void TestUsers::newUserNeedsAGoodPassword()
 {
-    QTest::addColumn<QString>("clave");
-    QTest::addColumn<QString>("repeticion");
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("new user without password") << "" << "" << "Ingrese la clave nueva.";
-    QTest::newRow("repetition differs") << "uno" << "dos" << "La clave y su repetición no coinciden.";
-    QTest::newRow("repetition missing") << "uno" << "" << "La clave y su repetición no coinciden.";
-}
-
-void TestUsers::passwordRules()
-{
-    QFETCH(QString, clave);
-    QFETCH(QString, repeticion);
-    QFETCH(QString, problem);
     TestDatabase t;
     UserAccounts a(t.dm.DB, kAdm);
     QVERIFY(a.model().refresh());
-    QVERIFY(!addUser(a, "LUIS", "VENDEDOR", clave, repeticion));
-    QCOMPARE(a.model().lastError(), problem);
+    QVERIFY(!insertUser(a, "LUIS", "VENDEDOR", "", ""));
+    QCOMPARE(a.model().lastError(), QString("Ingrese la clave nueva."));
     QCOMPARE(a.model().state(), RecordModel::State::Insert);
+    a.setClaveNueva("uno", "");
+    QVERIFY(!a.model().save());
+    QCOMPARE(a.model().lastError(), QString("La clave y su repetición no coinciden."));
     QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM USUARIOS"), 1);
 }
 
@@ -136,10 +127,9 @@ void TestUsers::usersRefused()
     QFETCH(QString, problem);
     TestDatabase t;
     const QSqlDatabase &db = t.dm.DB;
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (2, 'VEN', 'VENDEDOR', :h)",
-        {{":h", passwords::hash("v")}});
+    addUser(db, {2, "VEN", "VENDEDOR", "v"});
     if (withSecondAdministrator)
-        run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO) VALUES (3, 'JEFE', 'administrador')");
+        addUser(db, {3, "JEFE", "administrador"});
     if (action.endsWith("with sales"))
         run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, ID_OPERADOR) "
                 "VALUES (0, 0, CURRENT_DATE, 1, 'C', 10, 2)");
@@ -176,7 +166,7 @@ void TestUsers::newUserLogsIn()
     TestDatabase t;
     UserAccounts a(t.dm.DB, kAdm);
     QVERIFY(a.model().refresh());
-    QVERIFY(addUser(a, "CAJA2", "CAJERO", "c4ja", "c4ja"));
+    QVERIFY(insertUser(a, "CAJA2", "CAJERO", "c4ja", "c4ja"));
     const auto u = login::check(t.dm.DB, "CAJA2", "c4ja");
     QVERIFY(u);
     QCOMPARE(u->id, a.model().value("ID").toInt());

@@ -21,8 +21,7 @@ RecordWindow::RecordWindow(RecordModel &model, const QString &title, QWidget *pa
 {
     setWindowTitle(title);
     navigator = new RecordNavigator(model, this);
-    Btn_salir = new QPushButton(QStringLiteral("&Salir"), this);
-    Btn_salir->setObjectName(QStringLiteral("Btn_salir"));
+    Btn_salir = namedButton(QStringLiteral("&Salir"), "Btn_salir", this);
     Btn_salir->setAutoDefault(false);
     connect(Btn_salir, &QPushButton::clicked, this, &RecordWindow::reject);
 
