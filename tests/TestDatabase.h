@@ -71,8 +71,8 @@ struct Customer
 {
     int id = 0;
     QString apellidos;
-    QString nombres;
-    QString numdoc;
+    QString nombres{};
+    QString numdoc{};
 };
 // Inserts the customer and returns its identifier.
 int addCustomer(const QSqlDatabase &db, const Customer &c);
@@ -82,7 +82,7 @@ struct User
     int id = 0;
     QString nombre;
     QString tipo = QStringLiteral("VENDEDOR");
-    QString clave;
+    QString clave{};
 };
 void addUser(const QSqlDatabase &db, const User &u);
 // A stored sale document and its lines, amounts as decimal text with a point (binding them as
