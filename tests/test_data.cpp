@@ -213,6 +213,12 @@ void TestData::quickReadsAreExactAndSeeEveryCommit()
     QVERIFY_THROWS_EXCEPTION(DbError, reading.firstRow("SELECT NADA FROM ARTICULOS", {}));
     QCOMPARE(reading.firstRow(select, {"A2"})->at(0), QVariant(6));
 
+    // Another register changing the table's columns, as a later version's upgrade would, does
+    // not wait for the open reading transaction, and the kept statement reads on.
+    run(db, "ALTER TABLE ARTICULOS ADD PRUEBA INTEGER");
+    run(db, "ALTER TABLE ARTICULOS ALTER COLUMN CODIGO TYPE CHAR(20)");
+    QCOMPARE(reading.firstRow(select, {"A2"})->at(0), QVariant(6));
+
     // Reads follow the connection to another database.
     t.dm.switchTo(TestDatabase::settingsFor(TestDatabase::freshFile()));
     QCOMPARE(reading.firstRow(select, {"A1"}), std::nullopt);
