@@ -43,6 +43,16 @@ public:
     static QString kindName(Kind kind);
 
 protected:
+    // The position of the named sheet among sheets (the first for an empty name); -1, with
+    // error(), when there is none.
+    qsizetype findSheet(const QStringList &sheets, const QString &sheet)
+    {
+        const qsizetype i = sheet.isEmpty() ? 0 : sheets.indexOf(sheet);
+        if (i < 0)
+            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
+        return i;
+    }
+
     QString m_error;
 };
 

@@ -252,11 +252,9 @@ public:
     QStringList sheets() const override { return m_names; }
     bool open(const QString &sheet) override
     {
-        const qsizetype i = sheet.isEmpty() ? 0 : m_names.indexOf(sheet);
-        if (i < 0) {
-            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
+        const qsizetype i = findSheet(m_names, sheet);
+        if (i < 0)
             return false;
-        }
         m_sheet = i;
         m_row = 0;
         return true;

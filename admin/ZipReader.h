@@ -83,11 +83,8 @@ protected:
     // The position of the named sheet (the first for an empty name); -1, with error(), if none.
     qsizetype sheetIndex(const QString &sheet)
     {
-        const qsizetype i = sheet.isEmpty() ? 0 : m_sheets.indexOf(sheet);
-        if (i < 0)
-            m_error = QStringLiteral("El libro no tiene la hoja «%1».").arg(sheet);
         m_row = 0;
-        return i;
+        return findSheet(m_sheets, sheet);
     }
     // The book has sheets and its XML was read whole; else the reason in *error.
     bool hasSheets(QString *error)

@@ -42,9 +42,10 @@ QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QString
         QSqlQuery q = sql::prepare(db, kColumns + where);
         q.bindValue(param, value);
         sql::exec(q);
+        const int columns = q.record().count();
         while (q.next()) {
             QVariantList row;
-            for (int c = 0; c < q.record().count(); ++c)
+            for (int c = 0; c < columns; ++c)
                 row << q.value(c);
             result.append(articuloFrom(row));
         }

@@ -163,22 +163,23 @@ Statement &ReadingConnection::Attachment::statement(const QString &text)
         return *found->second;
     auto s = std::make_unique<Statement>();
     ISC_STATUS_ARRAY status;
+    const auto failed = [&] { fail(QStringLiteral("Error al preparar una consulta a la base de datos."), status); };
+    // A descriptor with too little room for the statement's columns is made larger, described again.
+    const auto fit = [&](Descriptor &d, auto describe) {
+        if (d.da()->sqld > d.da()->sqln) {
+            d = Descriptor(d.da()->sqld);
+            if (describe(status, &s->handle, SQL_DIALECT_V6, d.da()))
+                failed();
+        }
+    };
     const QByteArray sql = text.toUtf8();
     if (isc_dsql_allocate_statement(status, &handle, &s->handle)
         || isc_dsql_prepare(status, &tr, &s->handle, 0, sql.constData(), SQL_DIALECT_V6, s->out.da()))
-        fail(QStringLiteral("Error al preparar una consulta a la base de datos."), status);
-    if (s->out.da()->sqld > s->out.da()->sqln) {
-        s->out = Descriptor(s->out.da()->sqld);
-        if (isc_dsql_describe(status, &s->handle, SQL_DIALECT_V6, s->out.da()))
-            fail(QStringLiteral("Error al preparar una consulta a la base de datos."), status);
-    }
+        failed();
+    fit(s->out, isc_dsql_describe);
     if (isc_dsql_describe_bind(status, &s->handle, SQL_DIALECT_V6, s->in.da()))
-        fail(QStringLiteral("Error al preparar una consulta a la base de datos."), status);
-    if (s->in.da()->sqld > s->in.da()->sqln) {
-        s->in = Descriptor(s->in.da()->sqld);
-        if (isc_dsql_describe_bind(status, &s->handle, SQL_DIALECT_V6, s->in.da()))
-            fail(QStringLiteral("Error al preparar una consulta a la base de datos."), status);
-    }
+        failed();
+    fit(s->in, isc_dsql_describe_bind);
     XSQLDA *out = s->out.da();
     s->out.data.resize(out->sqld);
     s->out.nulls.resize(out->sqld);
