@@ -61,8 +61,8 @@ struct Article
     double precio = 10;
     double iva = 21;
     int idRubro = 1;
-    QVariant comprado; // CANTIDAD_C
-    QVariant vendido;  // CANTIDAD_V
+    QVariant comprado{}; // CANTIDAD_C
+    QVariant vendido{};  // CANTIDAD_V
 };
 // Inserts the article and returns its identifier.
 int addArticle(const QSqlDatabase &db, const Article &a);

@@ -1,4 +1,3 @@
-#include "ArticleFixture.h"
 #include "ArticleRecords.h"
 #include "TFART.h"
 #include "TestDatabase.h"
@@ -10,10 +9,20 @@
 #include <QTableView>
 #include <QtTest>
 
-using articlefixture::addArticle;
-using articlefixture::addNumberedArticles;
-using windowdriver::shoot;
+using testdb::addArticle;
 using windowdriver::click;
+using windowdriver::shoot;
+
+namespace {
+
+// More articles than a page of the window: codes C1 to C1200, identifiers 1 to 1200.
+void addNumberedArticles(const QSqlDatabase &db)
+{
+    testdb::run(db, "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 1200) DO BEGIN "
+                    "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, ID_RUBRO) "
+                    "VALUES (0, 'C' || :i, 'X', 1, 1); "
+                    "i = i + 1; END END");
+}
 
 // What is typed in the search box, and the ID of the article it finds (0: none).
 struct Search
@@ -21,6 +30,8 @@ struct Search
     QString text;
     int found;
 };
+
+} // namespace
 
 // The search by code of the articles window, and the rows it loads around what it finds.
 class TestArticleSearch : public QObject
@@ -85,7 +96,7 @@ void TestArticleSearch::searchIsExact()
     const auto [text, found] = search;
     TestDatabase t;
     for (const char *code : {"123", "AB-7x", "777", "ABCDEFGHIJKLMNO"}) // IDs 1 to 4
-        addArticle(t.dm.DB, code);
+        addArticle(t.dm.DB, {0, code});
     ArticleRecords m(t.dm.DB);
     QVERIFY(m.refresh());
     QVERIFY(m.last());

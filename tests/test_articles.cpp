@@ -1,4 +1,3 @@
-#include "ArticleFixture.h"
 #include "ArticleImport.h"
 #include "ArticleRecords.h"
 #include "QuickAdd.h"
@@ -20,14 +19,14 @@
 #include <QToolButton>
 #include <QtTest>
 
-using articlefixture::addArticle;
 using recordsfixture::count;
 using recordsfixture::goTo;
+using testdb::addArticle;
 using testdb::run;
 using testdb::scalar;
-using windowdriver::shoot;
 using windowdriver::answerNextBox;
 using windowdriver::click;
+using windowdriver::shoot;
 using windowdriver::typeInto;
 
 namespace {
@@ -87,7 +86,7 @@ void TestArticles::codeStoredMeanwhileIsRefused()
     QFETCH(QString, way);
     QFETCH(QString, message);
     TestDatabase t;
-    addArticle(t.dm.DB, "11", "PROPIO");
+    addArticle(t.dm.DB, {0, "11", "PROPIO"});
     ArticleRecords m(t.dm.DB);
     QVERIFY(m.refresh());
     if (way == "window insert") {
@@ -147,8 +146,8 @@ void TestArticles::deletesThatLoseHistoryAreRefused()
     TestDatabase t;
     for (const char *name : {"LACTEOS", "BEBIDAS", "LIMPIEZA"})
         run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, :r)", {{":r", name}});
-    addArticle(t.dm.DB, "1");
-    addArticle(t.dm.DB, "2");
+    addArticle(t.dm.DB, {0, "1"});
+    addArticle(t.dm.DB, {0, "2"});
     run(t.dm.DB, "UPDATE ARTICULOS SET ID_RUBRO = 2 WHERE ID = 2");
     addSale(t.dm.DB, 1, 3);
     std::unique_ptr<RecordModel> m;
@@ -173,7 +172,7 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
 {
     TestDatabase t;
     run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'LACTEOS')");
-    addArticle(t.dm.DB, "123");
+    addArticle(t.dm.DB, {0, "123"});
     TFART w(t.dm.DB);
     w.show();
     auto *precio = w.findChild<QLineEdit *>("EPRECIO_VTA");
@@ -218,7 +217,7 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
 void TestArticles::categoryStoredMeanwhileIsOfferedAfterRefresh()
 {
     TestDatabase t;
-    addArticle(t.dm.DB, "123");
+    addArticle(t.dm.DB, {0, "123"});
     TFART w(t.dm.DB);
     w.show();
     auto *rubro = w.findChild<QComboBox *>("CID_RUBRO");
@@ -238,9 +237,9 @@ void TestArticles::categoryStoredMeanwhileIsOfferedAfterRefresh()
 void TestArticles::allViewsFollowOneRow()
 {
     TestDatabase t;
-    addArticle(t.dm.DB, "111", "ARROZ");
-    addArticle(t.dm.DB, "222", "FIDEOS");
-    addArticle(t.dm.DB, "333", "YERBA");
+    addArticle(t.dm.DB, {0, "111", "ARROZ"});
+    addArticle(t.dm.DB, {0, "222", "FIDEOS"});
+    addArticle(t.dm.DB, {0, "333", "YERBA"});
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
     QByteArray png;
@@ -300,7 +299,7 @@ void TestArticles::photoIsCheckedBeforeStoring()
     QFETCH(QByteArray, format);
     QFETCH(bool, taken);
     TestDatabase t;
-    addArticle(t.dm.DB, "111");
+    addArticle(t.dm.DB, {0, "111"});
     const QString path = TestDatabase::scratchFolder() + u'/' + file;
     QFile::remove(path);
     QImage blue(30, 30, QImage::Format_RGB32);

@@ -1,4 +1,3 @@
-#include "ArticleFixture.h"
 #include "QuickAdd.h"
 #include "RecordsFixture.h"
 #include "Sql.h"
@@ -10,10 +9,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using articlefixture::addArticle;
 using recordsfixture::count;
-using windowdriver::shoot;
+using testdb::addArticle;
 using windowdriver::answerNextBox;
+using windowdriver::shoot;
 
 // The quick add: what it refuses, what it stores, and how the articles window opens it for a
 // code it does not find.
@@ -37,7 +36,7 @@ void TestQuickAdd::initTestCase()
 void TestQuickAdd::notFoundAsksForQuickAdd()
 {
     TestDatabase t;
-    addArticle(t.dm.DB, "123");
+    addArticle(t.dm.DB, {0, "123"});
     TFART w(t.dm.DB);
     TFagregarART quick(t.dm.DB);
     connect(&w, &TFART::codigoNoEncontrado, &quick, &QDialog::show);
@@ -97,7 +96,7 @@ void TestQuickAdd::quickAddRefuses()
     QFETCH(QString, precio);
     QFETCH(QString, message);
     TestDatabase t;
-    addArticle(t.dm.DB, "123");
+    addArticle(t.dm.DB, {0, "123"});
     const quickadd::Result r = quickadd::agregar(t.dm.DB, codigo, descripcion, precio);
     QVERIFY(!r.stored);
     QCOMPARE(r.error, message);
