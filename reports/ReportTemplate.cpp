@@ -57,14 +57,21 @@ struct FormatError : std::runtime_error
     }
 };
 
+// The row of value; the first row for a value the table lacks.
 template <class E, std::size_t N>
-QString nameOf(const std::array<Named<E>, N> &table, E value)
+const Named<E> &rowOf(const std::array<Named<E>, N> &table, E value)
 {
     for (const auto &n : table) {
         if (n.value == value)
-            return QString::fromLatin1(n.name);
+            return n;
     }
-    return QString::fromLatin1(table.front().name);
+    return table.front();
+}
+
+template <class E, std::size_t N>
+QString nameOf(const std::array<Named<E>, N> &table, E value)
+{
+    return QString::fromLatin1(rowOf(table, value).name);
 }
 
 template <class E, std::size_t N>
@@ -325,11 +332,7 @@ QString bandTypeName(BandType type)
 
 QString bandTitle(BandType type)
 {
-    for (const BandName &band : bandNames) {
-        if (band.value == type)
-            return QString::fromUtf8(band.title);
-    }
-    return {};
+    return QString::fromUtf8(rowOf(bandNames, type).title);
 }
 
 } // namespace reports
