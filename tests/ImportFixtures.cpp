@@ -3,20 +3,11 @@
 #include <minizip/zip.h>
 
 #include <QDate>
-#include <QProcess>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
 
-
 namespace fixtures {
-
-void writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 void writeXlsx(const QString &path, const Rows &rows, const QString &sheet)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextFile.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,7 +18,6 @@ struct Formula
 
 using Rows = QList<QVariantList>;
 
-void writeText(const QString &path, const QByteArray &bytes);
 void writeXlsx(const QString &path, const Rows &rows, const QString &sheet = QStringLiteral("Lista"));
 // Through gnumeric's ssconvert, from an .xlsx of the same rows.
 void convertXlsx(const QString &xlsx, const QString &target);

@@ -1,5 +1,7 @@
 #include "PrivateServer.h"
 
+#include "TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -22,13 +24,6 @@ sockaddr_in loopback(int port)
     address.sin_port = htons(quint16(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-void writeText(const QString &path, const QString &text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
 }
 
 bool sendAll(int fd, const char *data, ssize_t n)
@@ -71,12 +66,13 @@ PrivateServer::PrivateServer()
         QFile::link(root + u'/' + QLatin1String(name), dir.filePath(QLatin1String(name)));
     QFile::copy(security, dir.filePath("security3.fdb"));
     dir.mkdir("lock");
-    writeText(dir.filePath("firebird.conf"),
-              QString("RemoteServicePort = %1\nRemoteBindAddress = localhost\nSecurityDatabase = %2\n"
-                      "UdfAccess = None\nWireCrypt = Disabled\n")
-                  .arg(kPort)
-                  .arg(dir.filePath("security3.fdb")));
-    writeText(dir.filePath("databases.conf"), QString());
+    fixtures::writeText(dir.filePath("firebird.conf"),
+                        QString("RemoteServicePort = %1\nRemoteBindAddress = localhost\nSecurityDatabase = %2\n"
+                                "UdfAccess = None\nWireCrypt = Disabled\n")
+                            .arg(kPort)
+                            .arg(dir.filePath("security3.fdb"))
+                            .toUtf8());
+    fixtures::writeText(dir.filePath("databases.conf"), {});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("FIREBIRD", m_dir.path());
     env.insert("FIREBIRD_LOCK", dir.filePath("lock"));
