@@ -1,6 +1,5 @@
 #include "ImportCases.h"
 
-#include "Sql.h"
 #include "TestDatabase.h"
 
 #include <QFile>
@@ -14,21 +13,9 @@ QString scratch(const QString &name)
 
 QStringList articles(const QSqlDatabase &db)
 {
-    QStringList lines;
-    sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, "SELECT TRIM(A.CODIGO), A.DESCRIPCION, CAST(A.PRECIO_VTA AS VARCHAR(20)), "
-                                       "R.RUBRO, CAST(A.IVA AS VARCHAR(20)), CAST(A.CANTIDAD_C AS VARCHAR(20)), "
-                                       "A.COD_EXTRA FROM ARTICULOS A LEFT JOIN RUBRO R ON R.ID = A.ID_RUBRO "
-                                       "ORDER BY A.ID");
-        sql::exec(q);
-        while (q.next()) {
-            QStringList parts;
-            for (int c = 0; c < 7; ++c)
-                parts << q.value(c).toString();
-            lines << parts.join(u'|');
-        }
-    });
-    return lines;
+    return testdb::rows(db, "SELECT TRIM(A.CODIGO), A.DESCRIPCION, CAST(A.PRECIO_VTA AS VARCHAR(20)), R.RUBRO, "
+                            "CAST(A.IVA AS VARCHAR(20)), CAST(A.CANTIDAD_C AS VARCHAR(20)), A.COD_EXTRA "
+                            "FROM ARTICULOS A LEFT JOIN RUBRO R ON R.ID = A.ID_RUBRO ORDER BY A.ID");
 }
 
 const QStringList kExpected{

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
+#include <QSqlRecord>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +96,22 @@ void embeddedAndServer()
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
     return sql::inTransaction(db, [&] { return sql::firstValue(db, statement, params); });
+}
+
+QStringList rows(const QSqlDatabase &db, const QString &statement)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(db, statement);
+        const int columns = q.record().count();
+        QStringList out;
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < columns; ++c)
+                row << q.value(c).toString();
+            out << row.join(u'|');
+        }
+        return out;
+    });
 }
 
 namespace {

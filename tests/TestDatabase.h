@@ -51,6 +51,8 @@ void embeddedAndServer();
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+// Every row of a query as text, its columns joined by "|" (a NULL as an empty text).
+QStringList rows(const QSqlDatabase &db, const QString &statement);
 // An article row for a test; id 0 takes the next number of the generator, a null amount stays
 // NULL.
 struct Article

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,17 +87,8 @@ QStringList rowsOf(const QSqlDatabase &db)
          {"SELECT IDF, NUMERO, FECHA, LETRA, TOTAL, HORA, TOKEN_VENTA FROM DOCUMENTOS ORDER BY IDF",
           "SELECT IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, SUBTOTAL, DESCRIPCION FROM DETALLE_DOC ORDER BY IDD",
           "SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, STOCK FROM ARTICULOS ORDER BY ID",
-          "SELECT ID, NOMBRE, CLAVE FROM USUARIOS ORDER BY ID"}) {
-        sql::inTransaction(db, [&] {
-            QSqlQuery q = sql::run(db, statement);
-            while (q.next()) {
-                QStringList row;
-                for (int c = 0; c < q.record().count(); ++c)
-                    row << q.value(c).toString();
-                out << row.join(u'|');
-            }
-        });
-    }
+          "SELECT ID, NOMBRE, CLAVE FROM USUARIOS ORDER BY ID"})
+        out << testdb::rows(db, statement);
     return out;
 }
 

@@ -17,6 +17,7 @@ using counterfixture::Counter;
 using counterfixture::units;
 using testdb::addCustomer;
 using testdb::kOperador;
+using testdb::rows;
 using testdb::run;
 using testdb::scalar;
 
@@ -117,17 +118,8 @@ void TestSaleStore::storesTheSaleWhole()
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = " + QString::number(doc.idf)).toInt(), 5);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC WHERE OPERADOR = 5").toInt(), 5);
     // Lines in the order of entry, with their own descriptions.
-    QCOMPARE(sql::inTransaction(db, [&] {
-                 QStringList rows;
-                 QSqlQuery q = sql::prepare(db, "SELECT IDART, CAST(CANTIDAD AS VARCHAR(24)), DESCRIPCION, "
-                                                "CAST(IMPORTE_IVA AS VARCHAR(24)), IDRUB FROM DETALLE_DOC ORDER BY IDD");
-                 sql::exec(q);
-                 while (q.next())
-                     rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                         q.value(3).toString(), q.value(4).toString()}
-                                 .join('|');
-                 return rows;
-             }),
+    QCOMPARE(rows(db, "SELECT IDART, CAST(CANTIDAD AS VARCHAR(24)), DESCRIPCION, "
+                      "CAST(IMPORTE_IVA AS VARCHAR(24)), IDRUB FROM DETALLE_DOC ORDER BY IDD"),
              (QStringList{"10|3.000|LECHE ENTERA|1.74|1", "11|1.000|PAN|1.19|1", "0|1.000|FIAMBRES|2.70|0",
                           "11|-1.000|PAN|1.19|1", "10|1.255|LECHE ENTERA|1.74|1"}));
     // Stock follows the sale; a return gives back.
