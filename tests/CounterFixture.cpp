@@ -29,4 +29,14 @@ Quantity units(int n)
     return Quantity::fromUnits(n * Quantity::unit);
 }
 
+QString cell(const OpenSale &sale, int row, int column)
+{
+    return sale.data(sale.index(row, column)).toString();
+}
+
+QString amountText(qint64 cents)
+{
+    return Money::fromUnits(cents).toString();
+}
+
 } // namespace counterfixture

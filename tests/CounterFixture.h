@@ -29,6 +29,10 @@ void addArticles(const QSqlDatabase &db);
 Articulo articulo(const QSqlDatabase &db, const QString &code);
 // n whole units.
 Quantity units(int n);
+// The text the sale's grid shows in a cell.
+QString cell(const OpenSale &sale, int row, int column);
+// An amount in cents as the counter shows it.
+QString amountText(qint64 cents);
 
 // The counter over the articles of addArticles.
 struct Counter : CounterFixture

@@ -73,6 +73,13 @@ void showOnScreen(QWidget *w)
     QVERIFY(QTest::qWaitForWindowExposed(w));
 }
 
+void activate(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
 void choose(RadioGroup *group, int index)
 {
     QAbstractButton *item = group->button(index);

@@ -21,6 +21,8 @@ void answerEveryBox(const QString &answer, QStringList *shown);
 void choose(RadioGroup *group, int index);
 // Shows the window and waits until it is on screen.
 void showOnScreen(QWidget *w);
+// Shows the window and waits until it is the active one, as the cashier's window is.
+void activate(QWidget &w);
 // Clicks a navigator button, failing the test when it is disabled.
 void click(RecordNavigator *n, RecordNavigator::Button b);
 // Which of the ten buttons are enabled, as a string of 1 and 0 in their order.

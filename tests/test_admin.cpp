@@ -7,6 +7,7 @@
 #include "Templates.h"
 #include "TestDatabase.h"
 #include "TestTables.h"
+#include "TextFile.h"
 #include "TFconfig.h"
 #include "TFConfig_gral.h"
 #include "WindowDriver.h"
@@ -34,13 +35,6 @@ QStringList fileLines(const QString &path)
 
 // The permission bits of owner, group and others (Qt adds the current user's as a fourth set).
 const QFileDevice::Permissions kOwnerGroupOther(0x7077);
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 
@@ -107,7 +101,7 @@ void TestAdmin::freshFileHasTheTenLines()
 
 void TestAdmin::loadTakesTheKeysThere()
 {
-    writeFile(m_ini,
+    fixtures::writeText(m_ini,
               "[Config]\nEBALuni.Text=29\nEBALpeso.Text=21\nEcliente.Text=JUAN PEREZ\n"
               "Rvista.ItemIndex=1\n");
     Options o(*m_file);
@@ -125,7 +119,7 @@ void TestAdmin::loadTakesTheKeysThere()
 
 void TestAdmin::otherSectionsAndKeysKept()
 {
-    writeFile(m_ini,
+    fixtures::writeText(m_ini,
               "[Database]\nDatabase=/srv/DATOS.GDB\nUser=SYSDBA\n\n"
               "[Config]\nrvista.itemindex=2\nOtra=valor\n\n[Login]\nUltimo=ADM\n");
     Options o(*m_file);
@@ -188,7 +182,7 @@ void TestAdmin::indexesRead()
     QFETCH(QList<int>, read);
     QFETCH(QStringList, expected);
 
-    writeFile(m_ini, "[Config]\n" + line + "\n");
+    fixtures::writeText(m_ini, "[Config]\n" + line + "\n");
     Options o(*m_file);
     QStringList seen;
     connect(&o, &Options::styleChosen, this,
@@ -249,7 +243,7 @@ void TestAdmin::windowEditsOptionsLive()
     QCOMPARE(styles.at(0).at(0).toInt(), int(Options::EstiloAqua));
 
     // Options loaded while the window exists show in it; -1 leaves no item chosen.
-    writeFile(m_ini, "[Config]\nEBALpeso.Text=27\nrcolor.ItemIndex=-1\n");
+    fixtures::writeText(m_ini, "[Config]\nEBALpeso.Text=27\nrcolor.ItemIndex=-1\n");
     QVERIFY(o.load());
     QCOMPARE(w.EBALpeso->text(), QStringLiteral("27"));
     QCOMPARE(w.rcolor->itemIndex(), -1);
@@ -345,7 +339,7 @@ void TestAdmin::portRead()
 {
     QFETCH(QByteArray, text);
     QFETCH(double, puerto);
-    writeFile(m_ini, "[Config]\nEpuerto.Value=" + text + "\n");
+    fixtures::writeText(m_ini, "[Config]\nEpuerto.Value=" + text + "\n");
     Options o(*m_file);
     QVERIFY(o.load());
     QCOMPARE(o.puerto(), puerto);
@@ -353,7 +347,7 @@ void TestAdmin::portRead()
 
 void TestAdmin::lineBreaksRefused()
 {
-    writeFile(m_ini, "[Config]\nEcliente.Text=VIEJO\n");
+    fixtures::writeText(m_ini, "[Config]\nEcliente.Text=VIEJO\n");
     const QStringList before = fileLines(m_ini);
     Options o(*m_file);
     QVERIFY(o.load());
@@ -388,7 +382,7 @@ void TestAdmin::splashSeconds()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, seconds);
-    writeFile(m_ini, text.isNull() ? QByteArray() : "[Inicio]\nEsperaSplash=" + text + "\n");
+    fixtures::writeText(m_ini, text.isNull() ? QByteArray() : "[Inicio]\nEsperaSplash=" + text + "\n");
     IniFile ini(m_ini);
     QVERIFY(ini.load());
     QCOMPARE(ini.intValue("Inicio", "EsperaSplash", 5, 0, 30), seconds);
@@ -410,7 +404,7 @@ void TestAdmin::fullDiskLeavesTheOldFile()
     QByteArray old = "[Database]\nDatabase=/srv/DATOS.GDB\n[Otros]\n";
     for (int i = 0; old.size() < 8192; ++i)
         old += "Clave" + QByteArray::number(i) + "=un valor que ocupa lugar\n";
-    writeFile(path, old);
+    fixtures::writeText(path, old);
     disk.fillLeaving(4096);
 
     QString error;

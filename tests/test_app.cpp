@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using windowdriver::activate;
+
 namespace {
 
 struct Counter : CounterFixture
@@ -34,13 +36,6 @@ T *part(QObject &w, const char *name)
     if (!found)
         qFatal("no control %s", name);
     return found;
-}
-
-void activate(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
 // The main window over the counter fixture, shown and active.

@@ -7,7 +7,9 @@
 #include <QtTest>
 
 using counterfixture::addArticles;
+using counterfixture::amountText;
 using counterfixture::articulo;
+using counterfixture::cell;
 using counterfixture::Counter;
 using counterfixture::units;
 using testdb::run;
@@ -24,16 +26,6 @@ struct ScaleCounter : CounterFixture
         testdb::addArticle(t.dm.DB, {0, "00777", "ACEITUNAS", 3.33, 21, 1, {}, {}});
     }
 };
-
-QString cell(const OpenSale &sale, int row, int column)
-{
-    return sale.data(sale.index(row, column)).toString();
-}
-
-QString amountText(qint64 cents)
-{
-    return Money::fromUnits(cents).toString();
-}
 
 } // namespace
 

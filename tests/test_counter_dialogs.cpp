@@ -18,6 +18,9 @@
 #include <QTableView>
 #include <QtTest>
 
+using counterfixture::amountText;
+using counterfixture::cell;
+
 namespace {
 
 // The main window as the dialogs see it: a quantity box and the grid's current row.
@@ -33,34 +36,18 @@ struct TestPanel : CounterPanel
     QString shown; // the description the article panel would show
 };
 
-void addArticle(const QSqlDatabase &db, const QString &codigo, const QString &descripcion,
-                qint64 priceCents, qint64 rateHundredths = 2100)
-{
-    testdb::addArticle(db, {0, codigo, descripcion, Money::fromUnits(priceCents).toDouble(),
-                            Rate::fromUnits(rateHundredths).toDouble(), 1, {}, {}});
-}
-
-QString cell(const OpenSale &sale, int row, int column)
-{
-    return sale.data(sale.index(row, column)).toString();
-}
-
-QString amountText(qint64 cents)
-{
-    return Money::fromUnits(cents).toString();
-}
-
 // A database with the articles of these tests, the open sale and the counter over them.
 struct Counter : CounterFixture
 {
     Counter()
     {
-        addArticle(t.dm.DB, QStringLiteral("12345"), QStringLiteral("QUESO POR KILO"), 1000);
-        addArticle(t.dm.DB, QStringLiteral("456"), QStringLiteral("JAMON"), 500);
-        addArticle(t.dm.DB, QStringLiteral("00777"), QStringLiteral("ACEITUNAS"), 333);
-        addArticle(t.dm.DB, QStringLiteral("779001"), QStringLiteral("LECHE ENTERA"), 1250, 1050);
-        addArticle(t.dm.DB, QStringLiteral("779002"), QStringLiteral("DULCE DE LECHE"), 2000);
-        addArticle(t.dm.DB, QStringLiteral("779003"), QStringLiteral("leche descremada"), 1100);
+        for (const testdb::Article &a : {testdb::Article{0, "12345", "QUESO POR KILO", 10.00},
+                                         {0, "456", "JAMON", 5.00},
+                                         {0, "00777", "ACEITUNAS", 3.33},
+                                         {0, "779001", "LECHE ENTERA", 12.50, 10.5},
+                                         {0, "779002", "DULCE DE LECHE", 20.00},
+                                         {0, "779003", "leche descremada", 11.00}})
+            testdb::addArticle(t.dm.DB, a);
     }
     TestPanel panel;
 };
@@ -209,7 +196,7 @@ void TestCounterDialogs::longDescriptionSearch()
     // A description as long as the column holds.
     const QString full = QStringLiteral("QUESO DE CABRA CURADO EN ACEITE DE OLIVA CON HIERBAS Y AJO X");
     QCOMPARE(full.size(), SaleCounter::kMaxDescriptionLength);
-    addArticle(c.t.dm.DB, QStringLiteral("1001"), full, 990);
+    testdb::addArticle(c.t.dm.DB, {0, "1001", full, 9.90});
     TFconsulta dlg(c.counter, c.panel);
     dlg.show();
     windowdriver::choose(dlg.Buscar_por, TFconsulta::PorDescripcion);

@@ -25,14 +25,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-namespace {
+using windowdriver::activate;
 
-void activate(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
+namespace {
 
 QLineEdit *codigo(TFMain &w)
 {

@@ -54,10 +54,7 @@ DatabaseSettings onOwnServer(int port)
 void addArticles(const QSqlDatabase &db)
 {
     for (int id = 10; id < 15; ++id)
-        run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, ID_RUBRO) "
-                "VALUES (:id, :c, :d, :p, 21, 100, 1)",
-            {{":id", id}, {":c", QString::number(id)}, {":d", QString("ARTÍCULO Ñ %1").arg(id)},
-             {":p", 1.25 * id}});
+        testdb::addArticle(db, {id, QString::number(id), QString("ARTÍCULO Ñ %1").arg(id), 1.25 * id, 21, 1, 100, {}});
 }
 
 Articulo articulo(int id)
