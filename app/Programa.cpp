@@ -7,6 +7,7 @@
 #include "DocumentPrinter.h"
 #include "HelpWindow.h"
 #include "Messages.h"
+#include "OpenSaleRecovery.h"
 #include "QuitOnSignal.h"
 #include "Styles.h"
 #include "TAboutBox.h"
@@ -34,6 +35,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -58,6 +60,8 @@ void Programa::create()
     Fdevolver = new TFdevolver(counter, *FMain, FMain);
     cobrarDlg = new TcobrarDlg(sale, FMain);
     checkout.setCaja(caja::nombre(ini));
+    journal.emplace(SaleJournal::pathFor(QFileInfo(ini.path()).absolutePath(), checkout.caja()));
+    sale.setJournal(&*journal);
     Fcierre = new TFcierre(dm.DB, checkout.caja(), usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
@@ -232,5 +236,6 @@ bool Programa::start()
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();
+    ventaSinTerminar::ofrecer(FMain, *journal, sale);
     return true;
 }

@@ -7,9 +7,12 @@
 #include "OpenSale.h"
 #include "Options.h"
 #include "SaleCounter.h"
+#include "SaleJournal.h"
 #include "Tdm.h"
 
 #include <QObject>
+
+#include <optional>
 
 class HelpWindow;
 class TAboutBox;
@@ -55,6 +58,9 @@ public:
     IniFile &ini;
     Tdm dm;
     OpenSale sale;
+    // The open sale written through to the data folder (the settings file's folder), made with
+    // the register's name once the settings are read.
+    std::optional<SaleJournal> journal;
     Options options;
     SaleCounter counter{dm, sale, options};
     Usuario usuario;

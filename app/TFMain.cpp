@@ -6,6 +6,7 @@
 #include "Layouts.h"
 #include "LineEdits.h"
 #include "Messages.h"
+#include "OpenSaleRecovery.h"
 #include "QuitOnSignal.h"
 
 #include <QAction>
@@ -454,7 +455,7 @@ void TFMain::closeEvent(QCloseEvent *event)
     // The close box and Alt+F4 must not throw away a sale being rung up without asking, as F9
     // does. F9 has asked already; a termination signal (shutdown, Ctrl+C) has nobody to ask.
     const bool ask = !m_salidaConfirmada && !terminationRequested() && !m_sale.isEmpty();
-    if (ask && !preguntarSiNo(this, appTitle(), kPreguntaSalir)) {
+    if (ask && !preguntarSiNo(this, appTitle(), ventaSinTerminar::preguntaSalir(m_sale))) {
         event->ignore();
         return;
     }
@@ -492,7 +493,7 @@ void TFMain::anular()
 
 void TFMain::cerrar()
 {
-    if (!preguntarSiNo(this, appTitle(), kPreguntaSalir))
+    if (!preguntarSiNo(this, appTitle(), ventaSinTerminar::preguntaSalir(m_sale)))
         return;
     m_salidaConfirmada = true;
     close();

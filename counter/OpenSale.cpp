@@ -1,5 +1,7 @@
 #include "OpenSale.h"
 
+#include "SaleJournal.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -68,11 +70,14 @@ bool OpenSale::addLine(SaleLine line, int row, QString *error)
         return false;
     if (row < 0 || row > m_lines.size())
         row = 0;
+    const QString token = newToken();
+    if (m_journal && !m_journal->lineAdded(*this, line, row, token, error))
+        return false;
     line.entrada = m_nextEntry++;
     beginInsertRows({}, row, row);
     m_lines.insert(row, std::move(line));
     endInsertRows();
-    m_token = newToken();
+    m_token = token;
     setTotal(newTotal);
     return true;
 }
@@ -83,15 +88,23 @@ void OpenSale::clear()
     m_lines.clear();
     endResetModel();
     m_token = newToken();
+    if (m_journal)
+        m_journal->discard();
     setTotal(Money());
 }
 
-void OpenSale::setDocument(const QString &letter, int customerId, const QString &customerName)
+bool OpenSale::setDocument(const QString &letter, int customerId, const QString &customerName)
 {
+    QString error;
+    if (m_journal && !m_journal->documentChanged(*this, letter, customerId, customerName, &error)) {
+        emit editRejected(error);
+        return false;
+    }
     m_letter = letter;
     m_customerId = customerId;
     m_customerName = customerName;
     emit documentChanged();
+    return true;
 }
 
 void OpenSale::setTotal(Money total)
@@ -173,17 +186,27 @@ bool OpenSale::setData(const QModelIndex &index, const QVariant &value, int role
         emit editRejected(QStringLiteral("La cantidad \"%1\" no es un número válido.").arg(value.toString()));
         return false;
     }
-    SaleLine changed = m_lines.at(index.row());
-    changed.setCantidad(*q);
     QString error;
-    const Money newTotal = m_total - m_lines.at(index.row()).subtotal + changed.subtotal;
-    if (!lineAllowed(changed, &error) || !totalFits(newTotal, &error)) {
+    if (!setQuantity(index.row(), *q, &error)) {
         emit editRejected(error);
         return false;
     }
-    m_lines[index.row()] = changed;
-    m_token = newToken();
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    return true;
+}
+
+bool OpenSale::setQuantity(int row, Quantity quantity, QString *error)
+{
+    SaleLine changed = m_lines.at(row);
+    changed.setCantidad(quantity);
+    const Money newTotal = m_total - m_lines.at(row).subtotal + changed.subtotal;
+    if (!lineAllowed(changed, error) || !totalFits(newTotal, error))
+        return false;
+    const QString token = newToken();
+    if (m_journal && !m_journal->quantityChanged(row, quantity, token, error))
+        return false;
+    m_lines[row] = changed;
+    m_token = token;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     setTotal(newTotal);
     return true;
 }

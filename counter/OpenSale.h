@@ -5,11 +5,14 @@
 
 #include <QAbstractTableModel>
 
+class SaleJournal;
+
 // The open sale: its lines as the ticket grid shows them (newest where the cashier's cursor is,
 // at the top unless the cashier picked another row), its total, its document letter and its
 // customer. Only a line's quantity can be edited; that recomputes the line and the total.
 // Every change that would break the sale (a quantity of 0, a total that does not fit the
-// database's amounts) is refused with a Spanish message and changes nothing.
+// database's amounts) is refused with a Spanish message and changes nothing. With a journal, every
+// change is written to it before it takes effect, and one it cannot keep is refused the same way.
 class OpenSale : public QAbstractTableModel
 {
     Q_OBJECT
@@ -26,8 +29,16 @@ public:
     // Inserts the line at the given grid row (out of range: at the top). Returns false, with the
     // reason in error, when the line or the new total is out of range.
     bool addLine(SaleLine line, int row = 0, QString *error = nullptr);
-    // Empties the sale (after storing or voiding); letter and customer stay.
+    // Sets the quantity of the line at a grid row and recomputes it. Returns false, with the
+    // reason in error, when the quantity or the new total is out of range.
+    bool setQuantity(int row, Quantity quantity, QString *error);
+    // Empties the sale (after storing or voiding); letter and customer stay. The journal is
+    // emptied too.
     void clear();
+
+    // The journal every change goes to first (not owned); nullptr for none.
+    void setJournal(SaleJournal *journal) { m_journal = journal; }
+    bool journalled() const { return m_journal != nullptr; }
 
     Money total() const { return m_total; }
     bool isEmpty() const { return m_lines.isEmpty(); }
@@ -40,7 +51,8 @@ public:
     const QString &letter() const { return m_letter; }
     int customerId() const { return m_customerId; }
     const QString &customerName() const { return m_customerName; }
-    void setDocument(const QString &letter, int customerId, const QString &customerName);
+    // false, with editRejected, when the journal cannot keep the change.
+    bool setDocument(const QString &letter, int customerId, const QString &customerName);
 
     // Names the sale as it stands, stored with its document (DOCUMENTOS.TOKEN_VENTA): a store
     // repeated after a lost answer finds that document instead of storing the sale twice. Any
@@ -67,6 +79,9 @@ signals:
     void editRejected(const QString &message);
 
 private:
+    // Gives a restored sale back the token it was journalled with.
+    friend class SaleJournal;
+
     static QString newToken();
     bool totalFits(Money total, QString *error) const;
     void setTotal(Money total);
@@ -78,4 +93,5 @@ private:
     Money m_total;
     qint64 m_nextEntry = 0;
     QString m_token;
+    SaleJournal *m_journal = nullptr;
 };

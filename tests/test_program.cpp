@@ -1,9 +1,11 @@
+#include "CounterFixture.h"
 #include "DbError.h"
 #include "DocumentKinds.h"
 #include "IniFile.h"
 #include "Programa.h"
 #include "TAboutBox.h"
 #include "RadioGroup.h"
+#include "SaleJournal.h"
 #include "TFMain.h"
 #include "TFcierre.h"
 #include "TFclave.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -73,6 +76,37 @@ void whenShown(std::function<void(Dialog &)> answer)
     });
 }
 
+// What the register printed after the last line it rang up.
+struct RungUp
+{
+    int lines = 0;
+    qint64 cents = 0;
+    QString token;
+};
+
+// Rings the items up in a register of its own process, with its own database and the sale's
+// journal at journal, and kills it (SIGKILL) with the sale open once every line was shown.
+void ringUpAndKill(const QString &journal, const QStringList &items, RungUp *last)
+{
+    const QString database = TestDatabase::freshFile();
+    {
+        Tdm seed(QStringLiteral("seed"));
+        seed.open(TestDatabase::settingsFor(database));
+        counterfixture::addArticles(seed.DB);
+    }
+    QProcess child;
+    child.start(QStringLiteral(TARVO_RING_UP), QStringList{database, journal, "A", "5", "GÓMEZ"} + items);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        while (!child.canReadLine())
+            QVERIFY2(child.waitForReadyRead(30000), child.readAllStandardError().constData());
+        const QList<QByteArray> f = child.readLine().trimmed().split(' ');
+        *last = {f.at(0).toInt(), f.at(1).toLongLong(), QString::fromLatin1(f.at(2))};
+    }
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+}
+
 } // namespace
 
 // The program's windows wired to each other: start, login, configuration, closing a sale.
@@ -97,6 +131,8 @@ private slots:
     void drawerMenuEntryForAdministrators_data();
     void drawerMenuEntryForAdministrators();
     void documentChosenAndSaleClosed();
+    void killedRegisterOffersItsSaleAtStart_data();
+    void killedRegisterOffersItsSaleAtStart();
 };
 
 void TestProgram::loginDialog_data()
@@ -416,6 +452,82 @@ void TestProgram::drawerMenuEntryForAdministrators()
     // Nor does a request that reaches the program some other way while a seller is logged in.
     emit p.FMain->drawerRequested();
     QCOMPARE(decode(printer.take(opens ? 30000 : 300)).pulses, opens ? 1 : 0);
+}
+
+void TestProgram::killedRegisterOffersItsSaleAtStart_data()
+{
+    QTest::addColumn<bool>("recover");
+    QTest::newRow("recovered with Enter, then paid") << true;
+    QTest::newRow("declined") << false;
+}
+
+void TestProgram::killedRegisterOffersItsSaleAtStart()
+{
+    QFETCH(bool, recover);
+    const QString journal = SaleJournal::pathFor(TestDatabase::scratchFolder(), "CAJA1");
+    RungUp rung;
+    ringUpAndKill(journal, {"779*3", "123", "=FIAMBRES:15.55", "-123"}, &rung);
+    QCOMPARE(rung.lines, 4);
+    QCOMPARE(rung.cents, 3 * 1000 + 1250 + 1555 - 1250);
+
+    Program p;
+    counterfixture::addArticles(p.dm.DB);
+    testdb::addCustomer(p.dm.DB, {5, "GÓMEZ"});
+    login::setPassword(p.dm.DB, 1, "Caja.7");
+    whenShown<TFentrar>([](TFentrar &d) {
+        d.Ecod->setText("Caja.7");
+        d.BitBtn2->click();
+    });
+    QString asked;
+    whenShown<QMessageBox>([&](QMessageBox &box) {
+        asked = box.text();
+        windowdriver::shoot(&box, "venta-sin-terminar");
+        if (recover) {
+            QTest::keyClick(&box, Qt::Key_Return); // "&Si" is the default
+            return;
+        }
+        for (QAbstractButton *b : box.buttons()) {
+            if (b->text() == "&No")
+                b->click();
+        }
+    });
+    QVERIFY(p.start());
+    QCOMPARE(asked, QString("Hay una venta sin terminar de 4 artículos (total %1). ¿Recuperarla?")
+                        .arg(Money::fromUnits(rung.cents).toString()));
+    if (!recover) {
+        QVERIFY(p.sale.isEmpty());
+        QCOMPARE(p.sale.letter(), QString("C"));
+        QCOMPARE(p.FMain->findChild<QLabel *>("labelEstado")->text(), TFMain::kEstadoInicial);
+        QVERIFY(!QFile::exists(journal));
+        QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
+        return;
+    }
+    QCOMPARE(p.sale.token(), rung.token);
+    QCOMPARE(p.sale.total().units(), rung.cents);
+    QCOMPARE(p.sale.letter() + "|" + QString::number(p.sale.customerId()) + "|" + p.sale.customerName(),
+             QString("A|5|GÓMEZ"));
+    QStringList lines;
+    for (int row = 0; row < p.sale.rowCount(); ++row)
+        lines << counterfixture::cell(p.sale, row, OpenSale::CODIGO) + " x "
+                + counterfixture::cell(p.sale, row, OpenSale::CANTIDAD);
+    QCOMPARE(lines, (QStringList{"123 x -1", "098 x 1", "123 x 1", "779 x 3"}));
+    QCOMPARE(p.FMain->findChild<QLabel *>("labelEstado")->text(), documentKindTable::find("A")->statusText);
+
+    // Quitting keeps the sale for the next start, and says so.
+    activate(*p.FMain);
+    QString told;
+    windowdriver::answerNextBox("&No", &told);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F9);
+    QVERIFY2(told.startsWith(TFMain::kPreguntaSalir) && told.contains("se ofrecerá recuperarla"), qPrintable(told));
+
+    p.cobrarDlg->show();
+    p.cobrarDlg->Chk1->setChecked(false);
+    p.cobrarDlg->OKBtn->click();
+    QVERIFY(p.sale.isEmpty());
+    QVERIFY(!QFile::exists(journal));
+    QCOMPARE(testdb::rows(p.dm.DB, "SELECT TOKEN_VENTA, TRIM(LETRA), ID_CLIENTE, CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS"),
+             QStringList{rung.token + "|A|5|" + Money::fromUnits(rung.cents).toString(QLocale::c())});
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 4);
 }
 
 QTEST_MAIN(TestProgram)

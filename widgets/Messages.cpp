@@ -27,11 +27,12 @@ struct SiNoBox
 
 } // namespace
 
-bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text)
+bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text, PorDefecto porDefecto)
 {
     SiNoBox ask(parent, title, text);
-    ask.box.setDefaultButton(ask.no);
-    ask.box.setEscapeButton(ask.no);
+    QPushButton *byDefault = porDefecto == PorDefecto::Si ? ask.yes : ask.no;
+    ask.box.setDefaultButton(byDefault);
+    ask.box.setEscapeButton(byDefault);
     ask.box.exec();
     return ask.box.clickedButton() == ask.yes;
 }

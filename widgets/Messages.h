@@ -8,9 +8,14 @@ class QWidget;
 // their own captions.
 QString appTitle();
 
-// Asks a question with the buttons "&Si" and "&No"; "&No" is the default, so a stray Enter never
-// confirms, and closing the box counts as "&No". Returns true for "&Si".
-bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text);
+// The answer that Enter, Escape and closing the box give.
+enum class PorDefecto { No, Si };
+
+// Asks a question with the buttons "&Si" and "&No". "&No" is the default, so a stray Enter never
+// confirms; a question whose "&No" would throw work away makes "&Si" the default. Returns true
+// for "&Si".
+bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text,
+                   PorDefecto porDefecto = PorDefecto::No);
 
 enum class Respuesta { Si, No, Cancelar };
 
