@@ -11,7 +11,7 @@ build_pkgs=(
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev libsimpleini-dev libxlsxwriter-dev libcups2-dev
     qt6-charts-dev libqt6opengl6-dev
-    libcsv-dev libminizip-dev libfreexl-dev mdbtools-dev
+    libcsv-dev libminizip-dev libfreexl-dev mdbtools-dev zlib1g-dev
     fonts-dejavu-core
 )
 test_pkgs=(
