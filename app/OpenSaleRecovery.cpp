@@ -12,7 +12,8 @@ QString preguntaSalir(const OpenSale &sale)
     if (sale.isEmpty() || !sale.journalled())
         return TFMain::kPreguntaSalir;
     return TFMain::kPreguntaSalir
-        + QStringLiteral("\n\nLa venta en curso no se pierde: se ofrecerá recuperarla al volver a abrir el programa.");
+        + QStringLiteral("\n\nLa venta en curso no se pierde: se ofrecerá recuperarla al volver a abrir "
+                         "el programa.");
 }
 
 QString pregunta(const OpenSale &sale)

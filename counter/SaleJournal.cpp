@@ -205,7 +205,10 @@ bool SaleJournal::lineAdded(const OpenSale &sale, const SaleLine &line, int row,
 
 bool SaleJournal::quantityChanged(int row, Quantity quantity, const QString &token, QString *error)
 {
-    return write(record({{kTipo, QStringLiteral("Q")}, {kFila, row}, {kCantidad, quantity.units()}, {kToken, token}}),
+    return write(record({{kTipo, QStringLiteral("Q")},
+                         {kFila, row},
+                         {kCantidad, quantity.units()},
+                         {kToken, token}}),
                  false, error);
 }
 
