@@ -47,8 +47,8 @@ public:
                          const QString &customerName, QString *error);
 
 private:
-    // Appends the records, or with anew starts the file with them; on any failure the file is
-    // left as it was.
+    // Appends the records, or with anew starts the file with them (what it held belongs to no
+    // open sale); on any failure none of them stays in the file.
     bool write(const QByteArray &records, bool anew, QString *error);
 
     QString m_path;
