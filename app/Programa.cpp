@@ -8,6 +8,7 @@
 #include "HelpWindow.h"
 #include "Messages.h"
 #include "QuitOnSignal.h"
+#include "StockRecountOffer.h"
 #include "Styles.h"
 #include "TAboutBox.h"
 #include "TFART.h"
@@ -89,9 +90,6 @@ void Programa::showDialog(QWidget *dialog)
 
 void Programa::wire()
 {
-    // Back at the counter when a dialog closes, so its activation check and keys apply at once.
-    for (QDialog *d : FMain->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
-        connect(d, &QDialog::finished, FMain, [this] { FMain->activateWindow(); });
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });
@@ -101,6 +99,7 @@ void Programa::wire()
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
     cobrarCon(*cobrarDlg, checkout);
     // Cash goes into the drawer; a card payment leaves it shut.
+    checkout.volverATicket = [this] { return options.volverATicket(); };
     checkout.cobradoEnEfectivo = [this] {
         if (options.impresoraTickets().abreCajon())
             openDrawer();
@@ -232,5 +231,7 @@ bool Programa::start()
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();
+    if (usuario.esAdministrador())
+        ofrecerCorreccionDeStock(dm.DB, FMain);
     return true;
 }

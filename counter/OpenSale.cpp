@@ -94,6 +94,11 @@ void OpenSale::setDocument(const QString &letter, int customerId, const QString 
     emit documentChanged();
 }
 
+void OpenSale::resetDocument()
+{
+    setDocument(documentKindTable::defaultLetter(), kInitialCustomerId, kInitialCustomer);
+}
+
 void OpenSale::setTotal(Money total)
 {
     m_total = total;
