@@ -130,6 +130,7 @@ void TestCounterFlow::kindAfterTheSale()
     p.Fnueva->chooseDocument("A");
     QCOMPARE(estado->text(), QString("Estado: Factura A"));
     QCOMPARE(ground(), QColor(204, 0, 0));
+    windowdriver::shoot(p.FMain, "mostrador-factura-a");
 
     activate(*p.FMain);
     p.scan("779");
