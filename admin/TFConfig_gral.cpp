@@ -7,6 +7,7 @@
 #include "RadioGroup.h"
 #include "TicketPrinterBox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -116,6 +117,9 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
 
     impresoraTickets = new TicketPrinterBox(m_options);
 
+    ChkVolverTicket = new QCheckBox(QStringLiteral("Volver a Ticket C al terminar cada venta"));
+    ChkVolverTicket->setObjectName(QStringLiteral("ChkVolverTicket"));
+
     Btn_cerrar = namedButton(QStringLiteral("&Salir"), "Btn_cerrar");
 
     auto *top = new QFormLayout;
@@ -133,6 +137,7 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
     main->addWidget(estilos);
     main->addWidget(Rvista);
     main->addWidget(balanza);
+    main->addWidget(ChkVolverTicket);
     main->addLayout(bottom);
     main->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -149,6 +154,7 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
     connect(Rvista, &RadioGroup::itemClicked, &m_options, &Options::setVista);
     connect(Epuerto, &QSpinBox::valueChanged, this, [this](int v) { m_options.setPuerto(v); });
     connect(Combo_IMP, &QComboBox::activated, &m_options, &Options::setMarca);
+    connect(ChkVolverTicket, &QCheckBox::toggled, &m_options, &Options::setVolverATicket);
     connect(&m_options, &Options::changed, this, &TFConfig_gral::showOptions);
     connect(Btn_cerrar, &QPushButton::clicked, this, &TFConfig_gral::Btn_cerrarClick);
 }
@@ -158,6 +164,7 @@ void TFConfig_gral::showOptions()
     setTextIfChanged(EIva, m_options.iva());
     setTextIfChanged(Ecliente, m_options.cliente());
     setTextIfChanged(EBALuni, m_options.prefijoUnidades());
+    ChkVolverTicket->setChecked(m_options.volverATicket());
     setTextIfChanged(EBALpeso, m_options.prefijoPeso());
     r_impre->setItemIndex(m_options.tipoImpresora());
     rcolor->setItemIndex(m_options.estilo());

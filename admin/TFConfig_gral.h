@@ -5,6 +5,7 @@
 class Options;
 class RadioGroup;
 class TicketPrinterBox;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -33,6 +34,7 @@ public:
     QLineEdit *EBALuni;
     QLineEdit *EBALpeso;
     TicketPrinterBox *impresoraTickets;
+    QCheckBox *ChkVolverTicket;
     QPushButton *Btn_cerrar;
 
 private:

@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "OpenSaleRecovery.h"
 #include "QuitOnSignal.h"
+#include "StockRecountOffer.h"
 #include "Styles.h"
 #include "TAboutBox.h"
 #include "TFART.h"
@@ -93,9 +94,6 @@ void Programa::showDialog(QWidget *dialog)
 
 void Programa::wire()
 {
-    // Back at the counter when a dialog closes, so its activation check and keys apply at once.
-    for (QDialog *d : FMain->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
-        connect(d, &QDialog::finished, FMain, [this] { FMain->activateWindow(); });
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });
@@ -105,6 +103,7 @@ void Programa::wire()
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
     cobrarCon(*cobrarDlg, checkout);
     // Cash goes into the drawer; a card payment leaves it shut.
+    checkout.volverATicket = [this] { return options.volverATicket(); };
     checkout.cobradoEnEfectivo = [this] {
         if (options.impresoraTickets().abreCajon())
             openDrawer();
@@ -237,5 +236,7 @@ bool Programa::start()
     FMain->loadLogo();
     FMain->activateWindow();
     ventaSinTerminar::ofrecer(FMain, *journal, sale);
+    if (usuario.esAdministrador())
+        ofrecerCorreccionDeStock(dm.DB, FMain);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "TFMain.h"
 
 #include "ArticleViews.h"
+#include "CounterFocus.h"
 #include "DocumentKinds.h"
 #include "Fonts.h"
 #include "Layouts.h"
@@ -8,6 +9,7 @@
 #include "Messages.h"
 #include "OpenSaleRecovery.h"
 #include "QuitOnSignal.h"
+#include "StatusLine.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -26,8 +28,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTime>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -125,7 +125,7 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
     setCentralWidget(central);
     addCommands(codeRow, grid);
     buildMenu();
-    buildStatusBar();
+    m_status = new StatusLine(statusBar());
 
     setFixedSize(800, 600);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -134,15 +134,19 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
     connect(&m_sale, &OpenSale::totalChanged, this, &TFMain::totalChanged);
     connect(&m_sale, &OpenSale::documentChanged, this, [this] {
         if (const DocumentKindRow *kind = documentKindTable::find(m_sale.letter()))
-            m_estado->setText(kind->statusText);
+            m_status->setEstado(kind->statusText, kind->letter != documentKindTable::defaultLetter());
     });
+    // The last sale's change stays on the display, for the cashier to count it out, until the
+    // next sale's first line.
+    connect(&m_sale, &OpenSale::rowsInserted, this, [this] { m_cambio->display(QStringLiteral("0.00")); });
     connect(&m_sale, &OpenSale::editRejected, this,
             [this](const QString &message) { QMessageBox::warning(this, appTitle(), message); });
     connect(&m_sale, &OpenSale::modelReset, this, [this] { m_filaElegida = 0; });
 
-    m_estado->setText(kEstadoInicial);
+    m_status->setEstado(kEstadoInicial, false);
     enableSaleCommands(false);
     m_codigo->setFocus();
+    new CounterFocus(this, [this] { volverAlCodigo(); });
 }
 
 QHBoxLayout *TFMain::buildCodeRow()
@@ -252,7 +256,7 @@ void TFMain::addCommands(QHBoxLayout *codeRow, QGridLayout *grid)
         {"Btn_anular", QStringLiteral("F3 = ANULAR"), QStringLiteral("Anular comprobante"), Qt::Key_F3,
          Place::Grid, [this] { anular(); }},
         {"Btn_Cobrar", QStringLiteral("F4 = COBRO"), QStringLiteral("Finalizar la venta"), Qt::Key_F4,
-         Place::Grid, emitting(&TFMain::cobrarRequested)},
+         Place::Grid, [this] { cobrar(); }},
         {"Btn_cierreX", QStringLiteral("F5 = CIERRE "), QStringLiteral("Cierre de jornada XZ"), Qt::Key_F5,
          Place::Grid, emitting(&TFMain::cierreRequested)},
         {"Btn_devolucion", QStringLiteral("F6 = DEVOLUCION"), QStringLiteral("Devolucion de artículo"),
@@ -330,27 +334,6 @@ void TFMain::setAdministrador(bool administrador)
 {
     m_abrirCajon->setVisible(administrador);
     m_abrirCajon->setEnabled(administrador);
-}
-
-void TFMain::buildStatusBar()
-{
-    auto *clock = new QLabel;
-    clock->setObjectName(QStringLiteral("RzClockStatus1"));
-    m_estado = new QLabel(QStringLiteral("Estado:"));
-    m_estado->setObjectName(QStringLiteral("labelEstado"));
-    statusBar()->addWidget(clock);
-    statusBar()->addWidget(m_estado, 1);
-    const auto tick = [clock] { clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
-    auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, tick);
-    timer->start(1000);
-    tick();
-    auto *blink = new QTimer(this);
-    connect(blink, &QTimer::timeout, this, [this] {
-        m_blinkOn = !m_blinkOn;
-        m_estado->setStyleSheet(m_blinkOn ? QStringLiteral("color: rgb(0, 0, 160);") : QString());
-    });
-    blink->start(600);
 }
 
 std::optional<Quantity> TFMain::cantidad()
@@ -489,6 +472,22 @@ void TFMain::anular()
         return;
     m_sale.clear();
     m_total->display(QStringLiteral("0"));
+}
+
+void TFMain::cobrar()
+{
+    // Nothing to pay: said where the cashier looks, without a dialog to close.
+    if (m_sale.isEmpty()) {
+        statusBar()->showMessage(OpenSale::kNadaQueCobrar, 5000);
+        return;
+    }
+    emit cobrarRequested();
+}
+
+void TFMain::volverAlCodigo()
+{
+    activateWindow();
+    (m_etiqueta->isVisible() ? m_etiqueta : m_codigo)->setFocus();
 }
 
 void TFMain::cerrar()

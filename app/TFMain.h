@@ -16,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+class StatusLine;
 
 // The counter: the one window the cashier works in all day. It shows the open sale (grid and
 // total), the article found last, the change, and offers every command as a function-key button.
@@ -51,6 +52,8 @@ public:
     // Loads logo.jpg of the data folder into the logo view.
     void loadLogo();
     void FormActivate();
+    // Back at the counter: this window active, the focus in the visible code box.
+    void volverAlCodigo();
 
 signals:
     void consultaRequested();
@@ -80,8 +83,9 @@ private:
     // The command table: each command's button, placed in the code row or the grid, and its key.
     void addCommands(QHBoxLayout *codeRow, QGridLayout *grid);
     void buildMenu();
-    void buildStatusBar();
     void anular();
+    // F4: the payment, or a word in the status line when there is nothing to pay.
+    void cobrar();
     void cerrar();
     void switchScaleMode();
     void enterBarcode();
@@ -106,9 +110,8 @@ private:
     ArticleViews *m_views;
     QLCDNumber *m_total;
     QLCDNumber *m_cambio;
-    QLabel *m_estado;
+    StatusLine *m_status;
     QMenu *m_menu;
     // Shown to administrators only (setAdministrador).
     QAction *m_abrirCajon;
-    bool m_blinkOn = false;
 };

@@ -1,5 +1,6 @@
 #include "CashClosing.h"
 
+#include "DocumentKinds.h"
 #include "Sql.h"
 
 #include <climits>
@@ -48,16 +49,21 @@ std::optional<CierreCaja> readLast(const QSqlDatabase &db, const QString &caja)
 }
 
 // The register's documents after c.desdeIdf up to `hasta`: their count, numbers, last
-// identifier and payments go into c. Inside the caller's transaction.
+// identifier and payments go into c, each payment with the sign its kind gives the takings (a
+// credit note's money went out of the drawer). Inside the caller's transaction.
 void readSales(const QSqlDatabase &db, CierreCaja &c, int hasta)
 {
+    static const QString sign = documentKindTable::takingsSignSql(QStringLiteral("LETRA"));
+    static const QString statement =
+        QStringLiteral("SELECT COUNT(*), MIN(NUMERO), MAX(NUMERO), MAX(IDF), "
+                       "CAST(COALESCE(SUM(PAGO_EFECTIVO * %1), 0) AS VARCHAR(24)), "
+                       "CAST(COALESCE(SUM(VUELTO * %1), 0) AS VARCHAR(24)), "
+                       "CAST(COALESCE(SUM(PAGO_TARJETA * %1), 0) AS VARCHAR(24)) "
+                       "FROM DOCUMENTOS "
+                       "WHERE CAJA = :caja AND IDF > :desde AND IDF <= :hasta")
+            .arg(sign);
     QSqlQuery q = sql::run(
-        db, QStringLiteral("SELECT COUNT(*), MIN(NUMERO), MAX(NUMERO), MAX(IDF), "
-                           "CAST(COALESCE(SUM(PAGO_EFECTIVO), 0) AS VARCHAR(24)), "
-                           "CAST(COALESCE(SUM(VUELTO), 0) AS VARCHAR(24)), "
-                           "CAST(COALESCE(SUM(PAGO_TARJETA), 0) AS VARCHAR(24)) "
-                           "FROM DOCUMENTOS "
-                           "WHERE CAJA = :caja AND IDF > :desde AND IDF <= :hasta"),
+        db, statement,
         {{QStringLiteral(":caja"), c.caja},
          {QStringLiteral(":desde"), c.desdeIdf},
          {QStringLiteral(":hasta"), hasta}});

@@ -11,7 +11,9 @@
 
 // The closing of one register ("cierre de caja"): the cash its sales took and gave back and the
 // card total since its previous closing, set against the cash counted in the drawer. Amounts in
-// cents. Each closing takes the register's documents after the last one its previous closing
+// cents, each document's with the sign its kind gives the takings (documentKindTable): a credit
+// note's payment counts against the drawer, a quotation's or delivery note's not at all. Each
+// closing takes the register's documents after the last one its previous closing
 // took, so every sale of a register is in exactly one of its closings.
 struct CierreCaja
 {

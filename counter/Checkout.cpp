@@ -14,11 +14,13 @@ Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operad
 
 StoredDocument Checkout::cobrar(const Cobro &cobro, const std::function<void()> &stored)
 {
-    const PagoDocumento pago = PagoDocumento::de(cobro, m_sale.total());
+    const PagoDocumento pago = PagoDocumento::de(cobro, m_sale.total()).segunTipo(m_sale.letter());
     const StoredDocument doc = GuardarDocumento(m_db, m_sale, m_operador, {m_caja, pago});
     m_ultimoIdf = doc.idf;
     m_ultimaLetra = m_sale.letter();
     m_sale.clear();
+    if (volverATicket && volverATicket())
+        m_sale.resetDocument();
     if (stored)
         stored();
     if (pago.efectivo > Money() && cobradoEnEfectivo)

@@ -28,6 +28,9 @@ public:
     // Called after a sale paid wholly or partly in cash is stored, before printing: the program
     // opens the cash drawer there.
     std::function<void()> cobradoEnEfectivo;
+    // Asked after each stored sale: true puts the next sale back to a ticket for the initial
+    // customer; otherwise the kind and customer stay for the following sales.
+    std::function<bool()> volverATicket;
 
     // stored runs once the sale is stored and emptied, before printing.
     StoredDocument cobrar(const Cobro &cobro, const std::function<void()> &stored = {});

@@ -1,5 +1,7 @@
 #include "Cobro.h"
 
+#include "DocumentKinds.h"
+
 #include <algorithm>
 
 PagoDocumento PagoDocumento::de(const Cobro &cobro, Money total)
@@ -17,4 +19,11 @@ PagoDocumento PagoDocumento::de(const Cobro &cobro, Money total)
 PagoDocumento PagoDocumento::contado(Money total)
 {
     return {Payment::Contado, total, Money(), Money()};
+}
+
+PagoDocumento PagoDocumento::segunTipo(const QString &letra) const
+{
+    if (documentKindTable::effectOf(letra).takings != 0)
+        return *this;
+    return {Payment::Contado, Money(), Money(), Money()};
 }

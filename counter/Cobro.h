@@ -30,6 +30,9 @@ struct PagoDocumento
     static PagoDocumento de(const Cobro &cobro, Money total);
     // The whole total in cash, no change.
     static PagoDocumento contado(Money total);
+    // The payment a document of that letter is stored with: this one, or none at all (every
+    // amount 0) for a kind that takes no money, such as a quotation or a delivery note.
+    PagoDocumento segunTipo(const QString &letra) const;
 
     bool operator==(const PagoDocumento &) const = default;
 };

@@ -107,6 +107,11 @@ bool OpenSale::setDocument(const QString &letter, int customerId, const QString 
     return true;
 }
 
+void OpenSale::resetDocument()
+{
+    setDocument(documentKindTable::defaultLetter(), kInitialCustomerId, kInitialCustomer);
+}
+
 void OpenSale::setTotal(Money total)
 {
     m_total = total;

@@ -23,6 +23,10 @@ public:
                   ColumnCount };
 
     static inline const QString kInitialCustomer = QStringLiteral("CONSUMIDOR FINAL");
+    static constexpr int kInitialCustomerId = 1;
+    // Why a sale without lines is not paid nor stored.
+    static inline const QString kNadaQueCobrar =
+        QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar.");
 
     explicit OpenSale(QObject *parent = nullptr);
 
@@ -53,6 +57,8 @@ public:
     const QString &customerName() const { return m_customerName; }
     // false, with editRejected, when the journal cannot keep the change.
     bool setDocument(const QString &letter, int customerId, const QString &customerName);
+    // Back to the kind and customer a sale starts with: a ticket for the initial customer.
+    void resetDocument();
 
     // Names the sale as it stands, stored with its document (DOCUMENTOS.TOKEN_VENTA): a store
     // repeated after a lost answer finds that document instead of storing the sale twice. Any
@@ -87,7 +93,7 @@ private:
     void setTotal(Money total);
 
     QString m_letter = documentKindTable::defaultLetter();
-    int m_customerId = 1;
+    int m_customerId = kInitialCustomerId;
     QString m_customerName = kInitialCustomer;
     QList<SaleLine> m_lines;
     Money m_total;

@@ -1,5 +1,6 @@
 #include "SaleStore.h"
 
+#include "DocumentKinds.h"
 #include "ExecuteBlock.h"
 #include "Sql.h"
 #include "Tdm.h"
@@ -82,29 +83,33 @@ void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s, const
               + rows.join(QStringLiteral(" UNION ALL ")));
 }
 
-// Adds each sold article's quantity to its stock, from the document's stored lines. Last, so the
-// rows other registers also sell stay locked briefly, and in the order of the article's id: two
-// sales of the same articles in any order then never wait for each other in a circle (which
-// Firebird reports only after its deadlock timeout).
-void addStock(sql::ExecuteBlock &block, const QString &idf)
+// Moves each article's quantity out of its stock (into it for a kind that gives goods back), from
+// the document's stored lines; a kind that moves no stock adds nothing. Last, so the rows other
+// registers also sell stay locked briefly, and in the order of the article's id: two sales of the
+// same articles in any order then never wait for each other in a circle (which Firebird reports
+// only after its deadlock timeout).
+void addStock(sql::ExecuteBlock &block, const QString &idf, int out)
 {
+    if (out == 0)
+        return;
     block.declare(QStringLiteral("ART TYPE OF COLUMN ARTICULOS.ID"));
     block.declare(QStringLiteral("VENDIDO NUMERIC(18,3)"));
     // "IDART + 0": ordered by the bare column, the server would walk the index of IDART over
     // every line ever sold, instead of sorting the few lines of this document.
     block.add(QStringLiteral("FOR SELECT IDART + 0, SUM(CANTIDAD) FROM DETALLE_DOC WHERE IDFAC = %1 "
                              "AND IDART + 0 > 0 GROUP BY 1 ORDER BY 1 INTO :ART, :VENDIDO DO "
-                             "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + :VENDIDO WHERE ID = :ART")
-                  .arg(idf));
+                             "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) %2 :VENDIDO WHERE ID = :ART")
+                  .arg(idf, out > 0 ? QStringLiteral("+") : QStringLiteral("-")));
 }
 
 StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<SaleLine> &lines)
 {
     const bool allInOne = lines.size() <= kLinesPerBlock;
+    const int out = documentKindTable::effectOf(s.open.letter()).stockOut;
     sql::ExecuteBlock first = documentBlock(s);
     addLines(first, QStringLiteral(":IDF"), s, lines.mid(0, kLinesPerBlock));
     if (allInOne)
-        addStock(first, QStringLiteral(":IDF"));
+        addStock(first, QStringLiteral(":IDF"), out);
     first.endIf();
     const QSqlQuery q = first.run(db);
     const StoredDocument doc{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() == 1};
@@ -115,8 +120,10 @@ StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<Sale
         addLines(more, more.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), s, lines.mid(at, kLinesPerBlock));
         more.run(db);
     }
+    if (out == 0)
+        return doc;
     sql::ExecuteBlock stock;
-    addStock(stock, stock.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf));
+    addStock(stock, stock.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), out);
     stock.run(db);
     return doc;
 }
@@ -127,9 +134,10 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
                                 const DatosDeCobro &cobro, const QDateTime &when)
 {
     if (sale.isEmpty())
-        throw DbError(QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
+        throw DbError(OpenSale::kNadaQueCobrar);
     const QList<SaleLine> lines = sale.linesInEntryOrder();
-    const PagoDocumento pago = cobro.pago.value_or(PagoDocumento::contado(sale.total()));
+    const PagoDocumento pago =
+        cobro.pago.value_or(PagoDocumento::contado(sale.total())).segunTipo(sale.letter());
     const Sale s{sale, operador, pago, cobro.caja, when.date(), when.time()};
     const QString token = sale.token();
     const auto store = [&] { return storeSale(db, s, lines); };

@@ -1,6 +1,7 @@
 #include "TcobrarDlg.h"
 
 #include "DbError.h"
+#include "DocumentKinds.h"
 #include "Messages.h"
 #include "OpenSale.h"
 #include "RadioGroup.h"
@@ -77,9 +78,15 @@ TcobrarDlg::TcobrarDlg(const OpenSale &sale, QWidget *parent)
     buttons->addWidget(CancelBtn);
     buttons->addWidget(HelpBtn);
 
+    m_sinCobro = new QLabel;
+    m_sinCobro->setObjectName(QStringLiteral("LsinCobro"));
+    m_sinCobro->setFont(bold);
+    m_sinCobro->setWordWrap(true);
+
     auto *frame = new QGroupBox;
     auto *inner = new QVBoxLayout(frame);
     inner->addWidget(Chk1);
+    inner->addWidget(m_sinCobro);
     inner->addWidget(Ropcionpago);
     inner->addLayout(amounts);
     auto *layout = new QVBoxLayout(this);
@@ -88,8 +95,9 @@ TcobrarDlg::TcobrarDlg(const OpenSale &sale, QWidget *parent)
     // A fixed dialog, as large as its contents need in the current style.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    // An emptied sale (the one just stored, before the dialog closes) leaves the change shown.
     connect(&m_sale, &OpenSale::totalChanged, this, [this] {
-        if (isVisible())
+        if (isVisible() && !m_sale.isEmpty())
             showChange();
     });
 }
@@ -99,13 +107,24 @@ void TcobrarDlg::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_payment.start(m_sale.total());
     Ropcionpago->setItemIndex(Payment::Contado);
+    // A kind that takes no money shows no amounts: OK stores it without a payment.
+    const bool cobra = !sinCobro();
+    m_sinCobro->setVisible(!cobra);
+    m_sinCobro->setText(QStringLiteral("%1: no se cobra; se guarda sin pago.")
+                            .arg(documentKindTable::captionOf(m_sale.letter())));
+    Ropcionpago->setVisible(cobra);
     LPagotarj->hide();
     EpagoTarj->hide();
-    Lefectivo->show();
-    ecobra->show();
+    Lefectivo->setVisible(cobra);
+    ecobra->setVisible(cobra);
     writeBoxes();
-    ecobra->setFocus();
+    (cobra ? static_cast<QWidget *>(ecobra) : OKBtn)->setFocus();
     ecobra->selectAll();
+}
+
+bool TcobrarDlg::sinCobro() const
+{
+    return documentKindTable::effectOf(m_sale.letter()).takings == 0;
 }
 
 void TcobrarDlg::setOpcion(Payment::Opcion opcion)
@@ -151,8 +170,8 @@ void TcobrarDlg::cardEdited()
 
 void TcobrarDlg::showChange()
 {
-    emit cambioChanged(amountsReadable() ? m_payment.cambio(m_sale.total()).toString(QLocale::c())
-                                         : QString());
+    const Money cambio = sinCobro() ? Money() : m_payment.cambio(m_sale.total());
+    emit cambioChanged(amountsReadable() ? cambio.toString(QLocale::c()) : QString());
 }
 
 bool TcobrarDlg::amountsReadable() const
@@ -182,12 +201,11 @@ Cobro TcobrarDlg::cobro() const
 void TcobrarDlg::OKBtnClick()
 {
     if (m_sale.isEmpty()) {
-        QMessageBox::warning(this, appTitle(),
-                             QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar."));
+        QMessageBox::warning(this, appTitle(), OpenSale::kNadaQueCobrar);
         return;
     }
     const Money falta = m_sale.total() - entregado();
-    if (falta > Money()
+    if (!sinCobro() && falta > Money()
         && !preguntarSiNo(this, appTitle(),
                           QStringLiteral("El pago no cubre el total (faltan %1). ¿Guardar la "
                                          "venta igual?")
@@ -196,11 +214,6 @@ void TcobrarDlg::OKBtnClick()
     emit cobrado(cobro());
 }
 
-void TcobrarDlg::accept()
-{
-    QDialog::accept();
-    emit cambioChanged(QStringLiteral("0"));
-}
 
 void cobrarCon(TcobrarDlg &dlg, Checkout &checkout)
 {

@@ -14,8 +14,10 @@ class RadioGroup;
 // The payment dialog: how the customer pays and the change; OK gives back the payment (option,
 // amounts, and whether "Imprimir Ticket" is ticked) and the caller closes the sale with it. The
 // counter stays usable meanwhile, so every step reads the sale's total of that moment and the
-// change follows lines added or removed. OK with less tendered than the total asks first. The
-// dialog stays up until the caller accepts it, so OK can be pressed again after an error.
+// change follows lines added or removed. OK with less tendered than the total asks first. A kind
+// that takes no money shows no amounts and is stored without a payment. The dialog stays up until
+// the caller accepts it, so OK can be pressed again after an error. The change stays on the main
+// window's display after the sale is stored, for the cashier to count it out.
 class TcobrarDlg : public QDialog
 {
     Q_OBJECT
@@ -37,8 +39,6 @@ public:
     Cobro cobro() const;
 
     void OKBtnClick();
-    // Closes the dialog once the sale is closed: nothing is left to give back.
-    void accept() override;
 
 signals:
     // The change to show on the main window's change display ("" while an amount is unreadable).
@@ -51,6 +51,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The open sale's kind takes no money (a quotation, a delivery note).
+    bool sinCobro() const;
     void setOpcion(Payment::Opcion opcion);
     void writeBoxes();
     void cashEdited();
@@ -61,6 +63,7 @@ private:
     Money entregado() const;
 
     const OpenSale &m_sale;
+    QLabel *m_sinCobro;
     Payment m_payment;
     bool m_writing = false;
 };

@@ -8,22 +8,22 @@ const QList<DocumentKindRow> &rows()
 {
     static const QList<DocumentKindRow> table{
         {QStringLiteral("A"), QStringLiteral("Factura &A"), QStringLiteral("Estado: Factura A"),
-         QStringLiteral("FacturaA"), Destination::Preview, QStringLiteral("btn_factura_A")},
+         QStringLiteral("FacturaA"), Destination::Preview, QStringLiteral("btn_factura_A"), {1, 1}},
         {QStringLiteral("B"), QStringLiteral("Factura &B"), QStringLiteral("Estado: Factura B"),
-         QStringLiteral("FacturaB"), Destination::Preview, QStringLiteral("btn_factura_B")},
+         QStringLiteral("FacturaB"), Destination::Preview, QStringLiteral("btn_factura_B"), {1, 1}},
         {QStringLiteral("C"), QStringLiteral("Ticket &C"), QStringLiteral("Estado: Ticket C"),
-         QStringLiteral("frxReport1"), Destination::Printer, QStringLiteral("SpeedButton1")},
+         QStringLiteral("frxReport1"), Destination::Printer, QStringLiteral("SpeedButton1"), {1, 1}},
         {QStringLiteral("P"), QStringLiteral("&Presupuesto"),
          QStringLiteral("Estado: Presupuesto"), QStringLiteral("presupuesto"),
-         Destination::Preview, QStringLiteral("Btn_presupuesto")},
+         Destination::Preview, QStringLiteral("Btn_presupuesto"), {0, 0}},
         {QStringLiteral("R"), QStringLiteral("&Remito"), QStringLiteral("Estado: Remito"),
-         QStringLiteral("Remito"), Destination::Preview, QStringLiteral("Btn_remito")},
+         QStringLiteral("Remito"), Destination::Preview, QStringLiteral("Btn_remito"), {0, 1}},
         {QStringLiteral("NC"), QStringLiteral("&Nota de Credito"),
          QStringLiteral("Estado: Nota de Crédito"), QString(), Destination::None,
-         QStringLiteral("Btn_credito")},
+         QStringLiteral("Btn_credito"), {-1, -1}},
         {QStringLiteral("ND"), QStringLiteral("Nota de debit&o"),
          QStringLiteral("Estado: Nota de Débito"), QString(), Destination::None,
-         QStringLiteral("Btn_debito")},
+         QStringLiteral("Btn_debito"), {1, 0}},
     };
     return table;
 }
@@ -33,6 +33,12 @@ const DocumentKindRow *find(const QString &letter)
     const QList<DocumentKindRow> &table = rows();
     const auto row = std::ranges::find(table, letter, &DocumentKindRow::letter);
     return row == table.end() ? nullptr : &*row;
+}
+
+QString captionOf(const QString &letter)
+{
+    const DocumentKindRow *row = find(letter);
+    return row ? QString(row->caption).remove(u'&') : letter;
 }
 
 QStringList letters()
@@ -46,6 +52,40 @@ QStringList letters()
 QString defaultLetter()
 {
     return QStringLiteral("C");
+}
+
+namespace {
+
+constexpr KindEffect kUnknownKind{1, 1};
+
+// "CASE <column> WHEN 'NC' THEN -1 ... ELSE 1 END": only the letters whose sign differs from an
+// unknown letter's are named. The letters are the table's own constants, never outside text.
+QString signSql(const QString &letterColumn, int KindEffect::*side)
+{
+    QString out = QStringLiteral("CASE ") + letterColumn;
+    for (const DocumentKindRow &row : rows()) {
+        if (row.effect.*side != kUnknownKind.*side)
+            out += QStringLiteral(" WHEN '%1' THEN %2").arg(row.letter).arg(row.effect.*side);
+    }
+    return out + QStringLiteral(" ELSE %1 END").arg(kUnknownKind.*side);
+}
+
+} // namespace
+
+KindEffect effectOf(const QString &letter)
+{
+    const DocumentKindRow *row = find(letter);
+    return row ? row->effect : kUnknownKind;
+}
+
+QString takingsSignSql(const QString &letterColumn)
+{
+    return signSql(letterColumn, &KindEffect::takings);
+}
+
+QString stockOutSignSql(const QString &letterColumn)
+{
+    return signSql(letterColumn, &KindEffect::stockOut);
 }
 
 } // namespace documentKindTable

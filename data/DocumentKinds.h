@@ -11,6 +11,17 @@ enum class Destination {
     None,    // credit and debit notes are stored but not printed
 };
 
+// What a document of a kind does, each +1 as a sale does, -1 the other way round, 0 nothing:
+// takings: its total (and how it was paid) to the day's takings and the till's cash;
+// stockOut: its lines' quantities out of the stock.
+struct KindEffect
+{
+    int takings;
+    int stockOut;
+
+    bool operator==(const KindEffect &) const = default;
+};
+
 struct DocumentKindRow
 {
     QString letter;
@@ -19,6 +30,7 @@ struct DocumentKindRow
     QString templateName; // built-in report template; empty when nothing is printed
     Destination destination;
     QString buttonName;   // the object name of that button
+    KindEffect effect;    // documents are stored with the same signs; this is what they mean
 };
 
 namespace documentKindTable {
@@ -27,9 +39,19 @@ namespace documentKindTable {
 const QList<DocumentKindRow> &rows();
 // The row of exactly that letter, or nullptr.
 const DocumentKindRow *find(const QString &letter);
+// The kind's name for a sentence: its caption without the access key ("Presupuesto"); an
+// unknown letter stands for itself.
+QString captionOf(const QString &letter);
 // The letters, in table order.
 QStringList letters();
 // The letter of a sale before a document is chosen: a ticket.
 QString defaultLetter();
+// The effect of the kind of that letter; a letter the table does not know counts as a sale, as
+// every document did before kinds had a meaning.
+KindEffect effectOf(const QString &letter);
+// The same effect in SQL, for documents read from the database: a CASE over the letter column
+// (for example "D.LETRA") giving the sign of one side of the effect, built from the table.
+QString takingsSignSql(const QString &letterColumn);
+QString stockOutSignSql(const QString &letterColumn);
 
 } // namespace documentKindTable

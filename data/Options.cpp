@@ -48,15 +48,25 @@ double readNumber(const QString &text, double fallback)
     return std::isfinite(v) ? v : fallback;
 }
 
+// A choice that is on or off: "1" or "0"; "true" reads as on too.
+bool readSwitch(const QString &text)
+{
+    return text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || readIndex(text) != 0;
+}
+
 struct Setting
 {
     const char *key;
     QString (*write)(const Options &);
     void (*read)(Options &, const QString &);
+    // A key written only once it is in the file or its value is another than this one, so that
+    // a fresh file holds just the original nine keys; nullptr: always written.
+    const char *unwrittenDefault = nullptr;
 };
 
 // The keys in the order the file keeps them.
-const std::array<Setting, 9> kSettings {{
+const std::array<Setting, 10> kSettings {{
     {"EIva.Text", [](const Options &o) { return o.iva(); },
      [](Options &o, const QString &v) { o.setIva(v); }},
     {"r_impre.ItemIndex", [](const Options &o) { return QString::number(o.tipoImpresora()); },
@@ -78,6 +88,9 @@ const std::array<Setting, 9> kSettings {{
      [](Options &o, const QString &v) { o.setPrefijoUnidades(v); }},
     {"EBALpeso.Text", [](const Options &o) { return o.prefijoPeso(); },
      [](Options &o, const QString &v) { o.setPrefijoPeso(v); }},
+    {"ChkVolverTicket.Checked",
+     [](const Options &o) { return o.volverATicket() ? QStringLiteral("1") : QStringLiteral("0"); },
+     [](Options &o, const QString &v) { o.setVolverATicket(readSwitch(v)); }, "0"},
 }};
 
 } // namespace
@@ -139,8 +152,13 @@ bool Options::save(QString *error) const
                                     "línea; no se guardaron las opciones.");
         return false;
     }
-    for (const Setting &s : kSettings)
-        m_file.setValue(kSection, QString::fromLatin1(s.key), s.write(*this));
+    for (const Setting &s : kSettings) {
+        const QString key = QString::fromLatin1(s.key);
+        const QString value = s.write(*this);
+        if (!s.unwrittenDefault || m_file.contains(kSection, key)
+            || value != QLatin1String(s.unwrittenDefault))
+            m_file.setValue(kSection, key, value);
+    }
     if (!m_file.save(&reason)) {
         if (error)
             *error = QStringLiteral("No se pudo guardar el archivo de configuración %1: %2")
@@ -196,6 +214,14 @@ void Options::setImpresoraTickets(const TicketPrinterSettings &settings)
     if (m_impresoraTickets == settings)
         return;
     m_impresoraTickets = settings;
+    emit changed();
+}
+
+void Options::setVolverATicket(bool on)
+{
+    if (m_volverATicket == on)
+        return;
+    m_volverATicket = on;
     emit changed();
 }
 

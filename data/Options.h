@@ -34,14 +34,14 @@ public:
 
     const QString &path() const;
 
-    // Takes the nine settings from the file as it was read; an absent key leaves its option as
+    // Takes the settings from the file as it was read; an absent key leaves its option as
     // it is. Index rules: not a whole number reads as 0, below -1 as -1, past the last item as
     // the last. A port that is not a number reads as 0, "nan" or "inf" as the initial port.
     void read();
     // Reads the file again from disk, then read(). A missing file counts as empty. Returns
     // false, with the reason, when the file exists but cannot be read.
     bool load(QString *error = nullptr);
-    // Writes the nine settings into the file, keeping every other section and key (keys not yet
+    // Writes the settings into the file, keeping every other section and key (keys not yet
     // there go at the end of "Config"). The file is replaced whole or not at all; a file that
     // was never read and cannot be, a full disk or a value with a line break leave it alone.
     // Returns false with the reason (Spanish) when nothing was written.
@@ -56,7 +56,10 @@ public:
     int vista() const { return m_vista; }
     QString prefijoUnidades() const { return m_prefijoUnidades; }
     QString prefijoPeso() const { return m_prefijoPeso; }
-    // Kept in a section of its own, loaded and saved with the nine settings.
+    // After each stored sale, the counter goes back to a ticket for the initial customer
+    // ("Volver a Ticket C al terminar cada venta"); off: the kind and customer stay.
+    bool volverATicket() const { return m_volverATicket; }
+    // Kept in a section of its own, loaded and saved with the other settings.
     const TicketPrinterSettings &impresoraTickets() const { return m_impresoraTickets; }
 
     void setIva(const QString &text);
@@ -69,6 +72,7 @@ public:
     void setVista(int index);
     void setPrefijoUnidades(const QString &text);
     void setPrefijoPeso(const QString &text);
+    void setVolverATicket(bool on);
     void setImpresoraTickets(const TicketPrinterSettings &settings);
 
     // An index read for a choice of count items: below -1 gives -1, past the last the last.
@@ -97,5 +101,6 @@ private:
     int m_vista = 0;
     QString m_prefijoUnidades = QStringLiteral("22");
     QString m_prefijoPeso = QStringLiteral("20");
+    bool m_volverATicket = false;
     TicketPrinterSettings m_impresoraTickets;
 };

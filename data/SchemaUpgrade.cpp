@@ -383,6 +383,20 @@ void toVersion6(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// Until now every kind took its lines out of the stock; from now on each kind moves it its own
+// way. The documents stored so far are noted, so that the shop is offered, once, the correction
+// of what the other kinds did to the stock (counter/StockRecount). Nothing changes the stock here.
+void toVersion7(const QSqlDatabase &db)
+{
+    if (!tableExists(db, QStringLiteral("RECUENTO_STOCK")))
+        ddl(db, {scriptStatement(QStringLiteral("CREATE TABLE RECUENTO_STOCK"))});
+    QStringList step{QStringLiteral(
+        "INSERT INTO RECUENTO_STOCK (HASTA_IDF) SELECT MAX(IDF) FROM DOCUMENTOS "
+        "WHERE NOT EXISTS (SELECT 1 FROM RECUENTO_STOCK) HAVING MAX(IDF) IS NOT NULL")};
+    recordVersion(step, 7);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -407,7 +421,7 @@ void upgrade(const QSqlDatabase &db, int from)
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
     static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5,
-                                     toVersion6};
+                                     toVersion6, toVersion7};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

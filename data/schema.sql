@@ -106,7 +106,8 @@ CREATE TABLE DETALLE_DOC (
 -- stored after the one its previous closing ended with (HASTA_IDF), up to its own HASTA_IDF;
 -- PRIMER_DOC and ULTIMO_DOC are the numbers of the first and last of them (NULL without any).
 -- Amounts: FONDO the opening float, EFECTIVO the cash tendered, VUELTO the change given,
--- TARJETA the card total, ESPERADO = FONDO + EFECTIVO - VUELTO, CONTADO what was counted and
+-- TARJETA the card total (each document's with the sign its kind gives the takings: a credit
+-- note's money goes out), ESPERADO = FONDO + EFECTIVO - VUELTO, CONTADO what was counted and
 -- DIFERENCIA = CONTADO - ESPERADO. A closing is never changed nor removed (trigger below).
 CREATE TABLE CIERRES_CAJA (
     ID           INTEGER NOT NULL,
@@ -128,6 +129,16 @@ CREATE TABLE CIERRES_CAJA (
     DIFERENCIA   NUMERIC(18,2) NOT NULL,
     PRIMARY KEY (ID),
     UNIQUE (CAJA, NUMERO)
+);
+
+-- The stock correction offered once after an upgrade: the documents up to HASTA_IDF were
+-- stored when every kind took its lines out of the stock, also those that move it otherwise
+-- (credit notes, quotations, debit notes). ESTADO: 0 not offered yet, 1 corrected, 2 declined.
+-- A new database has no row: nothing to correct.
+CREATE TABLE RECUENTO_STOCK (
+    HASTA_IDF  INTEGER NOT NULL,
+    ESTADO     SMALLINT DEFAULT 0 NOT NULL,
+    PRIMARY KEY (HASTA_IDF)
 );
 
 CREATE TABLE VERSION_ESQUEMA (
@@ -218,4 +229,4 @@ INSERT INTO EMPRESA (NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB)
 ALTER SEQUENCE GEN_USUARIOS_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_CLIENTES_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_RUBRO_ID RESTART WITH 1;
-INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (6);
+INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (7);

@@ -80,7 +80,9 @@ struct DaySummary
     qint64 documents = 0;
     qint64 firstNumber = 0; // 0 when there is no document
     qint64 lastNumber = 0;
-    Money documentsTotal; // the stored documents' totals, credit notes as stored
+    // The takings: every amount below with the sign its document's kind gives it (a credit note
+    // negative, a quotation or delivery note 0); counts are of every document.
+    Money documentsTotal;     // the documents' totals
     QList<Amount> byLetter;   // documents and their totals, by letter
     QList<Amount> byOperator; // documents and their totals, by operator
     QList<VatAmount> byRate;  // lines, by VAT rate

@@ -17,19 +17,26 @@ using namespace salessql;
 
 namespace {
 
+// The summary adds up the takings: every amount with the sign its document's kind gives them (a
+// credit note takes its total off, a quotation or a delivery note adds nothing).
+const QString kTakingsSign = documentKindTable::takingsSignSql(QStringLiteral("D.LETRA"));
+
 // The day summary's document figures come from the documents themselves, so a document is
 // counted with its stored total even when it has no line.
-const QString kDocumentsSql = QStringLiteral(
-    "SELECT D.LETRA, U.NOMBRE, COUNT(*), MIN(D.NUMERO), MAX(D.NUMERO), SUM(D.TOTAL) "
-    "FROM DOCUMENTOS D LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR "
-    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA GROUP BY D.LETRA, U.NOMBRE");
+const QString kDocumentsSql =
+    QStringLiteral("SELECT D.LETRA, U.NOMBRE, COUNT(*), MIN(D.NUMERO), MAX(D.NUMERO), "
+                   "SUM(D.TOTAL * %1) "
+                   "FROM DOCUMENTOS D LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR "
+                   "WHERE D.FECHA BETWEEN :DESDE AND :HASTA GROUP BY D.LETRA, U.NOMBRE")
+        .arg(kTakingsSign);
 
 // The lines the summary adds up, read one by one and not kept.
-const QString kSummaryLinesSql = QStringLiteral(
-    "SELECT CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, L.IDART, D.HORA, R.RUBRO "
-    "FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
-    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
-    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND L.IDD <= :TOPE");
+const QString kSummaryLinesSql =
+    QStringLiteral("SELECT CAST(L.SUBTOTAL * %1 AS VARCHAR(24)), L.IVA, L.IDART, D.HORA, R.RUBRO "
+                   "FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
+                   "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
+                   "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND L.IDD <= :TOPE")
+        .arg(kTakingsSign);
 
 const QString kSummarySet = QStringLiteral("frxResumen");
 

@@ -12,6 +12,7 @@
 #include "TFConfig_gral.h"
 #include "WindowDriver.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,8 @@ private slots:
     void filesForTheOwnerOnly();
     void windowEditsOptionsLive();
     void windowSavesOnSalir();
+    void returnToTicketKey_data();
+    void returnToTicketKey();
     void configurationOnlyForAdministrators_data();
     void configurationOnlyForAdministrators();
     void menuButtonsAskForTheirWindows_data();
@@ -263,6 +266,43 @@ void TestAdmin::windowSavesOnSalir()
     QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QVERIFY(fileLines(m_ini).contains(QStringLiteral("EBALpeso.Text=25")));
+}
+
+void TestAdmin::returnToTicketKey_data()
+{
+    QTest::addColumn<QString>("file");    // the text of Tarvo.ini before
+    QTest::addColumn<bool>("read");       // the option as loaded
+    QTest::addColumn<bool>("ticked");     // the check box as the shopkeeper leaves it
+    QTest::addColumn<QString>("written"); // the key's line after "&Salir"; none when empty
+    QTest::newRow("absent, left off") << "[Config]\nEIva.Text=21\n" << false << false << "";
+    QTest::newRow("absent, ticked") << "" << false << true << "ChkVolverTicket.Checked=1";
+    QTest::newRow("on, cleared") << "[Config]\nChkVolverTicket.Checked=1\n" << true << false
+                                 << "ChkVolverTicket.Checked=0";
+    QTest::newRow("true, kept") << "[Config]\nchkvolverticket.checked=True\n" << true << true
+                                << "chkvolverticket.checked=1";
+    QTest::newRow("not a number") << "[Config]\nChkVolverTicket.Checked=si\n" << false << false
+                                  << "ChkVolverTicket.Checked=0";
+}
+
+void TestAdmin::returnToTicketKey()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, read);
+    QFETCH(bool, ticked);
+    QFETCH(QString, written);
+    fixtures::writeText(m_ini, file.toUtf8());
+    Options o(*m_file);
+    QVERIFY(o.load());
+    QCOMPARE(o.volverATicket(), read);
+    TFConfig_gral w(o);
+    windowdriver::showOnScreen(&w);
+    QCOMPARE(w.ChkVolverTicket->text(), QStringLiteral("Volver a Ticket C al terminar cada venta"));
+    QCOMPARE(w.ChkVolverTicket->isChecked(), read);
+    w.ChkVolverTicket->setChecked(ticked);
+    QCOMPARE(o.volverATicket(), ticked);
+    QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
+    const QStringList keys = fileLines(m_ini).filter(QStringLiteral("Checked="), Qt::CaseInsensitive);
+    QCOMPARE(keys, written.isEmpty() ? QStringList() : QStringList{written});
 }
 
 void TestAdmin::configurationOnlyForAdministrators_data()

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -105,7 +106,9 @@ void TestApp::functionKeysRunDisabledCommands()
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F10);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F7);
     QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F8);
-    QCOMPARE(cobrar.size(), 1);
+    // F4 with nothing to pay says so in the status line instead of opening the payment.
+    QCOMPARE(cobrar.size(), 0);
+    QCOMPARE(w.statusBar()->currentMessage(), OpenSale::kNadaQueCobrar);
     QCOMPARE(devolucion.size(), 1);
     QCOMPARE(consulta.size(), 1);
     QCOMPARE(nueva.size(), 1);

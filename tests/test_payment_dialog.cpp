@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -67,6 +68,8 @@ private slots:
     void followsTheLiveTotal();
     void underpayment_data();
     void underpayment();
+    void kindsWithoutPayment_data();
+    void kindsWithoutPayment();
 };
 
 void TestPaymentDialog::givesBackThePaymentAndCloses()
@@ -101,14 +104,16 @@ void TestPaymentDialog::givesBackThePaymentAndCloses()
     QVERIFY(!dlg.ecobra->isVisible());
     QVERIFY(dlg.EpagoTarj->isVisible());
     QCOMPARE(change.last().at(0).toString(), QString("0.00"));
+    const qsizetype changesShown = change.size();
     dlg.OKBtn->click();
     const Cobro cobro = given.last().at(0).value<Cobro>();
     QCOMPARE(cobro.opcion, Payment::Tarjeta);
     QCOMPARE(cobro.tarjeta, Money::fromUnits(12345678));
     QVERIFY(cobro.efectivo.isZero());
     QVERIFY(cobro.imprimir);
-    // Nothing is left to give back on the counter's display.
-    QCOMPARE(change.last().at(0).toString(), QString("0"));
+    // The change stays on the counter's display for the cashier to count out: storing the sale
+    // (which empties it) shows no other.
+    QCOMPARE(change.size(), changesShown);
     QCOMPARE(scalar(t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(), QString("123456.78"));
     QVERIFY(sale.isEmpty());
     QVERIFY(!dlg.isVisible());
@@ -237,6 +242,51 @@ void TestPaymentDialog::underpayment()
     QCOMPARE(scalar(p.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), stored ? 1 : 0);
     QCOMPARE(p.sale.isEmpty(), stored);
     QCOMPARE(dlg.isVisible(), !stored);
+}
+
+void TestPaymentDialog::kindsWithoutPayment_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("quotation") << "P" << "Presupuesto: no se cobra; se guarda sin pago.";
+    QTest::newRow("delivery note") << "R" << "Remito: no se cobra; se guarda sin pago.";
+}
+
+// A kind that takes no money shows no amounts, asks nothing about them and is stored without a
+// payment; the next sale of another kind is paid as usual.
+void TestPaymentDialog::kindsWithoutPayment()
+{
+    QFETCH(QString, letter);
+    QFETCH(QString, said);
+    OpenPayment p;
+    QSignalSpy change(&p.dlg, &TcobrarDlg::cambioChanged);
+    p.sale.setDocument(letter, OpenSale::kInitialCustomerId, OpenSale::kInitialCustomer);
+    windowdriver::showOnScreen(&p.dlg);
+    const auto *note = p.dlg.findChild<QLabel *>("LsinCobro");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), said);
+    QVERIFY(!p.dlg.Ropcionpago->isVisible());
+    QVERIFY(!p.dlg.ecobra->isVisible());
+    QVERIFY(!p.dlg.EpagoTarj->isVisible());
+    QCOMPARE(change.last().at(0).toString(), QString("0.00"));
+    QCOMPARE(p.dlg.focusWidget(), p.dlg.OKBtn);
+    QStringList asked;
+    windowdriver::answerEveryBox("&No", &asked);
+    p.dlg.Chk1->setChecked(false);
+    p.dlg.OKBtn->click();
+    QVERIFY(asked.isEmpty());
+    QVERIFY(p.sale.isEmpty());
+    QCOMPARE(scalar(p.t.dm.DB, "SELECT TRIM(LETRA) || '|' || TOTAL || '|' || PAGO_EFECTIVO || '|' || "
+                               "PAGO_TARJETA || '|' || VUELTO FROM DOCUMENTOS")
+                 .toString(),
+             letter + "|59.99|0.00|0.00|0.00");
+
+    p.sale.setDocument("C", OpenSale::kInitialCustomerId, OpenSale::kInitialCustomer);
+    QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1000), 1)));
+    p.dlg.show();
+    QVERIFY(!note->isVisible());
+    QVERIFY(p.dlg.ecobra->isVisible());
+    QVERIFY(p.dlg.Ropcionpago->isVisible());
 }
 
 QTEST_MAIN(TestPaymentDialog)

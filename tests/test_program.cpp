@@ -2,7 +2,7 @@
 #include "DbError.h"
 #include "DocumentKinds.h"
 #include "IniFile.h"
-#include "Programa.h"
+#include "ProgramFixture.h"
 #include "TAboutBox.h"
 #include "RadioGroup.h"
 #include "SaleJournal.h"
@@ -30,51 +30,11 @@
 
 using windowdriver::activate;
 
+using programfixture::codigo;
+using programfixture::Program;
+using programfixture::whenShown;
+
 namespace {
-
-QLineEdit *codigo(TFMain &w)
-{
-    return w.findChild<QLineEdit *>(QStringLiteral("Ecodigo"));
-}
-
-// The settings file of a program under test: a database of its own, no wait at the splash.
-struct ProgramSettings
-{
-    // caja: the register's name in the settings file, none when empty.
-    explicit ProgramSettings(const QString &caja)
-        : file(TestDatabase::scratchFolder() + "/programa.ini")
-    {
-        QFile::remove(file.path());
-        file.setValue("Database", "Database", TestDatabase::freshFile());
-        file.setValue("Inicio", "EsperaSplash", "0");
-        if (!caja.isEmpty())
-            file.setValue("Config", "Caja", caja);
-    }
-    IniFile file;
-};
-
-// The program with its windows created as main() creates them, nobody logged in yet.
-struct Program : ProgramSettings, Programa
-{
-    explicit Program(const QString &caja = {})
-        : ProgramSettings(caja)
-        , Programa(file)
-    {
-        create();
-    }
-};
-
-// Runs answer on the next modal dialog of type Dialog, as soon as it is up.
-template <class Dialog>
-void whenShown(std::function<void(Dialog &)> answer)
-{
-    QTimer::singleShot(10, [=] {
-        if (auto *d = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
-            answer(*d);
-        else
-            whenShown<Dialog>(answer);
-    });
-}
 
 // What the register printed after the last line it rang up.
 struct RungUp

@@ -187,6 +187,10 @@ void TestSalesReport::totalsEqualStoredDocuments()
     TestDatabase t;
     seed(t.dm.DB);
     const SalesReport report(t.dm.DB);
+    // The listing adds up the stored totals; the summary the takings, with the day's credit note
+    // of 150,00 taken off instead of added.
+    const QMap<int, Money> takings{
+        {-1, cents("1200.50")}, {0, cents("1750.50")}, {1, cents("150.00")}};
     for (QDate day = kDay.addDays(-1); day <= kDay.addDays(1); day = day.addDays(1)) {
         SalesRequest r = requestFor(SalesSelection::Date);
         r.date = day;
@@ -196,7 +200,7 @@ void TestSalesReport::totalsEqualStoredDocuments()
             scalar(t.dm.DB, "SELECT SUM(TOTAL) FROM DOCUMENTOS WHERE FECHA = :F", {{":F", day}})
                 .toDouble());
         QCOMPARE(l->total, stored);
-        QCOMPARE(l->summary->documentsTotal, stored);
+        QCOMPARE(l->summary->documentsTotal, takings.value(int(kDay.daysTo(day))));
     }
 }
 
@@ -283,25 +287,27 @@ void TestSalesReport::daySummary()
             out << QStringLiteral("%1 %2 %3").arg(a.name).arg(a.count).arg(a.amount.toString(QLocale::c()));
         return out;
     };
-    QCOMPARE(amounts(s.byLetter), QStringList({"A 1 1230.50", "C 2 670.00", "NC 1 150.00"}));
+    // The credit note of 150,00 (ANA, 12 h, BEBIDAS, 21 %) takes its amount off every figure.
+    QCOMPARE(amounts(s.byLetter), QStringList({"A 1 1230.50", "C 2 670.00", "NC 1 -150.00"}));
     QCOMPARE(amounts(s.byOperator),
-             QStringList({"(operador borrado) 1 20.00", "ANA 2 800.00", "BETO 1 1230.50"}));
+             QStringList({"(operador borrado) 1 20.00", "ANA 2 500.00", "BETO 1 1230.50"}));
     // VAT contained, rounded line by line: 1200,50 at 10,5 % holds 114,07; the 21 % lines
-    // 300 + 300 + 50 + 30 + 150 + 20 hold 52,07 + 52,07 + 8,68 + 5,21 + 26,03 + 3,47.
+    // 300 + 300 + 50 + 30 - 150 + 20 hold 52,07 + 52,07 + 8,68 + 5,21 - 26,03 + 3,47.
     QCOMPARE(s.byRate.size(), 2);
     QCOMPARE(s.byRate[0].rate, Rate::fromUnits(1050));
     QCOMPARE(s.byRate[0].amount, cents("1200.50"));
     QCOMPARE(s.byRate[0].vat, cents("114.07"));
     QCOMPARE(s.byRate[0].net, cents("1086.43"));
-    QCOMPARE(s.byRate[1].amount, cents("850.00"));
-    QCOMPARE(s.byRate[1].vat, cents("147.53"));
-    QCOMPARE(s.byRate[1].net, cents("702.47"));
+    QCOMPARE(s.byRate[1].amount, cents("550.00"));
+    QCOMPARE(s.byRate[1].vat, cents("95.47"));
+    QCOMPARE(s.byRate[1].net, cents("454.53"));
     QCOMPARE(s.manual.count, 2);
     QCOMPARE(s.manual.amount, cents("70.00"));
     QCOMPARE(s.byHour[9], cents("650.00"));
     QCOMPARE(s.byHour[11], cents("1230.50"));
+    QCOMPARE(s.byHour[12], cents("-150.00"));
     QCOMPARE(s.byHour[18], cents("20.00"));
-    QCOMPARE(amounts(s.byCategory), QStringList({"ALMACÉN 2 1230.50", "BEBIDAS 3 750.00",
+    QCOMPARE(amounts(s.byCategory), QStringList({"ALMACÉN 2 1230.50", "BEBIDAS 3 450.00",
                                                  "VARIOS 1 50.00", "(sin rubro) 1 20.00"}));
 }
 
