@@ -69,11 +69,28 @@ std::optional<SaleCounter::Devolucion> SaleCounter::BuscarDevolucion(const QStri
 
 SaleCounter::Result SaleCounter::IngresarCodigo(const QString &code, Quantity cantidad, int row)
 {
+    return codigoOEtiqueta(code, cantidad, row, ScaleLabel::looksLikeLabel);
+}
+
+SaleCounter::Result SaleCounter::codigoOEtiqueta(
+    const QString &code, Quantity cantidad, int row,
+    bool (*label)(const QString &, const QString &, const QString &))
+{
     if (code.isEmpty())
         return {false, QStringLiteral("Ingrese o escanee el código del artículo.")};
     if (code.size() > kMaxCodeLength)
         return {false, QStringLiteral("El código tiene más de %1 caracteres.").arg(kMaxCodeLength)};
-    return agregarPorCodigo(code, cantidad, row);
+    Result r = agregarPorCodigo(code, cantidad, row);
+    // An article's own code wins over a label that happens to look the same.
+    if (!r.lookedUp || r.article
+        || !label(code, m_options.prefijoUnidades(), m_options.prefijoPeso()))
+        return r;
+    QString error;
+    const auto decoded = ScaleLabel::parse(code, m_options.prefijoUnidades(),
+                                           m_options.prefijoPeso(), &error);
+    if (!decoded)
+        return {false, error};
+    return agregarPorCodigo(decoded->codigo, decoded->cantidad, row);
 }
 
 SaleCounter::Result SaleCounter::agregarPorCodigo(const QString &code, Quantity cantidad, int row)
@@ -114,12 +131,7 @@ std::optional<Quantity> SaleCounter::leerCantidad(const QString &text, QString *
 
 SaleCounter::Result SaleCounter::LeerCodigoBalanza(const QString &label, int row)
 {
-    QString error;
-    const auto decoded = ScaleLabel::parse(label, m_options.prefijoUnidades(),
-                                           m_options.prefijoPeso(), &error);
-    if (!decoded)
-        return {false, error};
-    return agregarPorCodigo(decoded->codigo, decoded->cantidad, row);
+    return codigoOEtiqueta(label, Quantity::fromUnits(Quantity::unit), row, ScaleLabel::hasPrefix);
 }
 
 QString SaleCounter::patronDescripcion(const QString &text, bool contiene)

@@ -153,14 +153,31 @@ void dropOldInsertTriggers(const QSqlDatabase &db)
     ddl(db, drops);
 }
 
-// The script's triggers on the tables the file has so far; a later step makes the others with
-// their tables.
+bool functionExists(const QSqlDatabase &db, const QString &name)
+{
+    return exists(db, QStringLiteral("SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = :n"),
+                  {{QStringLiteral(":n"), name}});
+}
+
+// The script's triggers on the tables the file has so far, of those whose functions of the script
+// it has too; a later step makes the others with their tables and functions.
 QStringList triggerStatements(const QSqlDatabase &db)
 {
+    static const QRegularExpression createFunction(QStringLiteral("^CREATE FUNCTION (\\w+)"));
+    QStringList missingFunctions;
+    for (const QString &s : script()) {
+        const auto m = createFunction.match(s);
+        if (m.hasMatch() && !functionExists(db, m.captured(1)))
+            missingFunctions << m.captured(1);
+    }
     QStringList out;
     for (const QString &s : script()) {
-        if (const auto m = createTrigger().match(s); m.hasMatch() && tableExists(db, m.captured(2)))
-            out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
+        const auto m = createTrigger().match(s);
+        if (!m.hasMatch() || !tableExists(db, m.captured(2))
+            || std::any_of(missingFunctions.cbegin(), missingFunctions.cend(),
+                           [&](const QString &f) { return s.contains(f); }))
+            continue;
+        out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
     }
     return out;
 }
@@ -383,6 +400,25 @@ void toVersion6(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// Descriptions found whatever their case and accents: each article's description as the searches
+// compare it, in a table that a trigger keeps (see schema.sql). The trigger and the index see
+// the new table only once its transaction commits, hence the table in a transaction of its own.
+void toVersion7(const QSqlDatabase &db)
+{
+    const QString function = QStringLiteral("TEXTO_BUSQUEDA");
+    if (!functionExists(db, function))
+        ddl(db, {scriptStatement(QStringLiteral("CREATE FUNCTION ") + function)});
+    if (!tableExists(db, QStringLiteral("ARTICULOS_BUSQUEDA")))
+        ddl(db, {scriptStatement(QStringLiteral("CREATE TABLE ARTICULOS_BUSQUEDA"))});
+    QStringList step = triggerStatements(db);
+    step << QStringLiteral("DELETE FROM ARTICULOS_BUSQUEDA")
+         << QStringLiteral("INSERT INTO ARTICULOS_BUSQUEDA (ID, DESCRIPCION) "
+                           "SELECT ID, TEXTO_BUSQUEDA(DESCRIPCION) FROM ARTICULOS")
+         << missingIndexStatements(db);
+    recordVersion(step, 7);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -407,7 +443,7 @@ void upgrade(const QSqlDatabase &db, int from)
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
     static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5,
-                                     toVersion6};
+                                     toVersion6, toVersion7};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);
