@@ -55,6 +55,9 @@ public:
 
     // The article of the code, or nullopt. Throws DbError.
     std::optional<Articulo> BuscarArticulo(const QString &code) const;
+    // The article of the code or, when no article has it, of the scale label the code is (as
+    // IngresarCodigo reads it); nullopt for neither or a label that is refused. Throws DbError.
+    std::optional<Articulo> BuscarCodigoOEtiqueta(const QString &code) const;
     // Adds the article in the given quantity at the grid row.
     Result AgregarArticulo(const Articulo &articulo, Quantity cantidad, int row);
     // A code typed or scanned: the article whose code it is, in the quantity; failing that, when

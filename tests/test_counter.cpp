@@ -379,6 +379,11 @@ void TestCounter::labelsWhereverScanned()
     ScaleCounter c;
     testdb::addArticle(c.t.dm.DB, {0, "7790001234567", "YERBA", 2.00, 21, 1, {}, {}});
     testdb::addArticle(c.t.dm.DB, {0, "2200777000021", "ACEITUNAS EN FRASCO", 4.00, 21, 1, {}, {}});
+    if (!scaleBox) {
+        // The price lookup shows the article that the code box sells.
+        const auto found = c.counter.BuscarCodigoOEtiqueta(code);
+        QCOMPARE(found ? found->codigo : QString(), line);
+    }
     const auto r = scaleBox ? c.counter.LeerCodigoBalanza(code, 0)
                             : c.counter.IngresarCodigo(code, units(1), 0);
     QCOMPARE(r.message, message);

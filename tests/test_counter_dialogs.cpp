@@ -238,6 +238,7 @@ void TestCounterDialogs::lookupFindsAccentedDescription()
     windowdriver::choose(dlg.Adicional, TFconsulta::ComienzaCon);
     QTest::keyClicks(dlg.Edes, QStringLiteral("azucar"));
     QCOMPARE(dlg.Edes->text(), QStringLiteral("AZUCAR"));
+    windowdriver::shoot(&dlg, QStringLiteral("consulta-azucar-escrito"));
     QTest::keyClick(dlg.Edes, Qt::Key_Return);
     QCOMPARE(foundDescriptions(dlg.DBGrid1->model()),
              (QStringList{"AZÚCAR", "Azúcar impalpable"}));
