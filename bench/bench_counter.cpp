@@ -1,4 +1,5 @@
-// Barcode entry and storing a sale, against a database of 100,000 articles (or the database named
+// Barcode entry, the price lookup's search by description and storing a sale, against a database
+// of 100,000 articles (or the database named
 // by TARVO_BENCH_DB, for instance two years of a shop from tools/generate-shop.sh), each compared
 // with the bare statements doing the same database work on the same connection.
 #include "BenchArticles.h"
@@ -54,12 +55,16 @@ public:
     {
         m_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start).count());
     }
-    void report(benchmark::State &state)
+    double median()
     {
         std::sort(m_us.begin(), m_us.end());
+        return m_us.empty() ? 0 : m_us[m_us.size() / 2];
+    }
+    void report(benchmark::State &state)
+    {
         if (m_us.empty())
             return;
-        state.counters["median_us"] = m_us[m_us.size() / 2];
+        state.counters["median_us"] = median();
         state.counters["p99_us"] = m_us[std::min(m_us.size() - 1, m_us.size() * 99 / 100)];
     }
 
@@ -161,6 +166,69 @@ void BM_StoreSale20(benchmark::State &state)
     }
 }
 
+// The price lookup's search by description (contiene: anywhere in it, else at its start), timed
+// beside the bare statement it runs, read row by row on the same connection in a transaction of
+// its own: the floor. Prints both medians and their ratio.
+void descriptionSearch(benchmark::State &state, bool contiene)
+{
+    BenchCounter c;
+    BenchDatabase &t = database();
+    const QString bare = QStringLiteral(
+        "SELECT a.ID, a.CODIGO, a.DESCRIPCION, a.PRECIO_VTA, a.IVA, a.ID_RUBRO FROM ARTICULOS a "
+        "JOIN ARTICULOS_BUSQUEDA b ON b.ID = a.ID "
+        "WHERE b.DESCRIPCION LIKE TEXTO_BUSQUEDA(CAST(:des AS VARCHAR(62))) %1"
+        "ORDER BY b.DESCRIPCION, a.ID")
+        .arg(contiene ? QString()
+                      : QStringLiteral("AND b.DESCRIPCION STARTING WITH "
+                                       "TEXTO_BUSQUEDA(CAST(:ini AS VARCHAR(62))) "));
+    int i = 0;
+    Percentiles figure;
+    Percentiles floor;
+    qint64 found = 0;
+    for (auto _ : state) {
+        // A number of five digits: at 1,000,000 articles, eleven begin with "ARTICULO n" or
+        // contain "ULO n". Typed in lower case, as an imported list may have stored them.
+        const QString n = QString::number(10'000 + bench::scatteredId(i++, 89'999));
+        const QString text =
+            (contiene ? QStringLiteral("ulo ") : QStringLiteral("articulo ")) + n;
+        figure.start();
+        found += c.counter.BuscarPorDescripcion(text, contiene).size();
+        figure.stop();
+        state.PauseTiming();
+        floor.start();
+        t.dm.DB.transaction();
+        {
+            QSqlQuery q(t.dm.DB);
+            q.prepare(bare);
+            if (!contiene)
+                q.bindValue(":ini", text);
+            q.bindValue(":des", SaleCounter::patronDescripcion(text, contiene));
+            q.exec();
+            while (q.next())
+                benchmark::DoNotOptimize(q.value(0));
+        }
+        t.dm.DB.commit();
+        floor.stop();
+        state.ResumeTiming();
+    }
+    const double ms = figure.median() / 1000.0;
+    const double floorMs = floor.median() / 1000.0;
+    state.counters["median_ms"] = ms;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = floorMs > 0 ? ms / floorMs : 0;
+    state.counters["found"] = double(found) / double(std::max<qint64>(1, state.iterations()));
+}
+
+void BM_DescriptionBegins(benchmark::State &state)
+{
+    descriptionSearch(state, false);
+}
+
+void BM_DescriptionContains(benchmark::State &state)
+{
+    descriptionSearch(state, true);
+}
+
 // The same inserts and stock updates with one commit, by bare statements, one a row.
 void BM_BareInserts20(benchmark::State &state)
 {
@@ -210,5 +278,7 @@ void BM_BareInserts20(benchmark::State &state)
 BENCHMARK(BM_BarcodeEntry)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareKeptLookup)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareLookup)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DescriptionBegins)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DescriptionContains)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StoreSale20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareInserts20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

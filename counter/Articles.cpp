@@ -3,12 +3,13 @@
 #include "ReadingConnection.h"
 #include "Sql.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 namespace {
 
-const QString kColumns =
-    QStringLiteral("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS ");
+const QString kColumns = QStringLiteral(
+    "SELECT a.ID, a.CODIGO, a.DESCRIPCION, a.PRECIO_VTA, a.IVA, a.ID_RUBRO FROM ARTICULOS a ");
 
 // An amount as a read gives it: a double from the driver, exact text from a quick read.
 template <class D>
@@ -34,13 +35,13 @@ Articulo articuloFrom(const QVariantList &row)
     return a;
 }
 
-QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QString &param,
-                     const QString &value)
+QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QVariantMap &params)
 {
     return sql::inTransaction(db, [&] {
         QList<Articulo> result;
         QSqlQuery q = sql::prepare(db, kColumns + where);
-        q.bindValue(param, value);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bindValue(it.key(), it.value());
         sql::exec(q);
         const int columns = q.record().count();
         while (q.next()) {
@@ -58,7 +59,7 @@ QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QString
 std::optional<Articulo> articulos::porCodigo(const QSqlDatabase &db, const QString &code)
 {
     const QList<Articulo> found =
-        read(db, QStringLiteral("WHERE CODIGO = :cod"), QStringLiteral(":cod"), code);
+        read(db, QStringLiteral("WHERE CODIGO = :cod"), {{QStringLiteral(":cod"), code}});
     return found.isEmpty() ? std::nullopt : std::optional(found.first());
 }
 
@@ -70,12 +71,23 @@ std::optional<Articulo> articulos::porCodigo(ReadingConnection &reading, const Q
 
 QList<Articulo> articulos::porDescripcion(const QSqlDatabase &db, const QString &pattern)
 {
-    // The pattern is a whole description with a wildcard on each side: the parameter would
-    // otherwise take the column's length and refuse it.
-    return read(db,
-                QStringLiteral("WHERE DESCRIPCION LIKE CAST(:des AS VARCHAR(62)) "
-                               "ORDER BY DESCRIPCION, ID"),
-                QStringLiteral(":des"), pattern);
+    // Both sides as TEXTO_BUSQUEDA writes them, so case and accents do not count. The text before
+    // the first wildcard bounds the search on the index; a pattern that begins with a wildcard
+    // reads every row, faster in the table's order than through the index. The pattern is a
+    // whole description with a wildcard on each side: the parameter would otherwise take the
+    // column's length and refuse it.
+    const qsizetype wildcard = pattern.indexOf(QRegularExpression(QStringLiteral("[%_]")));
+    const QString start = wildcard < 0 ? pattern : pattern.left(wildcard);
+    QString where = QStringLiteral(
+        "JOIN ARTICULOS_BUSQUEDA b ON b.ID = a.ID "
+        "WHERE b.DESCRIPCION LIKE TEXTO_BUSQUEDA(CAST(:des AS VARCHAR(62))) ");
+    QVariantMap params{{QStringLiteral(":des"), pattern}};
+    if (!start.isEmpty()) {
+        where += QStringLiteral(
+            "AND b.DESCRIPCION STARTING WITH TEXTO_BUSQUEDA(CAST(:ini AS VARCHAR(62))) ");
+        params.insert(QStringLiteral(":ini"), start);
+    }
+    return read(db, where + QStringLiteral("ORDER BY b.DESCRIPCION, a.ID"), params);
 }
 
 QByteArray articulos::foto(const QSqlDatabase &db, int articleId)

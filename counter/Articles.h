@@ -27,7 +27,8 @@ namespace articulos {
 std::optional<Articulo> porCodigo(const QSqlDatabase &db, const QString &code);
 // The same through the quick reads of a register's scans.
 std::optional<Articulo> porCodigo(ReadingConnection &reading, const QString &code);
-// Those whose DESCRIPCION is LIKE the pattern ("%" and "_" its wildcards), by description.
+// Those whose DESCRIPCION is LIKE the pattern ("%" and "_" its wildcards) whatever the case and
+// the accents of either ("azucar%" finds "AZÚCAR"), by description.
 QList<Articulo> porDescripcion(const QSqlDatabase &db, const QString &pattern);
 // The picture bytes of an article (empty when it has none).
 QByteArray foto(const QSqlDatabase &db, int articleId);

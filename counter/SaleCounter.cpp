@@ -7,6 +7,18 @@
 #include "Sql.h"
 #include "Tdm.h"
 
+namespace {
+
+// The label a code scanned where articles' codes are read is taken for, when no article has it.
+std::optional<ScaleLabel> labelOf(const QString &code, const Options &options)
+{
+    if (!ScaleLabel::looksLikeLabel(code, options.prefijoUnidades(), options.prefijoPeso()))
+        return std::nullopt;
+    return ScaleLabel::parse(code, options.prefijoUnidades(), options.prefijoPeso(), nullptr);
+}
+
+} // namespace
+
 SaleCounter::SaleCounter(Tdm &dm, OpenSale &sale, const Options &options)
     : m_dm(dm)
     , m_sale(sale)
@@ -37,6 +49,14 @@ std::optional<Articulo> SaleCounter::BuscarArticulo(const QString &code) const
     return articulos::porCodigo(m_dm.DB, code);
 }
 
+std::optional<Articulo> SaleCounter::BuscarCodigoOEtiqueta(const QString &code) const
+{
+    if (const auto a = BuscarArticulo(code))
+        return a;
+    const auto label = labelOf(code, m_options);
+    return label ? BuscarArticulo(label->codigo) : std::nullopt;
+}
+
 SaleCounter::Result SaleCounter::agregar(const SaleLine &line, int row)
 {
     QString error;
@@ -59,8 +79,7 @@ std::optional<SaleCounter::Devolucion> SaleCounter::BuscarDevolucion(const QStri
 {
     if (const auto a = BuscarArticulo(text))
         return Devolucion{*a, Quantity::fromUnits(Quantity::unit)};
-    const auto label = ScaleLabel::parse(text, m_options.prefijoUnidades(),
-                                         m_options.prefijoPeso(), nullptr);
+    const auto label = labelOf(text, m_options);
     if (!label || label->kind != ScaleLabel::Kind::Weight)
         return std::nullopt;
     const auto a = BuscarArticulo(label->codigo);
@@ -69,11 +88,28 @@ std::optional<SaleCounter::Devolucion> SaleCounter::BuscarDevolucion(const QStri
 
 SaleCounter::Result SaleCounter::IngresarCodigo(const QString &code, Quantity cantidad, int row)
 {
+    return codigoOEtiqueta(code, cantidad, row, ScaleLabel::looksLikeLabel);
+}
+
+SaleCounter::Result SaleCounter::codigoOEtiqueta(
+    const QString &code, Quantity cantidad, int row,
+    bool (*label)(const QString &, const QString &, const QString &))
+{
     if (code.isEmpty())
         return {false, QStringLiteral("Ingrese o escanee el código del artículo.")};
     if (code.size() > kMaxCodeLength)
         return {false, QStringLiteral("El código tiene más de %1 caracteres.").arg(kMaxCodeLength)};
-    return agregarPorCodigo(code, cantidad, row);
+    Result r = agregarPorCodigo(code, cantidad, row);
+    // An article's own code wins over a label that happens to look the same.
+    if (!r.lookedUp || r.article
+        || !label(code, m_options.prefijoUnidades(), m_options.prefijoPeso()))
+        return r;
+    QString error;
+    const auto decoded = ScaleLabel::parse(code, m_options.prefijoUnidades(),
+                                           m_options.prefijoPeso(), &error);
+    if (!decoded)
+        return {false, error};
+    return agregarPorCodigo(decoded->codigo, decoded->cantidad, row);
 }
 
 SaleCounter::Result SaleCounter::agregarPorCodigo(const QString &code, Quantity cantidad, int row)
@@ -114,12 +150,7 @@ std::optional<Quantity> SaleCounter::leerCantidad(const QString &text, QString *
 
 SaleCounter::Result SaleCounter::LeerCodigoBalanza(const QString &label, int row)
 {
-    QString error;
-    const auto decoded = ScaleLabel::parse(label, m_options.prefijoUnidades(),
-                                           m_options.prefijoPeso(), &error);
-    if (!decoded)
-        return {false, error};
-    return agregarPorCodigo(decoded->codigo, decoded->cantidad, row);
+    return codigoOEtiqueta(label, Quantity::fromUnits(Quantity::unit), row, ScaleLabel::hasPrefix);
 }
 
 QString SaleCounter::patronDescripcion(const QString &text, bool contiene)

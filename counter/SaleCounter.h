@@ -55,9 +55,14 @@ public:
 
     // The article of the code, or nullopt. Throws DbError.
     std::optional<Articulo> BuscarArticulo(const QString &code) const;
+    // The article of the code or, when no article has it, of the scale label the code is (as
+    // IngresarCodigo reads it); nullopt for neither or a label that is refused. Throws DbError.
+    std::optional<Articulo> BuscarCodigoOEtiqueta(const QString &code) const;
     // Adds the article in the given quantity at the grid row.
     Result AgregarArticulo(const Articulo &articulo, Quantity cantidad, int row);
-    // A code typed or scanned: looks it up and adds it. Database errors come back as the message.
+    // A code typed or scanned: the article whose code it is, in the quantity; failing that, when
+    // it is 13 digits that begin with a scale prefix of the options, a scale label (see
+    // LeerCodigoBalanza). Database errors come back as the message.
     Result IngresarCodigo(const QString &code, Quantity cantidad, int row);
     // The article given back in the quantity, as a line with the quantity negated.
     Result Devolver(const Articulo &articulo, int row,
@@ -67,9 +72,11 @@ public:
     // was found. Throws DbError.
     std::optional<Devolucion> BuscarDevolucion(const QString &text) const;
 
-    // A scale label read in scale mode: decodes it with the prefixes of the options, looks the
-    // article up by the label's code and adds it in the label's units or weight (priced by the
-    // kilogram) at the grid row. Nothing is added when the label is refused.
+    // A code read in scale mode: the article whose code it is, one unit, as a barcode; failing
+    // that, when it begins with a scale prefix of the options, a scale label: decoded (its check
+    // digit verified), the article looked up by the label's code and added in the label's units
+    // or weight (priced by the kilogram) at the grid row. Nothing is added when the label is
+    // refused.
     Result LeerCodigoBalanza(const QString &label, int row);
 
     // Articles by description: those that begin with the text, or with contiene those that
@@ -89,6 +96,9 @@ public:
 private:
     // Looks the code up and adds the article found; database errors come back as the message.
     Result agregarPorCodigo(const QString &code, Quantity cantidad, int row);
+    // The article of the code or, when none has it and label says so of the code, the label.
+    Result codigoOEtiqueta(const QString &code, Quantity cantidad, int row,
+                           bool (*label)(const QString &, const QString &, const QString &));
     Result agregar(const SaleLine &line, int row);
 
     Tdm &m_dm;

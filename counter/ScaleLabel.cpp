@@ -24,13 +24,35 @@ std::optional<ScaleLabel> refuse(QString *error, const QString &message)
 
 } // namespace
 
+bool ScaleLabel::hasPrefix(const QString &text, const QString &unitsPrefix,
+                           const QString &weightPrefix)
+{
+    const QString prefix = text.left(2);
+    return isPrefix(prefix, unitsPrefix) || isPrefix(prefix, weightPrefix);
+}
+
+bool ScaleLabel::looksLikeLabel(const QString &text, const QString &unitsPrefix,
+                                const QString &weightPrefix)
+{
+    return text.size() == kLength && allDigits(text) && hasPrefix(text, unitsPrefix, weightPrefix);
+}
+
+int ScaleLabel::checkDigit(const QString &first12)
+{
+    // Weights 1 and 3 from the left; the digit makes the sum a multiple of ten.
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += first12.at(i).digitValue() * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10;
+}
+
 std::optional<ScaleLabel> ScaleLabel::parse(const QString &text, const QString &unitsPrefix,
                                             const QString &weightPrefix, QString *error)
 {
-    if (text.size() < kLength)
+    if (text.size() != kLength || !allDigits(text))
         return refuse(error,
-                      QStringLiteral("La etiqueta de balanza \"%1\" está incompleta: se esperan "
-                                     "al menos %2 dígitos.")
+                      QStringLiteral("La etiqueta de balanza \"%1\" no es válida: debe tener %2 "
+                                     "dígitos.")
                           .arg(text)
                           .arg(kLength));
     ScaleLabel label;
@@ -41,15 +63,11 @@ std::optional<ScaleLabel> ScaleLabel::parse(const QString &text, const QString &
     else if (isPrefix(prefix, unitsPrefix))
         label.kind = Kind::Units;
     else
-        return refuse(error, kPrefijosDesconocidos);
+        return refuse(error, QStringLiteral("\"%1\" no es una etiqueta de balanza.").arg(text));
+    if (checkDigit(text) != text.at(12).digitValue())
+        return refuse(error, kDigitoIncorrecto.arg(text));
 
-    const QString amount = text.mid(7, 5);
-    if (!allDigits(amount))
-        return refuse(error,
-                      QStringLiteral("La cantidad de la etiqueta de balanza (\"%1\") no es un "
-                                     "número.")
-                          .arg(amount));
-    const qint64 n = amount.toLongLong();
+    const qint64 n = text.mid(7, 5).toLongLong();
     if (n == 0)
         return refuse(error,
                       label.kind == Kind::Weight

@@ -12,7 +12,9 @@ constexpr int kCorregido = 1;
 constexpr int kRechazado = 2;
 
 // What the old rule took out of each article's stock beyond what the document's kind takes out:
-// every kind took its quantities out (a sign of 1), each kind now its own sign.
+// every kind took its quantities out (a sign of 1), each kind now its own sign. Only documents
+// this program stored (they carry a sale token) took anything out: the old program never
+// touched the stock when it stored a sale.
 const QString &correctionSql()
 {
     static const QString statement =
@@ -23,6 +25,7 @@ const QString &correctionSql()
             "SUM(L.CANTIDAD * (1 - %1)) AS DEMAS FROM DETALLE_DOC L "
             "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
             "WHERE L.IDFAC <= (SELECT MAX(HASTA_IDF) FROM RECUENTO_STOCK WHERE ESTADO = 0) "
+            "AND D.TOKEN_VENTA IS NOT NULL "
             "AND L.IDART > 0 GROUP BY L.IDART) X "
             "JOIN ARTICULOS A ON A.ID = X.IDART WHERE X.DEMAS <> 0 ORDER BY A.ID")
             .arg(documentKindTable::stockOutSignSql(QStringLiteral("D.LETRA")));

@@ -9,12 +9,12 @@
 #include <optional>
 
 // The stock correction of a database upgraded from the version in which every document kind took
-// its lines out of the stock. Only the documents stored then (up to the identifier the upgrade
-// noted) are looked at, and only what their kind changes: a credit note's lines come back into
-// the stock twice (once for the wrong "out", once for the return), a quotation's or debit note's
-// once, a sale's or delivery note's not at all. Hand edits of the quantities and every later
-// document stay as they are. It is offered once: corrected (aplicar) or declined (rechazar).
-// Every function throws DbError.
+// its lines out of the stock. Only the documents this program stored then (they carry a sale
+// token; up to the identifier the upgrade noted) are looked at, and only what their kind changes:
+// a credit note's lines come back into the stock twice (once for the wrong "out", once for the
+// return), a quotation's or debit note's once, a sale's or delivery note's not at all. Hand edits
+// of the quantities and every later document stay as they are. It is offered once: corrected
+// (aplicar) or declined (rechazar). Every function throws DbError.
 namespace recuento {
 
 struct Diferencia

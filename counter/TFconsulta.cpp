@@ -194,7 +194,7 @@ void TFconsulta::Buscar_porClick()
 void TFconsulta::EditCodigoEnter()
 {
     look([this] {
-        const auto found = m_counter.BuscarArticulo(EditCodigo->text());
+        const auto found = m_counter.BuscarCodigoOEtiqueta(EditCodigo->text());
         return found ? QList{*found} : QList<Articulo>();
     });
 }

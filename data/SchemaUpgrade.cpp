@@ -153,14 +153,31 @@ void dropOldInsertTriggers(const QSqlDatabase &db)
     ddl(db, drops);
 }
 
-// The script's triggers on the tables the file has so far; a later step makes the others with
-// their tables.
+bool functionExists(const QSqlDatabase &db, const QString &name)
+{
+    return exists(db, QStringLiteral("SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = :n"),
+                  {{QStringLiteral(":n"), name}});
+}
+
+// The script's triggers on the tables the file has so far, of those whose functions of the script
+// it has too; a later step makes the others with their tables and functions.
 QStringList triggerStatements(const QSqlDatabase &db)
 {
+    static const QRegularExpression createFunction(QStringLiteral("^CREATE FUNCTION (\\w+)"));
+    QStringList missingFunctions;
+    for (const QString &s : script()) {
+        const auto m = createFunction.match(s);
+        if (m.hasMatch() && !functionExists(db, m.captured(1)))
+            missingFunctions << m.captured(1);
+    }
     QStringList out;
     for (const QString &s : script()) {
-        if (const auto m = createTrigger().match(s); m.hasMatch() && tableExists(db, m.captured(2)))
-            out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
+        const auto m = createTrigger().match(s);
+        if (!m.hasMatch() || !tableExists(db, m.captured(2))
+            || std::any_of(missingFunctions.cbegin(), missingFunctions.cend(),
+                           [&](const QString &f) { return s.contains(f); }))
+            continue;
+        out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
     }
     return out;
 }
@@ -383,17 +400,36 @@ void toVersion6(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// Descriptions found whatever their case and accents: each article's description as the searches
+// compare it, in a table that a trigger keeps (see schema.sql). The trigger and the index see
+// the new table only once its transaction commits, hence the table in a transaction of its own.
+void toVersion7(const QSqlDatabase &db)
+{
+    const QString function = QStringLiteral("TEXTO_BUSQUEDA");
+    if (!functionExists(db, function))
+        ddl(db, {scriptStatement(QStringLiteral("CREATE FUNCTION ") + function)});
+    if (!tableExists(db, QStringLiteral("ARTICULOS_BUSQUEDA")))
+        ddl(db, {scriptStatement(QStringLiteral("CREATE TABLE ARTICULOS_BUSQUEDA"))});
+    QStringList step = triggerStatements(db);
+    step << QStringLiteral("DELETE FROM ARTICULOS_BUSQUEDA")
+         << QStringLiteral("INSERT INTO ARTICULOS_BUSQUEDA (ID, DESCRIPCION) "
+                           "SELECT ID, TEXTO_BUSQUEDA(DESCRIPCION) FROM ARTICULOS")
+         << missingIndexStatements(db);
+    recordVersion(step, 7);
+    ddl(db, step);
+}
+
 // Until now every kind took its lines out of the stock; from now on each kind moves it its own
 // way. The documents stored so far are noted, so that the shop is offered, once, the correction
 // of what the other kinds did to the stock (counter/StockRecount). Nothing changes the stock here.
-void toVersion7(const QSqlDatabase &db)
+void toVersion8(const QSqlDatabase &db)
 {
     if (!tableExists(db, QStringLiteral("RECUENTO_STOCK")))
         ddl(db, {scriptStatement(QStringLiteral("CREATE TABLE RECUENTO_STOCK"))});
     QStringList step{QStringLiteral(
         "INSERT INTO RECUENTO_STOCK (HASTA_IDF) SELECT MAX(IDF) FROM DOCUMENTOS "
         "WHERE NOT EXISTS (SELECT 1 FROM RECUENTO_STOCK) HAVING MAX(IDF) IS NOT NULL")};
-    recordVersion(step, 7);
+    recordVersion(step, 8);
     ddl(db, step);
 }
 
@@ -421,7 +457,7 @@ void upgrade(const QSqlDatabase &db, int from)
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
     static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5,
-                                     toVersion6, toVersion7};
+                                     toVersion6, toVersion7, toVersion8};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -8,13 +8,14 @@
 // this program; 2 keeps quantities bought and sold to the gram; 3 adds the indexes the sales
 // report selects by (operator, letter, category); 4 the sale token of DOCUMENTOS; 5 makes an
 // article's code unique (repeated codes renamed first) and pages the articles backwards; 6 keeps
-// how each sale was paid and on which register, and the closings of each register; 7 the stock
+// how each sale was paid and on which register, and the closings of each register; 7 keeps each
+// article's description as the searches compare it, whatever its case and accents; 8 the stock
 // correction offered for the documents stored while every kind took stock out. Each step is a
 // few short transactions that can run again after an interruption; the last one records the
 // version reached. Errors throw DbError.
 namespace schema {
 
-constexpr int kCurrentVersion = 7;
+constexpr int kCurrentVersion = 8;
 
 // The statements of the shipped script that builds a new database (throws DbError).
 QStringList script();

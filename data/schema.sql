@@ -21,6 +21,17 @@ CREATE TABLE ARTICULOS (
     PRIMARY KEY (ID)
 );
 
+-- Each article's DESCRIPCION as the searches by description compare it (TEXTO_BUSQUEDA: upper
+-- case, no accents), kept by the trigger ARTICULOS_BUSQUEDA_AIUD; the program never writes it.
+-- Not a case- and accent-insensitive collation on DESCRIPCION: a search for a text anywhere in
+-- the description reads every row, and such a collation's comparison costs several times a
+-- plain one. A narrow table of its own, so that reading every row reads a few pages.
+CREATE TABLE ARTICULOS_BUSQUEDA (
+    ID           INTEGER NOT NULL,
+    DESCRIPCION  VARCHAR(60),
+    PRIMARY KEY (ID)
+);
+
 CREATE TABLE RUBRO (
     ID     SMALLINT NOT NULL,
     RUBRO  VARCHAR(40),
@@ -150,6 +161,8 @@ CREATE UNIQUE INDEX IDX_ARTICULOS_CODIGO ON ARTICULOS (CODIGO);
 -- The articles window's last page, and the pages before the one it shows.
 CREATE DESCENDING INDEX IDX_ARTICULOS_ID_DESC ON ARTICULOS (ID);
 CREATE INDEX IDX_ARTICULOS_DESCRIPCION ON ARTICULOS (DESCRIPCION);
+-- The searches of descriptions that begin with a text.
+CREATE INDEX IDX_ARTICULOS_BUSQUEDA ON ARTICULOS_BUSQUEDA (DESCRIPCION);
 CREATE INDEX IDX_DOCUMENTOS_FECHA ON DOCUMENTOS (FECHA);
 CREATE INDEX IDX_DETALLE_DOC_IDFAC ON DETALLE_DOC (IDFAC);
 CREATE INDEX IDX_DETALLE_DOC_IDART ON DETALLE_DOC (IDART);
@@ -172,9 +185,36 @@ CREATE EXCEPTION CIERRE_CAJA_FIJO 'Un cierre de caja guardado no se modifica ni 
 
 SET TERM ^ ;
 
+-- A text as the searches by description compare it: upper case, the accents and the tilde of
+-- the letters a shop's descriptions use taken off, so that "azucar" finds "AZÚCAR".
+CREATE FUNCTION TEXTO_BUSQUEDA (T VARCHAR(62)) RETURNS VARCHAR(62) DETERMINISTIC AS
+BEGIN
+    T = UPPER(T);
+    T = REPLACE(REPLACE(REPLACE(T, 'Á', 'A'), 'À', 'A'), 'Â', 'A');
+    T = REPLACE(REPLACE(REPLACE(T, 'Ä', 'A'), 'Ã', 'A'), 'Å', 'A');
+    T = REPLACE(REPLACE(REPLACE(REPLACE(T, 'É', 'E'), 'È', 'E'), 'Ê', 'E'), 'Ë', 'E');
+    T = REPLACE(REPLACE(REPLACE(REPLACE(T, 'Í', 'I'), 'Ì', 'I'), 'Î', 'I'), 'Ï', 'I');
+    T = REPLACE(REPLACE(REPLACE(T, 'Ó', 'O'), 'Ò', 'O'), 'Ô', 'O');
+    T = REPLACE(REPLACE(T, 'Ö', 'O'), 'Õ', 'O');
+    T = REPLACE(REPLACE(REPLACE(REPLACE(T, 'Ú', 'U'), 'Ù', 'U'), 'Û', 'U'), 'Ü', 'U');
+    RETURN REPLACE(REPLACE(REPLACE(T, 'Ñ', 'N'), 'Ç', 'C'), 'Ý', 'Y');
+END^
+
 CREATE TRIGGER ARTICULOS_BI FOR ARTICULOS ACTIVE BEFORE INSERT POSITION 0 AS
 BEGIN
     IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = NEXT VALUE FOR GEN_ARTICULOS_ID;
+END^
+
+-- Selling updates the stock of the article, which leaves its description alone.
+CREATE TRIGGER ARTICULOS_BUSQUEDA_AIUD FOR ARTICULOS ACTIVE AFTER INSERT OR UPDATE OR DELETE
+POSITION 0 AS
+BEGIN
+    IF (DELETING OR (UPDATING AND NEW.ID <> OLD.ID)) THEN
+        DELETE FROM ARTICULOS_BUSQUEDA WHERE ID = OLD.ID;
+    IF (INSERTING OR (UPDATING AND (NEW.ID <> OLD.ID
+                                    OR NEW.DESCRIPCION IS DISTINCT FROM OLD.DESCRIPCION))) THEN
+        UPDATE OR INSERT INTO ARTICULOS_BUSQUEDA (ID, DESCRIPCION)
+            VALUES (NEW.ID, TEXTO_BUSQUEDA(NEW.DESCRIPCION)) MATCHING (ID);
 END^
 
 CREATE TRIGGER RUBRO_BI FOR RUBRO ACTIVE BEFORE INSERT POSITION 0 AS
@@ -229,4 +269,4 @@ INSERT INTO EMPRESA (NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB)
 ALTER SEQUENCE GEN_USUARIOS_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_CLIENTES_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_RUBRO_ID RESTART WITH 1;
-INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (7);
+INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (8);

@@ -69,6 +69,7 @@ private slots:
     void scaleModeSwitch();
     void badLabelThenGoodOne_data();
     void badLabelThenGoodOne();
+    void labelsAndBarcodesInEitherBox();
 };
 
 void TestApp::startState()
@@ -281,8 +282,10 @@ void TestApp::badLabelThenGoodOne_data()
 {
     QTest::addColumn<QString>("bad");
     QTest::addColumn<QString>("message");
-    QTest::newRow("article not found") << "2099999015008" << SaleCounter::kNoEncontrado;
-    QTest::newRow("unknown prefix") << "2512345015008" << ScaleLabel::kPrefijosDesconocidos;
+    QTest::newRow("article not found") << "2099999015001" << SaleCounter::kNoEncontrado;
+    QTest::newRow("unknown prefix") << "2512345015000" << SaleCounter::kNoEncontrado;
+    QTest::newRow("wrong check digit")
+        << "2012345015008" << ScaleLabel::kDigitoIncorrecto.arg("2012345015008");
     QTest::newRow("short label") << "20123" << "";
 }
 
@@ -313,11 +316,37 @@ void TestApp::badLabelThenGoodOne()
     QCOMPARE(w.sale.rowCount(), 0);
 
     // The next label is read whole.
-    QTest::keyClicks(part<QLineEdit>(w, "COD_PESABLE"), "2012345015008");
+    QTest::keyClicks(part<QLineEdit>(w, "COD_PESABLE"), "2012345015005");
     QTest::keyClick(part<QLineEdit>(w, "COD_PESABLE"), Qt::Key_Return);
     QCOMPARE(w.sale.rowCount(), 1);
     QCOMPARE(w.sale.line(0).cantidad, Quantity::fromUnits(1500));
     QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->text().isEmpty());
+}
+
+// With F11 on, a barcode still sells its article; without it, a label in the code box is read
+// as a label.
+void TestApp::labelsAndBarcodesInEitherBox()
+{
+    Window w;
+    testdb::addArticle(w.t.dm.DB, {11, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
+    auto *codigo = part<QLineEdit>(w, "Ecodigo");
+    auto *etiqueta = part<QLineEdit>(w, "COD_PESABLE");
+    QTest::keyClick(codigo, Qt::Key_F11);
+    QTest::keyClicks(etiqueta, "779");
+    QTest::keyClick(etiqueta, Qt::Key_Return);
+    QCOMPARE(w.sale.rowCount(), 1);
+    QCOMPARE(w.sale.line(0).codigo, QString("779"));
+    QVERIFY(etiqueta->text().isEmpty());
+    QVERIFY(etiqueta->hasFocus());
+
+    QTest::keyClick(etiqueta, Qt::Key_F11);
+    QTest::keyClicks(codigo, "2012345015005");
+    QTest::keyClick(codigo, Qt::Key_Return);
+    QCOMPARE(w.sale.rowCount(), 2);
+    QCOMPARE(w.sale.line(0).codigo, QString("12345"));
+    QCOMPARE(w.sale.line(0).cantidad, Quantity::fromUnits(1500));
+    QCOMPARE(w.sale.total().units(), 1000 + 1500);
+    QVERIFY(codigo->text().isEmpty());
 }
 
 void TestApp::scaleModeSwitch()

@@ -48,6 +48,8 @@ private slots:
     void labelDecoding_data();
     void labelDecoding();
     void labelsAddLines();
+    void labelsWhereverScanned_data();
+    void labelsWhereverScanned();
     void scansSeeOtherRegistersAtOnce();
 };
 
@@ -229,21 +231,22 @@ void TestCounter::labelDecoding_data()
     const int weightKind = int(ScaleLabel::Kind::Weight);
     const QString u = QStringLiteral("22");
     const QString w = QStringLiteral("20");
-    QTest::newRow("unit label") << "2212345000037" << u << w << unitsKind << "12345" << 3000LL;
+    QTest::newRow("unit label") << "2212345000036" << u << w << unitsKind << "12345" << 3000LL;
     QTest::newRow("weight label in grams")
-        << "2012345015008" << u << w << weightKind << "12345" << 1500LL;
-    QTest::newRow("twelve characters")
-        << "201234500250" << u << w << weightKind << "12345" << 250LL;
+        << "2012345015005" << u << w << weightKind << "12345" << 1500LL;
+    QTest::newRow("twelve digits: no check digit") << "201234500250" << u << w << -1 << "" << 0LL;
+    QTest::newRow("wrong check digit") << "2012345015008" << u << w << -1 << "" << 0LL;
+    QTest::newRow("fourteen digits") << "20123450150050" << u << w << -1 << "" << 0LL;
     QTest::newRow("leading zeros kept")
-        << "2000456000507" << u << w << weightKind << "00456" << 50LL;
+        << "2000456000508" << u << w << weightKind << "00456" << 50LL;
     QTest::newRow("unknown prefix") << "2512345000037" << u << w << -1 << "" << 0LL;
     QTest::newRow("equal prefixes: weight")
-        << "2212345000037" << u << u << weightKind << "12345" << 3LL;
-    QTest::newRow("changed unit prefix") << "2912345000027"
+        << "2212345000036" << u << u << weightKind << "12345" << 3LL;
+    QTest::newRow("changed unit prefix") << "2912345000028"
                                          << "29" << w << unitsKind << "12345" << 2000LL;
-    QTest::newRow("prefix setting of 3") << "2212345000037"
+    QTest::newRow("prefix setting of 3") << "2212345000036"
                                          << "220" << w << -1 << "" << 0LL;
-    QTest::newRow("prefix setting of 1") << "2212345000037"
+    QTest::newRow("prefix setting of 1") << "2212345000036"
                                          << "2" << w << -1 << "" << 0LL;
     QTest::newRow("short") << "22123450003" << u << w << -1 << "" << 0LL;
     QTest::newRow("code only") << "2212345" << u << w << -1 << "" << 0LL;
@@ -251,8 +254,8 @@ void TestCounter::labelDecoding_data()
     QTest::newRow("amount not numeric") << "22123450A0037" << u << w << -1 << "" << 0LL;
     QTest::newRow("amount with a point") << "20123451.5008" << u << w << -1 << "" << 0LL;
     QTest::newRow("amount with a blank") << "20123450150 8" << u << w << -1 << "" << 0LL;
-    QTest::newRow("zero weight") << "2012345000008" << u << w << -1 << "" << 0LL;
-    QTest::newRow("zero units") << "2212345000008" << u << w << -1 << "" << 0LL;
+    QTest::newRow("zero weight") << "2012345000001" << u << w << -1 << "" << 0LL;
+    QTest::newRow("zero units") << "2212345000005" << u << w << -1 << "" << 0LL;
 }
 
 void TestCounter::labelDecoding()
@@ -283,7 +286,7 @@ void TestCounter::labelsAddLines()
     Options &options = c.options;
 
     // 1.500 kg at 10.00 a kilogram.
-    auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015008"), 0);
+    auto r = c.counter.LeerCodigoBalanza(QStringLiteral("2012345015005"), 0);
     QVERIFY2(r.added, qPrintable(r.message));
     QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), QStringLiteral("12345"));
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(1500));
@@ -292,45 +295,104 @@ void TestCounter::labelsAddLines()
     QCOMPARE(cell(c.sale, 0, OpenSale::PRECIO), amountText(1000));
 
     // 125 g at 3.33 a kilogram is 0.41625: rounded half up to 0.42.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2000777001251"), 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2000777001253"), 0);
     QVERIFY2(r.added, qPrintable(r.message));
     QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(42));
 
     // Three units.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2212345000037"), 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2212345000036"), 0);
     QVERIFY(r.added);
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(3000));
     QCOMPARE(c.sale.line(0).subtotal, Money::fromUnits(3000));
     QCOMPARE(c.sale.total(), Money::fromUnits(1500 + 42 + 3000));
 
     // The article stored as 456 is not the label's 00456.
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2200456000017"), 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2200456000014"), 0);
     QVERIFY(!r.added);
     QCOMPARE(r.message, SaleCounter::kNoEncontrado);
 
-    // An unknown prefix warns and sells nothing, though the article exists.
+    // A code of an unknown prefix is no label: not found, though the label's article exists.
     const int before = c.sale.rowCount();
     r = c.counter.LeerCodigoBalanza(QStringLiteral("2512345000037"), 0);
     QVERIFY(!r.added);
-    QCOMPARE(r.message, ScaleLabel::kPrefijosDesconocidos);
+    QCOMPARE(r.message, SaleCounter::kNoEncontrado);
     QCOMPARE(c.sale.rowCount(), before);
 
     // A prefix changed in the options applies to the next label.
     options.setPrefijoUnidades(QStringLiteral("29"));
-    r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000027"), 0);
+    r = c.counter.LeerCodigoBalanza(QStringLiteral("2912345000028"), 0);
     QVERIFY(r.added);
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(2000));
 
     // Refused labels add nothing.
     const int lines = c.sale.rowCount();
     const Money total = c.sale.total();
-    for (const char *bad : {"2012345000008", "2012345", "20123450A5008"}) {
+    for (const char *bad : {"2012345000001", "2012345", "20123450A5008"}) {
         r = c.counter.LeerCodigoBalanza(QString::fromLatin1(bad), 0);
         QVERIFY(!r.added);
         QVERIFY(!r.message.isEmpty());
     }
     QCOMPARE(c.sale.rowCount(), lines);
     QCOMPARE(c.sale.total(), total);
+}
+
+void TestCounter::labelsWhereverScanned_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("scaleBox"); // read in scale mode (F11), else in the code box
+    QTest::addColumn<QString>("line");  // the code of the line added; empty: none
+    QTest::addColumn<qint64>("thousandths");
+    QTest::addColumn<QString>("message");
+
+    const QString noEncontrado = SaleCounter::kNoEncontrado;
+    for (const bool scale : {false, true}) {
+        const char *box = scale ? "scale box: " : "code box: ";
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(box + QString(name)));
+        };
+        row("weight label") << "2012345015005" << scale << "12345" << 1500LL << "";
+        row("unit label") << "2212345000036" << scale << "12345" << 3000LL << "";
+        row("barcode") << "7790001234567" << scale << "7790001234567" << 1000LL << "";
+        // A unit label of 00777 by its digits, and yet an article's own code.
+        row("article's code with a scale prefix")
+            << "2200777000021" << scale << "2200777000021" << 1000LL << "";
+        row("wrong check digit")
+            << "2012345015008" << scale << "" << 0LL
+            << ScaleLabel::kDigitoIncorrecto.arg("2012345015008");
+        row("label of no article") << "2099999015001" << scale << "" << 0LL << noEncontrado;
+        row("unknown prefix") << "2512345015000" << scale << "" << 0LL << noEncontrado;
+    }
+    QTest::newRow("code box: twelve digits are a code")
+        << "201234501500" << false << "" << 0LL << noEncontrado;
+    QTest::newRow("scale box: twelve digits are a short label")
+        << "201234501500" << true << "" << 0LL
+        << "La etiqueta de balanza \"201234501500\" no es válida: debe tener 13 dígitos.";
+}
+
+void TestCounter::labelsWhereverScanned()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, scaleBox);
+    QFETCH(QString, line);
+    QFETCH(qint64, thousandths);
+    QFETCH(QString, message);
+    ScaleCounter c;
+    testdb::addArticle(c.t.dm.DB, {0, "7790001234567", "YERBA", 2.00, 21, 1, {}, {}});
+    testdb::addArticle(c.t.dm.DB, {0, "2200777000021", "ACEITUNAS EN FRASCO", 4.00, 21, 1, {}, {}});
+    if (!scaleBox) {
+        // The price lookup shows the article that the code box sells.
+        const auto found = c.counter.BuscarCodigoOEtiqueta(code);
+        QCOMPARE(found ? found->codigo : QString(), line);
+    }
+    const auto r = scaleBox ? c.counter.LeerCodigoBalanza(code, 0)
+                            : c.counter.IngresarCodigo(code, units(1), 0);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.added, !line.isEmpty());
+    QCOMPARE(c.sale.rowCount(), line.isEmpty() ? 0 : 1);
+    if (line.isEmpty())
+        return;
+    QCOMPARE(cell(c.sale, 0, OpenSale::CODIGO), line);
+    QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(thousandths));
 }
 
 // Another register's change of a price, or its new article, shows at the next scan.

@@ -80,6 +80,9 @@ private slots:
     void sellingFromTheLookup();
     void descriptionPatterns_data();
     void descriptionPatterns();
+    void descriptionCaseAndAccents_data();
+    void descriptionCaseAndAccents();
+    void lookupFindsAccentedDescription();
     void longDescriptionSearch_data();
     void longDescriptionSearch();
     void returnLineOnTheOpenSale();
@@ -150,13 +153,15 @@ void TestCounterDialogs::descriptionPatterns_data()
 
     const QString entera = QStringLiteral("LECHE ENTERA");
     const QString dulce = QStringLiteral("DULCE DE LECHE");
-    QTest::newRow("begins with") << "LECHE" << false << QStringList {entera};
-    QTest::newRow("contains") << "LECHE" << true << QStringList {dulce, entera};
-    QTest::newRow("the match is case-sensitive")
-        << "leche" << false << QStringList {"leche descremada"};
-    QTest::newRow("upper case misses lower case") << "LECHE D" << false << QStringList {};
-    QTest::newRow("percent is a wildcard") << "L%A" << false << QStringList {entera};
-    QTest::newRow("underscore is one character") << "_ECHE" << false << QStringList {entera};
+    const QString descremada = QStringLiteral("leche descremada");
+    QTest::newRow("begins with") << "LECHE" << false << QStringList {entera, descremada};
+    QTest::newRow("contains") << "LECHE" << true << QStringList {dulce, entera, descremada};
+    QTest::newRow("case does not count") << "leche" << false << QStringList {entera, descremada};
+    QTest::newRow("upper case finds lower case") << "LECHE D" << false << QStringList {descremada};
+    QTest::newRow("percent is a wildcard") << "L%A" << false << QStringList {entera, descremada};
+    QTest::newRow("underscore is one character")
+        << "_ECHE" << false << QStringList {entera, descremada};
+    QTest::newRow("percent, then no match") << "L%Z" << false << QStringList {};
     QTest::newRow("nothing") << "YERBA" << true << QStringList {};
     QTest::newRow("a quote is just a character") << "D'" << true << QStringList {};
 }
@@ -172,6 +177,75 @@ void TestCounterDialogs::descriptionPatterns()
 
     // An empty text that begins anything finds every article.
     QCOMPARE(c.counter.BuscarPorDescripcion(QString(), false).size(), 6);
+}
+
+void TestCounterDialogs::descriptionCaseAndAccents_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("contiene");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("found");
+
+    const QStringList azucares{"AZÚCAR", "Azúcar impalpable", "azucarera", "AZUCENA"};
+    QTest::newRow("no accent typed, accent stored")
+        << "azucar" << false << azucares
+        << QStringList{"AZÚCAR", "Azúcar impalpable", "azucarera"};
+    QTest::newRow("accent typed, none stored")
+        << "AZÚCARERA" << false << azucares << QStringList{"azucarera"};
+    QTest::newRow("as an import stores it")
+        << "YERBA" << false << QStringList{"Yerba Mate Suave 1kg", "yerba", "HIERBA"}
+        << QStringList{"Yerba Mate Suave 1kg", "yerba"};
+    QTest::newRow("contained, accents on both sides")
+        << "cafe con" << true
+        << QStringList{"Café con leche", "LECHE CON CAFÉ", "CAFÉ", "Decafé con hielo"}
+        << QStringList{"Café con leche", "Decafé con hielo"};
+    QTest::newRow("not at the start") << "ucar" << false << azucares << QStringList{};
+    QTest::newRow("diaeresis and tilde")
+        << "PINGUINO NANDU" << true << QStringList{"Pingüino y ñandú", "PINGÜINO ÑANDÚ DE PELUCHE"}
+        << QStringList{"PINGÜINO ÑANDÚ DE PELUCHE"};
+    QTest::newRow("wildcards between accents")
+        << "%t_ verde" << false << QStringList{"Té verde", "TÉ VERDE EN HEBRAS", "Tea verde"}
+        << QStringList{"TÉ VERDE EN HEBRAS", "Té verde"};
+}
+
+void TestCounterDialogs::descriptionCaseAndAccents()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, contiene);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, found);
+    CounterFixture c;
+    for (const QString &d : std::as_const(stored))
+        testdb::addArticle(c.t.dm.DB, {0, QString::number(100 + stored.indexOf(d)), d, 1.00});
+    QCOMPARE(descriptions(c.counter.BuscarPorDescripcion(text, contiene)), found);
+    // A description changed later is found by its new text.
+    testdb::run(c.t.dm.DB,
+                "UPDATE ARTICULOS SET DESCRIPCION = 'Ñoquis de papa' WHERE CODIGO = '100'");
+    QCOMPARE(descriptions(c.counter.BuscarPorDescripcion("noquis", false)),
+             QStringList{"Ñoquis de papa"});
+}
+
+// The lookup window finds what the cashier types whatever the accents stored.
+void TestCounterDialogs::lookupFindsAccentedDescription()
+{
+    Counter c;
+    testdb::addArticle(c.t.dm.DB, {0, "779010", "AZÚCAR", 1.25});
+    testdb::addArticle(c.t.dm.DB, {0, "779011", "Azúcar impalpable", 2.40});
+    TFconsulta dlg(c.counter, c.panel);
+    dlg.show();
+    windowdriver::activate(dlg);
+    windowdriver::choose(dlg.Buscar_por, TFconsulta::PorDescripcion);
+    windowdriver::choose(dlg.Adicional, TFconsulta::ComienzaCon);
+    QTest::keyClicks(dlg.Edes, QStringLiteral("azucar"));
+    QCOMPARE(dlg.Edes->text(), QStringLiteral("AZUCAR"));
+    windowdriver::shoot(&dlg, QStringLiteral("consulta-azucar-escrito"));
+    QTest::keyClick(dlg.Edes, Qt::Key_Return);
+    QCOMPARE(foundDescriptions(dlg.DBGrid1->model()),
+             (QStringList{"AZÚCAR", "Azúcar impalpable"}));
+    QVERIFY(dlg.DBGrid1->hasFocus());
+    windowdriver::shoot(&dlg, QStringLiteral("consulta-azucar"));
+    QTest::keyClick(dlg.DBGrid1, Qt::Key_Return);
+    QCOMPARE(cell(c.sale, 0, OpenSale::DESCRICION), QStringLiteral("AZÚCAR"));
 }
 
 void TestCounterDialogs::longDescriptionSearch_data()
@@ -254,12 +328,12 @@ void TestCounterDialogs::weighedReturn_data()
     QTest::addColumn<qint64>("thousandths"); // given back; 0: nothing found
     QTest::addColumn<qint64>("cents");
     // The same weights as sold in labelsAddLines: a return mirrors the sale to the cent.
-    QTest::newRow("1.500 kg at 10.00") << "2012345015008" << -1500LL << -1500LL;
-    QTest::newRow("125 g at 3.33, rounded as sold") << "2000777001251" << -125LL << -42LL;
+    QTest::newRow("1.500 kg at 10.00") << "2012345015005" << -1500LL << -1500LL;
+    QTest::newRow("125 g at 3.33, rounded as sold") << "2000777001253" << -125LL << -42LL;
     QTest::newRow("unit article by its code") << "456" << -1000LL << -500LL;
-    QTest::newRow("unit label: no weight to give back") << "2212345000037" << 0LL << 0LL;
-    QTest::newRow("unknown prefix") << "2512345015008" << 0LL << 0LL;
-    QTest::newRow("weight label of no article") << "2099999015008" << 0LL << 0LL;
+    QTest::newRow("unit label: no weight to give back") << "2212345000036" << 0LL << 0LL;
+    QTest::newRow("unknown prefix") << "2512345015000" << 0LL << 0LL;
+    QTest::newRow("weight label of no article") << "2099999015001" << 0LL << 0LL;
 }
 
 void TestCounterDialogs::weighedReturn()

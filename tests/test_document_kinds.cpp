@@ -69,6 +69,10 @@ QString databaseOfTheOldRule()
         testdb::storeDocument(dm.DB, {letter, number++, when, 1, 1, "10.00", {{10, {}, quantity, "10.00"}}});
     // A sale of bread and a manual line: nothing of theirs changes.
     testdb::storeDocument(dm.DB, {"C", number++, when, 1, 1, "55.00", {{11, {}, "4", "12.50"}, {0, "VARIOS", "1", "5.00"}}});
+    // This program stored them: each with its sale token.
+    run(dm.DB, "UPDATE DOCUMENTOS SET TOKEN_VENTA = 'venta-' || IDF");
+    // The old program's credit note carries no token and never touched the stock: left alone.
+    testdb::storeDocument(dm.DB, {"NC", number++, when, 1, 1, "20.00", {{10, {}, "2", "10.00"}}});
     run(dm.DB, "DROP TABLE RECUENTO_STOCK");
     run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 6");
     return path;
@@ -235,7 +239,7 @@ void TestDocumentKinds::stockCorrectedOnlyWhenConfirmed()
     Tdm dm(QStringLiteral("upgraded"));
     dm.open(TestDatabase::settingsFor(path));
     // Stored after the upgrade, under the new rule: not the correction's.
-    testdb::storeDocument(dm.DB, {"NC", 7, QDateTime::currentDateTime(), 1, 1, "10.00", {{10, {}, "3", "10.00"}}});
+    testdb::storeDocument(dm.DB, {"NC", 8, QDateTime::currentDateTime(), 1, 1, "10.00", {{10, {}, "3", "10.00"}}});
 
     QVERIFY(recuento::pendiente(dm.DB));
     const QList<recuento::Diferencia> found = recuento::diferencias(dm.DB);

@@ -1,3 +1,4 @@
+#include "Articles.h"
 #include "DbError.h"
 #include "IniFile.h"
 #include "Login.h"
@@ -21,7 +22,8 @@ using testdb::scalar;
 namespace {
 
 const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",    "USUARIOS",
-                             "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC", "CIERRES_CAJA"};
+                             "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC", "CIERRES_CAJA",
+                             "ARTICULOS_BUSQUEDA"};
 
 // The names of the indexes on the program's tables, foreign and primary keys left out.
 QStringList indexesOf(const QSqlDatabase &db)
@@ -264,6 +266,17 @@ void TestUpgrade::oldLayoutIsUpgraded()
                       "FROM ARTICULOS ORDER BY ID"),
              (QStringList{"7|7790001|AZÚCAR DE CAÑA|10.50|15.25|16.00|21.00|100.500|2.250|98.250|3|0",
                           "900|2000123|JAMÓN COCIDO|NULL|12.00|NULL|10.50|10.000|1.500|8.500|3|NULL"}));
+    // Found by description whatever the case and the accents typed.
+    const auto foundIds = [&](const QString &pattern) {
+        QList<int> ids;
+        for (const Articulo &a : articulos::porDescripcion(db, pattern))
+            ids << a.id;
+        return ids;
+    };
+    QCOMPARE(foundIds("azucar de cana%"), QList<int>{7});
+    QCOMPARE(foundIds("Jamón%"), QList<int>{900});
+    QCOMPARE(foundIds("%COCIDO%"), QList<int>{900});
+    QCOMPARE(foundIds("%n%"), (QList<int>{7, 900}));
     QCOMPARE(rows(db, "SELECT ID, RUBRO FROM RUBRO ORDER BY ID"), (QStringList{"1|VARIOS", "3|PANADERÍA"}));
     QCOMPARE(rows(db, "SELECT ID, NOMBRES, APELLIDOS, TIPODOC, NUMDOC, TIPO_RESPONSABLE, DOMICILIO, TELEFONO "
                       "FROM CLIENTES ORDER BY ID"),
