@@ -1,9 +1,13 @@
 #include "OpenSaleRecovery.h"
 
+#include "Checkout.h"
+#include "DbError.h"
 #include "Messages.h"
 #include "OpenSale.h"
 #include "SaleJournal.h"
 #include "TFMain.h"
+
+#include <QMessageBox>
 
 namespace ventaSinTerminar {
 
@@ -24,7 +28,7 @@ QString pregunta(const OpenSale &sale)
         .arg(lines == 1 ? QStringLiteral("artículo") : QStringLiteral("artículos"), sale.total().toString());
 }
 
-bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale)
+bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale, Checkout &checkout)
 {
     // Rebuilt aside first: a sale declined must leave the counter as a fresh start leaves it,
     // document and status line included.
@@ -32,6 +36,21 @@ bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale)
     if (!journal.restore(found))
         return false;
     found.setJournal(nullptr);
+    std::optional<StoredDocument> stored;
+    try {
+        stored = checkout.guardadaAntes(found);
+    } catch (const DbError &) {
+        // Not known while the database is away: offered as usual; paying it finds it stored.
+    }
+    if (stored) {
+        journal.discard();
+        QMessageBox::information(parent, appTitle(),
+                                 QStringLiteral("La venta sin terminar ya se había guardado justo antes del "
+                                                "cierre: es el comprobante N° %1. Si no llegó a imprimirse, "
+                                                "use \"Reimprimir último comprobante\" (Ctrl+P).")
+                                     .arg(stored->numero));
+        return false;
+    }
     if (!preguntarSiNo(parent, appTitle(), pregunta(found), PorDefecto::Si)) {
         journal.discard();
         return false;

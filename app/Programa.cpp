@@ -235,7 +235,7 @@ bool Programa::start()
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();
-    ventaSinTerminar::ofrecer(FMain, *journal, sale);
+    ventaSinTerminar::ofrecer(FMain, *journal, sale, checkout);
     if (usuario.esAdministrador())
         ofrecerCorreccionDeStock(dm.DB, FMain);
     return true;

@@ -1,6 +1,7 @@
 #include "Checkout.h"
 
 #include "OpenSale.h"
+#include "Sql.h"
 
 Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador,
                    const QString &caja, ImprimirComprobante imprimir)
@@ -27,6 +28,16 @@ StoredDocument Checkout::cobrar(const Cobro &cobro, const std::function<void()> 
         cobradoEnEfectivo();
     if (cobro.imprimir)
         m_imprimir(doc.idf, m_ultimaLetra);
+    return doc;
+}
+
+std::optional<StoredDocument> Checkout::guardadaAntes(const OpenSale &venta)
+{
+    const auto doc = sql::inTransaction(m_db, [&] { return storedByToken(m_db, venta.token()); });
+    if (doc) {
+        m_ultimoIdf = doc->idf;
+        m_ultimaLetra = venta.letter();
+    }
     return doc;
 }
 

@@ -34,6 +34,9 @@ public:
 
     // stored runs once the sale is stored and emptied, before printing.
     StoredDocument cobrar(const Cobro &cobro, const std::function<void()> &stored = {});
+    // A sale given back by the journal after a crash may have been stored just before it: then
+    // its document is returned and remembered for printing again. Throws DbError.
+    std::optional<StoredDocument> guardadaAntes(const OpenSale &venta);
     // Prints the document stored last in this session again; false when none was stored yet.
     bool reimprimir();
     // Another database is in use: the last document is not one of it.

@@ -14,16 +14,6 @@ namespace {
 // at most 256 tables and hold 64 KB of text: this many lines keep it well below both.
 constexpr int kLinesPerBlock = 40;
 
-// The document an earlier store of the same sale left, if any.
-std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QString &token)
-{
-    QSqlQuery q = sql::run(db, QStringLiteral("SELECT IDF, NUMERO FROM DOCUMENTOS WHERE TOKEN_VENTA = :tok"),
-                           {{QStringLiteral(":tok"), token}});
-    if (!q.next())
-        return std::nullopt;
-    return StoredDocument{q.value(0).toInt(), q.value(1).toInt(), true};
-}
-
 struct Sale
 {
     const OpenSale &open;
@@ -129,6 +119,15 @@ StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<Sale
 }
 
 } // namespace
+
+std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QString &token)
+{
+    QSqlQuery q = sql::run(db, QStringLiteral("SELECT IDF, NUMERO FROM DOCUMENTOS WHERE TOKEN_VENTA = :tok"),
+                           {{QStringLiteral(":tok"), token}});
+    if (!q.next())
+        return std::nullopt;
+    return StoredDocument{q.value(0).toInt(), q.value(1).toInt(), true};
+}
 
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
                                 const DatosDeCobro &cobro, const QDateTime &when)

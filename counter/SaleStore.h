@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 
+#include <optional>
+
 // What the database gave the stored document.
 struct StoredDocument
 {
@@ -15,6 +17,10 @@ struct StoredDocument
     // Found stored by an earlier try of the same sale whose answer was lost; nothing new stored.
     bool yaGuardado = false;
 };
+
+// The document stored with that sale token (yaGuardado set), if any; inside the caller's
+// transaction. Throws DbError.
+std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QString &token);
 
 // Stores the open sale whole, in one transaction: the DOCUMENTOS row (its IDF and NUMERO come
 // from the insert itself), one DETALLE_DOC row per line in the order of entry, and each sold

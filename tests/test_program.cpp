@@ -6,6 +6,7 @@
 #include "TAboutBox.h"
 #include "RadioGroup.h"
 #include "SaleJournal.h"
+#include "SaleStore.h"
 #include "TFMain.h"
 #include "TFcierre.h"
 #include "TFclave.h"
@@ -416,14 +417,16 @@ void TestProgram::drawerMenuEntryForAdministrators()
 
 void TestProgram::killedRegisterOffersItsSaleAtStart_data()
 {
-    QTest::addColumn<bool>("recover");
-    QTest::newRow("recovered with Enter, then paid") << true;
-    QTest::newRow("declined") << false;
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("recovered with Enter, then paid") << "recover";
+    QTest::newRow("declined") << "decline";
+    QTest::newRow("stored just before the kill") << "stored";
 }
 
 void TestProgram::killedRegisterOffersItsSaleAtStart()
 {
-    QFETCH(bool, recover);
+    QFETCH(QString, ending);
+    const bool recover = ending == "recover";
     const QString journal = SaleJournal::pathFor(TestDatabase::scratchFolder(), "CAJA1");
     RungUp rung;
     ringUpAndKill(journal, {"779*3", "123", "=FIAMBRES:15.55", "-123"}, &rung);
@@ -434,6 +437,13 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
     counterfixture::addArticles(p.dm.DB);
     testdb::addCustomer(p.dm.DB, {5, "GÓMEZ"});
     login::setPassword(p.dm.DB, 1, "Caja.7");
+    if (ending == "stored") {
+        // The register died after the commit, before the journal was emptied.
+        OpenSale kept;
+        QVERIFY(SaleJournal(journal).restore(kept));
+        kept.setJournal(nullptr);
+        GuardarDocumento(p.dm.DB, kept, testdb::kOperador);
+    }
     whenShown<TFentrar>([](TFentrar &d) {
         d.Ecod->setText("Caja.7");
         d.BitBtn2->click();
@@ -442,7 +452,7 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
     whenShown<QMessageBox>([&](QMessageBox &box) {
         asked = box.text();
         windowdriver::shoot(&box, "venta-sin-terminar");
-        if (recover) {
+        if (ending != "decline") {
             QTest::keyClick(&box, Qt::Key_Return); // "&Si" is the default
             return;
         }
@@ -452,6 +462,17 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
         }
     });
     QVERIFY(p.start());
+    if (ending == "stored") {
+        // Not offered again: the cashier learns its number, and it is there to print again.
+        QCOMPARE(asked, QString("La venta sin terminar ya se había guardado justo antes del cierre: es el "
+                                "comprobante N° %1. Si no llegó a imprimirse, use \"Reimprimir último "
+                                "comprobante\" (Ctrl+P).")
+                            .arg(testdb::scalar(p.dm.DB, "SELECT NUMERO FROM DOCUMENTOS").toInt()));
+        QVERIFY(p.sale.isEmpty());
+        QVERIFY(!QFile::exists(journal));
+        QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
+        return;
+    }
     QCOMPARE(asked, QString("Hay una venta sin terminar de 4 artículos (total %1). ¿Recuperarla?")
                         .arg(Money::fromUnits(rung.cents).toString()));
     if (!recover) {
