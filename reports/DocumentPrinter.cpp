@@ -86,6 +86,16 @@ PrintResult printEscPos(const ReportTemplate &layout, const ReportData &data,
     return {PrintOutcome::Printed, {}};
 }
 
+// "Factura A 00004711": the number zero-padded as printed documents show it, so files sort.
+QString documentSubject(const DocumentKindRow &kind, const ReportData &data)
+{
+    const DataSet *document = data.find(kDocumentSet);
+    const FieldValue value = document ? document->constants.value(QStringLiteral("NUMERO")) : FieldValue{};
+    const qint64 *number = std::get_if<qint64>(&value);
+    const QString title = templateTitle(kind.templateName);
+    return number ? title + QStringLiteral(" %1").arg(*number, 8, 10, QChar(u'0')) : title;
+}
+
 } // namespace
 
 PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int idf,
@@ -110,7 +120,8 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
     }
     if (kind->destination == Destination::Printer && ticketPrinter.escPos())
         return printEscPos(*layout, data, ticketPrinter);
-    const PreparedReport report = prepareReport(*layout, data);
+    PreparedReport report = prepareReport(*layout, data);
+    report.subject = documentSubject(*kind, data);
     if (kind->destination == Destination::Printer)
         return printTicket(report, parent, hooks);
     (hooks.preview ? hooks.preview : showPreview)(report, parent);

@@ -289,7 +289,7 @@ QString Layouter::resolve(const QString &text) const
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale)
 {
-    PreparedReport report{layout, {}, {}};
+    PreparedReport report{layout, {}, {}, {}};
     report.pages = Layouter(report.layout, data, locale).run();
     return report;
 }
@@ -324,7 +324,7 @@ ListPaging listPaging(const ReportTemplate &layout)
 PreparedReport prepareListPage(const ReportTemplate &layout, const ReportData &data, bool title,
                                bool summary, const QLocale &locale)
 {
-    PreparedReport report{layout, {}, {}};
+    PreparedReport report{layout, {}, {}, {}};
     report.pages = Layouter(report.layout, data, locale, title, summary).run();
     return report;
 }
@@ -334,8 +334,9 @@ PageSource pagesOf(PreparedReport report)
     auto whole = std::make_shared<const PreparedReport>(std::move(report));
     return PageSource{whole->layout, int(whole->pages.size()), [whole](int page) {
                           return PreparedReport{whole->layout, {whole->pages.value(page)},
-                                                whole->images};
-                      }};
+                                                whole->images, whole->subject};
+                      },
+                      whole->subject};
 }
 
 void appendReport(PreparedReport &report, const PreparedReport &more)
