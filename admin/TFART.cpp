@@ -107,14 +107,8 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
 
     DBGrid1 = addGrid("DBGrid1");
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The category shows by name on the record page; the photo column only says whether there is
-    // one. A model reset shows every column again, so they are hidden after each one.
-    const auto hideColumns = [this, m = &model] {
-        DBGrid1->setColumnHidden(m->column(QStringLiteral("ID_RUBRO")), true);
-        DBGrid1->setColumnHidden(m->column(ArticleRecords::kHasPhoto), true);
-    };
-    hideColumns();
-    connect(&model, &QAbstractItemModel::modelReset, DBGrid1, hideColumns);
+    DBGrid1->setColumnHidden(model.column(QStringLiteral("ID_RUBRO")), true);
+    DBGrid1->setColumnHidden(model.column(ArticleRecords::kHasPhoto), true);
     for (const QString &name : {QStringLiteral("COSTO"), QStringLiteral("PRECIO_VTA"), QStringLiteral("PRECIO_VTA_2"),
                                 QStringLiteral("IVA"), QStringLiteral("CANTIDAD_C"), QStringLiteral("CANTIDAD_V"),
                                 QStringLiteral("STOCK")})
