@@ -8,8 +8,10 @@
 
 namespace {
 
-enum class Cause { Locked, DiskFull, Login, Permission, NotFound, Network, Repeated, InUse, Conflict,
-                   TooLong, Missing };
+enum class Cause {
+    Locked, DiskFull, Login, Permission, NotFound, Network, Repeated, InUse, Conflict, TooLong,
+    Missing
+};
 
 struct Advice
 {
@@ -28,7 +30,7 @@ const std::array kAdvice{
     Advice{Cause::DiskFull, {"No space left on device", "Disk quota exceeded"},
            "El disco de la base de datos está lleno. Libere espacio en ese disco y vuelva a "
            "intentarlo."},
-    Advice{Cause::Login, {"Your user name and password are not defined", "password are not defined"},
+    Advice{Cause::Login, {"Your user name and password are not defined"},
            "El usuario o la contraseña de la base de datos no son válidos. Corríjalos en la "
            "sección Database de Tarvo.ini y vuelva a abrir el programa."},
     Advice{Cause::Permission, {"Permission denied", "no permission for"},
@@ -37,13 +39,15 @@ const std::array kAdvice{
     Advice{Cause::NotFound, {"No such file or directory", "\"open\" operation"},
            "No se encontró el archivo de la base de datos. Revise la ubicación en la sección "
            "Database de Tarvo.ini o restaure una copia de seguridad."},
-    Advice{Cause::Network, {"Connection refused", "Unable to complete network request", "connection lost",
+    Advice{Cause::Network,
+           {"Connection refused", "Unable to complete network request", "connection lost",
             "connection shutdown", "Error reading data from the connection",
             "Error writing data to the connection", "Failed to establish a connection",
             "connection rejected", "Connection reset"},
            "No se pudo comunicar con el servidor de la base de datos. Revise que esté encendido "
            "y que la red funcione, y vuelva a intentarlo."},
-    Advice{Cause::Repeated, {"violation of PRIMARY or UNIQUE KEY", "attempt to store duplicate value"},
+    Advice{Cause::Repeated,
+           {"violation of PRIMARY or UNIQUE KEY", "attempt to store duplicate value"},
            "Ya existe un registro con ese mismo dato (un código repetido, por ejemplo). "
            "Cámbielo y vuelva a guardar."},
     Advice{Cause::InUse, {"violation of FOREIGN KEY"},
@@ -96,7 +100,8 @@ QString DbError::advice(const QString &databaseText)
         return {};
     // "exception 3 NAME The text." : the schema's own exceptions carry a Spanish text.
     static const QRegularExpression own(
-        QStringLiteral("exception \\d+\\s+-?\\s*[A-Z0-9_$]+\\s+-?\\s*(.+?)(?:\\s+-?\\s*At (?:trigger|procedure|block).*)?$"),
+        QStringLiteral("exception \\d+\\s+-?\\s*[A-Z0-9_$]+\\s+-?\\s*(.+?)"
+                       "(?:\\s+-?\\s*At (?:trigger|procedure|block).*)?$"),
         QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = own.match(databaseText); m.hasMatch())
         return m.captured(1).simplified();

@@ -1,5 +1,7 @@
 #include "ReportEngine.h"
 
+#include "Templates.h"
+
 #include <QRegularExpression>
 
 #include <memory>
@@ -337,6 +339,16 @@ PageSource pagesOf(PreparedReport report)
                                                 whole->images, whole->subject};
                       },
                       whole->subject};
+}
+
+QString subjectOf(const PageSource &pages)
+{
+    return pages.subject.isEmpty() ? templateTitle(pages.paper.name) : pages.subject;
+}
+
+QString subjectOf(const PreparedReport &report)
+{
+    return report.subject.isEmpty() ? templateTitle(report.layout.name) : report.subject;
 }
 
 void appendReport(PreparedReport &report, const PreparedReport &more)

@@ -85,6 +85,11 @@ struct PageSource
 };
 PageSource pagesOf(PreparedReport report);
 
+// What the pages are of: their subject, else their template's title ("Ventas por fecha"). Print
+// jobs, PDF titles and proposed file names say this.
+QString subjectOf(const PageSource &pages);
+QString subjectOf(const PreparedReport &report);
+
 // Adds the pages of more after those of report, on the same paper, with more's bands and
 // pictures; report then prints both as one.
 void appendReport(PreparedReport &report, const PreparedReport &more);

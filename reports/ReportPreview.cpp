@@ -312,7 +312,7 @@ void ReportPreview::pageSetup()
 
 QString ReportPreview::subject() const
 {
-    return m_pages.subject.isEmpty() ? templateTitle(m_pages.paper.name) : m_pages.subject;
+    return subjectOf(m_pages);
 }
 
 QString proposedFileName(const QString &subject)
