@@ -21,7 +21,13 @@ struct ArticleImport::Column
 
 QString ImportResult::summary() const
 {
-    return QStringLiteral("%1 artículos importados, %2 filas rechazadas").arg(imported).arg(rejected);
+    const auto count = [](int n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+    };
+    return QStringList{count(imported - updated, "artículo agregado", "artículos agregados"),
+                       count(updated, "actualizado", "actualizados"),
+                       count(rejected, "fila rechazada", "filas rechazadas")}
+        .join(QStringLiteral(", "));
 }
 
 ArticleImport::ArticleImport(QSqlDatabase db, ImportSettings settings)
@@ -136,11 +142,15 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row, const
         };
         if (cell.typeId() == QMetaType::QString) {
             const QString t = cell.toString().trimmed();
-            if (t.isEmpty() || t == m_settings.textoNulo)
+            // A spreadsheet in Spanish writes VERDADERO where the settings say Verdadero.
+            const auto is = [&t](const QString &text) {
+                return t.compare(text, Qt::CaseInsensitive) == 0;
+            };
+            if (t.isEmpty() || is(m_settings.textoNulo))
                 cell = QVariant();
-            else if (t == m_settings.textoVerdadero)
+            else if (is(m_settings.textoVerdadero))
                 cell = true;
-            else if (t == m_settings.textoFalso)
+            else if (is(m_settings.textoFalso))
                 cell = false;
         }
         const articles::Field &f = *articles::field(c.field);
@@ -238,7 +248,7 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
         logText << QStringLiteral("Importación de %1\n").arg(path);
     }
     const auto fail = [&](const QString &error) {
-        result = ImportResult{0, 0, false, false, error, result.logPath};
+        result = ImportResult{0, 0, 0, false, false, error, result.logPath};
         if (log.isOpen())
             logText << error << u'\n';
         return result;
@@ -289,6 +299,7 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
                            id != 0 && m_settings.actualizar) {
                     values->remove(QStringLiteral("CODIGO"));
                     articles::update(m_db, id, *values);
+                    ++result.updated;
                 } else if (id == 0 && pricePlace
                            && !values->contains(QStringLiteral("PRECIO_VTA"))) {
                     // An article sold at no price is never what an empty cell meant. FreeXL

@@ -14,7 +14,8 @@
 // created when missing.
 struct ImportResult
 {
-    int imported = 0;
+    int imported = 0; // stored rows: articles added and articles updated
+    int updated = 0;
     int rejected = 0;
     bool stored = false;
     bool cancelled = false;
@@ -23,7 +24,7 @@ struct ImportResult
     // error.log in the data folder, when logging was on.
     QString logPath;
 
-    // "N artículos importados, M filas rechazadas".
+    // "3 artículos agregados, 1 actualizado, 2 filas rechazadas".
     QString summary() const;
 };
 

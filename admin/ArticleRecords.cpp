@@ -58,6 +58,7 @@ ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
     setHeaderData(column(QStringLiteral("PRECIO_VTA_2")), Qt::Horizontal, QStringLiteral("PR. LISTA_2"));
     setHeaderData(column(QStringLiteral("CANTIDAD_C")), Qt::Horizontal, QStringLiteral("CANT_COMPRA"));
     setHeaderData(column(QStringLiteral("CANTIDAD_V")), Qt::Horizontal, QStringLiteral("CANT_VENTAS"));
+    setHeaderData(column(kHasPhoto), Qt::Horizontal, QStringLiteral("FOTO"));
     // A new photo belongs to the row being edited: it goes with its save or its cancel.
     connect(this, &RecordModel::stateChanged, this, [this](State s) {
         if (s == State::Browse)

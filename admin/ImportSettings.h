@@ -14,9 +14,9 @@
 //   SeparadorDecimal=,
 //   SeparadorCampos=;    ; csv: , ; or tab
 //   Codificacion=UTF-8   ; text files: UTF-8 or Windows-1252
-//   TextoVerdadero=True
-//   TextoFalso=False
-//   TextoNulo=Null
+//   TextoVerdadero=Verdadero  ; these texts in a cell mean yes, no and nothing (any case)
+//   TextoFalso=Falso
+//   TextoNulo=Nulo
 //   RegistrarErrores=0
 //   Actualizar=0         ; 1: a code that exists updates that article
 //   [Columnas]
@@ -31,9 +31,9 @@ struct ImportSettings
     QChar separadorDecimal = u',';
     QChar separadorCampos = u';';
     QString codificacion = QStringLiteral("UTF-8");
-    QString textoVerdadero = QStringLiteral("True");
-    QString textoFalso = QStringLiteral("False");
-    QString textoNulo = QStringLiteral("Null");
+    QString textoVerdadero = QStringLiteral("Verdadero");
+    QString textoFalso = QStringLiteral("Falso");
+    QString textoNulo = QStringLiteral("Nulo");
     bool registrarErrores = false;
     bool actualizar = false;
     // Article column (CODIGO, DESCRIPCION, ID_RUBRO or RUBRO...) and where it is in the source.

@@ -41,8 +41,12 @@ Kind kindForFile(const QString &path, Kind fallback)
     return ImportReader::kindFromName(ext).value_or(fallback);
 }
 
-QString cellText(const QVariant &v)
+// A cell as the preview shows it: numbers with the decimal comma, yes and no as the texts that
+// stand for them.
+QString cellText(const QVariant &v, const ImportSettings &s)
 {
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? s.textoVerdadero : s.textoFalso;
     if (v.typeId() == QMetaType::Double) {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -148,12 +152,13 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     CseparadorDecimal = new QComboBox;
     CseparadorDecimal->addItems({QStringLiteral(","), QStringLiteral(".")});
     form4->addRow(QStringLiteral("Separador decimal"), CseparadorDecimal);
-    Everdadero = new QLineEdit(QStringLiteral("True"));
-    Efalso = new QLineEdit(QStringLiteral("False"));
-    Enulo = new QLineEdit(QStringLiteral("Null"));
-    form4->addRow(QStringLiteral("Texto de verdadero"), Everdadero);
-    form4->addRow(QStringLiteral("Texto de falso"), Efalso);
-    form4->addRow(QStringLiteral("Texto de vacío"), Enulo);
+    const ImportSettings defaults;
+    Everdadero = new QLineEdit(defaults.textoVerdadero);
+    Efalso = new QLineEdit(defaults.textoFalso);
+    Enulo = new QLineEdit(defaults.textoNulo);
+    form4->addRow(QStringLiteral("Texto que significa «sí»"), Everdadero);
+    form4->addRow(QStringLiteral("Texto que significa «no»"), Efalso);
+    form4->addRow(QStringLiteral("Texto de celda vacía"), Enulo);
     Actualizar = new QCheckBox(QStringLiteral("Un código que ya existe &actualiza ese artículo"));
     form4->addRow(QString(), Actualizar);
     addPage(page(QStringLiteral("4. Cómo leer los valores"), opciones));
@@ -287,11 +292,16 @@ bool ImportWizard::loadPreview()
         QMessageBox::warning(this, appTitle(), error);
         return false;
     }
+    // A sheet named in loaded settings that the file lacks stays chosen, so that it is refused
+    // here and by the import, as on the command line, instead of reading another sheet.
     const QString hoja = Choja->currentText();
     Choja->clear();
     Choja->addItems(reader->sheets());
-    if (Choja->findText(hoja) >= 0)
+    if (!hoja.isEmpty()) {
+        if (Choja->findText(hoja) < 0)
+            Choja->addItem(hoja);
         Choja->setCurrentText(hoja);
+    }
     if (!reader->open(Choja->currentText())) {
         QMessageBox::warning(this, appTitle(), reader->error());
         return false;
@@ -304,7 +314,7 @@ bool ImportWizard::loadPreview()
         if (vista->columnCount() < row.size())
             vista->setColumnCount(int(row.size()));
         for (int c = 0; c < row.size(); ++c)
-            vista->setItem(r, c, new QTableWidgetItem(cellText(row.at(c))));
+            vista->setItem(r, c, new QTableWidgetItem(cellText(row.at(c), s)));
     }
     QStringList headers = reader->columnNames();
     for (int c = int(headers.size()); c < vista->columnCount(); ++c) {

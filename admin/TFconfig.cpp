@@ -37,7 +37,8 @@ TFconfig::TFconfig(QWidget *parent)
                          &TFconfig::preciosRequested);
     Btn_clientes
         = button("Btn_clientes", QStringLiteral("&Clientes"), 2, 1, &TFconfig::clientesRequested);
-    Btn_copia = button("Btn_copia", QStringLiteral("&Copia de seguridad"), 3, 0, &TFconfig::copiaRequested);
+    Btn_copia = button("Btn_copia", QStringLiteral("Co&pia de seguridad"), 3, 0,
+                       &TFconfig::copiaRequested);
     Btn_restaurar = button("Btn_restaurar", QStringLiteral("&Restaurar copia"), 3, 1,
                            &TFconfig::restaurarRequested);
     Btn_cierre = button("Btn_cierre", QStringLiteral("Cierre de ca&ja"), 4, 0,

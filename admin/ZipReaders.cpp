@@ -108,7 +108,7 @@ public:
                     m_xml.skipCurrentElement(); // phonetic hints are not part of the text
                 } else if (m_xml.isEndElement() && m_xml.name() == QLatin1String("si")) {
                     inSi = false;
-                    m_shared.append(text);
+                    m_shared.append(text.trimmed());
                 }
             }
         }
@@ -192,13 +192,15 @@ private:
             }
             if (col < 0 || col >= kMaxColumns)
                 continue;
+            // Texts lose the blanks and line breaks around them ("\n Costo \n" is "Costo"): a
+            // cell typed with Alt+Enter or pasted from elsewhere would otherwise keep them.
             QVariant value;
             if (type == QLatin1String("s"))
                 value = m_shared.at(v.toInt());
             else if (type == QLatin1String("inlineStr"))
-                value = inline_;
+                value = inline_.trimmed();
             else if (type == QLatin1String("str") || type == QLatin1String("e"))
-                value = v;
+                value = v.trimmed();
             else if (type == QLatin1String("b"))
                 value = v == QLatin1String("1");
             else if (!v.isEmpty() && m_dateStyles.value(a.value(QLatin1String("s")).toInt()))

@@ -5,6 +5,7 @@
 #include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
+#include "FocusReturn.h"
 #include "HelpWindow.h"
 #include "Messages.h"
 #include "OpenSaleRecovery.h"
@@ -94,6 +95,11 @@ void Programa::showDialog(QWidget *dialog)
 
 void Programa::wire()
 {
+    // The windows of the configuration menu give the focus back to the menu when they close
+    // (to the counter when the menu was closed first).
+    const QList<QWidget *> fromMenu{FConfig_gral, Fuser, Fempre, Fclientes, FART, Fcopias, Fcierre};
+    for (QWidget *w : fromMenu)
+        returnFocusOnHide(w, {Fconfig, FMain});
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });

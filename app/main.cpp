@@ -3,8 +3,10 @@
 #include "ImportCommand.h"
 #include "IniFile.h"
 #include "Messages.h"
+#include "ProgramLog.h"
 #include "Programa.h"
 #include "QuitOnSignal.h"
+#include "ShopLocale.h"
 #include "Styles.h"
 #include "TFMain.h"
 
@@ -21,10 +23,13 @@
 
 namespace {
 
-void nameTheApplication()
+// Names the data folder, where the log goes, and writes numbers and dates as the shop does.
+void setUp()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmira"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarvo"));
+    shoplocale::use();
+    programlog::install();
 }
 
 // The embedded engine keeps its lock files in a folder every user of the database must be able
@@ -42,7 +47,7 @@ void setFirebirdLock()
 int importar(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    nameTheApplication();
+    setUp();
     setFirebirdLock();
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -69,7 +74,7 @@ int main(int argc, char *argv[])
     blockTerminationSignals();
     QApplication app(argc, argv);
     quitOnTerminationSignals();
-    nameTheApplication();
+    setUp();
     // No display name: Qt would append it to every window's caption. Message boxes carry the
     // application's title instead (appTitle()).
     // Qt's own dialogs (printing, page setup, standard buttons) speak Spanish like the rest.

@@ -13,7 +13,7 @@ endfunction()
 function(tarvo_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE tarvo_testsupport ${T_LIBS} Qt6::Test)
+    target_link_libraries(${name} PRIVATE tarvo_teststartup tarvo_testsupport ${T_LIBS} Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

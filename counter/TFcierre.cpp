@@ -69,7 +69,7 @@ TFcierre::TFcierre(QSqlDatabase db, QString caja, const Usuario &operador, QWidg
     form->addRow(QStringLiteral("Efectivo recibido:"), LEfectivo);
     form->addRow(QStringLiteral("Vuelto entregado:"), LVuelto);
     form->addRow(QStringLiteral("Efectivo esperado:"), LEsperado);
-    form->addRow(QStringLiteral("E&fectivo contado:"), EContado);
+    form->addRow(QStringLiteral("Efectivo c&ontado:"), EContado);
     form->addRow(QStringLiteral("Diferencia:"), LDiferencia);
     form->addRow(QStringLiteral("Total tarjetas:"), LTarjeta);
 

@@ -45,7 +45,7 @@ PrintResult printTicket(const PreparedReport &report, QWidget *parent, const Pri
                                      "imprimió."));
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(defaultName);
-    printer.setDocName(report.layout.name);
+    printer.setDocName(subjectOf(report));
     printer.setCopyCount(1);
     printer.setPrintRange(QPrinter::AllPages);
     applyPrinterLayout(printer, report.layout);
@@ -80,10 +80,22 @@ PrintResult printEscPos(const ReportTemplate &layout, const ReportData &data,
 {
     const QImage logo(AppPaths::logoFile()); // none when the file is missing
     const QString error =
-        sendRaw(settings.destino, escpos::ticket(layout, data, settings, logo), layout.name);
+        sendRaw(settings.destino, escpos::ticket(layout, data, settings, logo),
+                templateTitle(layout.name));
     if (!error.isEmpty())
         return failed(error + QStringLiteral(" El ticket no se imprimió."), kept);
     return {PrintOutcome::Printed, {}};
+}
+
+// "Factura A 00004711": the number zero-padded as printed documents show it, so files sort.
+QString documentSubject(const DocumentKindRow &kind, const ReportData &data)
+{
+    const DataSet *document = data.find(kDocumentSet);
+    const FieldValue value =
+        document ? document->constants.value(QStringLiteral("NUMERO")) : FieldValue{};
+    const qint64 *number = std::get_if<qint64>(&value);
+    const QString title = templateTitle(kind.templateName);
+    return number ? title + QStringLiteral(" %1").arg(*number, 8, 10, QChar(u'0')) : title;
 }
 
 } // namespace
@@ -110,7 +122,8 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
     }
     if (kind->destination == Destination::Printer && ticketPrinter.escPos())
         return printEscPos(*layout, data, ticketPrinter);
-    const PreparedReport report = prepareReport(*layout, data);
+    PreparedReport report = prepareReport(*layout, data);
+    report.subject = documentSubject(*kind, data);
     if (kind->destination == Destination::Printer)
         return printTicket(report, parent, hooks);
     (hooks.preview ? hooks.preview : showPreview)(report, parent);

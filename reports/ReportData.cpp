@@ -1,5 +1,7 @@
 #include "ReportData.h"
 
+#include "ShopLocale.h"
+
 namespace reports {
 
 QString formatValue(const FieldValue &value, const QLocale &locale)
@@ -13,10 +15,7 @@ QString formatValue(const FieldValue &value, const QLocale &locale)
         QString operator()(Money m) const { return m.toString(locale); }
         QString operator()(Quantity q) const { return q.toShortString(locale); }
         QString operator()(Rate r) const { return r.toShortString(locale); }
-        QString operator()(const QDate &d) const
-        {
-            return locale.toString(d, QLocale::ShortFormat);
-        }
+        QString operator()(const QDate &d) const { return shoplocale::date(d); }
     };
     return std::visit(Visitor{locale}, value);
 }

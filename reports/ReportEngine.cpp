@@ -1,5 +1,7 @@
 #include "ReportEngine.h"
 
+#include "Templates.h"
+
 #include <QRegularExpression>
 
 #include <memory>
@@ -289,7 +291,7 @@ QString Layouter::resolve(const QString &text) const
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale)
 {
-    PreparedReport report{layout, {}, {}};
+    PreparedReport report{layout, {}, {}, {}};
     report.pages = Layouter(report.layout, data, locale).run();
     return report;
 }
@@ -324,7 +326,7 @@ ListPaging listPaging(const ReportTemplate &layout)
 PreparedReport prepareListPage(const ReportTemplate &layout, const ReportData &data, bool title,
                                bool summary, const QLocale &locale)
 {
-    PreparedReport report{layout, {}, {}};
+    PreparedReport report{layout, {}, {}, {}};
     report.pages = Layouter(report.layout, data, locale, title, summary).run();
     return report;
 }
@@ -334,8 +336,19 @@ PageSource pagesOf(PreparedReport report)
     auto whole = std::make_shared<const PreparedReport>(std::move(report));
     return PageSource{whole->layout, int(whole->pages.size()), [whole](int page) {
                           return PreparedReport{whole->layout, {whole->pages.value(page)},
-                                                whole->images};
-                      }};
+                                                whole->images, whole->subject};
+                      },
+                      whole->subject};
+}
+
+QString subjectOf(const PageSource &pages)
+{
+    return pages.subject.isEmpty() ? templateTitle(pages.paper.name) : pages.subject;
+}
+
+QString subjectOf(const PreparedReport &report)
+{
+    return report.subject.isEmpty() ? templateTitle(report.layout.name) : report.subject;
 }
 
 void appendReport(PreparedReport &report, const PreparedReport &more)

@@ -39,6 +39,9 @@ struct PreparedReport
     // Pictures made by the program (a chart), by the name a picture object gives; any other
     // picture name is a file.
     QHash<QString, QImage> images;
+    // What the pages are of, as the shop names it ("Factura A 00004711"): the preview proposes
+    // it as the file name. Empty: the template's title.
+    QString subject;
 };
 
 // Bands go in this order: report title at the top of the first page, page header at the top
@@ -78,8 +81,14 @@ struct PageSource
     ReportTemplate paper;
     int count = 0;
     std::function<PreparedReport(int page)> page;
+    QString subject; // as PreparedReport's
 };
 PageSource pagesOf(PreparedReport report);
+
+// What the pages are of: their subject, else their template's title ("Ventas por fecha"). Print
+// jobs, PDF titles and proposed file names say this.
+QString subjectOf(const PageSource &pages);
+QString subjectOf(const PreparedReport &report);
 
 // Adds the pages of more after those of report, on the same paper, with more's bands and
 // pictures; report then prints both as one.

@@ -156,7 +156,7 @@ QString writePdf(const PageSource &pages, const QString &path)
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Tarvo"));
-    writer.setTitle(pages.paper.name);
+    writer.setTitle(subjectOf(pages));
     if (!applyPageLayout(writer, pages.paper))
         return QStringLiteral("El tamaño de papel del informe no es válido.");
     const QString error = renderAll(pages, writer);

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Messages.h"
+#include "Templates.h"
 
 #include <QAction>
 #include <QDir>
@@ -99,10 +100,10 @@ ReportPreview::ReportPreview(PageSource pages, QWidget *parent)
     , m_pages(std::move(pages))
     , m_printer(QPrinter::HighResolution)
 {
-    setWindowTitle(QStringLiteral("Vista previa: %1").arg(m_pages.paper.name));
+    setWindowTitle(QStringLiteral("Vista previa: %1").arg(templateTitle(m_pages.paper.name)));
     setModal(true);
     applyPrinterLayout(m_printer, m_pages.paper);
-    m_printer.setDocName(m_pages.paper.name);
+    m_printer.setDocName(subject());
 
     m_view = new PageView(m_pages);
     m_scroll = new QScrollArea(this);
@@ -309,9 +310,24 @@ void ReportPreview::pageSetup()
     dialog.exec();
 }
 
+QString ReportPreview::subject() const
+{
+    return subjectOf(m_pages);
+}
+
+QString proposedFileName(const QString &subject)
+{
+    QString name = subject;
+    for (QChar &c : name) {
+        if (c == u'/' || c == u'\\' || c == u':')
+            c = u'-';
+    }
+    return name + QStringLiteral(".pdf");
+}
+
 void ReportPreview::askExportPdf()
 {
-    const QString suggested = QDir::home().filePath(m_pages.paper.name + QStringLiteral(".pdf"));
+    const QString suggested = QDir::home().filePath(proposedFileName(subject()));
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar a PDF"), suggested,
                                                 QStringLiteral("Documentos PDF (*.pdf)"));
     if (path.isEmpty())

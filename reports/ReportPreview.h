@@ -70,6 +70,8 @@ public:
     bool counting() const { return m_counting; }
     // Writes the report to path; an empty text or a Spanish reason.
     QString exportPdf(const QString &path) const;
+    // What the pages are of ("Factura A 00004711"), named so to the printer and in file names.
+    QString subject() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -99,6 +101,9 @@ private:
     bool m_counting = false;
     QString m_unknownCount = QStringLiteral("…"); // the page count while it is not known
 };
+
+// The file name proposed for a PDF of the subject: "Ventas por fecha 14-03-2026.pdf".
+QString proposedFileName(const QString &subject);
 
 // Shows the preview maximised until the user closes it.
 void showPreview(const PreparedReport &report, QWidget *parent);

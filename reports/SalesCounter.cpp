@@ -64,9 +64,10 @@ SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listi
             QSqlDatabase db = QSqlDatabase::cloneDatabase(sourceName, name);
             holdBack(delay, state->cancelled);
             if (!state->cancelled && !db.open()) {
-                error = QStringLiteral("No se pudo abrir la base de datos para contar el "
-                                       "informe.\n%1")
-                            .arg(db.lastError().text());
+                error = DbError(QStringLiteral("No se pudo abrir la base de datos para contar el "
+                                               "informe."),
+                                db.lastError())
+                            .fullText();
             } else if (!state->cancelled) {
                 try {
                     result = countSales(db, *header);

@@ -1,18 +1,33 @@
 #include "SalesPages.h"
 
+#include "ShopLocale.h"
 #include "Templates.h"
 
 namespace reports {
 
 namespace {
 
-std::optional<PageSource> sourceOf(std::optional<SalesPages> pages)
+// "Ventas por fecha 14/03/2026", "Ventas por vendedor ADM 01/03/2026 al 14/03/2026".
+QString subjectOf(const SalesListing &listing)
+{
+    const SalesRequest &r = listing.request;
+    QString subject = templateTitle(salesTemplateName(r.selection));
+    if (r.selection != SalesSelection::Date)
+        subject += u' ' + r.text.trimmed();
+    else if (!r.period)
+        subject += u' ' + shoplocale::date(r.date);
+    if (r.period)
+        subject += QStringLiteral(" %1 al %2").arg(shoplocale::date(r.from), shoplocale::date(r.to));
+    return subject;
+}
+
+std::optional<PageSource> sourceOf(std::optional<SalesPages> pages, const SalesListing &listing)
 {
     if (!pages)
         return std::nullopt;
     auto shared = std::make_shared<const SalesPages>(std::move(*pages));
     return PageSource{shared->layout(), shared->count(),
-                      [shared](int page) { return shared->page(page); }};
+                      [shared](int page) { return shared->page(page); }, subjectOf(listing)};
 }
 
 } // namespace
@@ -72,9 +87,9 @@ PreparedReport SalesPages::page(int index) const
 {
     if (index >= listPages()) {
         if (!m_summary)
-            return PreparedReport{m_layout, {}, {}};
+            return PreparedReport{m_layout, {}, {}, {}};
         return PreparedReport{m_summary->layout, {m_summary->pages.value(index - listPages())},
-                              m_summary->images};
+                              m_summary->images, {}};
     }
     DataSet lines = m_listing->lines;
     if (index < m_rowPages) {
@@ -120,7 +135,7 @@ std::optional<PageSource> salesPageSource(const SalesReport &report, const Sales
         }
         return window->rows.mid(first - window->first, count);
     };
-    return sourceOf(SalesPages::make(*header, read, chart, error));
+    return sourceOf(SalesPages::make(*header, read, chart, error), listing);
 }
 
 std::optional<PageSource> leadingPageSource(const SalesListing &listing, SalesRows rows,
@@ -132,7 +147,7 @@ std::optional<PageSource> leadingPageSource(const SalesListing &listing, SalesRo
     auto read = [rows = std::move(rows)](qint64 first, qint64 count) {
         return rows.mid(first, count);
     };
-    return sourceOf(SalesPages::make(*header, read, QImage(), error));
+    return sourceOf(SalesPages::make(*header, read, QImage(), error), listing);
 }
 
 } // namespace reports

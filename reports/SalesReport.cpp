@@ -4,6 +4,7 @@
 #include "DocumentKinds.h"
 #include "SalesPages.h"
 #include "SalesSql.h"
+#include "ShopLocale.h"
 #include "Sql.h"
 
 #include <QSqlQuery>
@@ -96,11 +97,6 @@ FieldValue textOf(const QVariant &v)
     if (v.isNull())
         return {};
     return v.toString().trimmed(); // CHAR columns come back padded
-}
-
-QString shortDate(const QDate &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace salessql
@@ -264,7 +260,7 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
     case SalesSelection::Date:
         listing.subtitle = QStringLiteral("VENTAS POR FECHA");
         if (!request.period)
-            listing.subtitle += u' ' + shortDate(request.date);
+            listing.subtitle += u' ' + shoplocale::date(request.date);
         break;
     case SalesSelection::Operator:
         if (!operatorNames().contains(typed))
@@ -285,8 +281,8 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
         break;
     }
     if (request.period)
-        listing.subtitle += QStringLiteral(" DEL %1 AL %2").arg(shortDate(request.from),
-                                                                shortDate(request.to));
+        listing.subtitle += QStringLiteral(" DEL %1 AL %2").arg(shoplocale::date(request.from),
+                                                                shoplocale::date(request.to));
 
     switch (request.selection) {
     case SalesSelection::Date:

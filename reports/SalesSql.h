@@ -36,8 +36,6 @@ T valueOr(const FieldValue &v)
     return p ? *p : T{};
 }
 
-QString shortDate(const QDate &d);
-
 // The closing figures of the days from..to, adding up the listing's counted lines.
 DaySummary summarize(const QSqlDatabase &db, const SalesListing &listing, QDate from, QDate to);
 

@@ -2,6 +2,7 @@
 
 #include "DocumentKinds.h"
 #include "SalesSql.h"
+#include "ShopLocale.h"
 #include "Sql.h"
 
 #include <QSqlQuery>
@@ -141,9 +142,9 @@ ReportData summaryReportData(const SalesListing &listing)
     }
     add(QStringLiteral("Ventas manuales"), s.manual);
     const QString days = listing.request.period
-                             ? QStringLiteral("%1 al %2").arg(shortDate(listing.request.from),
-                                                              shortDate(listing.request.to))
-                             : shortDate(listing.request.date);
+                             ? QStringLiteral("%1 al %2").arg(shoplocale::date(listing.request.from),
+                                                              shoplocale::date(listing.request.to))
+                             : shoplocale::date(listing.request.date);
     set.constants = {{QStringLiteral("DIAS"), days},
                      {QStringLiteral("IMPRESO"), listing.printed},
                      {QStringLiteral("DOCUMENTOS"), s.documents},

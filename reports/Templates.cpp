@@ -3,9 +3,28 @@
 #include "AppPaths.h"
 
 #include <QFile>
+#include <QHash>
 #include <QtDebug>
 
 namespace reports {
+
+QString templateTitle(const QString &name)
+{
+    static const QHash<QString, QString> titles{
+        {kTicketTemplate, QStringLiteral("Ticket")},
+        {QStringLiteral("FacturaA"), QStringLiteral("Factura A")},
+        {QStringLiteral("FacturaB"), QStringLiteral("Factura B")},
+        {QStringLiteral("presupuesto"), QStringLiteral("Presupuesto")},
+        {QStringLiteral("Remito"), QStringLiteral("Remito")},
+        {QStringLiteral("frxventas"), QStringLiteral("Ventas por fecha")},
+        {QStringLiteral("frxventas2"), QStringLiteral("Ventas por vendedor")},
+        {QStringLiteral("frxVentasRub"), QStringLiteral("Ventas por rubro")},
+        {QStringLiteral("frxVentas4"), QStringLiteral("Ventas por tipo de documento")},
+        {QStringLiteral("frxResumenDia"), QStringLiteral("Resumen del día")},
+        {QStringLiteral("frxCierre"), QStringLiteral("Cierre de caja")},
+    };
+    return titles.value(name, name);
+}
 
 std::optional<ReportTemplate> builtInTemplate(const QString &name, QString *error)
 {

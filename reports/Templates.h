@@ -12,6 +12,11 @@ namespace reports {
 
 inline const QString kTicketTemplate = QStringLiteral("frxReport1");
 
+// What a template prints, as the shop calls it ("Ventas por fecha" for "frxventas"): previews,
+// print jobs and proposed file names say this, never the template's name. A template missing from
+// the table keeps its name.
+QString templateTitle(const QString &name);
+
 // The built-in template of that name; null with a Spanish reason when there is none.
 std::optional<ReportTemplate> builtInTemplate(const QString &name, QString *error);
 

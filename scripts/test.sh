@@ -14,4 +14,12 @@ cmake --build build-fuzz --target fuzzers
 cd build
 # The server started above, with the password install-deps.sh preseeded.
 export TARVO_TEST_SERVER_PASSWORD=masterkey
-ctest --output-on-failure --timeout 900 "$@"
+# Once under a machine language that is not Spanish, once under Spanish (Argentina): the program
+# must write and read numbers and dates the same way under both. Qt reads these variables itself,
+# so neither locale needs generating.
+status=0
+for lang in C.UTF-8 es_AR.UTF-8; do
+    echo "== Tests with the machine's language ${lang} =="
+    LANG=$lang LC_ALL=$lang ctest --output-on-failure --timeout 900 "$@" || status=1
+done
+exit $status

@@ -1,6 +1,7 @@
 #include "PrintFixture.h"
 
 #include "ReportEngine.h"
+#include "ReportPreview.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ QString scratchPdf(const QString &name)
     return path;
 }
 
-PrintHooks pdfHooks(const QString &path, int *dialogs, int *previews)
+PrintHooks pdfHooks(const QString &path, int *dialogs, int *previews, QString *previewed)
 {
     PrintHooks hooks;
     hooks.printDialog = [=](QPrinter &printer, QWidget *) {
@@ -32,9 +33,22 @@ PrintHooks pdfHooks(const QString &path, int *dialogs, int *previews)
     hooks.preview = [=](const PreparedReport &report, QWidget *) {
         if (previews)
             ++*previews;
-        QCOMPARE(writePdf(report, path), QString());
+        const ReportPreview preview(report);
+        if (previewed)
+            *previewed = preview.windowTitle() + u'|' + proposedFileName(preview.subject());
+        QCOMPARE(preview.exportPdf(path), QString());
     };
     return hooks;
+}
+
+void keep(const QString &pdf, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    const QString kept = QDir(folder).filePath(name + ".pdf");
+    QFile::remove(kept);
+    QVERIFY(QFile::copy(pdf, kept));
 }
 
 } // namespace printfixture

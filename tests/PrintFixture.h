@@ -11,7 +11,13 @@ namespace printfixture {
 QString scratchPdf(const QString &name);
 
 // Hooks that write whatever would be printed or previewed into a PDF file, counting the print
-// dialogs and previews shown.
-reports::PrintHooks pdfHooks(const QString &path, int *dialogs = nullptr, int *previews = nullptr);
+// dialogs and previews shown. A preview is the real one, exporting: previewed receives its title
+// and the file name it proposes, as "Vista previa: Factura A|Factura A 00004711.pdf".
+reports::PrintHooks pdfHooks(const QString &path, int *dialogs = nullptr, int *previews = nullptr,
+                             QString *previewed = nullptr);
+
+// Copies a PDF the test wrote into the folder $TARVO_SCREENSHOTS, when it is set, as NAME.pdf, to
+// look at it as the shop would.
+void keep(const QString &pdf, const QString &name);
 
 } // namespace printfixture

@@ -4,6 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QToolButton>
@@ -115,6 +119,34 @@ void shoot(QWidget *w, const QString &name)
         return;
     QApplication::processEvents(); // the layout fits the window to its texts first
     w->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+QStringList accessKeyClashes(QWidget *window)
+{
+    QMap<QString, QStringList> captions; // by access key
+    const auto note = [&](QWidget *w, const QString &caption) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty() && w->window() == window && w->isVisibleTo(window))
+            captions[key.toString()] << u'«' + caption + u'»';
+    };
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        note(b, b->text());
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (l->buddy())
+            note(l, l->text());
+    }
+    for (QGroupBox *g : window->findChildren<QGroupBox *>())
+        note(g, g->title());
+    for (QTabBar *t : window->findChildren<QTabBar *>()) {
+        for (int i = 0; i < t->count(); ++i)
+            note(t, t->tabText(i));
+    }
+    QStringList clashes;
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
+        if (it.value().size() > 1)
+            clashes << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+    }
+    return clashes;
 }
 
 } // namespace windowdriver

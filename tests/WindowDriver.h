@@ -29,6 +29,10 @@ void click(RecordNavigator *n, RecordNavigator::Button b);
 QString enabled(RecordNavigator *n);
 // Replaces the text of a box by typing.
 void typeInto(QLineEdit *box, const QString &text);
+// The access keys (Alt+letter) that two or more controls of the window share, one line each:
+// "Alt+C: «&Clientes», «&Copia de seguridad»". Buttons, boxes' labels, group boxes and tabs
+// count when shown with the window; controls of other windows it owns do not.
+QStringList accessKeyClashes(QWidget *window);
 // Saves a picture of the window as NAME.png in the folder $TARVO_SCREENSHOTS, when it is set, to
 // look at the windows as a user sees them.
 void shoot(QWidget *w, const QString &name);

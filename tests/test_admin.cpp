@@ -67,6 +67,7 @@ private slots:
     void configurationOnlyForAdministrators();
     void menuButtonsAskForTheirWindows_data();
     void menuButtonsAskForTheirWindows();
+    void menuLettersAreTheirOwn();
 
 private:
     QTemporaryDir m_dir;
@@ -342,7 +343,7 @@ void TestAdmin::menuButtonsAskForTheirWindows_data()
     QTest::newRow("Btn_empresa") << "&Empresa" << QByteArray(SIGNAL(empresaRequested()));
     QTest::newRow("Btn_precios") << "&Lista de precios" << QByteArray(SIGNAL(preciosRequested()));
     QTest::newRow("Btn_clientes") << "&Clientes" << QByteArray(SIGNAL(clientesRequested()));
-    QTest::newRow("Btn_copia") << "&Copia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
+    QTest::newRow("Btn_copia") << "Co&pia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
     QTest::newRow("Btn_restaurar") << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
     QTest::newRow("Btn_cierre") << "Cierre de ca&ja" << QByteArray(SIGNAL(cierreRequested()));
 }
@@ -361,8 +362,19 @@ void TestAdmin::menuButtonsAskForTheirWindows()
     QSignalSpy spy(&menu, signal.constData());
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(spy.size(), 1);
+    // Its letter presses it, and no other button: a letter two buttons share only moves the focus.
+    windowdriver::activate(menu);
+    const QKeyCombination letter = QKeySequence::mnemonic(caption)[0];
+    QTest::keyClick(&menu, letter.key(), letter.keyboardModifiers());
+    QTRY_COMPARE(spy.size(), 2); // a shortcut clicks the button a moment later
     QTest::mouseClick(menu.Btn_cerrar, Qt::LeftButton);
     QVERIFY(!menu.isVisible());
+}
+
+void TestAdmin::menuLettersAreTheirOwn()
+{
+    TFconfig menu;
+    QCOMPARE(windowdriver::accessKeyClashes(&menu), QStringList());
 }
 
 void TestAdmin::portRead_data()

@@ -39,7 +39,6 @@ class TestArticleSearch : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void searchReachesRowsNotLoadedYet();
     void searchIsExact_data();
     void searchIsExact();
@@ -49,11 +48,6 @@ private slots:
     void gridLoadsTheRowsBelowAsItReachesTheBottom_data();
     void gridLoadsTheRowsBelowAsItReachesTheBottom();
 };
-
-void TestArticleSearch::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-}
 
 void TestArticleSearch::searchReachesRowsNotLoadedYet()
 {

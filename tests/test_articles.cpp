@@ -48,7 +48,6 @@ class TestArticles : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void codeStoredMeanwhileIsRefused_data();
     void codeStoredMeanwhileIsRefused();
     void deletesThatLoseHistoryAreRefused_data();
@@ -60,11 +59,6 @@ private slots:
     void photoIsCheckedBeforeStoring();
     void categoriesEditedInPlace();
 };
-
-void TestArticles::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-}
 
 void TestArticles::codeStoredMeanwhileIsRefused_data()
 {
@@ -189,16 +183,18 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     QCOMPARE(shown, QString("PRECIO_VTA: «12,505» no es un número con dos decimales como máximo."));
     QVERIFY(w.records().editing());
 
-    typeInto(precio, "12,5");
+    // The decimal comma is taken whatever the machine's language (the tests run under C too).
+    typeInto(precio, "1150,50");
     typeInto(w.findChild<QLineEdit *>("ECANTIDAD_C"), "7");
     typeInto(w.findChild<QLineEdit *>("ECANTIDAD_V"), "2,255");
     rubro->setCurrentText("LACTEOS");
+    shoot(&w, "articles-1150");
     click(w.navigator, RecordNavigator::Save);
     QVERIFY(!w.records().editing());
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS").toString(), QString("12.50"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS").toString(), QString("1150.50"));
     QCOMPARE(scalar(t.dm.DB, "SELECT ID_RUBRO FROM ARTICULOS").toInt(), 2);
     QCOMPARE(scalar(t.dm.DB, "SELECT CODIGO FROM ARTICULOS").toString().trimmed(), QString("123"));
-    QCOMPARE(precio->text(), QString("12,50"));
+    QCOMPARE(precio->text(), QString("1150,50"));
     // Quantities to the gram.
     QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(20)) FROM ARTICULOS").toString(), QString("2.255"));
     QCOMPARE(w.findChild<QLineEdit *>("ECANTIDAD_V")->text(), QString("2,255"));
@@ -252,13 +248,20 @@ void TestArticles::allViewsFollowOneRow()
     QCOMPARE(w.navigator->button(RecordNavigator::Insert)->toolTip(), QString("Nuevo Articulo"));
     QCOMPARE(w.pager->tabText(0), QString("Fic&ha"));
     QCOMPARE(w.pager->tabText(1), QString("&Listado"));
-    QStringList titles;
-    for (int c = 0; c < w.DBGrid1->model()->columnCount(); ++c) {
-        if (!w.DBGrid1->isColumnHidden(c))
-            titles << w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
-    }
-    QCOMPARE(titles.join(','), QString("ID,CODIGO,COD_EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
-                                       "CANT_COMPRA,CANT_VENTAS,STOCK"));
+    // The columns the list shows, and no others, however the rows were read again.
+    const auto titles = [&] {
+        QStringList shown;
+        for (int c = 0; c < w.DBGrid1->model()->columnCount(); ++c) {
+            if (!w.DBGrid1->isColumnHidden(c))
+                shown << w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        return shown.join(',');
+    };
+    const QString kTitles("ID,CODIGO,COD_EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
+                          "CANT_COMPRA,CANT_VENTAS,STOCK");
+    QCOMPARE(titles(), kTitles);
+    click(w.navigator, RecordNavigator::Refresh);
+    QCOMPARE(titles(), kTitles);
     auto *descripcion = w.findChild<QLineEdit *>("EDESCRIPCION");
     QVERIFY(w.img->pixmap().isNull());
     shoot(&w, "articles-ficha");
@@ -272,6 +275,7 @@ void TestArticles::allViewsFollowOneRow()
     QTest::mouseClick(w.Btn_buscar, Qt::LeftButton);
     QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
     QCOMPARE(descripcion->text(), QString("ARROZ"));
+    QCOMPARE(titles(), kTitles);
     QVERIFY(w.img->pixmap().isNull());
     click(w.navigator, RecordNavigator::Next);
     QCOMPARE(w.DBGrid1->currentIndex().row(), 1);

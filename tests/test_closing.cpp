@@ -30,7 +30,6 @@ using testdb::scalar;
 namespace {
 
 using testdb::kOperador;
-const QLocale kSpanish(QLocale::Spanish, QLocale::Argentina);
 
 Money m(const char *text)
 {
@@ -97,7 +96,6 @@ class TestClosing : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void registerName_data();
     void registerName();
     void paymentDialogStoresThePayment_data();
@@ -111,11 +109,6 @@ private slots:
     void closingDialog();
     void closingTicketThroughRealQueue();
 };
-
-void TestClosing::initTestCase()
-{
-    QLocale::setDefault(kSpanish);
-}
 
 void TestClosing::registerName_data()
 {

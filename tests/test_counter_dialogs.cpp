@@ -443,7 +443,7 @@ void TestCounterDialogs::manualAmountRefused_data()
                                     {"grouping", "1 500"}})
         QTest::newRow(tag) << QString(text) << notANumber.arg(text);
     QTest::newRow("too large for the database")
-        << QStringLiteral("99999999") << QStringLiteral("El importe de la línea supera el máximo permitido (9999999.99).");
+        << QStringLiteral("99999999") << QStringLiteral("El importe de la línea supera el máximo permitido (9999999,99).");
 }
 
 void TestCounterDialogs::manualAmountRefused()

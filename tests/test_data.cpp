@@ -4,9 +4,12 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "Passwords.h"
+#include "ProgramLog.h"
 #include "ReadingConnection.h"
 #include "Sql.h"
+#include "Tdm.h"
 #include "TestDatabase.h"
+#include "TextFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +28,9 @@ class TestData : public QObject
 
 private slots:
     void requiredRows();
+    void databaseErrorsReadInSpanish_data();
+    void databaseErrorsReadInSpanish();
+    void logKeepsTwoFilesAtMost();
     void schemaColumns_data();
     void schemaColumns();
     void identifiersFromGenerators();
@@ -59,6 +65,68 @@ void TestData::requiredRows()
     QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
     QCOMPARE(scalar(db, "SELECT MAX(VERSION) FROM VERSION_ESQUEMA").toInt(), Tdm::kSchemaVersion);
+}
+
+void TestData::databaseErrorsReadInSpanish_data()
+{
+    // An empty statement opens a file that is no database.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("repeated code") << "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, '779')"
+                                   << "Ya existe un registro con ese mismo dato";
+    QTest::newRow("too long") << "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, '" + QString(51, u'X') + "')"
+                              << "Un dato es más largo o más grande de lo que admite";
+    QTest::newRow("required") << "INSERT INTO CLIENTES (ID) VALUES (0)" << "Falta un dato obligatorio.";
+    QTest::newRow("anything else") << "" << "Falló la base de datos. Vuelva a intentarlo";
+}
+
+// What the shop reads is Spanish and says what to do; the engine's own text is only logged.
+void TestData::databaseErrorsReadInSpanish()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, advice);
+    TestDatabase t;
+    run(t.dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, '779')");
+    QString shown;
+    QString engine;
+    try {
+        if (statement.isEmpty()) {
+            const QString file = TestDatabase::scratchFolder() + "/TEXTO.GDB";
+            fixtures::writeText(file, "no es una base de datos\n");
+            Tdm other(QStringLiteral("otra"));
+            other.open(TestDatabase::settingsFor(file));
+        } else {
+            run(t.dm.DB, statement);
+        }
+        QFAIL("the database took it");
+    } catch (const DbError &e) {
+        shown = e.fullText();
+        engine = e.databaseText();
+    }
+    // The action's sentence, then what the failure means.
+    QVERIFY2(shown.section("\n\n", 1).startsWith(advice), qPrintable(shown));
+    QVERIFY(!engine.isEmpty());
+    QVERIFY2(!shown.contains(engine.left(20)), qPrintable(shown));
+}
+
+void TestData::logKeepsTwoFilesAtMost()
+{
+    QFile::remove(programlog::path());
+    QFile::remove(programlog::path() + ".1");
+    programlog::install();
+    const QString half(programlog::kMaxBytes / 2 + 10, u'x');
+    qWarning().noquote() << "primero" << half;
+    qWarning().noquote() << "segundo" << half;
+    qWarning().noquote() << "tercero";
+    qWarning().noquote() << "cuarto";
+    qInstallMessageHandler(nullptr);
+    QFile current(programlog::path());
+    QFile older(programlog::path() + ".1");
+    QVERIFY(current.open(QIODevice::ReadOnly) && older.open(QIODevice::ReadOnly));
+    const QByteArray now = current.readAll();
+    QVERIFY(now.contains("aviso: tercero") && now.contains("aviso: cuarto") && !now.contains("segundo"));
+    QVERIFY(older.readAll().contains("segundo"));
+    QCOMPARE(current.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 void TestData::schemaColumns_data()

@@ -79,7 +79,6 @@ class TestEscPos : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void encodesSpanishLetters_data();
     void encodesSpanishLetters();
@@ -92,11 +91,6 @@ private slots:
     void drawer();
     void optionsWindowKeepsChoice();
 };
-
-void TestEscPos::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-}
 
 void TestEscPos::init()
 {
@@ -143,7 +137,7 @@ void TestEscPos::ticketReachesPrinter_data()
         "ALMACÉN LA ESQUINA",
         "AV. SIEMPREVIVA 742                   Nº Ticket:",
         "VILLA ÑUÑOA                                    1",
-        "TE: 4444-5555                           13/12/26",
+        "TE: 4444-5555                         13/12/2026",
         "------------------------------------------------",
         "DESCRIPCION          CANTIDAD   PRECIO  SUBTOTAL",
         "------------------------------------------------",
@@ -156,7 +150,7 @@ void TestEscPos::ticketReachesPrinter_data()
         "ALMACÉN LA ESQUINA",
         "AV. SIEMPREVIVA 742   Nº Ticket:",
         "VILLA ÑUÑOA                    1",
-        "TE: 4444-5555           13/12/26",
+        "TE: 4444-5555         13/12/2026",
         "--------------------------------",
         "DESCRIP CANTIDAD PRECIO SUBTOTAL",
         "--------------------------------",

@@ -37,6 +37,8 @@ private slots:
     void badInput_data();
     void badInput();
     void xlsxWrittenAndReadInOneProgram();
+    void xlsxTextsLoseSurroundingBlanks_data();
+    void xlsxTextsLoseSurroundingBlanks();
 };
 
 void TestImport::accessProducts()
@@ -50,7 +52,7 @@ void TestImport::accessProducts()
     s.filaInicial = 1;
     const ImportResult r = ArticleImport(t.dm.DB, s).run(TARVO_NWIND);
     QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(r.summary(), QString("77 artículos importados, 0 filas rechazadas"));
+    QCOMPARE(r.summary(), QString("77 artículos agregados, 0 actualizados, 0 filas rechazadas"));
     const QStringList all = articles(t.dm.DB);
     QCOMPARE(all.first(), QString("1|Chai|18.00|VARIOS|21.00|1.000|0"));
 }
@@ -117,7 +119,7 @@ void TestImport::eachKindImportsTheSameArticles()
     run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'LACTEOS')");
     const ImportResult r = ArticleImport(t.dm.DB, s).run(file);
     QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(r.summary(), QString("3 artículos importados, 0 filas rechazadas"));
+    QCOMPARE(r.summary(), QString("3 artículos agregados, 0 actualizados, 0 filas rechazadas"));
     QCOMPARE(articles(t.dm.DB), kExpected);
 }
 
@@ -230,6 +232,9 @@ void TestImport::badInput_data()
     docx.tipo = ImportReader::Kind::Docx;
     QTest::newRow("docx without tables") << path("sin.docx") << docx << path("sin.docx") + " no tiene tablas.";
     QTest::newRow("no such file") << path("no.csv") << csv << "No existe el archivo " + path("no.csv") + ".";
+    ImportSettings otherSheet = sheet;
+    otherSheet.hoja = "Precios";
+    QTest::newRow("sheet the book lacks") << good << otherSheet << "El libro no tiene la hoja «Precios».";
 }
 
 void TestImport::badInput()
@@ -267,6 +272,46 @@ void TestImport::xlsxWrittenAndReadInOneProgram()
     QVERIFY(reader->next(row));
     QCOMPARE(row.value(0).toString(), QString("LECHE"));
     QCOMPARE(row.value(1).toDouble(), 12.5);
+}
+
+void TestImport::xlsxTextsLoseSurroundingBlanks_data()
+{
+    // The three ways a book holds a text: in its shared list, in the cell itself (as programs
+    // writing big books do), or as a formula's result.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("shared") << "shared";
+    QTest::newRow("inline") << "inline";
+    QTest::newRow("formula") << "formula";
+}
+
+void TestImport::xlsxTextsLoseSurroundingBlanks()
+{
+    QFETCH(QString, how);
+    const QString path = scratch("espacios-" + how + ".xlsx");
+    lxw_workbook_options options{};
+    options.constant_memory = how == "inline" ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    QVERIFY(book);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Lista");
+    const auto text = [&](int column, const char *value) {
+        if (how == "formula")
+            worksheet_write_formula_str(sheet, 0, column, "=\"x\"", nullptr, value);
+        else
+            worksheet_write_string(sheet, 0, column, value, nullptr);
+    };
+    text(0, "\n  Costo \n");
+    text(1, " Leche\nentera\t");
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    QString error;
+    const auto reader = openXlsx(path, &error);
+    QVERIFY2(reader, qPrintable(error));
+    QVERIFY(reader->open("Lista"));
+    QVariantList row;
+    QVERIFY(reader->next(row));
+    QCOMPARE(row.value(0).toString(), QString("Costo"));
+    // A break inside the text stays.
+    QCOMPARE(row.value(1).toString(), QString("Leche\nentera"));
 }
 
 QTEST_MAIN(TestImport)

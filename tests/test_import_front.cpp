@@ -4,6 +4,7 @@
 #include "ImportCommand.h"
 #include "ImportReader.h"
 #include "ImportWizard.h"
+#include "Tdm.h"
 #include "TestDatabase.h"
 #include "WindowDriver.h"
 
@@ -34,6 +35,7 @@ class TestImportFront : public QObject
 private slots:
     void settingsFileRoundTrip();
     void wizardSteps();
+    void wizardRefusesASheetTheBookLacks();
     void commandLine_data();
     void commandLine();
     void commandLineProgram();
@@ -64,7 +66,7 @@ void TestImportFront::settingsFileRoundTrip()
     QCOMPARE(s.filaInicial, 2);
     QCOMPARE(s.separadorCampos, QChar(u';'));
     QCOMPARE(s.codificacion, QString("Windows-1252"));
-    QCOMPARE(s.textoNulo, QString("Null"));
+    QCOMPARE(s.textoNulo, QString("Nulo"));
     QVERIFY(s.registrarErrores);
     QVERIFY(s.actualizar);
     const QList<std::pair<QString, QString>> columns{{"CODIGO", "A"}, {"DESCRIPCION", "B"}, {"PRECIO_VTA", "D"}};
@@ -117,12 +119,35 @@ void TestImportFront::wizardSteps()
     w.next();
     const ImportResult r = w.importar();
     QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(w.resumen->text(), QString("3 artículos importados, 1 filas rechazadas."));
+    QCOMPARE(w.resumen->text(), QString("3 artículos agregados, 0 actualizados, 1 fila rechazada."));
     QVERIFY(w.log->isVisible());
     QVERIFY2(w.log->toPlainText().contains("Fila 5, columna C (PRECIO_VTA): «caro» no es un número"),
              qPrintable(w.log->toPlainText()));
     shoot("6-importar");
     QCOMPARE(articles(t.dm.DB), kExpected);
+}
+
+// Loaded settings name a sheet the file lacks: the wizard refuses it as the command line does,
+// instead of reading the first sheet.
+void TestImportFront::wizardRefusesASheetTheBookLacks()
+{
+    TestDatabase t;
+    fixtures::writeXlsx(scratch("otra-hoja.xlsx"), sheetRows());
+    ImportWizard w(t.dm.DB);
+    w.show();
+    w.setFile(scratch("otra-hoja.xlsx"));
+    ImportSettings s = settings(ImportReader::Kind::Xlsx, kLetters);
+    s.hoja = "Precios";
+    w.setSettings(s);
+    QString shown;
+    windowdriver::answerNextBox("OK", &shown);
+    QVERIFY(!w.loadPreview());
+    QCOMPARE(shown, QString("El libro no tiene la hoja «Precios»."));
+    QCOMPARE(w.Choja->currentText(), QString("Precios"));
+    const ImportResult r = w.importar();
+    QVERIFY(!r.stored);
+    QCOMPARE(w.resumen->text(), QString("El libro no tiene la hoja «Precios»."));
+    QCOMPARE(articles(t.dm.DB), QStringList());
 }
 
 void TestImportFront::commandLine_data()
@@ -132,7 +157,7 @@ void TestImportFront::commandLine_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     QTest::newRow("imported") << QByteArray("1;LECHE;10\n2;PAN;5\n") << 0
-                              << "2 artículos importados, 0 filas rechazadas\n" << "";
+                              << "2 artículos agregados, 0 actualizados, 0 filas rechazadas\n" << "";
     QTest::newRow("nothing") << QByteArray("1;LECHE;diez\n") << 1 << ""
                              << "Fila 1, columna PRECIO_VTA: «diez» no es un número con dos decimales como "
                                 "máximo. No se importó nada.\n";
@@ -173,13 +198,30 @@ void TestImportFront::commandLineProgram()
     p.setProcessEnvironment(env);
     p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
     QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString("1 artículos importados, 0 filas rechazadas\n"));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString("1 artículo agregado, 0 actualizados, 0 filas rechazadas\n"));
     QCOMPARE(p.exitCode(), 0);
     p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
              QString("Fila 1, ya existe un artículo con el código «A1». No se importó nada.\n"));
+
+    // The program has the embedded database open: the import says so in Spanish, with what to
+    // do, and keeps the engine's own words in the log.
+    Tdm held(QStringLiteral("abierta"));
+    held.open(TestDatabase::settingsFor(home.filePath("DATOS.GDB")));
+    p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             "No se pudo abrir la base de datos " + home.filePath("DATOS.GDB") + ".\n\n"
+             "La base de datos está abierta en otro programa de esta computadora (Tarvo u otro). "
+             "Ciérrelo y vuelva a intentarlo; para usarla desde varios programas a la vez, "
+             "compártala a través de un servidor Firebird.\n");
+    QFile log(home.filePath("tarvo.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Database already opened with engine instance"));
+    QCOMPARE(log.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
 
 QTEST_MAIN(TestImportFront)

@@ -53,7 +53,7 @@ void TestImportStore::loggingOnSkipsAndLogs()
     fixtures::writeText(scratch("mixta.csv"), kMixed);
     const ImportResult r = ArticleImport(t.dm.DB, mixedSettings(true)).run(scratch("mixta.csv"));
     QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(r.summary(), QString("2 artículos importados, 3 filas rechazadas"));
+    QCOMPARE(r.summary(), QString("2 artículos agregados, 0 actualizados, 3 filas rechazadas"));
     QCOMPARE(r.logPath, AppPaths::filePath("error.log"));
     QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|10.00|VARIOS|21.00|1.000|0",
                                              "3|" + QString(60, 'D') + "|2.00|VARIOS|21.00|1.000|0"}));
@@ -62,7 +62,7 @@ void TestImportStore::loggingOnSkipsAndLogs()
                              "Fila 4, ya existe un artículo con el código «1»",
                              "Fila 5, columna CODIGO: El código «1234567890123456» tiene más de 15 caracteres\n",
                              "Fila 6, columna DESCRIPCION: descripción cortada a 60 caracteres",
-                             "2 artículos importados, 3 filas rechazadas"})
+                             "2 artículos agregados, 0 actualizados, 3 filas rechazadas"})
         QVERIFY2(log.contains(QString::fromUtf8(line)), qPrintable(log));
 }
 
@@ -89,7 +89,7 @@ void TestImportStore::updateByCode()
     s.actualizar = true;
     const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("nuevos.csv"));
     QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(r.summary(), QString("2 artículos importados, 0 filas rechazadas"));
+    QCOMPARE(r.summary(), QString("1 artículo agregado, 1 actualizado, 0 filas rechazadas"));
     // Only the mapped fields of the existing article change.
     QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|11.50|VARIOS|10.50|40.000|X", "2||3.00|VARIOS|21.00|1.000|0"}));
 }
@@ -143,7 +143,7 @@ void TestImportStore::codeStoredMeanwhileByAnotherRegister()
     const QString why = "Fila 250, ya existe un artículo con el código «C250»";
     if (logging) {
         QVERIFY2(r.stored, qPrintable(r.error));
-        QCOMPARE(r.summary(), QString("299 artículos importados, 1 filas rechazadas"));
+        QCOMPARE(r.summary(), QString("299 artículos agregados, 0 actualizados, 1 fila rechazada"));
         QVERIFY(QString::fromUtf8(readAll(r.logPath)).contains(why));
     } else {
         QCOMPARE(r.error, why + ". No se importó nada.");

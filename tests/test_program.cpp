@@ -82,6 +82,7 @@ private slots:
     void configurationOnlyForAdministrators();
     void configurationMenuOpensItsWindows_data();
     void configurationMenuOpensItsWindows();
+    void everyWindowHasItsOwnLetters();
     void pictureShowsTheAboutBox();
     void firstPasswordMustBeChanged_data();
     void firstPasswordMustBeChanged();
@@ -169,6 +170,7 @@ void TestProgram::configurationMenuOpensItsWindows_data()
     QTest::newRow("Btn_empresa") << "Datos de la Empresa";
     QTest::newRow("Btn_clientes") << "Clientes";
     QTest::newRow("Btn_precios") << "Ingreso de artículos";
+    QTest::newRow("Btn_cierre") << "Cierre de caja";
 }
 
 void TestProgram::configurationMenuOpensItsWindows()
@@ -192,6 +194,28 @@ void TestProgram::configurationMenuOpensItsWindows()
     QVERIFY(p.Fconfig->isVisible());
     shown->close();
     QVERIFY(!shown->isVisible());
+    // Back to the menu, not to the counter behind it.
+    QTRY_COMPARE(QApplication::activeWindow(), p.Fconfig);
+}
+
+// Alt and a letter reaches one control in every window: a letter two controls share only moves
+// the focus between them.
+void TestProgram::everyWindowHasItsOwnLetters()
+{
+    Program p;
+    QStringList clashes;
+    QList<QWidget *> windows{p.FMain};
+    for (QDialog *d : p.FMain->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        windows << d;
+    for (QWidget *w : std::as_const(windows)) {
+        for (const QString &clash : windowdriver::accessKeyClashes(w))
+            clashes << w->windowTitle() + QStringLiteral(": ") + clash;
+    }
+    // The options window's captions are the shop's own, kept as its manual gives them: there Alt
+    // and the letter moves between the two, and Space chooses.
+    const QStringList kept{"Opciones Generales: Alt+F: «Controlador &Fiscal», «&Fotos»",
+                           "Opciones Generales: Alt+I: «&Impresora de ticket», «&I.V.A»"};
+    QCOMPARE(clashes, kept);
 }
 
 void TestProgram::pictureShowsTheAboutBox()

@@ -21,17 +21,11 @@ class TestQuickAdd : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void notFoundAsksForQuickAdd();
     void quickAddRefuses_data();
     void quickAddRefuses();
     void quickAddStoresItsValues();
 };
-
-void TestQuickAdd::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
-}
 
 void TestQuickAdd::notFoundAsksForQuickAdd()
 {

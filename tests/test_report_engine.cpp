@@ -16,8 +16,6 @@ class TestReportEngine : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QLocale::setDefault(kSpanish); }
-
     void builtInTemplates_data();
     void builtInTemplates();
     void valuesPrintInLocaleForm_data();
@@ -92,8 +90,8 @@ void TestReportEngine::valuesPrintInLocaleForm_data()
     QTest::newRow("units") << kSpanish << FieldValue(Quantity::fromUnits(3000)) << "3";
     QTest::newRow("grams") << kSpanish << FieldValue(Quantity::fromUnits(125)) << "0,125";
     QTest::newRow("rate") << kSpanish << FieldValue(Rate::fromUnits(1050)) << "10,5";
-    QTest::newRow("date") << kSpanish << FieldValue(QDate(2026, 3, 14))
-                          << kSpanish.toString(QDate(2026, 3, 14), QLocale::ShortFormat);
+    // Whatever the locale, a date has its four-digit year.
+    QTest::newRow("date") << QLocale::c() << FieldValue(QDate(2026, 3, 14)) << "14/03/2026";
     QTest::newRow("null") << kSpanish << FieldValue() << "";
 }
 

@@ -53,7 +53,6 @@ class TestReports : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
 
     void documentPrints_data();
     void documentPrints();
@@ -70,22 +69,21 @@ private slots:
     void previewNavigatesAndExports();
 };
 
-void TestReports::initTestCase()
-{
-    QLocale::setDefault(kSpanish);
-}
-
 void TestReports::documentPrints_data()
 {
     QTest::addColumn<QString>("letter");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("isTicket");
     QTest::addColumn<bool>("showsTaxes");
-    QTest::newRow("ticket") << "C" << "" << true << false;
-    QTest::newRow("factura A") << "A" << "FACTURA \"A\"" << false << true;
-    QTest::newRow("factura B") << "B" << "FACTURA \"B\"" << false << true;
-    QTest::newRow("presupuesto") << "P" << "PRESUPUESTO" << false << true;
-    QTest::newRow("remito") << "R" << "REMITO" << false << false;
+    QTest::addColumn<QString>("previewed"); // the preview's title and the file name it proposes
+    QTest::newRow("ticket") << "C" << "" << true << false << "";
+    QTest::newRow("factura A") << "A" << "FACTURA \"A\"" << false << true
+                               << "Vista previa: Factura A|Factura A 00004711.pdf";
+    QTest::newRow("factura B") << "B" << "FACTURA \"B\"" << false << true
+                               << "Vista previa: Factura B|Factura B 00004711.pdf";
+    QTest::newRow("presupuesto") << "P" << "PRESUPUESTO" << false << true
+                                 << "Vista previa: Presupuesto|Presupuesto 00004711.pdf";
+    QTest::newRow("remito") << "R" << "REMITO" << false << false << "Vista previa: Remito|Remito 00004711.pdf";
 }
 
 void TestReports::documentPrints()
@@ -94,13 +92,17 @@ void TestReports::documentPrints()
     QFETCH(QString, title);
     QFETCH(bool, isTicket);
     QFETCH(bool, showsTaxes);
+    QFETCH(QString, previewed);
     TestDatabase t;
     const int idf = storeSample(t.dm.DB, letter);
     const QString pdf = scratchPdf("document" + letter);
     int dialogs = 0;
     int previews = 0;
+    QString shown;
     const PrintResult result = ImprimirDocumento(t.dm.DB, letter, idf, nullptr,
-                                                 pdfHooks(pdf, &dialogs, &previews));
+                                                 pdfHooks(pdf, &dialogs, &previews, &shown));
+    QCOMPARE(shown, previewed);
+    keep(pdf, "document-" + letter);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.outcome, isTicket ? PrintOutcome::Printed : PrintOutcome::Previewed);
     QCOMPARE(dialogs, isTicket ? 1 : 0);
@@ -113,7 +115,8 @@ void TestReports::documentPrints()
     QVERIFY(text.contains("VILLA ÑUÑOA"));
     QVERIFY(text.contains("TE: 4444-5555"));
     QVERIFY(text.contains("Nº Ticket:"));
-    QVERIFY(text.contains(kSpanish.toString(QDate(2026, 3, 14), QLocale::ShortFormat)));
+    // The date with its four-digit year, whatever the machine's language.
+    QVERIFY2(text.contains("14/03/2026"), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression("(^|\\s)4711(\\s|$)")), "the document's number");
     // Lines in the order they were entered, the manual one with its own description.
     const qsizetype yerba = text.indexOf("YERBA MATE 1KG");

@@ -158,7 +158,7 @@ void TestSalesReport::dateReportLinesInOrderAndWhole()
     QCOMPARE(column(*l, ColCliente),
              QStringList({"CONSUMIDOR FINAL", "CONSUMIDOR FINAL", "CONSUMIDOR FINAL", "PÉREZ",
                           "PÉREZ", "CONSUMIDOR FINAL", ""}));
-    QCOMPARE(cell(*l, 0, ColFecha), QLocale::c().toString(kDay, QLocale::ShortFormat));
+    QCOMPARE(cell(*l, 0, ColFecha), QString("14/03/2026"));
 }
 
 void TestSalesReport::rowsByNumberWhateverTheStoringOrder()
@@ -354,7 +354,7 @@ void TestSalesReport::pdfShowsTitleRowsAndTotal()
     const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
     QVERIFY2(text.contains("MI COMERCIO"), qPrintable(text));
     QVERIFY(text.contains("RUBRO BEBIDAS"));
-    QVERIFY(text.contains(QLocale().toString(QDate(2026, 3, 20), QLocale::ShortFormat)));
+    QVERIFY(text.contains("20/03/2026"));
     QVERIFY(text.contains(QRegularExpression("CODIGO\\s+DESCRIPCION\\s+CANTIDAD\\s+PRECIO\\s+"
                                              "SUBTOTAL\\s+OPERADOR\\s+CLIENTE")));
     QCOMPARE(text.count("GASEOSA COLA"), 4);

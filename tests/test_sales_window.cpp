@@ -221,10 +221,15 @@ void TestSalesWindow::previewsEachSelection_data()
     QTest::addColumn<int>("choice");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("pages");
-    QTest::newRow("fecha") << 0 << "" << 2;
-    QTest::newRow("vendedor") << 1 << "ANA" << 1;
-    QTest::newRow("rubro") << 2 << "ALMACÉN" << 1;
-    QTest::newRow("letra") << 3 << "NC" << 1;
+    QTest::addColumn<QString>("shows"); // the preview's title and the file name it proposes
+    QTest::newRow("fecha") << 0 << "" << 2
+                           << "Vista previa: Ventas por fecha|Ventas por fecha 14-03-2026.pdf";
+    QTest::newRow("vendedor") << 1 << "ANA" << 1
+                              << "Vista previa: Ventas por vendedor|Ventas por vendedor ANA.pdf";
+    QTest::newRow("rubro") << 2 << "ALMACÉN" << 1
+                           << "Vista previa: Ventas por rubro|Ventas por rubro ALMACÉN.pdf";
+    QTest::newRow("letra") << 3 << "NC" << 1
+                           << "Vista previa: Ventas por tipo de documento|Ventas por tipo de documento NC.pdf";
 }
 
 void TestSalesWindow::previewsEachSelection()
@@ -232,13 +237,16 @@ void TestSalesWindow::previewsEachSelection()
     QFETCH(int, choice);
     QFETCH(QString, typed);
     QFETCH(int, pages);
+    QFETCH(QString, shows);
     SeededWindow seeded(choice, typed);
     TFventas &w = seeded.w;
     QStringList commands;
     int shownPages = 0;
+    QString shown;
     const OnModal<ReportPreview> look([&](ReportPreview *p) {
         QTRY_VERIFY(!p->counting());
         shownPages = p->pageCount();
+        shown = p->windowTitle() + u'|' + proposedFileName(p->subject());
         for (QAction *a : p->findChildren<QAction *>())
             commands << a->text();
         p->resize(1400, 1000);
@@ -250,6 +258,7 @@ void TestSalesWindow::previewsEachSelection()
     });
     w.BTN_mostrar_informe->click();
     QCOMPARE(shownPages, pages);
+    QCOMPARE(shown, shows);
     QVERIFY(commands.contains("Exportar a Excel"));
     QVERIFY(commands.contains("Imprimir"));
     QCOMPARE(w.lastListing()->subtitle.isEmpty(), false);

@@ -50,17 +50,11 @@ class TestTicketDesigner : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void redesignedTicketPrintsAndSurvivesRestart();
     void insertedFieldPrints();
     void unreadableSavedTicketFallsBack();
     void cleanup();
 };
-
-void TestTicketDesigner::initTestCase()
-{
-    QLocale::setDefault(kSpanish);
-}
 
 void TestTicketDesigner::redesignedTicketPrintsAndSurvivesRestart()
 {

@@ -104,7 +104,7 @@ KillFigures killRun(const QString &program, const QString &database, int kills, 
             f.last = check(settings, committed);
         } catch (const DbError &e) {
             f.error =
-                QStringLiteral("Después de matarlo %1 veces: %2").arg(f.kills).arg(e.fullText());
+                QStringLiteral("Después de matarlo %1 veces: %2").arg(f.kills).arg(e.technicalText());
             break;
         }
         if (!f.last.clean())

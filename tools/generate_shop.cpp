@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         }
         setForcedWrites(settings.database, true);
     } catch (const DbError &e) {
-        say(QStringLiteral("ERROR: %1").arg(e.fullText()));
+        say(QStringLiteral("ERROR: %1").arg(e.technicalText()));
         return 1;
     }
     say(QStringLiteral("%1 artículos, %2 clientes, %3 usuarios, %4 documentos, %5 líneas en %6 s; "

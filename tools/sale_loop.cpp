@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         std::printf("done %lld\n", sql::retriesSoFar());
         std::fflush(stdout);
     } catch (const DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.fullText()));
+        std::fprintf(stderr, "%s\n", qPrintable(e.technicalText()));
         return 1;
     }
     return 0;

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
         if (what == QLatin1String("registers"))
             return registers(scratch, args.size() > 2 ? args.at(2).toInt() : 1000);
     } catch (const DbError &e) {
-        say(QStringLiteral("ERROR: %1").arg(e.fullText()));
+        say(QStringLiteral("ERROR: %1").arg(e.technicalText()));
         return 1;
     }
     std::fprintf(stderr,
