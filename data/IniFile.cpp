@@ -3,6 +3,7 @@
 #include "PrivateFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -17,6 +18,43 @@ struct IniFile::Impl
     CSimpleIniA ini{true, false, false};
     Impl() { ini.SetSpaces(false); }
 };
+
+namespace {
+
+// A ';' after a blank starts a comment at the end of a value, as the README's examples write
+// them ("Modo=1   ; 0 print dialog").
+const QRegularExpression &inlineComment()
+{
+    static const QRegularExpression re(QStringLiteral("\\s;"));
+    return re;
+}
+
+// The value a line of the file holds: between double quotes, whole (a password may hold ';'
+// or blanks at its ends); otherwise what comes before an inline comment.
+QString readValue(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    if (text.startsWith(u'"')) {
+        // The closing quote is the last one followed by nothing but an inline comment.
+        for (qsizetype close = text.lastIndexOf(u'"'); close > 0; close = text.lastIndexOf(u'"', close - 1)) {
+            const QString rest = text.mid(close + 1).trimmed();
+            if (rest.isEmpty() || rest.startsWith(u';'))
+                return text.mid(1, close - 1);
+        }
+    }
+    const qsizetype comment = text.indexOf(inlineComment());
+    return comment < 0 ? text : text.left(comment).trimmed();
+}
+
+// How a value is written so that readValue gives it back as it is.
+QString writtenValue(const QString &value)
+{
+    const bool quoted = value.startsWith(u'"') || value.contains(inlineComment())
+                        || value != value.trimmed();
+    return quoted ? u'"' + value + u'"' : value;
+}
+
+} // namespace
 
 IniFile::IniFile(QString path)
     : m_path(std::move(path))
@@ -86,7 +124,7 @@ bool IniFile::contains(const QString &section, const QString &key) const
 QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const
 {
     const char *v = d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
-    const QString text = v ? QString::fromUtf8(v) : fallback;
+    const QString text = v ? readValue(QString::fromUtf8(v)) : fallback;
     return hasLineBreak(text) ? fallback : text;
 }
 
@@ -101,7 +139,8 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
 {
     if (hasLineBreak(value))
         return false;
-    d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
+    d->ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(),
+                    writtenValue(value).toUtf8().constData());
     return true;
 }
 

@@ -28,7 +28,10 @@ struct IniNumberKey
 // Keys are found whatever their case; other sections and keys, and their order, are kept.
 // Saving writes a new file beside the old one and then replaces it, so a crash or a full disk
 // while saving never leaves a broken file; the file is readable by its owner only. A value is one
-// line: a line break in it could start a section of its own.
+// line: a line break in it could start a section of its own. A ';' after a blank starts a comment
+// at the end of a value ("Modo=1   ; 0 print dialog" reads as "1"); a value between double quotes
+// is read whole, comment signs and blanks at its ends included, and setValue writes a value that
+// needs it so (a password holding " ;").
 class IniFile
 {
 public:

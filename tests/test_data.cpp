@@ -10,6 +10,7 @@
 #include "Tdm.h"
 #include "TestDatabase.h"
 #include "TextFile.h"
+#include "TicketPrinterSettings.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +46,9 @@ private slots:
     void rounding();
 
     void iniKeysFoundWhateverTheirCase();
+    void iniInlineCommentsAndQuotes_data();
+    void iniInlineCommentsAndQuotes();
+    void ticketPrinterSettingsAsTheReadmeWritesThem();
 
     void login_data();
     void login();
@@ -372,6 +376,57 @@ void TestData::iniKeysFoundWhateverTheirCase()
     QVERIFY2(!text.contains("EIva.Text"), qPrintable(text));
     QCOMPARE(DatabaseSettings::fromIni(ini).database, QString("localhost:/x.gdb"));
     QVERIFY(!DatabaseSettings::fromIni(ini).isEmbedded());
+}
+
+void TestData::iniInlineCommentsAndQuotes_data()
+{
+    QTest::addColumn<QByteArray>("line"); // as the file holds it
+    QTest::addColumn<QString>("value");   // as the program reads it
+    QTest::newRow("plain") << QByteArray("K=Ticket") << "Ticket";
+    QTest::newRow("comment after blanks") << QByteArray("K=1   ; 0 print dialog, 1 ESC/POS") << "1";
+    QTest::newRow("comment after a tab") << QByteArray("K=80\t; 58 or 80") << "80";
+    QTest::newRow("';' of the value's own") << QByteArray("K=ab;cd") << "ab;cd";
+    QTest::newRow("quoted, comment sign inside") << QByteArray("K=\"ab ;cd\"  ; la clave") << "ab ;cd";
+    QTest::newRow("quoted, blanks at the ends") << QByteArray("K=\" x \"") << " x ";
+    QTest::newRow("quoted, quote inside") << QByteArray("K=\"a\"b\"") << "a\"b";
+    QTest::newRow("one quote only") << QByteArray("K=\"abc") << "\"abc";
+}
+
+// A value is read as the README's examples write it, and any value written is read back whole.
+void TestData::iniInlineCommentsAndQuotes()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, value);
+    const QString path = TestDatabase::scratchFolder() + "/comentarios.ini";
+    fixtures::writeText(path, "[S]\n" + line + "\n");
+    IniFile ini(path);
+    QVERIFY(ini.load());
+    QCOMPARE(ini.value("S", "K"), value);
+
+    QVERIFY(ini.setValue("S", "K", value));
+    QVERIFY(ini.save());
+    IniFile again(path);
+    QVERIFY(again.load());
+    QCOMPARE(again.value("S", "K"), value);
+}
+
+void TestData::ticketPrinterSettingsAsTheReadmeWritesThem()
+{
+    const QString path = TestDatabase::scratchFolder() + "/impresora.ini";
+    fixtures::writeText(path, "[ImpresoraTickets]\n"
+                              "Modo=1                ; 0 print dialog, 1 ESC/POS\n"
+                              "Destino=Ticket        ; CUPS queue, or host:port; empty: the default queue\n"
+                              "Papel=58              ; 58 or 80\n"
+                              "PaginaCodigos=CP850   ; CP858 CP850 CP437 WPC1252\n"
+                              "Cajon=1               ; 1: the printer opens a cash drawer\n");
+    IniFile ini(path);
+    QVERIFY(ini.load());
+    const TicketPrinterSettings s = TicketPrinterSettings::read(ini);
+    QCOMPARE(s.modo, TicketPrinterSettings::EscPosDirecta);
+    QCOMPARE(s.destino, QString("Ticket"));
+    QCOMPARE(s.papelMm, 58);
+    QCOMPARE(s.paginaCodigos, QString("CP850"));
+    QVERIFY(s.cajon);
 }
 
 void TestData::login_data()
