@@ -1,10 +1,12 @@
-# tarvo_add_library(NAME SOURCES... LIBS...)
-# A static library whose headers sit beside its sources; LIBS are public, as its headers use them.
+# tarvo_add_library(NAME SOURCES... LIBS... [PRIVATE_LIBS...] [PRIVATE_INCLUDES...])
+# A static library whose headers sit beside its sources; LIBS are public, as its headers use them;
+# PRIVATE_LIBS and PRIVATE_INCLUDES serve its sources alone.
 function(tarvo_add_library name)
-    cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(L "" "" "SOURCES;LIBS;PRIVATE_LIBS;PRIVATE_INCLUDES" ${ARGN})
     add_library(${name} STATIC ${L_SOURCES})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${L_LIBS})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+        PRIVATE ${L_PRIVATE_INCLUDES})
+    target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
 # tarvo_add_test(NAME SOURCES... LIBS...)
