@@ -121,6 +121,8 @@ private slots:
     void walkFindsUnnamedBoxes_data();
     void walkFindsUnnamedBoxes();
     void everyWindowNamesItsBoxes();
+    void boxesAreNamedByTheirOwnLabel_data();
+    void boxesAreNamedByTheirOwnLabel();
 };
 
 void TestAccessibility::walkFindsUnnamedBoxes_data()
@@ -182,6 +184,37 @@ void TestAccessibility::everyWindowNamesItsBoxes()
     for (const QString &f : std::as_const(faults))
         qWarning().noquote() << f;
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 sin nombre: ver arriba").arg(faults.size())));
+}
+
+void TestAccessibility::boxesAreNamedByTheirOwnLabel_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("name");
+
+    // Rows with two boxes, where a label could name the wrong one, and boxes with no label.
+    QTest::newRow("password") << "Fuser" << "ECLAVE" << "CLAVE";
+    QTest::newRow("password again") << "Fuser" << "EREPETIR" << "REPETIR";
+    QTest::newRow("user's kind") << "Fuser" << "CTIPO" << "TIPO";
+    QTest::newRow("card amount") << "cobrarDlg" << "EpagoTarj" << "Monto Tarjeta";
+    QTest::newRow("cash amount") << "cobrarDlg" << "ecobra" << "Monto $";
+    QTest::newRow("period's end") << "Fventas" << "hasta" << "Hasta";
+    QTest::newRow("customer") << "Fnueva" << "apellidocli" << "Apellido";
+    QTest::newRow("barcode") << "FMain" << "Ecodigo" << "CODIGO DE BARRAS";
+    QTest::newRow("scale label, no label on screen") << "FMain" << "COD_PESABLE" << "Código de balanza";
+}
+
+void TestAccessibility::boxesAreNamedByTheirOwnLabel()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, name);
+    Program p;
+    QWidget *w = window == p.FMain->objectName() ? p.FMain : p.FMain->findChild<QWidget *>(window);
+    QVERIFY2(w, qPrintable(window));
+    auto *b = w->findChild<QWidget *>(box);
+    QVERIFY2(b, qPrintable(box));
+    QCOMPARE(spokenName(b), name);
 }
 
 QTEST_MAIN(TestAccessibility)
