@@ -4,6 +4,7 @@
 #include "TFentrar.h"
 #include "TicketDesigner.h"
 #include "Templates.h"
+#include "WindowDriver.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -215,6 +216,7 @@ void TestAccessibility::boxesAreNamedByTheirOwnLabel()
     auto *b = w->findChild<QWidget *>(box);
     QVERIFY2(b, qPrintable(box));
     QCOMPARE(spokenName(b), name);
+    windowdriver::shoot(w, QStringLiteral("nombres-") + window);
 }
 
 QTEST_MAIN(TestAccessibility)
