@@ -1,6 +1,7 @@
 #include "ImportWizard.h"
 
 #include "ArticleFields.h"
+#include "Layouts.h"
 #include "Messages.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(Earchivo, 1);
     fileRow->addWidget(examinar);
-    form1->addRow(QStringLiteral("Archivo"), fileRow);
+    form1->addRow(buddyLabel(QStringLiteral("Archivo"), Earchivo), fileRow);
     Ctipo = new QComboBox;
     Ctipo->addItems(kKindTitles);
     Ctipo->setCurrentIndex(int(Kind::Xlsx));

@@ -67,11 +67,8 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     Ebusca->setObjectName(QStringLiteral("Ebusca"));
     Ebusca->setMaxLength(40);
     Btn_buscar = button(this, "Btn_buscar", QStringLiteral("&Buscar"));
-    auto *buscaLabel = new QLabel(QStringLiteral("B&uscar código"), this);
-    buscaLabel->setBuddy(Ebusca);
     auto *search = new QHBoxLayout;
-    search->addWidget(buscaLabel);
-    search->addWidget(Ebusca);
+    addLabelled(search, QStringLiteral("B&uscar código"), Ebusca);
     search->addWidget(Btn_buscar);
     search->addStretch();
     top()->addLayout(search);

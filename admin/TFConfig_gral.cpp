@@ -23,13 +23,6 @@
 
 namespace {
 
-QLabel *buddyLabel(const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text);
-    l->setBuddy(buddy);
-    return l;
-}
-
 void setTextIfChanged(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)

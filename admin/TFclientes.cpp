@@ -1,10 +1,10 @@
 #include "TFclientes.h"
 
+#include "Layouts.h"
 #include "Messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTableView>
@@ -32,10 +32,8 @@ TFclientes::TFclientes(QSqlDatabase db, QWidget *parent)
             QMessageBox::warning(this, appTitle(), records().model().lastError());
     });
     auto *search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("B&uscar"), this));
-    search->addWidget(Ebusca);
+    addLabelled(search, QStringLiteral("B&uscar"), Ebusca);
     top()->addLayout(search);
-    static_cast<QLabel *>(search->itemAt(0)->widget())->setBuddy(Ebusca);
 
     lista = addGrid("lista");
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,7 +1,8 @@
 #include "TFuser.h"
 
+#include "Layouts.h"
+
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 
 TFuser::TFuser(QSqlDatabase db, const Usuario &sesion, QWidget *parent)
@@ -26,13 +27,11 @@ TFuser::TFuser(QSqlDatabase db, const Usuario &sesion, QWidget *parent)
     };
     ECLAVE = passwordBox("ECLAVE");
     EREPETIR = passwordBox("EREPETIR");
-    auto *claves = new QWidget(this);
-    auto *row = new QHBoxLayout(claves);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Both boxes and their labels under one parent, so each label names its box.
+    auto *row = new QHBoxLayout;
     row->addWidget(ECLAVE);
-    row->addWidget(new QLabel(QStringLiteral("REPETIR"), claves));
-    row->addWidget(EREPETIR);
-    addRow(QStringLiteral("CLAVE"), claves);
+    addLabelled(row, QStringLiteral("REPETIR"), EREPETIR);
+    addRow(QStringLiteral("CLAVE"), ECLAVE, row);
 
     // Nothing typed for one row is carried to another, or kept after a save.
     const auto clear = [this] {

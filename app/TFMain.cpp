@@ -171,6 +171,8 @@ QHBoxLayout *TFMain::buildCodeRow()
     m_etiqueta->setStyleSheet(
         QStringLiteral("color: red; background: rgb(196, 255, 196); border: 2px solid red;"));
     m_etiqueta->hide();
+    // The label over it keeps naming the barcode box; a screen reader needs a name of its own.
+    m_etiqueta->setAccessibleName(QStringLiteral("Código de balanza"));
 
     auto *qty = new QVBoxLayout;
     qty->addWidget(cantidadLabel);

@@ -1,6 +1,7 @@
 #include "TFentrar.h"
 
 #include "DbError.h"
+#include "Layouts.h"
 #include "LineEdits.h"
 #include "Messages.h"
 
@@ -76,10 +77,8 @@ TFentrar::TFentrar(QSqlDatabase db, const QString &usuarioInicial, const QString
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *fields = new QVBoxLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Usuario")));
-    fields->addWidget(En);
-    fields->addWidget(new QLabel(QStringLiteral("Contraseña")));
-    fields->addWidget(Ecod);
+    addLabelled(fields, QStringLiteral("Usuario"), En);
+    addLabelled(fields, QStringLiteral("Contraseña"), Ecod);
     fields->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn2);

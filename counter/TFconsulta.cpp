@@ -65,8 +65,7 @@ QWidget *ArticleLookupDialog::entryPanel(const char *name, const QString &captio
     panel->setObjectName(QLatin1String(name));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(caption, panel));
-    row->addWidget(edit, 1);
+    addLabelled(row, caption, edit, 1);
     if (button)
         row->addWidget(button);
     return panel;

@@ -45,8 +45,7 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
     DBText1->setObjectName(QStringLiteral("DBText1"));
 
     auto *customerRow = new QHBoxLayout;
-    customerRow->addWidget(new QLabel(QStringLiteral("Apellido")));
-    customerRow->addWidget(apellidocli, 1);
+    addLabelled(customerRow, QStringLiteral("Apellido"), apellidocli, 1);
     customerRow->addWidget(DBAdvGlowButton2);
     customerRow->addWidget(DBAdvGlowButton1);
     auto *nameRow = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DocumentKinds.h"
+#include "Layouts.h"
 #include "Messages.h"
 #include "OpenSale.h"
 #include "RadioGroup.h"
@@ -50,9 +51,9 @@ TcobrarDlg::TcobrarDlg(const OpenSale &sale, QWidget *parent)
     // An amount: a bold caption and a large box aligned right.
     const auto amountRow = [&](const QString &caption, const QString &name, QLabel *&label,
                                QLineEdit *&box) {
-        label = new QLabel(caption);
-        label->setFont(bold);
         box = new QLineEdit;
+        label = buddyLabel(caption, box);
+        label->setFont(bold);
         box->setObjectName(name);
         box->setFont(amountFont);
         box->setAlignment(Qt::AlignRight);

@@ -17,7 +17,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -99,10 +98,8 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     form->addRow(QStringLiteral("Letra del documento"), letradoc);
     auto *period = new QHBoxLayout;
     period->addWidget(periodo);
-    period->addWidget(new QLabel(QStringLiteral("Desde"), this));
-    period->addWidget(desde);
-    period->addWidget(new QLabel(QStringLiteral("Hasta"), this));
-    period->addWidget(hasta);
+    addLabelled(period, QStringLiteral("Desde"), desde);
+    addLabelled(period, QStringLiteral("Hasta"), hasta);
     form->addRow(period);
 
     BTN_mostrar_informe = namedButton(QStringLiteral("&Mostrar Informe"), "BTN_mostrar_informe", this);

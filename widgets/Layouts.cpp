@@ -1,6 +1,7 @@
 #include "Layouts.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
@@ -17,4 +18,17 @@ QPushButton *namedButton(const QString &caption, QAnyStringView name, QWidget *p
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     return b;
+}
+
+QLabel *buddyLabel(const QString &caption, QWidget *box)
+{
+    auto *label = new QLabel(caption);
+    label->setBuddy(box);
+    return label;
+}
+
+void addLabelled(QBoxLayout *row, const QString &caption, QWidget *box, int stretch)
+{
+    row->addWidget(buddyLabel(caption, box));
+    row->addWidget(box, stretch);
 }

@@ -4,7 +4,9 @@
 
 #include <initializer_list>
 
+class QBoxLayout;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QString;
 class QWidget;
@@ -14,3 +16,10 @@ QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons);
 
 // A push button with the object name that tests and style sheets find it by.
 QPushButton *namedButton(const QString &caption, QAnyStringView name, QWidget *parent = nullptr);
+
+// The label of box, set as its buddy: a screen reader names the box by it (when both end up
+// under the same parent widget, as in one layout) and its Alt+letter, if it has one, moves there.
+QLabel *buddyLabel(const QString &caption, QWidget *box);
+
+// Appends box to row after its buddy label; stretch is the box's.
+void addLabelled(QBoxLayout *row, const QString &caption, QWidget *box, int stretch = 0);

@@ -40,7 +40,12 @@ RecordWindow::RecordWindow(RecordModel &model, const QString &title, QWidget *pa
 
 void RecordWindow::addRow(const QString &label, QWidget *field)
 {
-    m_form->addRow(new QLabel(label, m_fields), field);
+    m_form->addRow(buddyLabel(label, field), field);
+}
+
+void RecordWindow::addRow(const QString &label, QWidget *buddy, QLayout *row)
+{
+    m_form->addRow(buddyLabel(label, buddy), row);
 }
 
 QLineEdit *RecordWindow::addText(const QString &label, const QString &column, int maxLength)

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QFormLayout;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -34,6 +35,8 @@ protected:
     // A drop-down that also accepts typing.
     QComboBox *addChoice(const QString &label, const QString &column, const QStringList &items);
     void addRow(const QString &label, QWidget *field);
+    // A row of several widgets; the label names buddy, one of them.
+    void addRow(const QString &label, QWidget *buddy, QLayout *row);
     // A grid of the model's rows whose selected row is the model's current row, both ways. A
     // move refused because the edited row could not be saved is told, and the row stays. A paged
     // model loads its rows as the grid scrolls, up or down.
