@@ -3,6 +3,7 @@
 #include "FiscalKind.h"
 #include "FiscalQr.h"
 #include "FiscalTotals.h"
+#include "TestTables.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -12,11 +13,6 @@ Q_DECLARE_METATYPE(QList<AlicIva>)
 Q_DECLARE_METATYPE(ShopCondition)
 
 namespace {
-
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text), QLocale::c());
-}
 
 Rate r(const char *text)
 {
