@@ -12,6 +12,7 @@
 #include "TcobrarDlg.h"
 #include "Templates.h"
 #include "TestDatabase.h"
+#include "TestTables.h"
 #include "TFcierre.h"
 #include "WindowDriver.h"
 
@@ -30,11 +31,6 @@ using testdb::scalar;
 namespace {
 
 using testdb::kOperador;
-
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text), QLocale::c());
-}
 
 // A sale of one manual line of that total, stored on the register with that payment.
 int sell(const QSqlDatabase &db, const QString &caja, Money total, const PagoDocumento &pago)

@@ -6,6 +6,7 @@
 #include "SalesReport.h"
 #include "StockRecount.h"
 #include "StockRecountOffer.h"
+#include "TestTables.h"
 #include "TFcierre.h"
 #include "WindowDriver.h"
 
@@ -23,11 +24,6 @@ using testdb::scalar;
 namespace {
 
 const QLocale kSpanish(QLocale::Spanish, QLocale::Argentina);
-
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text), QLocale::c());
-}
 
 // A sale closed at the counter: its lines, the letter chosen, paid in cash.
 StoredDocument closeSale(const QSqlDatabase &db, OpenSale &sale, const QString &letter, const Money &cash,

@@ -7,6 +7,7 @@
 #include "SalesReport.h"
 #include "Sql.h"
 #include "TestDatabase.h"
+#include "TestTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +32,6 @@ QStringList column(const SalesListing &l, SalesColumn c)
     for (int row = 0; row < l.lines.rows.size(); ++row)
         out << cell(l, row, c);
     return out;
-}
-
-Money cents(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text), QLocale::c());
 }
 
 } // namespace
@@ -190,7 +186,7 @@ void TestSalesReport::totalsEqualStoredDocuments()
     // The listing adds up the stored totals; the summary the takings, with the day's credit note
     // of 150,00 taken off instead of added.
     const QMap<int, Money> takings{
-        {-1, cents("1200.50")}, {0, cents("1750.50")}, {1, cents("150.00")}};
+        {-1, m("1200.50")}, {0, m("1750.50")}, {1, m("150.00")}};
     for (QDate day = kDay.addDays(-1); day <= kDay.addDays(1); day = day.addDays(1)) {
         SalesRequest r = requestFor(SalesSelection::Date);
         r.date = day;
@@ -295,18 +291,18 @@ void TestSalesReport::daySummary()
     // 300 + 300 + 50 + 30 - 150 + 20 hold 52,07 + 52,07 + 8,68 + 5,21 - 26,03 + 3,47.
     QCOMPARE(s.byRate.size(), 2);
     QCOMPARE(s.byRate[0].rate, Rate::fromUnits(1050));
-    QCOMPARE(s.byRate[0].amount, cents("1200.50"));
-    QCOMPARE(s.byRate[0].vat, cents("114.07"));
-    QCOMPARE(s.byRate[0].net, cents("1086.43"));
-    QCOMPARE(s.byRate[1].amount, cents("550.00"));
-    QCOMPARE(s.byRate[1].vat, cents("95.47"));
-    QCOMPARE(s.byRate[1].net, cents("454.53"));
+    QCOMPARE(s.byRate[0].amount, m("1200.50"));
+    QCOMPARE(s.byRate[0].vat, m("114.07"));
+    QCOMPARE(s.byRate[0].net, m("1086.43"));
+    QCOMPARE(s.byRate[1].amount, m("550.00"));
+    QCOMPARE(s.byRate[1].vat, m("95.47"));
+    QCOMPARE(s.byRate[1].net, m("454.53"));
     QCOMPARE(s.manual.count, 2);
-    QCOMPARE(s.manual.amount, cents("70.00"));
-    QCOMPARE(s.byHour[9], cents("650.00"));
-    QCOMPARE(s.byHour[11], cents("1230.50"));
-    QCOMPARE(s.byHour[12], cents("-150.00"));
-    QCOMPARE(s.byHour[18], cents("20.00"));
+    QCOMPARE(s.manual.amount, m("70.00"));
+    QCOMPARE(s.byHour[9], m("650.00"));
+    QCOMPARE(s.byHour[11], m("1230.50"));
+    QCOMPARE(s.byHour[12], m("-150.00"));
+    QCOMPARE(s.byHour[18], m("20.00"));
     QCOMPARE(amounts(s.byCategory), QStringList({"ALMACÉN 2 1230.50", "BEBIDAS 3 450.00",
                                                  "VARIOS 1 50.00", "(sin rubro) 1 20.00"}));
 }

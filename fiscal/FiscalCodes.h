@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Decimal.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The tax authority's codes, each in one table.
+
+// The receiver's VAT condition (`CondicionIVAReceptorId`).
+struct ReceiverCondition
+{
+    int id;
+    QString name;
+    bool receivesA; // a Responsable Inscripto or a monotributista of any regime
+};
+
+// The receiver's document kind (`DocTipo`).
+struct ReceiverDocument
+{
+    int docTipo;
+    QString name;
+};
+
+// The shop's own VAT condition.
+enum class ShopCondition { ResponsableInscripto, Monotributo, Exento };
+
+namespace fiscalCodes {
+
+constexpr int consumidorFinal = 5;
+constexpr int docCuit = 80;
+constexpr int docCuil = 86;
+constexpr int docDni = 96;
+constexpr int docNone = 99; // with number 0 for a final consumer without identification
+
+const QList<ReceiverCondition> &receiverConditions();
+// The condition of that id, or nullptr.
+const ReceiverCondition *findReceiverCondition(int id);
+
+const QList<ReceiverDocument> &receiverDocuments();
+const ReceiverDocument *findReceiverDocument(int docTipo);
+
+// The `Iva Id` of a VAT rate; nothing for a rate the authority has no code for.
+std::optional<int> ivaId(Rate rate);
+
+// "Responsable Inscripto", "Monotributo", "Exento".
+QString shopConditionName(ShopCondition condition);
+// The condition of that name (as shopConditionName writes it), or nothing.
+std::optional<ShopCondition> shopConditionFromName(const QString &name);
+
+// The point of sale and number as printed: "00001-00000123".
+QString printedNumber(int ptoVta, qint64 number);
+
+} // namespace fiscalCodes

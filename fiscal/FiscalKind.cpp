@@ -1,0 +1,70 @@
+#include "FiscalKind.h"
+
+namespace fiscalKind {
+
+namespace {
+
+enum class Role { Invoice, DebitNote, CreditNote };
+
+int codeOf(FiscalClass c, Role role)
+{
+    // Rows A, B, C; columns invoice, debit note, credit note.
+    static constexpr int table[3][3]{{1, 2, 3}, {6, 7, 8}, {11, 12, 13}};
+    return table[int(c)][int(role)];
+}
+
+FiscalKind kind(FiscalClass c, Role role)
+{
+    FiscalKind out;
+    out.fiscalClass = c;
+    out.cbteTipo = codeOf(c, role);
+    return out;
+}
+
+FiscalKind refused(const QString &error)
+{
+    FiscalKind out;
+    out.error = error;
+    return out;
+}
+
+} // namespace
+
+FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition)
+{
+    if (letter == QLatin1String("P") || letter == QLatin1String("R"))
+        return {};
+    const ReceiverCondition *receiver = fiscalCodes::findReceiverCondition(receiverCondition);
+    if (!receiver)
+        return refused(QStringLiteral("La condición frente al IVA del cliente (%1) no es válida: "
+                                      "corríjala en los datos del cliente")
+                           .arg(receiverCondition));
+
+    Role role = Role::Invoice;
+    if (letter == QLatin1String("NC"))
+        role = Role::CreditNote;
+    else if (letter == QLatin1String("ND"))
+        role = Role::DebitNote;
+    else if (letter != QLatin1String("A") && letter != QLatin1String("B")
+             && letter != QLatin1String("C"))
+        return refused(QStringLiteral("Los documentos de letra «%1» no se autorizan").arg(letter));
+
+    // A shop that charges no VAT issues class C to anyone, whatever the letter stored.
+    if (shop != ShopCondition::ResponsableInscripto)
+        return kind(FiscalClass::C, role);
+
+    if (role != Role::Invoice)
+        return kind(receiver->receivesA ? FiscalClass::A : FiscalClass::B, role);
+    if (letter == QLatin1String("A")) {
+        if (!receiver->receivesA)
+            return refused(QStringLiteral(
+                "La Factura A solo puede emitirse a un cliente Responsable Inscripto o "
+                "Monotributo, y este cliente es %1: emita una Factura B o corrija la condición "
+                "frente al IVA del cliente").arg(receiver->name));
+        return kind(FiscalClass::A, role);
+    }
+    // "B", and the ticket: a Factura B printed in ticket form.
+    return kind(FiscalClass::B, role);
+}
+
+} // namespace fiscalKind

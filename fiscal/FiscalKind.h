@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FiscalCodes.h"
+
+#include <QString>
+
+// The class of an authorised document: A and B itemise VAT, C (what a shop that charges no VAT
+// issues) does not.
+enum class FiscalClass { A, B, C };
+
+// What the authority calls a stored document (`CbteTipo`).
+struct FiscalKind
+{
+    int cbteTipo = 0; // 0: not sent (a quotation, a delivery note, or refused)
+    FiscalClass fiscalClass = FiscalClass::C;
+    QString error;    // a Spanish sentence saying what to fix; empty unless refused
+
+    bool isSent() const { return cbteTipo != 0; }
+    bool carriesVat() const { return fiscalClass != FiscalClass::C; }
+};
+
+namespace fiscalKind {
+
+// The kind of a document of that stored letter (DOCUMENTOS.LETRA, trimmed) issued by a shop of
+// that condition to a receiver of that `CondicionIVAReceptorId`. An invoice A is refused unless
+// the receiver may take one; an unknown letter or condition is refused too.
+FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition);
+
+} // namespace fiscalKind
