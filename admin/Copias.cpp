@@ -1,6 +1,7 @@
 #include "Copias.h"
 
 #include "Backup.h"
+#include "DatabaseSettings.h"
 #include "DbError.h"
 #include "IniFile.h"
 #include "Sql.h"
@@ -160,7 +161,7 @@ void Copias::usar(const QString &database, IniFile &ini)
     settings.database = database;
     m_dm.switchTo(settings);
     QString error;
-    if (!ini.setValue(QStringLiteral("Database"), QStringLiteral("Database"), database) || !ini.save(&error))
+    if (!ini.setValue(DatabaseSettings::kDatabase.section, DatabaseSettings::kDatabase.key, database) || !ini.save(&error))
         throw DbError(QStringLiteral("Se usa la base de datos %1, pero no se pudo anotar en %2 (%3): al volver "
                                      "a abrir el programa se abrirá la anterior.")
                           .arg(database, ini.path(), error));

@@ -1,7 +1,6 @@
 #include "Programa.h"
 
 #include "AppPaths.h"
-#include "CashRegister.h"
 #include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
@@ -61,10 +60,7 @@ void Programa::create()
     FMain = new TFMain(counter);
     Fdevolver = new TFdevolver(counter, *FMain, FMain);
     cobrarDlg = new TcobrarDlg(sale, FMain);
-    checkout.setCaja(caja::nombre(ini));
-    journal.emplace(SaleJournal::pathFor(QFileInfo(ini.path()).absolutePath(), checkout.caja()));
-    sale.setJournal(&*journal);
-    Fcierre = new TFcierre(dm.DB, checkout.caja(), usuario, FMain);
+    Fcierre = new TFcierre(dm.DB, options, usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
@@ -84,6 +80,20 @@ void Programa::create()
     // Reading runs the style and view handlers, so it comes after the wiring.
     options.read();
     FMain->setVistaPorDefecto(Options::Vista(options.vista()));
+    // Named after the register as the program starts; a new name takes effect at the next start.
+    journal.emplace(SaleJournal::pathFor(QFileInfo(ini.path()).absolutePath(), options.caja()));
+    sale.setJournal(&*journal);
+}
+
+CheckoutCalls Programa::checkoutCalls()
+{
+    return {[this] { cobrarDlg->ventaGuardada(); },
+            // Cash goes into the drawer; a card payment leaves it shut.
+            [this] {
+                if (options.impresoraTickets().abreCajon())
+                    openDrawer();
+            },
+            [this](int idf, const QString &letra) { print(idf, letra); }};
 }
 
 void Programa::showDialog(QWidget *dialog)
@@ -108,12 +118,6 @@ void Programa::wire()
     });
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
     cobrarCon(*cobrarDlg, checkout);
-    // Cash goes into the drawer; a card payment leaves it shut.
-    checkout.volverATicket = [this] { return options.volverATicket(); };
-    checkout.cobradoEnEfectivo = [this] {
-        if (options.impresoraTickets().abreCajon())
-            openDrawer();
-    };
     connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::mostrarCambio);
     connect(cobrarDlg, &TcobrarDlg::helpRequested, help, [this] { help->showTopic(0); });
     connect(FMain, &TFMain::consultaRequested, this, [this] { showDialog(Fconsulta); });

@@ -65,8 +65,7 @@ public:
     SaleCounter counter{dm, sale, options};
     Usuario usuario;
     Copias copias{dm};
-    Checkout checkout{dm.DB, sale, usuario, caja::kPorDefecto,
-                      [this](int idf, const QString &letra) { print(idf, letra); }};
+    Checkout checkout{dm.DB, sale, usuario, options, checkoutCalls()};
     // The windows, created once in this order; all owned by the main window.
     TFMain *FMain = nullptr;
     TFdevolver *Fdevolver = nullptr;
@@ -90,6 +89,8 @@ public:
 
 private:
     void showDialog(QWidget *dialog);
+    // What the program does around each sale the checkout closes.
+    CheckoutCalls checkoutCalls();
     void print(int idf, const QString &letra);
     void printClosing(const CierreCaja &cierre);
     void openDrawer();

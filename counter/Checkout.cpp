@@ -1,33 +1,35 @@
 #include "Checkout.h"
 
 #include "OpenSale.h"
+#include "Options.h"
 #include "Sql.h"
 
 Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador,
-                   const QString &caja, ImprimirComprobante imprimir)
+                   const Options &options, CheckoutCalls calls)
     : m_db(db)
     , m_sale(sale)
     , m_operador(operador)
-    , m_caja(caja)
-    , m_imprimir(std::move(imprimir))
+    , m_options(options)
+    , m_calls(std::move(calls))
 {
 }
 
-StoredDocument Checkout::cobrar(const Cobro &cobro, const std::function<void()> &stored)
+StoredDocument Checkout::cobrar(const Cobro &cobro)
 {
     const PagoDocumento pago = PagoDocumento::de(cobro, m_sale.total()).segunTipo(m_sale.letter());
-    const StoredDocument doc = GuardarDocumento(m_db, m_sale, m_operador, {m_caja, pago});
+    const StoredDocument doc =
+        GuardarDocumento(m_db, m_sale, m_operador, {m_options.caja(), pago});
     m_ultimoIdf = doc.idf;
     m_ultimaLetra = m_sale.letter();
     m_sale.clear();
-    if (volverATicket && volverATicket())
+    if (m_options.volverATicket())
         m_sale.resetDocument();
-    if (stored)
-        stored();
-    if (pago.efectivo > Money() && cobradoEnEfectivo)
-        cobradoEnEfectivo();
-    if (cobro.imprimir)
-        m_imprimir(doc.idf, m_ultimaLetra);
+    if (m_calls.guardada)
+        m_calls.guardada();
+    if (pago.efectivo > Money() && m_calls.cobradoEnEfectivo)
+        m_calls.cobradoEnEfectivo();
+    if (cobro.imprimir && m_calls.imprimir)
+        m_calls.imprimir(doc.idf, m_ultimaLetra);
     return doc;
 }
 
@@ -45,6 +47,7 @@ bool Checkout::reimprimir()
 {
     if (m_ultimoIdf == 0)
         return false;
-    m_imprimir(m_ultimoIdf, m_ultimaLetra);
+    if (m_calls.imprimir)
+        m_calls.imprimir(m_ultimoIdf, m_ultimaLetra);
     return true;
 }

@@ -7,10 +7,21 @@
 #include <functional>
 
 class OpenSale;
+class Options;
 
-// Prints a stored document; the program provides it (the counter does not know the printing).
-// Printing problems are the printer's to tell: the document is stored already.
-using ImprimirComprobante = std::function<void(int idf, const QString &letra)>;
+// What the program does around each sale closed, given once to the checkout (the counter knows
+// neither the windows nor the printing). An empty function is skipped.
+struct CheckoutCalls
+{
+    // The sale is stored and emptied, before anything else: the payment dialog closes here, so
+    // that a print dialog or preview opens over the counter.
+    std::function<void()> guardada;
+    // The sale was paid wholly or partly in cash, before printing: the drawer opens here.
+    std::function<void()> cobradoEnEfectivo;
+    // Prints a stored document. Printing problems are the printer's to tell: the document is
+    // stored already.
+    std::function<void(int idf, const QString &letra)> imprimir;
+};
 
 // Closes a sale: stores the open sale whole, remembers the document for printing it again,
 // empties the sale and prints when asked. A storing error throws DbError and leaves the sale
@@ -18,22 +29,12 @@ using ImprimirComprobante = std::function<void(int idf, const QString &letra)>;
 class Checkout
 {
 public:
-    // caja is the register's name every sale is stored with.
-    Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador, const QString &caja,
-             ImprimirComprobante imprimir);
+    // Each sale is stored with the register's name the options hold at that moment; after it,
+    // their "volver a ticket" puts the next sale back to a ticket for the initial customer.
+    Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador,
+             const Options &options, CheckoutCalls calls);
 
-    const QString &caja() const { return m_caja; }
-    // The settings are read after the counter is made.
-    void setCaja(const QString &caja) { m_caja = caja; }
-    // Called after a sale paid wholly or partly in cash is stored, before printing: the program
-    // opens the cash drawer there.
-    std::function<void()> cobradoEnEfectivo;
-    // Asked after each stored sale: true puts the next sale back to a ticket for the initial
-    // customer; otherwise the kind and customer stay for the following sales.
-    std::function<bool()> volverATicket;
-
-    // stored runs once the sale is stored and emptied, before printing.
-    StoredDocument cobrar(const Cobro &cobro, const std::function<void()> &stored = {});
+    StoredDocument cobrar(const Cobro &cobro);
     // A sale given back by the journal after a crash may have been stored just before it: then
     // its document is returned and remembered for printing again. Throws DbError.
     std::optional<StoredDocument> guardadaAntes(const OpenSale &venta);
@@ -46,8 +47,8 @@ private:
     const QSqlDatabase &m_db;
     OpenSale &m_sale;
     const Usuario &m_operador;
-    QString m_caja;
-    ImprimirComprobante m_imprimir;
+    const Options &m_options;
+    CheckoutCalls m_calls;
     int m_ultimoIdf = 0;
     QString m_ultimaLetra;
 };

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Layouts.h"
 #include "Messages.h"
+#include "Options.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -36,10 +37,11 @@ QLineEdit *amountBox(const QString &name)
 
 } // namespace
 
-TFcierre::TFcierre(QSqlDatabase db, QString caja, const Usuario &operador, QWidget *parent)
+TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &operador,
+                   QWidget *parent)
     : QDialog(parent)
     , m_db(std::move(db))
-    , m_caja(std::move(caja))
+    , m_options(options)
     , m_operador(operador)
 {
     setObjectName(QStringLiteral("Fcierre"));
@@ -106,7 +108,7 @@ void TFcierre::showEvent(QShowEvent *event)
 bool TFcierre::load()
 {
     try {
-        m_pendiente = cierre::pendiente(m_db, m_caja);
+        m_pendiente = cierre::pendiente(m_db, m_options.caja());
         return true;
     } catch (const DbError &e) {
         QMessageBox::critical(this, appTitle(),

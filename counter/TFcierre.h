@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Options;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +19,9 @@ class TFcierre : public QDialog
     Q_OBJECT
 
 public:
-    TFcierre(QSqlDatabase db, QString caja, const Usuario &operador, QWidget *parent = nullptr);
+    // The register closed is the one the options name when the dialog shows.
+    TFcierre(QSqlDatabase db, const Options &options, const Usuario &operador,
+             QWidget *parent = nullptr);
 
     QLabel *LCaja;
     QLabel *LComprobantes;
@@ -49,7 +52,7 @@ private:
     void showFigures();
 
     QSqlDatabase m_db;
-    QString m_caja;
+    const Options &m_options;
     const Usuario &m_operador;
     CierreCaja m_pendiente;
 };

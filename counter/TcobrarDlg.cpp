@@ -216,19 +216,32 @@ void TcobrarDlg::OKBtnClick()
 }
 
 
+void TcobrarDlg::guardando()
+{
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_guardando = true;
+}
+
+void TcobrarDlg::dejarDeEsperar()
+{
+    if (std::exchange(m_guardando, false)) {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+    }
+}
+
+void TcobrarDlg::ventaGuardada()
+{
+    dejarDeEsperar();
+    accept();
+}
+
 void cobrarCon(TcobrarDlg &dlg, Checkout &checkout)
 {
     QObject::connect(&dlg, &TcobrarDlg::cobrado, &dlg, [&dlg, &checkout](const Cobro &cobro) {
-        dlg.setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        bool busy = true;
-        const auto ready = [&] {
-            if (std::exchange(busy, false)) {
-                QApplication::restoreOverrideCursor();
-                dlg.setEnabled(true);
-            }
-        };
-        const auto done = qScopeGuard(ready);
+        dlg.guardando();
+        const auto done = qScopeGuard([&dlg] { dlg.dejarDeEsperar(); });
         dlg.repaint();
         // Between tries the windows keep repainting while the cashier's input waits.
         sql::RetryWait wait([](int milliseconds) {
@@ -241,11 +254,8 @@ void cobrarCon(TcobrarDlg &dlg, Checkout &checkout)
             }
         });
         try {
-            // Closed before printing: a print dialog or preview opens over the counter.
-            const StoredDocument doc = checkout.cobrar(cobro, [&] {
-                ready();
-                dlg.accept();
-            });
+            // The checkout's "guardada" closes the dialog before printing.
+            const StoredDocument doc = checkout.cobrar(cobro);
             if (doc.yaGuardado)
                 QMessageBox::information(
                     dlg.parentWidget(), appTitle(),
@@ -254,7 +264,7 @@ void cobrarCon(TcobrarDlg &dlg, Checkout &checkout)
                         .arg(doc.numero));
         } catch (const DbError &e) {
             // The store says whether the sale stays open and why.
-            ready();
+            dlg.dejarDeEsperar();
             QMessageBox::critical(&dlg, appTitle(), e.fullText());
         }
     });

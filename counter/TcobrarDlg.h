@@ -39,6 +39,12 @@ public:
     Cobro cobro() const;
 
     void OKBtnClick();
+    // The dialog is busy while the sale is stored: disabled, with a waiting cursor.
+    void guardando();
+    // Busy no more (nothing happens when it was not).
+    void dejarDeEsperar();
+    // The sale is stored: the dialog closes. The checkout's "guardada" calls it.
+    void ventaGuardada();
 
 signals:
     // The change to show on the main window's change display ("" while an amount is unreadable).
@@ -66,9 +72,11 @@ private:
     QLabel *m_sinCobro;
     Payment m_payment;
     bool m_writing = false;
+    bool m_guardando = false;
 };
 
 // Closes the sale with the payment the dialog gives back: the dialog shows it is busy while the
 // sale is stored (another register may hold the same articles for a moment), closes once it is
-// stored, and on an error tells why and stays up with the sale still open.
+// stored (the checkout's "guardada" must call dlg.ventaGuardada()), and on an error tells why
+// and stays up with the sale still open.
 void cobrarCon(TcobrarDlg &dlg, Checkout &checkout);

@@ -1,12 +1,10 @@
 #include "CashRegister.h"
 
-#include "IniFile.h"
-
 namespace caja {
 
-QString nombre(const IniFile &ini)
+QString normalizado(const QString &text)
 {
-    const QString name = ini.value(QStringLiteral("Config"), QStringLiteral("Caja")).trimmed();
+    const QString name = text.trimmed();
     return name.isEmpty() ? kPorDefecto : name.toUpper().left(kLargoMaximo).trimmed();
 }
 

@@ -3,20 +3,16 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
-namespace {
-const QString kSection = QStringLiteral("Database");
-}
-
 DatabaseSettings DatabaseSettings::fromIni(const IniFile &ini)
 {
     DatabaseSettings s;
-    const QString key = QStringLiteral("Database");
     // Only the default file of a first start may be created without a word: a file the settings
     // name, when missing, means a moved folder or a typing error, not a new shop.
-    s.createWhenMissing = !ini.contains(kSection, key);
-    s.database = ini.value(kSection, key, AppPaths::filePath(QStringLiteral("DATOS.GDB")));
-    s.user = ini.value(kSection, QStringLiteral("User"), s.user);
-    s.password = ini.value(kSection, QStringLiteral("Password"), s.password);
+    s.createWhenMissing = !ini.contains(kDatabase.section, kDatabase.key);
+    s.database = ini.value(kDatabase.section, kDatabase.key,
+                           AppPaths::filePath(QStringLiteral("DATOS.GDB")));
+    s.user = ini.value(kUser);
+    s.password = ini.value(kPassword);
     return s;
 }
 

@@ -1,16 +1,23 @@
 #pragma once
 
-#include <QString>
+#include "IniFile.h"
 
-class IniFile;
+#include <QString>
 
 // Where the database is and how to log in to it: section "Database" of Tarvo.ini.
 // A plain path opens the file with the embedded engine; "host:/path" reaches a server.
 struct DatabaseSettings
 {
+    static inline const QString kSection = QStringLiteral("Database");
+    // No default here: without it, DATOS.GDB of the data folder (see fromIni).
+    static inline const IniKey kDatabase{kSection, QStringLiteral("Database"), QString()};
+    static inline const IniKey kUser{kSection, QStringLiteral("User"), QStringLiteral("SYSDBA")};
+    static inline const IniKey kPassword{kSection, QStringLiteral("Password"),
+                                         QStringLiteral("plumtiger")};
+
     QString database;
-    QString user = QStringLiteral("SYSDBA");
-    QString password = QStringLiteral("plumtiger");
+    QString user = kUser.fallback;
+    QString password = kPassword.fallback;
     // A missing embedded file is created (first start); otherwise it is an error.
     bool createWhenMissing = false;
 

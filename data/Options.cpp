@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "CashRegister.h"
 #include "IniFile.h"
 
 #include <QFileInfo>
@@ -55,42 +56,60 @@ bool readSwitch(const QString &text)
            || readIndex(text) != 0;
 }
 
+// A key of section "Config": its default is the fallback, given to the option when the object is
+// made; read() takes the key only when the file has it.
 struct Setting
 {
-    const char *key;
+    IniKey key;
     QString (*write)(const Options &);
     void (*read)(Options &, const QString &);
-    // A key written only once it is in the file or its value is another than this one, so that
-    // a fresh file holds just the original nine keys; nullptr: always written.
-    const char *unwrittenDefault = nullptr;
+    // false: written only once it is in the file or its value is another than the default, so
+    // that a fresh file holds just the original nine keys.
+    bool writtenWhenDefault = true;
 };
 
+QString config(const char *key)
+{
+    return QString::fromLatin1(key);
+}
+
 // The keys in the order the file keeps them.
-const std::array<Setting, 10> kSettings {{
-    {"EIva.Text", [](const Options &o) { return o.iva(); },
+const std::array<Setting, 11> kSettings {{
+    {{Options::kSection, config("EIva.Text"), QStringLiteral("21")},
+     [](const Options &o) { return o.iva(); },
      [](Options &o, const QString &v) { o.setIva(v); }},
-    {"r_impre.ItemIndex", [](const Options &o) { return QString::number(o.tipoImpresora()); },
+    {{Options::kSection, config("r_impre.ItemIndex"), QStringLiteral("0")},
+     [](const Options &o) { return QString::number(o.tipoImpresora()); },
      [](Options &o, const QString &v) { o.setTipoImpresora(readIndex(v)); }},
-    {"Epuerto.Value",
+    {{Options::kSection, config("Epuerto.Value"), QString::number(Options::kPuertoInicial)},
      [](const Options &o) {
          return numberLocale().toString(o.puerto(), 'g', QLocale::FloatingPointShortest);
      },
      [](Options &o, const QString &v) { o.setPuerto(readNumber(v, Options::kPuertoInicial)); }},
-    {"Combo_IMP.ItemIndex", [](const Options &o) { return QString::number(o.marca()); },
+    {{Options::kSection, config("Combo_IMP.ItemIndex"), QStringLiteral("0")},
+     [](const Options &o) { return QString::number(o.marca()); },
      [](Options &o, const QString &v) { o.setMarca(readIndex(v)); }},
-    {"Ecliente.Text", [](const Options &o) { return o.cliente(); },
+    {{Options::kSection, config("Ecliente.Text"), QStringLiteral("CONSUMIDOR FINAL")},
+     [](const Options &o) { return o.cliente(); },
      [](Options &o, const QString &v) { o.setCliente(v); }},
-    {"rcolor.ItemIndex", [](const Options &o) { return QString::number(o.estilo()); },
+    {{Options::kSection, config("rcolor.ItemIndex"), QStringLiteral("0")},
+     [](const Options &o) { return QString::number(o.estilo()); },
      [](Options &o, const QString &v) { o.setEstilo(readIndex(v)); }},
-    {"Rvista.ItemIndex", [](const Options &o) { return QString::number(o.vista()); },
+    {{Options::kSection, config("Rvista.ItemIndex"), QStringLiteral("0")},
+     [](const Options &o) { return QString::number(o.vista()); },
      [](Options &o, const QString &v) { o.setVista(readIndex(v)); }},
-    {"EBALuni.Text", [](const Options &o) { return o.prefijoUnidades(); },
+    {{Options::kSection, config("EBALuni.Text"), QStringLiteral("22")},
+     [](const Options &o) { return o.prefijoUnidades(); },
      [](Options &o, const QString &v) { o.setPrefijoUnidades(v); }},
-    {"EBALpeso.Text", [](const Options &o) { return o.prefijoPeso(); },
+    {{Options::kSection, config("EBALpeso.Text"), QStringLiteral("20")},
+     [](const Options &o) { return o.prefijoPeso(); },
      [](Options &o, const QString &v) { o.setPrefijoPeso(v); }},
-    {"ChkVolverTicket.Checked",
+    {{Options::kSection, config("ChkVolverTicket.Checked"), QStringLiteral("0")},
      [](const Options &o) { return o.volverATicket() ? QStringLiteral("1") : QStringLiteral("0"); },
-     [](Options &o, const QString &v) { o.setVolverATicket(readSwitch(v)); }, "0"},
+     [](Options &o, const QString &v) { o.setVolverATicket(readSwitch(v)); }, false},
+    {{Options::kSection, config("Caja"), caja::kPorDefecto},
+     [](const Options &o) { return o.caja(); },
+     [](Options &o, const QString &v) { o.setCaja(v); }, false},
 }};
 
 } // namespace
@@ -99,6 +118,8 @@ Options::Options(IniFile &file, QObject *parent)
     : QObject(parent)
     , m_file(file)
 {
+    for (const Setting &s : kSettings)
+        s.read(*this, s.key.fallback);
 }
 
 const QString &Options::path() const
@@ -109,9 +130,8 @@ const QString &Options::path() const
 void Options::read()
 {
     for (const Setting &s : kSettings) {
-        const QString key = QString::fromLatin1(s.key);
-        if (m_file.contains(kSection, key))
-            s.read(*this, m_file.value(kSection, key));
+        if (m_file.contains(s.key.section, s.key.key))
+            s.read(*this, m_file.value(s.key));
     }
     setImpresoraTickets(TicketPrinterSettings::read(m_file));
 }
@@ -142,7 +162,7 @@ bool Options::save(QString *error) const
             if (error)
                 *error = QStringLiteral("El valor de %1 tiene un salto de línea; no se guardaron las "
                                         "opciones.")
-                             .arg(QString::fromLatin1(s.key));
+                             .arg(s.key.key);
             return false;
         }
     }
@@ -153,11 +173,10 @@ bool Options::save(QString *error) const
         return false;
     }
     for (const Setting &s : kSettings) {
-        const QString key = QString::fromLatin1(s.key);
         const QString value = s.write(*this);
-        if (!s.unwrittenDefault || m_file.contains(kSection, key)
-            || value != QLatin1String(s.unwrittenDefault))
-            m_file.setValue(kSection, key, value);
+        if (s.writtenWhenDefault || m_file.contains(s.key.section, s.key.key)
+            || value != s.key.fallback)
+            m_file.setValue(s.key.section, s.key.key, value);
     }
     if (!m_file.save(&reason)) {
         if (error)
@@ -195,6 +214,10 @@ void Options::setChoice(int &field, int index, int count, void (Options::*chosen
 void Options::setIva(const QString &text)
 {
     setText(m_iva, text);
+}
+void Options::setCaja(const QString &text)
+{
+    setText(m_caja, caja::normalizado(text));
 }
 void Options::setCliente(const QString &text)
 {

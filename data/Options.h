@@ -29,7 +29,8 @@ public:
     enum Vista { VistaFotos, VistaTactil, VistaLogo };
     static constexpr double kPuertoInicial = 1;
 
-    // file: the program's settings file, which outlives this object; nothing is read yet.
+    // file: the program's settings file, which outlives this object; nothing is read yet: every
+    // option holds its default.
     explicit Options(IniFile &file, QObject *parent = nullptr);
 
     const QString &path() const;
@@ -59,6 +60,8 @@ public:
     // After each stored sale, the counter goes back to a ticket for the initial customer
     // ("Volver a Ticket C al terminar cada venta"); off: the kind and customer stay.
     bool volverATicket() const { return m_volverATicket; }
+    // The register's name every document is stored with (key "Caja"); see caja::normalizado.
+    const QString &caja() const { return m_caja; }
     // Kept in a section of its own, loaded and saved with the other settings.
     const TicketPrinterSettings &impresoraTickets() const { return m_impresoraTickets; }
 
@@ -73,6 +76,8 @@ public:
     void setPrefijoUnidades(const QString &text);
     void setPrefijoPeso(const QString &text);
     void setVolverATicket(bool on);
+    // Stored as caja::normalizado gives it.
+    void setCaja(const QString &text);
     void setImpresoraTickets(const TicketPrinterSettings &settings);
 
     // An index read for a choice of count items: below -1 gives -1, past the last the last.
@@ -92,15 +97,17 @@ private:
     void setChoice(int &field, int index, int count, void (Options::*chosen)(int));
 
     IniFile &m_file;
-    QString m_iva = QStringLiteral("21");
+    // Each option starts at its key's default (the constructor gives it).
+    QString m_iva;
     int m_tipoImpresora = 0;
-    double m_puerto = kPuertoInicial;
+    double m_puerto = 0;
     int m_marca = 0;
-    QString m_cliente = QStringLiteral("CONSUMIDOR FINAL");
+    QString m_cliente;
     int m_estilo = 0;
     int m_vista = 0;
-    QString m_prefijoUnidades = QStringLiteral("22");
-    QString m_prefijoPeso = QStringLiteral("20");
+    QString m_prefijoUnidades;
+    QString m_prefijoPeso;
     bool m_volverATicket = false;
+    QString m_caja;
     TicketPrinterSettings m_impresoraTickets;
 };

@@ -2,16 +2,6 @@
 
 #include "IniFile.h"
 
-namespace {
-
-const QString kModo = QStringLiteral("Modo");
-const QString kDestino = QStringLiteral("Destino");
-const QString kPapel = QStringLiteral("Papel");
-const QString kPagina = QStringLiteral("PaginaCodigos");
-const QString kCajon = QStringLiteral("Cajon");
-
-} // namespace
-
 QStringList TicketPrinterSettings::paginasDeCodigos()
 {
     return {QStringLiteral("CP858"), QStringLiteral("CP850"), QStringLiteral("CP437"),
@@ -21,27 +11,25 @@ QStringList TicketPrinterSettings::paginasDeCodigos()
 TicketPrinterSettings TicketPrinterSettings::read(const IniFile &ini)
 {
     TicketPrinterSettings s;
-    const QString &sec = kSection;
-    s.modo = Modo(ini.intValue(sec, kModo, DialogoSistema, DialogoSistema, EscPosDirecta));
-    s.destino = ini.value(sec, kDestino).trimmed();
-    const int papel = ini.intValue(sec, kPapel, 80, 0, 1000);
-    s.papelMm = papel == 58 ? 58 : 80;
-    const QString pagina = ini.value(sec, kPagina).trimmed().toUpper();
+    s.modo = Modo(ini.intValue(kModo));
+    s.destino = ini.value(kDestino).trimmed();
+    s.papelMm = ini.intValue(kPapel) == 58 ? 58 : 80;
+    const QString pagina = ini.value(kPaginaCodigos).trimmed().toUpper();
     if (paginasDeCodigos().contains(pagina))
         s.paginaCodigos = pagina;
-    s.cajon = ini.intValue(sec, kCajon, 0, 0, 1) == 1;
+    s.cajon = ini.intValue(kCajon) == 1;
     return s;
 }
 
 bool TicketPrinterSettings::write(IniFile &ini) const
 {
-    const QString &sec = kSection;
     // A file that never had the section keeps the options' lines alone.
-    if (*this == TicketPrinterSettings{} && !ini.contains(sec, kModo))
+    if (*this == TicketPrinterSettings{} && !ini.contains(kModo.section, kModo.key))
         return true;
-    return ini.setValue(sec, kModo, QString::number(modo))
-           && ini.setValue(sec, kDestino, destino)
-           && ini.setValue(sec, kPapel, QString::number(papelMm))
-           && ini.setValue(sec, kPagina, paginaCodigos)
-           && ini.setValue(sec, kCajon, cajon ? QStringLiteral("1") : QStringLiteral("0"));
+    const auto set = [&ini](const auto &k, const QString &value) {
+        return ini.setValue(k.section, k.key, value);
+    };
+    return set(kModo, QString::number(modo)) && set(kDestino, destino)
+           && set(kPapel, QString::number(papelMm)) && set(kPaginaCodigos, paginaCodigos)
+           && set(kCajon, cajon ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QString>
 #include <QStringList>
-
-class IniFile;
 
 // Where and how tickets print, kept in section "ImpresoraTickets" of the settings file. By default
 // tickets go through the system's print dialog; the direct mode sends ESC/POS commands to a
@@ -12,12 +12,22 @@ struct TicketPrinterSettings
 {
     static inline const QString kSection = QStringLiteral("ImpresoraTickets");
     enum Modo { DialogoSistema = 0, EscPosDirecta = 1 };
+    // The keys of the section, with their defaults and ranges.
+    static inline const IniNumberKey kModo{kSection, QStringLiteral("Modo"), DialogoSistema,
+                                           DialogoSistema, EscPosDirecta};
+    static inline const IniKey kDestino{kSection, QStringLiteral("Destino"), QString()};
+    // Any other width in range reads as 80.
+    static inline const IniNumberKey kPapel{kSection, QStringLiteral("Papel"), 80, 0, 1000};
+    // One of paginasDeCodigos(), in any case.
+    static inline const IniKey kPaginaCodigos{kSection, QStringLiteral("PaginaCodigos"),
+                                              QStringLiteral("CP858")};
+    static inline const IniNumberKey kCajon{kSection, QStringLiteral("Cajon"), 0, 0, 1};
 
-    Modo modo = DialogoSistema;
-    QString destino;  // a CUPS queue name or host:port; empty: the system's default queue
-    int papelMm = 80; // 58 or 80
-    QString paginaCodigos = QStringLiteral("CP858");
-    bool cajon = false; // the printer drives a cash drawer
+    Modo modo = Modo(kModo.fallback);
+    QString destino = kDestino.fallback; // a CUPS queue name or host:port; empty: the default queue
+    int papelMm = kPapel.fallback;       // 58 or 80
+    QString paginaCodigos = kPaginaCodigos.fallback;
+    bool cajon = kCajon.fallback == 1; // the printer drives a cash drawer
 
     // Characters per line in the printer's normal font.
     int columnas() const { return columnasDe(papelMm); }

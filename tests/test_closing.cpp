@@ -1,5 +1,5 @@
 #include "CashClosing.h"
-#include "CashRegister.h"
+#include "CounterFixture.h"
 #include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
@@ -129,8 +129,9 @@ void TestClosing::registerName()
     f.write(file.toUtf8());
     f.close();
     IniFile ini(path);
-    QVERIFY(ini.load());
-    QCOMPARE(caja::nombre(ini), name);
+    Options options(ini);
+    QVERIFY(options.load());
+    QCOMPARE(options.caja(), name);
 }
 
 void TestClosing::paymentDialogStoresThePayment_data()
@@ -158,11 +159,13 @@ void TestClosing::paymentDialogStoresThePayment()
     QFETCH(QString, cardTyped);
     QFETCH(QString, cashTyped);
     QFETCH(QString, stored);
-    TestDatabase t;
-    OpenSale sale;
+    CounterFixture f;
+    const TestDatabase &t = f.t;
+    OpenSale &sale = f.sale;
+    f.options.setCaja("CAJA7");
     QVERIFY(sale.addLine(SaleLine::manual("VARIOS", *Money::parse(total, QLocale::c()), 1)));
     TcobrarDlg dlg(sale);
-    Checkout checkout(t.dm.DB, sale, kOperador, "CAJA7", [](int, const QString &) {});
+    Checkout checkout(t.dm.DB, sale, kOperador, f.options, {[&dlg] { dlg.ventaGuardada(); }, {}, {}});
     cobrarCon(dlg, checkout);
     QString asked;
     windowdriver::answerNextBox("&Si", &asked);
@@ -354,12 +357,12 @@ void TestClosing::closingIsNeverChanged()
 
 void TestClosing::closingDialog()
 {
-    TestDatabase t;
-    const QSqlDatabase &db = t.dm.DB;
+    CounterFixture f;
+    const QSqlDatabase &db = f.t.dm.DB;
     sell(db, "CAJA1", m("100.00"), both("50.00", "60.00", "10.00"));
     sell(db, "CAJA1", m("20.00"), cash("20.00"));
     sell(db, "CAJA2", m("999.00"), cash("999.00"));
-    TFcierre dlg(db, "CAJA1", kOperador);
+    TFcierre dlg(db, f.options, kOperador);
     QSignalSpy stored(&dlg, &TFcierre::cierreGuardado);
     windowdriver::showOnScreen(&dlg);
     QCOMPARE(dlg.LCaja->text(), QString("Caja CAJA1 — cierre Nº 1"));

@@ -26,15 +26,15 @@ namespace {
 const QLocale kSpanish(QLocale::Spanish, QLocale::Argentina);
 
 // A sale closed at the counter: its lines, the letter chosen, paid in cash.
-StoredDocument closeSale(const QSqlDatabase &db, OpenSale &sale, const QString &letter, const Money &cash,
-                     int *drawerOpened = nullptr)
+StoredDocument closeSale(CounterFixture &c, const QString &letter, const Money &cash,
+                         int *drawerOpened = nullptr)
 {
-    sale.setDocument(letter, OpenSale::kInitialCustomerId, OpenSale::kInitialCustomer);
-    Checkout checkout(db, sale, kOperador, QStringLiteral("CAJA1"), [](int, const QString &) {});
-    checkout.cobradoEnEfectivo = [drawerOpened] {
-        if (drawerOpened)
-            ++*drawerOpened;
-    };
+    c.sale.setDocument(letter, OpenSale::kInitialCustomerId, OpenSale::kInitialCustomer);
+    Checkout checkout(c.t.dm.DB, c.sale, kOperador, c.options, {{}, [drawerOpened] {
+                                                                     if (drawerOpened)
+                                                                         ++*drawerOpened;
+                                                                 },
+                                                                 {}});
     return checkout.cobrar({Payment::Contado, Money(), cash, false});
 }
 
@@ -163,7 +163,7 @@ void TestDocumentKinds::eachKindsEffect()
         QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), counterfixture::units(1))));
     const Money total = c.sale.total();
     int opened = 0;
-    const StoredDocument doc = closeSale(db, c.sale, letter, total + m("5.00"), &opened);
+    const StoredDocument doc = closeSale(c, letter, total + m("5.00"), &opened);
 
     // Stored as every document is: positive amounts, its lines, its letter.
     QCOMPARE(scalar(db, "SELECT TRIM(LETRA) || '|' || TOTAL FROM DOCUMENTOS WHERE IDF = :f", {{":f", doc.idf}})
@@ -196,11 +196,11 @@ void TestDocumentKinds::creditNoteGivesTheMoneyBack()
     counterfixture::Counter c;
     const QSqlDatabase &db = c.t.dm.DB;
     QVERIFY(c.sale.addLine(SaleLine::manual("TELEVISOR", m("899.99"), 1)));
-    closeSale(db, c.sale, "C", m("1000.00"));
+    closeSale(c, "C", m("1000.00"));
     QVERIFY(c.sale.addLine(SaleLine::manual("TELEVISOR", m("899.99"), 1)));
-    closeSale(db, c.sale, "NC", m("899.99"));
+    closeSale(c, "NC", m("899.99"));
 
-    TFcierre dlg(db, "CAJA1", kOperador);
+    TFcierre dlg(db, c.options, kOperador);
     windowdriver::showOnScreen(&dlg);
     QCOMPARE(dlg.LComprobantes->text(), QString("2, del Nº 1 al Nº 2"));
     QCOMPARE(dlg.LEfectivo->text(), QString("100,01"));

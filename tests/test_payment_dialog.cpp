@@ -30,8 +30,9 @@ struct OpenPayment : CounterFixture
         cobrarCon(dlg, checkout);
     }
     QList<QPair<int, QString>> printed;
-    Checkout checkout{t.dm.DB, sale, kOperador, caja::kPorDefecto,
-                      [this](int idf, const QString &letra) { printed.append({idf, letra}); }};
+    Checkout checkout{t.dm.DB, sale, kOperador, options,
+                      {[this] { dlg.ventaGuardada(); }, {},
+                       [this](int idf, const QString &letra) { printed.append({idf, letra}); }}};
     TcobrarDlg dlg{sale};
 };
 

@@ -359,6 +359,25 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA9 — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
+
+    // Renamed in the options and saved while the program runs: the next sale and the closing
+    // are of the new name at once, and the file keeps it for the next start.
+    p.options.setCaja(" caja del fondo ");
+    QVERIFY(p.options.save());
+    IniFile saved(p.file.path());
+    QVERIFY(saved.load());
+    QCOMPARE(saved.value(Options::kSection, "Caja"), QString("CAJA DEL FONDO"));
+    QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(200), 1)));
+    p.cobrarDlg->show();
+    p.cobrarDlg->OKBtn->click();
+    QCOMPARE(testdb::rows(p.dm.DB, "SELECT CAJA, PAGO_EFECTIVO FROM DOCUMENTOS ORDER BY 2"),
+             QStringList({"CAJA DEL FONDO|2", "CAJA9|15.5"}));
+    activate(*p.FMain);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
+    QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
+    QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->pendiente().documentos, 1);
+    p.Fcierre->close();
 }
 
 namespace {

@@ -204,7 +204,7 @@ void TestSaleJournal::endingTheSaleEmptiesTheJournal()
     c.add("123");
     QVERIFY(QFile::exists(journalPath()));
     if (stored) {
-        Checkout checkout(c.t.dm.DB, c.sale, testdb::kOperador, "CAJA1", [](int, const QString &) {});
+        Checkout checkout(c.t.dm.DB, c.sale, testdb::kOperador, c.options, {});
         checkout.cobrar(Cobro{});
         QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
     } else {
@@ -234,7 +234,7 @@ void TestSaleJournal::storedBeforeTheJournalWasClearedIsNotStoredAgain()
     Restarted r;
     QVERIFY(r.found);
     QCOMPARE(r.sale.token(), token);
-    Checkout checkout(c.t.dm.DB, r.sale, testdb::kOperador, "CAJA1", [](int, const QString &) {});
+    Checkout checkout(c.t.dm.DB, r.sale, testdb::kOperador, c.options, {});
     QVERIFY(checkout.cobrar(Cobro{}).yaGuardado);
     QCOMPARE(testdb::rows(c.t.dm.DB, "SELECT COUNT(*), MAX(TOKEN_VENTA) FROM DOCUMENTOS"),
              QStringList{"1|" + token});

@@ -282,15 +282,15 @@ void TestSaleStore::checkoutStoresEmptiesAndPrints()
     Counter c;
     QList<QPair<int, QString>> printed;
     const Usuario operador = kOperador;
-    Checkout checkout(c.t.dm.DB, c.sale, operador, caja::kPorDefecto,
-                      [&](int idf, const QString &letra) { printed.append({idf, letra}); });
+    bool emptiedFirst = false;
+    Checkout checkout(c.t.dm.DB, c.sale, operador, c.options,
+                      {[&] { emptiedFirst = c.sale.isEmpty() && printed.isEmpty(); }, {},
+                       [&](int idf, const QString &letra) { printed.append({idf, letra}); }});
     QVERIFY(!checkout.reimprimir());
 
     QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("999"), units(1))));
     c.sale.setDocument("A", 1, "CONSUMIDOR FINAL");
-    bool emptiedFirst = false;
-    const StoredDocument doc = checkout.cobrar({Payment::Tarjeta, Money::fromUnits(12345678), {}, true},
-                                               [&] { emptiedFirst = c.sale.isEmpty() && printed.isEmpty(); });
+    const StoredDocument doc = checkout.cobrar({Payment::Tarjeta, Money::fromUnits(12345678), {}, true});
     QVERIFY(emptiedFirst);
     QCOMPARE(printed, (QList<QPair<int, QString>>{{doc.idf, "A"}}));
     QCOMPARE(scalar(c.t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
@@ -313,8 +313,8 @@ void TestSaleStore::checkoutKeepsTheSaleOnError()
     run(c.t.dm.DB, "CREATE TRIGGER NO_DOCS FOR DOCUMENTOS BEFORE INSERT POSITION 10 AS BEGIN "
                    "EXCEPTION SIN_VENTAS; END");
     int printed = 0;
-    Checkout checkout(c.t.dm.DB, c.sale, kOperador, caja::kPorDefecto,
-                      [&](int, const QString &) { ++printed; });
+    Checkout checkout(c.t.dm.DB, c.sale, kOperador, c.options,
+                      {{}, {}, [&](int, const QString &) { ++printed; }});
     QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(2))));
     QVERIFY_THROWS_EXCEPTION(DbError, checkout.cobrar({}));
     QCOMPARE(c.sale.rowCount(), 1);
