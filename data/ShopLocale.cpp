@@ -12,7 +12,7 @@ void use()
 
 QString date(const QDate &d)
 {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
+    return d.toString(kDateFormat);
 }
 
 } // namespace shoplocale

@@ -13,7 +13,10 @@ namespace shoplocale {
 // before any window or number is made.
 void use();
 
-// A date as printed and shown: day, month and four-digit year, "13/12/2026".
+// How dates are printed and typed: day, month and four-digit year, "13/12/2026".
+inline const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+// A date as printed and shown, in kDateFormat.
 QString date(const QDate &d);
 
 } // namespace shoplocale

@@ -9,6 +9,7 @@
 #include "SalesChart.h"
 #include "SalesExport.h"
 #include "SalesPages.h"
+#include "ShopLocale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,7 @@ QDateEdit *dateEdit(const QString &name, QWidget *parent)
     auto *edit = new QDateEdit(QDate::currentDate(), parent);
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit->setDisplayFormat(shoplocale::kDateFormat);
     return edit;
 }
 
