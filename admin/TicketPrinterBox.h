@@ -23,6 +23,7 @@ class TicketPrinterBox : public QWidget
 public:
     explicit TicketPrinterBox(Options &options, QWidget *parent = nullptr);
 
+private:
     RadioGroup *r_ticket;
     QGroupBox *panelEscPos;
     QLineEdit *EDestino;
@@ -30,7 +31,6 @@ public:
     QComboBox *CMB_pagina;
     QCheckBox *ChkCajon;
 
-private:
     void showSettings();
     void edit(const std::function<void(TicketPrinterSettings &)> &change);
 

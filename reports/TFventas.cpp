@@ -68,6 +68,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
                                {QStringLiteral("&Fecha"), QStringLiteral("&Vendedor"),
                                 QStringLiteral("&Rubro"), QStringLiteral("&Tipo Documento")},
                                1, this);
+    Ropciones->setObjectName(QStringLiteral("Ropciones"));
     Ropciones->setItemIndex(0);
     connect(Ropciones, &RadioGroup::itemClicked, this, &TFventas::RopcionesClick);
 
@@ -83,6 +84,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     letradoc->setCurrentText(documentKindTable::defaultLetter());
 
     periodo = new QCheckBox(QStringLiteral("&Período"), this);
+    periodo->setObjectName(QStringLiteral("periodo"));
     desde = dateEdit(QStringLiteral("desde"), this);
     hasta = dateEdit(QStringLiteral("hasta"), this);
     const auto enablePeriod = [this](bool on) {
@@ -115,6 +117,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     top->addLayout(form, 1);
     QHBoxLayout *buttons = buttonRow({BTN_mostrar_informe, SpeedButton1});
     grafico = new SalesChartView(this);
+    grafico->setObjectName(QStringLiteral("grafico"));
     grafico->hide();
 
     auto *layout = new QVBoxLayout(this);

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Tarvo needs, only those that are missing.
 #   scripts/install-deps.sh          to build and run the program
 #   scripts/install-deps.sh --tests  also what the tests use: printers (CUPS), a Firebird server,
-#                                    PDF and spreadsheet readers, a virtual display
+#                                    PDF and spreadsheet readers, a virtual display, clang-format
 set -euo pipefail
 
 build_pkgs=(
@@ -17,7 +17,7 @@ build_pkgs=(
 test_pkgs=(
     firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric
     xvfb xauth libbenchmark-dev
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 using windowdriver::activate;
+using windowdriver::child;
 
 using programfixture::codigo;
 using programfixture::Program;
@@ -117,13 +118,13 @@ void TestProgram::loginDialog()
     TFentrar d(t.dm.DB, "ADM", "958");
     activate(d);
     if (!typedName.isEmpty() || !password.isEmpty()) {
-        d.En->clear();
-        QTest::keyClicks(d.En, typedName);
-        QCOMPARE(d.En->text(), typedName.toUpper());
-        d.Ecod->clear();
-        QTest::keyClicks(d.Ecod, password);
+        child<QLineEdit>(&d, "En")->clear();
+        QTest::keyClicks(child<QLineEdit>(&d, "En"), typedName);
+        QCOMPARE(child<QLineEdit>(&d, "En")->text(), typedName.toUpper());
+        child<QLineEdit>(&d, "Ecod")->clear();
+        QTest::keyClicks(child<QLineEdit>(&d, "Ecod"), password);
     }
-    QTest::keyClick(d.En, Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(&d, "En"), Qt::Key_Return);
     QCOMPARE(d.result() == QDialog::Accepted, accepted);
     QCOMPARE(d.usuario().has_value(), accepted);
     if (accepted)
@@ -224,7 +225,7 @@ void TestProgram::pictureShowsTheAboutBox()
     activate(*p.FMain);
     QTest::mouseClick(p.FMain->findChild<QPushButton *>("Image1"), Qt::LeftButton);
     QVERIFY(p.AboutBox->isVisible());
-    QTest::mouseClick(p.AboutBox->OKButton, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.AboutBox, "OKButton"), Qt::LeftButton);
     QVERIFY(!p.AboutBox->isVisible());
 }
 
@@ -249,31 +250,31 @@ void TestProgram::firstPasswordMustBeChanged()
     QString proposedName;
     QString proposedPassword = "unset";
     whenShown<TFentrar>([=, &proposedName, &proposedPassword](TFentrar &d) {
-        proposedName = d.En->text();
-        proposedPassword = d.Ecod->text();
-        d.Ecod->setText(password);
-        d.BitBtn2->click();
+        proposedName = child<QLineEdit>(&d, "En")->text();
+        proposedPassword = child<QLineEdit>(&d, "Ecod")->text();
+        child<QLineEdit>(&d, "Ecod")->setText(password);
+        child<QPushButton>(&d, "BitBtn2")->click();
     });
     bool wasAsked = false;
     if (asked) {
         whenShown<TFclave>([&, cancelled](TFclave &d) {
             wasAsked = true;
             if (cancelled) {
-                d.Btn_salir->click();
+                child<QPushButton>(&d, "Btn_salir")->click();
                 return;
             }
             // The same well-known password is not taken again.
-            d.Eclave->setText("958");
-            d.Erepetir->setText("958");
+            child<QLineEdit>(&d, "Eclave")->setText("958");
+            child<QLineEdit>(&d, "Erepetir")->setText("958");
             QTimer::singleShot(0, [] {
                 if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                     box->accept();
             });
-            d.Btn_aceptar->click();
+            child<QPushButton>(&d, "Btn_aceptar")->click();
             QVERIFY(d.isVisible());
-            d.Eclave->setText("Nueva.1");
-            d.Erepetir->setText("Nueva.1");
-            d.Btn_aceptar->click();
+            child<QLineEdit>(&d, "Eclave")->setText("Nueva.1");
+            child<QLineEdit>(&d, "Erepetir")->setText("Nueva.1");
+            child<QPushButton>(&d, "Btn_aceptar")->click();
         });
     }
     const bool started = p.start();
@@ -354,7 +355,7 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
 
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
-    QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.Fconfig, "Btn_cierre"), Qt::LeftButton);
     QVERIFY(p.Fcierre->isVisible());
     QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA9 — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
@@ -374,7 +375,7 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
              QStringList({"CAJA DEL FONDO|2", "CAJA9|15.5"}));
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
-    QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.Fconfig, "Btn_cierre"), Qt::LeftButton);
     QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
@@ -488,8 +489,8 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
         GuardarDocumento(p.dm.DB, kept, testdb::kOperador);
     }
     whenShown<TFentrar>([](TFentrar &d) {
-        d.Ecod->setText("Caja.7");
-        d.BitBtn2->click();
+        child<QLineEdit>(&d, "Ecod")->setText("Caja.7");
+        child<QPushButton>(&d, "BitBtn2")->click();
     });
     QString asked;
     whenShown<QMessageBox>([&](QMessageBox &box) {
