@@ -29,6 +29,7 @@ public:
     QComboBox *CMB_papel;
     QComboBox *CMB_pagina;
     QCheckBox *ChkCajon;
+    QCheckBox *ChkQrImagen;
 
 private:
     void showSettings();
