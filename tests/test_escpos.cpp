@@ -309,6 +309,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     box->CMB_pagina->setCurrentText(QStringLiteral("CP850"));
     emit box->CMB_pagina->activated(box->CMB_pagina->currentIndex());
     box->ChkCajon->click();
+    box->ChkQrImagen->click();
     QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
     QVERIFY(!w.isVisible());
 
@@ -320,6 +321,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     QCOMPARE(file.value(section, "Papel"), QStringLiteral("58"));
     QCOMPARE(file.value(section, "PaginaCodigos"), QStringLiteral("CP850"));
     QCOMPARE(file.value(section, "Cajon"), QStringLiteral("1"));
+    QCOMPARE(file.value(section, "CodigoQR"), QStringLiteral("1"));
     // The general options keep their nine keys.
     QCOMPARE(file.value(Options::kSection, "r_impre.ItemIndex"), QStringLiteral("0"));
 
@@ -331,6 +333,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     QCOMPARE(shown.impresoraTickets->EDestino->text(), QStringLiteral("caja1:9100"));
     QCOMPARE(shown.impresoraTickets->CMB_pagina->currentText(), QStringLiteral("CP850"));
     QVERIFY(shown.impresoraTickets->ChkCajon->isChecked());
+    QVERIFY(shown.impresoraTickets->ChkQrImagen->isChecked());
 }
 
 QTEST_MAIN(TestEscPos)

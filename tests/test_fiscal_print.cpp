@@ -3,9 +3,11 @@
 #include "FiscalCodes.h"
 #include "PdfText.h"
 #include "PrintFixture.h"
+#include "Templates.h"
 #include "TestDatabase.h"
 #include "ThermalPrinter.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPrinterInfo>
@@ -81,6 +83,7 @@ private slots:
     void unauthorisedDocumentPrintsAsBefore();
     void escPosTicketCarriesTheQr_data();
     void escPosTicketCarriesTheQr();
+    void ticketDesignSavedBeforeStillPrints();
 };
 
 void TestFiscalPrint::initTestCase()
@@ -245,6 +248,29 @@ void TestFiscalPrint::escPosTicketCarriesTheQr()
         QVERIFY(p.images.last().save(png));
         verifyQr(qrCodesInImage(png), a);
     }
+}
+
+void TestFiscalPrint::ticketDesignSavedBeforeStillPrints()
+{
+    TestDatabase t;
+    const int idf = storeSample(t.dm.DB, "C");
+    setShopFiscalData(t.dm.DB, kResponsable);
+    authorise(t.dm.DB, idf, {6, 123, 99, "0", 5, uniqueCae()});
+    // A shop's own design, saved before documents had fiscal fields.
+    QFile saved(savedTicketPath());
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.write(R"({"name": "frxReport1",
+        "page": {"width": 100, "height": 279.4, "margins": [3, 10, 3, 10]},
+        "bands": [{"type": "reportSummary", "height": 9, "objects": [
+            {"kind": "text", "rect": [0, 0, 90, 8], "text": "TOTAL [frxultdoc.TOTAL]"}]}]})");
+    saved.close();
+
+    const QString pdf = scratchPdf("saved-design");
+    const PrintResult r = ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf));
+    QFile::remove(savedTicketPath());
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.outcome, PrintOutcome::Printed);
+    QCOMPARE(pdfText(pdf).simplified(), QStringLiteral("TOTAL 3950,99"));
 }
 
 QTEST_MAIN(TestFiscalPrint)
