@@ -30,6 +30,7 @@ private:
     QComboBox *CMB_papel;
     QComboBox *CMB_pagina;
     QCheckBox *ChkCajon;
+    QCheckBox *ChkQrImagen;
 
     void showSettings();
     void edit(const std::function<void(TicketPrinterSettings &)> &change);

@@ -26,4 +26,9 @@ namespace fiscalKind {
 // the receiver may take one; an unknown letter or condition is refused too.
 FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition);
 
+// The letter ("A", "B", "C") and the name ("Factura", "Nota de Débito", "Nota de Crédito") of a
+// `CbteTipo`, as printed documents show them; empty for a code of no authorised document.
+QString letterOf(int cbteTipo);
+QString nameOf(int cbteTipo);
+
 } // namespace fiscalKind

@@ -11,11 +11,11 @@ build_pkgs=(
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev libsimpleini-dev libxlsxwriter-dev libcups2-dev
     qt6-charts-dev libqt6opengl6-dev
-    libcsv-dev libminizip-dev libfreexl-dev mdbtools-dev zlib1g-dev
+    libcsv-dev libminizip-dev libfreexl-dev mdbtools-dev zlib1g-dev libqrencode-dev
     fonts-dejavu-core
 )
 test_pkgs=(
-    firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric
+    firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric zbar-tools
     xvfb xauth libbenchmark-dev
     clang libclang-rt-dev clang-format
 )

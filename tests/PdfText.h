@@ -9,3 +9,8 @@ QString pdfText(const QString &path);
 // What a command-line tool writes on its output; when it fails, a text that says so with its
 // error output, so a comparison with it fails showing why.
 QString runTool(const QString &program, const QStringList &args);
+
+// What the QR codes in a picture say, one per line, as zbarimg reads them; empty when none.
+QString qrCodesInImage(const QString &imagePath);
+// The same for the first page of a PDF file, rendered as the eye sees it (pdftoppm).
+QString qrCodesInPdf(const QString &path);

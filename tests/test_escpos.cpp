@@ -310,6 +310,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     child<QComboBox>(box, "CMB_pagina")->setCurrentText(QStringLiteral("CP850"));
     emit child<QComboBox>(box, "CMB_pagina")->activated(child<QComboBox>(box, "CMB_pagina")->currentIndex());
     child<QCheckBox>(box, "ChkCajon")->click();
+    child<QCheckBox>(box, "ChkQrImagen")->click();
     QTest::mouseClick(child<QPushButton>(&w, "Btn_cerrar"), Qt::LeftButton);
     QVERIFY(!w.isVisible());
 
@@ -321,6 +322,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     QCOMPARE(file.value(section, "Papel"), QStringLiteral("58"));
     QCOMPARE(file.value(section, "PaginaCodigos"), QStringLiteral("CP850"));
     QCOMPARE(file.value(section, "Cajon"), QStringLiteral("1"));
+    QCOMPARE(file.value(section, "CodigoQR"), QStringLiteral("1"));
     // The general options keep their nine keys.
     QCOMPARE(file.value(Options::kSection, "r_impre.ItemIndex"), QStringLiteral("0"));
 
@@ -332,6 +334,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     QCOMPARE(child<QLineEdit>(&shown, "EDestino")->text(), QStringLiteral("caja1:9100"));
     QCOMPARE(child<QComboBox>(&shown, "CMB_pagina")->currentText(), QStringLiteral("CP850"));
     QVERIFY(child<QCheckBox>(&shown, "ChkCajon")->isChecked());
+    QVERIFY(child<QCheckBox>(&shown, "ChkQrImagen")->isChecked());
 }
 
 QTEST_MAIN(TestEscPos)
