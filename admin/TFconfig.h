@@ -31,6 +31,8 @@ public:
     QPushButton *Btn_copia;
     QPushButton *Btn_restaurar;
     QPushButton *Btn_cierre;
+    QPushButton *Btn_factura;
+    QPushButton *Btn_pendientes;
     QPushButton *Btn_cerrar;
 
 signals:
@@ -43,4 +45,6 @@ signals:
     void copiaRequested();
     void restaurarRequested();
     void cierreRequested();
+    void facturaRequested();
+    void pendientesRequested();
 };
