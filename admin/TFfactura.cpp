@@ -62,7 +62,7 @@ TFfactura::TFfactura(IniFile &ini, QWidget *parent)
     Btn_generar = namedButton(QStringLiteral("&Generar clave y pedido"), "Btn_generar", this);
     Btn_importar = namedButton(QStringLiteral("&Importar certificado"), "Btn_importar", this);
     Btn_probar = namedButton(QStringLiteral("Probar &conexión"), "Btn_probar", this);
-    Btn_guardar = namedButton(QStringLiteral("&Guardar"), "Btn_guardar", this);
+    Btn_guardar = namedButton(QStringLiteral("Guar&dar"), "Btn_guardar", this);
     Btn_cerrar = namedButton(QStringLiteral("&Salir"), "Btn_cerrar", this);
     for (QPushButton *b : {Btn_generar, Btn_importar, Btn_probar, Btn_guardar, Btn_cerrar})
         b->setAutoDefault(false);

@@ -11,7 +11,7 @@ class QPushButton;
 class QSpinBox;
 
 // "Factura electrónica": electronic invoicing on this register (on or off, environment, the
-// authority's two addresses, point of sale), kept in the settings file by "&Guardar". The key,
+// authority's two addresses, point of sale), kept in the settings file by "Guar&dar". The key,
 // the certificate request, the certificate and the connection test are work of the authority's
 // client: the buttons ask for them through signals, and the answer comes back to
 // mostrarResultado. The window shows the certificate of the data folder: its subject and dates.

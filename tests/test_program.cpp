@@ -171,6 +171,8 @@ void TestProgram::configurationMenuOpensItsWindows_data()
     QTest::newRow("Btn_clientes") << "Clientes";
     QTest::newRow("Btn_precios") << "Ingreso de artículos";
     QTest::newRow("Btn_cierre") << "Cierre de caja";
+    QTest::newRow("Btn_factura") << "Factura electrónica";
+    QTest::newRow("Btn_pendientes") << "Comprobantes pendientes de CAE";
 }
 
 void TestProgram::configurationMenuOpensItsWindows()
