@@ -36,7 +36,13 @@ bool isNote(const QString &letter)
 }
 
 // Letters whose documents are invoices a note may correct.
-const QString kInvoiceLetters = QStringLiteral("LETRA IN ('A', 'B', 'C')");
+const QStringList kInvoiceLetters{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+
+// The same as a condition on d.LETRA (constant text: the letters are the program's own).
+QString invoiceLetterCondition()
+{
+    return QStringLiteral("d.LETRA IN ('%1')").arg(kInvoiceLetters.join(QStringLiteral("', '")));
+}
 
 int invoiceFound(const QVariant &idf, const QString &notFound)
 {
@@ -119,8 +125,7 @@ int facturaPorNumero(const QSqlDatabase &db, int numero, int idCliente)
                                {{QStringLiteral(":n"), numero}});
         if (!q.next())
             throw DbError(QStringLiteral("No hay ningún comprobante Nº %1.").arg(numero));
-        const QString letter = q.value(2).toString();
-        if (letter != QLatin1String("A") && letter != QLatin1String("B") && letter != QLatin1String("C"))
+        if (!kInvoiceLetters.contains(q.value(2).toString()))
             throw DbError(QStringLiteral("El comprobante Nº %1 no es una factura.").arg(numero));
         if (q.value(1).toInt() != idCliente)
             throw DbError(QStringLiteral("La factura Nº %1 es de otro cliente.").arg(numero));
@@ -138,8 +143,8 @@ int ultimaDelCliente(const QSqlDatabase &db, int idCliente)
         return invoiceFound(
             sql::firstValue(db,
                             QStringLiteral("SELECT MAX(d.IDF) FROM DOCUMENTOS d JOIN COMPROBANTES_FISCALES f "
-                                           "ON f.IDF = d.IDF WHERE d.ID_CLIENTE = :c AND d.")
-                                + kInvoiceLetters,
+                                           "ON f.IDF = d.IDF WHERE d.ID_CLIENTE = :c AND ")
+                                + invoiceLetterCondition(),
                             {{QStringLiteral(":c"), idCliente}}),
             QStringLiteral("El cliente no tiene ninguna factura electrónica."));
     });
