@@ -107,6 +107,8 @@ private slots:
     void failedFiscalRowStoresNothing();
     void noteNamesTheInvoiceItCorrects_data();
     void noteNamesTheInvoiceItCorrects();
+    void settingsAsTheFileHoldsThem_data();
+    void settingsAsTheFileHoldsThem();
     void invoicingWindowKeepsItsSettings();
 };
 
@@ -365,6 +367,50 @@ void TestFiscalData::noteNamesTheInvoiceItCorrects()
              QStringList{QStringLiteral("3|%1").arg(idfs[invoice])});
     // A note on its own names no invoice: refused until one is chosen.
     QVERIFY(c.sell("NC", 2).contains("debe nombrar la factura que corrige"));
+}
+
+void TestFiscalData::settingsAsTheFileHoldsThem_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<bool>("activa");
+    QTest::addColumn<QString>("wsaa");
+    QTest::addColumn<QString>("wsfe");
+    QTest::addColumn<int>("puntoDeVenta");
+    const QString homoWsaa = FiscalSettings::defaultWsaa(FiscalSettings::Homologacion);
+    const QString homoWsfe = FiscalSettings::defaultWsfe(FiscalSettings::Homologacion);
+    const QString prodWsaa = FiscalSettings::defaultWsaa(FiscalSettings::Produccion);
+    const QString prodWsfe = FiscalSettings::defaultWsfe(FiscalSettings::Produccion);
+    QTest::newRow("no section: off, homologation") << "" << false << homoWsaa << homoWsfe << 1;
+    QTest::newRow("production without addresses")
+        << "Activa=1\nEntorno=1\nPuntoDeVenta=12" << true << prodWsaa << prodWsfe << 12;
+    QTest::newRow("addresses of the shop's own")
+        << "Entorno=1\nUrlWsaa=https://127.0.0.1:9443/wsaa\nUrlWsfe=https://127.0.0.1:9443/wsfe"
+        << false << "https://127.0.0.1:9443/wsaa" << "https://127.0.0.1:9443/wsfe" << 1;
+    QTest::newRow("values out of range") << "Activa=2\nEntorno=7\nPuntoDeVenta=100000" << false
+                                         << homoWsaa << homoWsfe << 1;
+}
+
+void TestFiscalData::settingsAsTheFileHoldsThem()
+{
+    QFETCH(QString, section);
+    QFETCH(bool, activa);
+    QFETCH(QString, wsaa);
+    QFETCH(QString, wsfe);
+    QFETCH(int, puntoDeVenta);
+    const QString path = TestDatabase::scratchFolder() + "/leida.ini";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(("[Config]\nCaja=1\n" + (section.isEmpty() ? QString() : "[FacturaElectronica]\n" + section + "\n"))
+                   .toUtf8());
+    file.close();
+    IniFile ini(path);
+    QVERIFY(ini.load());
+    const FiscalSettings s = FiscalSettings::read(ini);
+    QCOMPARE(s.activa, activa);
+    QCOMPARE(s.urlWsaa, wsaa);
+    QCOMPARE(s.urlWsfe, wsfe);
+    QCOMPARE(s.puntoDeVenta, puntoDeVenta);
+    QVERIFY2(s.error().isEmpty(), qPrintable(s.error()));
 }
 
 void TestFiscalData::invoicingWindowKeepsItsSettings()
