@@ -1,5 +1,6 @@
 #include "CustomerRecords.h"
 
+#include "FiscalData.h"
 #include "Sql.h"
 
 const QStringList CustomerRecords::kTiposDocumento{
@@ -17,7 +18,7 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
     if (change.kind != RecordModel::Change::Delete) {
         if (change.values.value(QStringLiteral("APELLIDOS")).toString().trimmed().isEmpty())
             return QStringLiteral("Ingrese el apellido del cliente");
-        return {};
+        return customerFiscal::check(change);
     }
     const int id = change.original.value(QStringLiteral("ID")).toInt();
     if (id == 1)
@@ -35,9 +36,10 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
 CustomerRecords::CustomerRecords(QSqlDatabase db)
     : m_model(std::move(db),
               {QStringLiteral("CLIENTES"),
-               {QStringLiteral("ID"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
+               QStringList{QStringLiteral("ID"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
                 QStringLiteral("TIPODOC"), QStringLiteral("NUMDOC"), QStringLiteral("TIPO_RESPONSABLE"),
-                QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")},
+                QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")}
+                   + customerFiscal::kColumns,
                QStringLiteral("ID"),
                // Alphabetical as people read it: Á beside A, not after Z.
                QStringLiteral("APELLIDOS COLLATE UNICODE_CI_AI, NOMBRES COLLATE UNICODE_CI_AI, ID")})

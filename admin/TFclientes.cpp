@@ -1,5 +1,6 @@
 #include "TFclientes.h"
 
+#include "CustomerFiscalFields.h"
 #include "Layouts.h"
 #include "Messages.h"
 
@@ -59,4 +60,5 @@ TFclientes::TFclientes(QSqlDatabase db, QWidget *parent)
               CustomerRecords::kTiposResponsable);
     addText(QStringLiteral("DOMICILIO"), QStringLiteral("DOMICILIO"), 60);
     addText(QStringLiteral("TELEFONOS"), QStringLiteral("TELEFONO"), 20);
+    fields()->layout()->addWidget(new CustomerFiscalFields(*navigator, this));
 }

@@ -32,6 +32,8 @@ signals:
     void copiaRequested();
     void restaurarRequested();
     void cierreRequested();
+    void facturaRequested();
+    void pendientesRequested();
 
 private:
     QPushButton *Btn_usuarios;
@@ -43,5 +45,7 @@ private:
     QPushButton *Btn_copia;
     QPushButton *Btn_restaurar;
     QPushButton *Btn_cierre;
+    QPushButton *Btn_factura;
+    QPushButton *Btn_pendientes;
     QPushButton *Btn_cerrar;
 };

@@ -22,6 +22,9 @@
 #include "TFclave.h"
 #include "TFclientes.h"
 #include "TFconfig.h"
+#include "TFfactura.h"
+#include "TFpendientes.h"
+#include "FiscalSettings.h"
 #include "TFcopias.h"
 #include "TFconsulta.h"
 #include "TFempre.h"
@@ -69,6 +72,8 @@ void Programa::create()
     Fnueva = new TFnueva(dm.DB, sale, FMain);
     FConfig_gral = new TFConfig_gral(options, FMain);
     Fempre = new TFempre(dm.DB, FMain);
+    Ffactura = new TFfactura(ini, FMain);
+    Fpendientes = new TFpendientes(dm.DB, FMain);
     FART = new TFART(dm.DB, FMain);
     FagregarART = new TFagregarART(dm.DB, FMain);
     F_rubros = new TF_rubros(dm.DB, FMain);
@@ -107,7 +112,8 @@ void Programa::wire()
 {
     // The windows of the configuration menu give the focus back to the menu when they close
     // (to the counter when the menu was closed first).
-    const QList<QWidget *> fromMenu{FConfig_gral, Fuser, Fempre, Fclientes, FART, Fcopias, Fcierre};
+    const QList<QWidget *> fromMenu{FConfig_gral, Fuser,  Fempre,   Fclientes,  FART,
+                                    Fcopias,      Fcierre, Ffactura, Fpendientes};
     for (QWidget *w : fromMenu)
         returnFocusOnHide(w, {Fconfig, FMain});
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
@@ -116,6 +122,10 @@ void Programa::wire()
     connect(Fnueva, &TFnueva::documentoElegido, this, [this](const QString &letra, const Cliente &c) {
         sale.setDocument(letra, c.id, c.apellidos);
     });
+    // Electronic invoicing as this register's settings say at each sale.
+    Fnueva->setElectronica([this] { return FiscalSettings::read(ini).activa; });
+    connect(Fnueva, &TFnueva::facturaAsociadaElegida, &sale, &OpenSale::setFacturaAsociada);
+    checkout.setFiscal([this] { return FiscalSettings::read(ini); });
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
     cobrarCon(*cobrarDlg, checkout);
     connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::mostrarCambio);
@@ -135,6 +145,8 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::generalesRequested, this, [this] { showDialog(FConfig_gral); });
     connect(Fconfig, &TFconfig::usuariosRequested, this, [this] { showDialog(Fuser); });
     connect(Fconfig, &TFconfig::empresaRequested, this, [this] { showDialog(Fempre); });
+    connect(Fconfig, &TFconfig::facturaRequested, this, [this] { showDialog(Ffactura); });
+    connect(Fconfig, &TFconfig::pendientesRequested, this, [this] { showDialog(Fpendientes); });
     connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
     connect(Fconfig, &TFconfig::preciosRequested, this, [this] { showDialog(FART); });
     connect(Fconfig, &TFconfig::copiaRequested, Fcopias, &TFcopias::copiar);

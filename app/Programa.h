@@ -27,6 +27,8 @@ class TFART;
 class TF_rubros;
 class TFagregarART;
 class TFempre;
+class TFfactura;
+class TFpendientes;
 class TFdevolver;
 class TFnueva;
 class TFuser;
@@ -79,6 +81,8 @@ public:
     TFnueva *Fnueva = nullptr;
     TFConfig_gral *FConfig_gral = nullptr;
     TFempre *Fempre = nullptr;
+    TFfactura *Ffactura = nullptr;
+    TFpendientes *Fpendientes = nullptr;
     TFART *FART = nullptr;
     TFagregarART *FagregarART = nullptr;
     TF_rubros *F_rubros = nullptr;

@@ -2,6 +2,7 @@
 
 #include "OpenSale.h"
 #include "Options.h"
+#include "FiscalSettings.h"
 #include "Sql.h"
 
 Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador,
@@ -17,8 +18,10 @@ Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operad
 StoredDocument Checkout::cobrar(const Cobro &cobro)
 {
     const PagoDocumento pago = PagoDocumento::de(cobro, m_sale.total()).segunTipo(m_sale.letter());
-    const StoredDocument doc =
-        GuardarDocumento(m_db, m_sale, m_operador, {m_options.caja(), pago});
+    DatosDeCobro datos{m_options.caja(), pago};
+    if (m_fiscal)
+        datos.fiscal = fiscalDocument::para(m_db, m_sale, m_fiscal());
+    const StoredDocument doc = GuardarDocumento(m_db, m_sale, m_operador, datos);
     m_ultimoIdf = doc.idf;
     m_ultimaLetra = m_sale.letter();
     m_sale.clear();

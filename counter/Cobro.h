@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CashRegister.h"
+#include "FiscalDocument.h"
 #include "Decimal.h"
 #include "Payment.h"
 
@@ -43,4 +44,6 @@ struct DatosDeCobro
 {
     QString caja = caja::kPorDefecto;
     std::optional<PagoDocumento> pago;
+    // Its row for the tax authority, stored with it; none while electronic invoicing is off.
+    std::optional<FiscalDocument> fiscal = std::nullopt;
 };

@@ -11,6 +11,7 @@
 #include "TFcierre.h"
 #include "TFclave.h"
 #include "TFconfig.h"
+#include "TFfactura.h"
 #include "TFentrar.h"
 #include "TFnueva.h"
 #include "TFventas.h"
@@ -89,6 +90,7 @@ private slots:
     void firstPasswordMustBeChanged();
     void f5OpensTheSalesReport();
     void salesAndClosingsAreOfTheRegisterNamed();
+    void invoicingSavedCountsAtTheNextSale();
     void cashPaymentOpensTheDrawer_data();
     void cashPaymentOpensTheDrawer();
     void drawerMenuEntryForAdministrators_data();
@@ -172,6 +174,8 @@ void TestProgram::configurationMenuOpensItsWindows_data()
     QTest::newRow("Btn_clientes") << "Clientes";
     QTest::newRow("Btn_precios") << "Ingreso de artículos";
     QTest::newRow("Btn_cierre") << "Cierre de caja";
+    QTest::newRow("Btn_factura") << "Factura electrónica";
+    QTest::newRow("Btn_pendientes") << "Comprobantes pendientes de CAE";
 }
 
 void TestProgram::configurationMenuOpensItsWindows()
@@ -339,6 +343,37 @@ void TestProgram::documentChosenAndSaleClosed()
     QVERIFY(p.sale.isEmpty());
     QCOMPARE(testdb::scalar(p.dm.DB, "SELECT LETRA FROM DOCUMENTOS").toString().trimmed(),
              QString("A"));
+}
+
+// Turned on in its window, electronic invoicing refuses the next invoice A to the final consumer
+// before storing it; turned off, the same sale is stored as before.
+void TestProgram::invoicingSavedCountsAtTheNextSale()
+{
+    Program p;
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    testdb::run(p.dm.DB, "UPDATE EMPRESA SET CUIT = '20123456786', CONDICION_IVA = 'Responsable Inscripto'");
+    p.sale.setDocument("A", 1, "CONSUMIDOR FINAL");
+    QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
+    for (const bool activa : {true, false}) {
+        p.Ffactura->show();
+        p.Ffactura->ChkActiva->setChecked(activa);
+        QString shown;
+        windowdriver::answerNextBox("OK", &shown);
+        p.Ffactura->Btn_guardar->click();
+        QCOMPARE(shown, QString("La configuración de la factura electrónica se guardó."));
+        p.Ffactura->close();
+
+        p.cobrarDlg->Chk1->setChecked(false);
+        p.cobrarDlg->show();
+        shown.clear();
+        windowdriver::answerNextBox("OK", &shown);
+        p.cobrarDlg->OKBtn->click();
+        QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), activa ? 0 : 1);
+        QCOMPARE(shown.contains("Consumidor Final"), activa);
+        QCOMPARE(p.sale.isEmpty(), !activa);
+        p.cobrarDlg->close();
+    }
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM COMPROBANTES_FISCALES").toInt(), 0);
 }
 
 void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
