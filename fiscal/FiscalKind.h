@@ -25,5 +25,7 @@ namespace fiscalKind {
 // that condition to a receiver of that `CondicionIVAReceptorId`. An invoice A is refused unless
 // the receiver may take one; an unknown letter or condition is refused too.
 FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition);
+// The class of an authority's kind (`CbteTipo`) this program issues; C for any other.
+FiscalClass classOf(int cbteTipo);
 
 } // namespace fiscalKind

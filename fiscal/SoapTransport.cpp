@@ -75,7 +75,7 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
     if (!reply->isFinished())
         loop.exec();
     timer.stop();
-    const QByteArray body = reply->readAll();
+    const QByteArray body = timedOut ? QByteArray() : reply->readAll();
     const QNetworkReply::NetworkError netError = reply->error();
     const QString netText = reply->errorString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,6 +1,7 @@
 #include "FiscalStandIn.h"
 
 #include "ShopCredentials.h"
+#include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,3 +133,43 @@ FiscalShop makeFiscalShop(const FiscalStandIn &standIn, const QString &folder, c
     shop.certificatePath = cert;
     return shop;
 }
+
+namespace fiscaltest {
+
+void setShop(const QSqlDatabase &db, const QString &cuit)
+{
+    testdb::run(db, QStringLiteral("UPDATE EMPRESA SET CUIT = :c, CONDICION_IVA = "
+                                   "'Responsable Inscripto'"),
+                {{QStringLiteral(":c"), cuit}});
+}
+
+int storeSale(const QSqlDatabase &db, int ptoVta, int cbteTipo)
+{
+    static QAtomicInt number{100000};
+    testdb::Document d;
+    d.letter = QStringLiteral("B");
+    d.number = number.fetchAndAddRelaxed(1);
+    d.when = QDateTime::currentDateTime();
+    d.total = QStringLiteral("133.05");
+    d.lines = {{0, QStringLiteral("Yerba"), QStringLiteral("2"), QStringLiteral("50.00"),
+                QStringLiteral("21")},
+               {0, QStringLiteral("Pan"), QStringLiteral("0.750"), QStringLiteral("44.07"),
+                QStringLiteral("10.5")}};
+    const int idf = testdb::storeDocument(db, d);
+    testdb::run(db, QStringLiteral(
+        "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, "
+        "DOC_NRO, CONDICION_IVA) VALUES (:idf, 'CAJA1', :p, :t, 'P', 99, '0', 5)"),
+        {{QStringLiteral(":idf"), idf}, {QStringLiteral(":p"), ptoVta},
+         {QStringLiteral(":t"), cbteTipo}});
+    return idf;
+}
+
+QString state(const QSqlDatabase &db, int idf)
+{
+    return testdb::scalar(db, QStringLiteral(
+        "SELECT ESTADO || '|' || COALESCE(CBTE_NRO, '') || '|' || ENVIADO || '|' || "
+        "COALESCE(CAE, '') || '|' || INTENTOS FROM COMPROBANTES_FISCALES WHERE IDF = :idf"),
+        {{QStringLiteral(":idf"), idf}}).toString();
+}
+
+} // namespace fiscaltest

@@ -10,7 +10,9 @@
 Every request body is checked against the WSDL's schema and every login's CMS signature against
 the test authority. The behaviour is read from DIR/mode.json before each request:
   {"mode": "approve" | "reject" | "10016" | "600" | "down" | "hang" | "drop",
-   "once": true,                 consumed by the next request it applies to (then approve)
+   "once": true,                 consumed by the next request it applies to (then approve);
+                                 "drop" drops every answer of FECAESolicitar while it lasts, also
+                                 those of a client's automatic resend
    "observations": [[code, "message"], ...]}
 What it authorised is written to DIR/state.json; counters to DIR/stats.json.
 """
@@ -40,7 +42,6 @@ XS = "{http://www.w3.org/2001/XMLSchema}"
 SOAP = "http://schemas.xmlsoap.org/soap/envelope/"
 FE = "http://ar.gov.afip.dif.FEV1/"
 AA = "http://wsaa.view.sua.dvadac.desein.afip.gov"
-ONE_OFF = ("reject", "10016", "600", "drop")
 
 
 def now():
@@ -269,6 +270,8 @@ class StandIn:
                                   "ImpNeto."))
         if errors:
             self.count("errors")
+            if name == "drop":
+                raise ConnectionAbortedError
             return self.answer(op, [("FeCabResp", head + [("Resultado", "R"), ("Reproceso", "N")]),
                                     ("FeDetResp", [("FECAEDetResponse", detail + [("Resultado", "R")])])],
                                errors)
@@ -379,7 +382,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "text/xml; charset=utf-8")
         self.send_header("Content-Length", str(len(reply)))
         self.end_headers()
-        self.wfile.write(reply)
+        try:
+            self.wfile.write(reply)
+        except OSError:
+            pass  # the client gave up waiting (a hang it timed out on)
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
@@ -387,6 +393,10 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 def serve(folder, wsdl_dir):
+    # Ends with the test that started it, even when the test is killed.
+    import ctypes
+    import signal
+    ctypes.CDLL("libc.so.6").prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
     make_authority(folder)
     server = Server(("127.0.0.1", 0), Handler)
     server.standin = StandIn(folder, wsdl_dir)

@@ -1,0 +1,149 @@
+#include "AuthorizationQueue.h"
+
+#include "AppPaths.h"
+#include "DbError.h"
+#include "Tdm.h"
+
+#include <QTimer>
+
+// Lives on the queue's thread: its connection, its client and its timer are created there.
+class QueueWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    QueueWorker(DatabaseSettings database, AuthorizerSetup setup)
+        : m_database(std::move(database)), m_setup(std::move(setup))
+    {
+    }
+
+    void start()
+    {
+        static QAtomicInt serial;
+        m_dm = std::make_unique<Tdm>(QStringLiteral("fiscal-queue-%1").arg(serial.fetchAndAddRelaxed(1)));
+        try {
+            m_dm->open(m_database);
+        } catch (const DbError &e) {
+            qWarning("La cola de factura electrónica no pudo abrir la base: %s",
+                     qPrintable(e.message()));
+        }
+        m_authorizer = std::make_unique<Authorizer>(m_dm->DB, m_setup);
+        m_authorizer->setListener([this](int idf, const AuthorizationOutcome &outcome) {
+            tell(idf, outcome);
+        });
+        m_timer = new QTimer(this);
+        connect(m_timer, &QTimer::timeout, this, [this] { scan(false); });
+        m_timer->start(AuthorizationQueue::kScanMs);
+        scan(false);
+    }
+
+    void tell(int idf, const AuthorizationOutcome &outcome)
+    {
+        switch (outcome.state) {
+        case AuthorizationOutcome::Approved:
+            emit authorized(idf);
+            break;
+        case AuthorizationOutcome::Rejected:
+            emit rejected(idf, outcome.message);
+            break;
+        case AuthorizationOutcome::Pending:
+            emit stillPending(idf, outcome.message);
+            break;
+        }
+    }
+
+    // One document; false when it stays pending.
+    bool process(int idf)
+    {
+        try {
+            return m_authorizer->authorize(idf).state != AuthorizationOutcome::Pending;
+        } catch (const DbError &e) {
+            tell(idf, {AuthorizationOutcome::Pending, e.message()});
+            return false;
+        }
+    }
+
+    void processOne(int idf)
+    {
+        process(idf);
+        emit idle();
+    }
+
+    // The pending documents in order; the first that stays pending ends the round (the service
+    // is away: the others would only wait for it too).
+    void scan(bool all)
+    {
+        QList<int> due;
+        try {
+            due = m_authorizer->pending(QDateTime::currentDateTime(), all);
+        } catch (const DbError &e) {
+            qWarning("La cola de factura electrónica no pudo leer los pendientes: %s",
+                     qPrintable(e.message()));
+        }
+        for (const int idf : due)
+            if (!process(idf))
+                break;
+        emit idle();
+    }
+
+signals:
+    void authorized(int idf);
+    void rejected(int idf, const QString &observations);
+    void stillPending(int idf, const QString &reason);
+    void idle();
+
+private:
+    DatabaseSettings m_database;
+    AuthorizerSetup m_setup;
+    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<Authorizer> m_authorizer;
+    QTimer *m_timer = nullptr;
+};
+
+AuthorizerSetup AuthorizationQueue::setupFor(const IniFile &ini, const QString &cuit)
+{
+    const FiscalSettings s = FiscalSettings::read(ini);
+    AuthorizerSetup setup;
+    setup.wsaaUrl = s.urlWsaa;
+    setup.wsfeUrl = s.urlWsfe;
+    setup.keyPath = FiscalSettings::keyFile();
+    setup.certificatePath = FiscalSettings::certificateFile();
+    setup.ticketPath = FiscalSettings::ticketFile(cuit, s.entorno);
+    setup.timeoutMs = ini.intValue(kEsperaMs);
+    setup.ptoVta = s.puntoDeVenta;
+    return setup;
+}
+
+AuthorizationQueue::AuthorizationQueue(DatabaseSettings database, AuthorizerSetup setup,
+                                       QObject *parent)
+    : QObject(parent), m_worker(new QueueWorker(std::move(database), std::move(setup)))
+{
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &QueueWorker::authorized, this, &AuthorizationQueue::authorized);
+    connect(m_worker, &QueueWorker::rejected, this, &AuthorizationQueue::rejected);
+    connect(m_worker, &QueueWorker::stillPending, this, &AuthorizationQueue::stillPending);
+    connect(m_worker, &QueueWorker::idle, this, &AuthorizationQueue::idle);
+    m_thread.setObjectName(QStringLiteral("fiscal-queue"));
+    m_thread.start();
+    QMetaObject::invokeMethod(m_worker, &QueueWorker::start, Qt::QueuedConnection);
+}
+
+AuthorizationQueue::~AuthorizationQueue()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void AuthorizationQueue::enqueue(int idf)
+{
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, idf] { w->processOne(idf); },
+                              Qt::QueuedConnection);
+}
+
+void AuthorizationQueue::sendPending()
+{
+    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->scan(true); }, Qt::QueuedConnection);
+}
+
+#include "AuthorizationQueue.moc"
