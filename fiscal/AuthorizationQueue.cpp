@@ -6,14 +6,13 @@
 
 #include <QTimer>
 
-// Lives on the queue's thread: its connection, its client and its timer are created there.
+// Lives on the queue's thread: its connection, its client and its timer are created there. It
+// has the queue emit its signals on the queue's own thread (the program's).
 class QueueWorker : public QObject
 {
-    Q_OBJECT
-
 public:
-    QueueWorker(DatabaseSettings database, AuthorizerSetup setup)
-        : m_database(std::move(database)), m_setup(std::move(setup))
+    QueueWorker(AuthorizationQueue *queue, DatabaseSettings database, AuthorizerSetup setup)
+        : m_queue(queue), m_database(std::move(database)), m_setup(std::move(setup))
     {
     }
 
@@ -41,13 +40,13 @@ public:
     {
         switch (outcome.state) {
         case AuthorizationOutcome::Approved:
-            emit authorized(idf);
+            onQueue([q = m_queue, idf] { emit q->authorized(idf); });
             break;
         case AuthorizationOutcome::Rejected:
-            emit rejected(idf, outcome.message);
+            onQueue([q = m_queue, idf, m = outcome.message] { emit q->rejected(idf, m); });
             break;
         case AuthorizationOutcome::Pending:
-            emit stillPending(idf, outcome.message);
+            onQueue([q = m_queue, idf, m = outcome.message] { emit q->stillPending(idf, m); });
             break;
         }
     }
@@ -66,7 +65,7 @@ public:
     void processOne(int idf)
     {
         process(idf);
-        emit idle();
+        onQueue([q = m_queue] { emit q->idle(); });
     }
 
     // The pending documents in order; the first that stays pending ends the round (the service
@@ -83,16 +82,17 @@ public:
         for (const int idf : due)
             if (!process(idf))
                 break;
-        emit idle();
+        onQueue([q = m_queue] { emit q->idle(); });
     }
 
-signals:
-    void authorized(int idf);
-    void rejected(int idf, const QString &observations);
-    void stillPending(int idf, const QString &reason);
-    void idle();
-
 private:
+    template <class Emit>
+    void onQueue(Emit emitter)
+    {
+        QMetaObject::invokeMethod(m_queue, std::move(emitter), Qt::QueuedConnection);
+    }
+
+    AuthorizationQueue *m_queue;
     DatabaseSettings m_database;
     AuthorizerSetup m_setup;
     std::unique_ptr<Tdm> m_dm;
@@ -116,14 +116,10 @@ AuthorizerSetup AuthorizationQueue::setupFor(const IniFile &ini, const QString &
 
 AuthorizationQueue::AuthorizationQueue(DatabaseSettings database, AuthorizerSetup setup,
                                        QObject *parent)
-    : QObject(parent), m_worker(new QueueWorker(std::move(database), std::move(setup)))
+    : QObject(parent), m_worker(new QueueWorker(this, std::move(database), std::move(setup)))
 {
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &QueueWorker::authorized, this, &AuthorizationQueue::authorized);
-    connect(m_worker, &QueueWorker::rejected, this, &AuthorizationQueue::rejected);
-    connect(m_worker, &QueueWorker::stillPending, this, &AuthorizationQueue::stillPending);
-    connect(m_worker, &QueueWorker::idle, this, &AuthorizationQueue::idle);
     m_thread.setObjectName(QStringLiteral("fiscal-queue"));
     m_thread.start();
     QMetaObject::invokeMethod(m_worker, &QueueWorker::start, Qt::QueuedConnection);
@@ -145,5 +141,3 @@ void AuthorizationQueue::sendPending()
 {
     QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->scan(true); }, Qt::QueuedConnection);
 }
-
-#include "AuthorizationQueue.moc"

@@ -143,7 +143,7 @@ void setShop(const QSqlDatabase &db, const QString &cuit)
                 {{QStringLiteral(":c"), cuit}});
 }
 
-int storeSale(const QSqlDatabase &db, int ptoVta, int cbteTipo)
+int storeSale(const QSqlDatabase &db, int ptoVta, int cbteTipo, bool fiscal)
 {
     static QAtomicInt number{100000};
     testdb::Document d;
@@ -156,6 +156,8 @@ int storeSale(const QSqlDatabase &db, int ptoVta, int cbteTipo)
                {0, QStringLiteral("Pan"), QStringLiteral("0.750"), QStringLiteral("44.07"),
                 QStringLiteral("10.5")}};
     const int idf = testdb::storeDocument(db, d);
+    if (!fiscal)
+        return idf;
     testdb::run(db, QStringLiteral(
         "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, "
         "DOC_NRO, CONDICION_IVA) VALUES (:idf, 'CAJA1', :p, :t, 'P', 99, '0', 5)"),

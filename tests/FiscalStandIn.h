@@ -66,8 +66,8 @@ namespace fiscaltest {
 // The shop's CUIT and condition in EMPRESA, as the shop's data window stores them.
 void setShop(const QSqlDatabase &db, const QString &cuit = QStringLiteral("30712345671"));
 // A stored sale of lines at 21 % and 10.5 % (total 133.05) with its COMPROBANTES_FISCALES row,
-// pending, as the counter writes them in one transaction: a Factura B (6) to a final consumer.
-int storeSale(const QSqlDatabase &db, int ptoVta, int cbteTipo = 6);
+// pending: a Factura B (6) to a final consumer. Without the row when not fiscal (invoicing off).
+int storeSale(const QSqlDatabase &db, int ptoVta, int cbteTipo = 6, bool fiscal = true);
 // The row's columns as text, "|" between them: ESTADO|CBTE_NRO|ENVIADO|CAE|INTENTOS.
 QString state(const QSqlDatabase &db, int idf);
 
