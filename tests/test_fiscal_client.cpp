@@ -1,3 +1,4 @@
+#include "ConnectionTest.h"
 #include "FiscalStandIn.h"
 #include "ShopCredentials.h"
 #include "SoapTransport.h"
@@ -133,6 +134,30 @@ private slots:
         QCOMPARE(Wsfe(trusting, m_standIn->wsfeUrl()).dummy(&error),
                  QStringLiteral("AppServer OK, DbServer OK, AuthServer OK"));
         QVERIFY(!error.isError());
+    }
+
+    // "Probar conexión" with the service up, and down.
+    void connectionTest()
+    {
+        AuthorizerSetup setup;
+        setup.wsaaUrl = m_standIn->wsaaUrl();
+        setup.wsfeUrl = m_standIn->wsfeUrl();
+        setup.keyPath = m_shop.keyPath;
+        setup.certificatePath = m_shop.certificatePath;
+        setup.ticketPath = file(QStringLiteral("t.ta"));
+        setup.extraAuthorities = m_standIn->authority();
+        ConnectionTestResult up = connectionTest::run(setup);
+        QVERIFY2(up.ok, qPrintable(up.text));
+        QVERIFY(up.text.startsWith(QStringLiteral("Servicio de facturación: AppServer OK")));
+        QVERIFY(up.text.contains(QStringLiteral("Autenticación: ticket de acceso válido hasta")));
+
+        m_standIn->setMode(QStringLiteral("down"));
+        const ConnectionTestResult down = connectionTest::run(setup);
+        m_standIn->setMode(QStringLiteral("approve"));
+        QVERIFY(!down.ok);
+        QVERIFY2(down.text.contains(QStringLiteral("No se pudo conectar con el servicio de ARCA")),
+                 qPrintable(down.text));
+        QVERIFY(!down.text.contains(QStringLiteral("BEGIN")));
     }
 
     // Each request as the schema wants it, amounts that add up, and the answer read.
