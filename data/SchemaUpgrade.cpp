@@ -471,6 +471,9 @@ void toVersion10(const QSqlDatabase &db)
     QStringList step{QStringLiteral("UPDATE CLIENTES SET CONDICION_IVA = 5, DOC_TIPO = 99 "
                                     "WHERE ID = 1 AND CONDICION_IVA IS NULL")};
     step << triggerStatements(db) << missingIndexStatements(db);
+    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+                {{QStringLiteral(":n"), QStringLiteral("UNQ_CBTE")}}))
+        step << scriptStatement(QStringLiteral("CREATE UNIQUE INDEX UNQ_CBTE"));
     recordVersion(step, 10);
     ddl(db, step);
 }

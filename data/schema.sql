@@ -189,8 +189,7 @@ CREATE TABLE COMPROBANTES_FISCALES (
     RESULTADO        CHAR(1),
     OBSERVACIONES    VARCHAR(4000),
     INTENTOS         INTEGER DEFAULT 0 NOT NULL,
-    PROXIMO_INTENTO  TIMESTAMP,
-    CONSTRAINT UNQ_CBTE UNIQUE (PTO_VTA, CBTE_TIPO, CBTE_NRO)
+    PROXIMO_INTENTO  TIMESTAMP
 );
 
 CREATE TABLE VERSION_ESQUEMA (
@@ -215,6 +214,11 @@ CREATE INDEX IDX_DETALLE_DOC_IDRUB ON DETALLE_DOC (IDRUB);
 CREATE INDEX IDX_DOCUMENTOS_CAJA ON DOCUMENTOS (CAJA, IDF);
 -- The documents still waiting for the authority.
 CREATE INDEX IDX_CBTE_ESTADO ON COMPROBANTES_FISCALES (ESTADO);
+-- A number is one document's, for each point of sale and kind. Not a UNIQUE constraint over the
+-- three columns: Firebird takes two keys as equal unless every column is NULL, so the rows still
+-- without a number (CBTE_NRO NULL) of one point of sale and kind would refuse each other.
+CREATE UNIQUE INDEX UNQ_CBTE ON COMPROBANTES_FISCALES COMPUTED BY
+    (IIF(CBTE_NRO IS NULL, NULL, PTO_VTA || '-' || CBTE_TIPO || '-' || CBTE_NRO));
 
 CREATE SEQUENCE GEN_ARTICULOS_ID;
 CREATE SEQUENCE GEN_RUBRO_ID;

@@ -346,7 +346,8 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 900").toString(),
              QString("8.375"));
 
-    // An authorised document's row stands; a pending one takes its answer.
+    // An authorised document's row stands; a pending one takes its answer; a number is one
+    // document's.
     run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
             "CONDICION_IVA) VALUES (500, 1, 1, 'P', 80, '20123456786', 1)");
     run(db, "UPDATE COMPROBANTES_FISCALES SET CBTE_NRO = 1, ESTADO = 'A', CAE = '76123456789012' "
@@ -356,6 +357,9 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QVERIFY_THROWS_EXCEPTION(DbError, run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, "
                                               "CBTE_NRO, ESTADO, DOC_TIPO, DOC_NRO, CONDICION_IVA) "
                                               "VALUES (501, 1, 1, 1, 'P', 99, '0', 5)"));
+    // Documents not numbered yet do not clash.
+    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
+            "CONDICION_IVA) VALUES (501, 1, 1, 'P', 99, '0', 5)");
 
     // An up-to-date database opens without another copy.
     dm.close();
