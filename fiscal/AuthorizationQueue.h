@@ -33,6 +33,7 @@ public:
     Q_DISABLE_COPY(AuthorizationQueue)
 
     // Queues a stored document (its COMPROBANTES_FISCALES row written with it); returns at once.
+    // A rejected document, once mended, is sent again the same way.
     void enqueue(int idf);
     // Sends every pending document of this point of sale now, whatever its retry time.
     void sendPending();

@@ -1,6 +1,7 @@
 #include "SoapTransport.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -85,7 +86,7 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
     if (timedOut) {
         *error = {CallError::TimedOut,
                   QStringLiteral("El servicio de ARCA no respondió en %1 segundos.")
-                      .arg(m_timeoutMs / 1000.0, 0, 'g', 3)};
+                      .arg(QLocale().toString(m_timeoutMs / 1000.0, 'g', 3))};
         return answer;
     }
     // A fault comes with status 500 and a body to read; no status at all means no answer.
