@@ -24,7 +24,7 @@ public:
             m_dm->open(m_database);
         } catch (const DbError &e) {
             qWarning("La cola de factura electrónica no pudo abrir la base: %s",
-                     qPrintable(e.message()));
+                     qPrintable(e.technicalText()));
         }
         m_authorizer = std::make_unique<Authorizer>(m_dm->DB, m_setup);
         m_authorizer->setListener([this](int idf, const AuthorizationOutcome &outcome) {
@@ -57,6 +57,7 @@ public:
         try {
             return m_authorizer->authorize(idf).state != AuthorizationOutcome::Pending;
         } catch (const DbError &e) {
+            qWarning("Factura electrónica del documento %d: %s", idf, qPrintable(e.technicalText()));
             tell(idf, {AuthorizationOutcome::Pending, e.message()});
             return false;
         }
@@ -77,7 +78,7 @@ public:
             due = m_authorizer->pending(QDateTime::currentDateTime(), all);
         } catch (const DbError &e) {
             qWarning("La cola de factura electrónica no pudo leer los pendientes: %s",
-                     qPrintable(e.message()));
+                     qPrintable(e.technicalText()));
         }
         for (const int idf : due)
             if (!process(idf))

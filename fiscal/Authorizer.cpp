@@ -390,7 +390,7 @@ AuthorizationOutcome Authorizer::Impl::failed(const Row &row, const QString &mes
         });
     } catch (const DbError &e) {
         qWarning("No se pudo anotar el reintento del documento %d: %s", row.idf,
-                 qPrintable(e.message()));
+                 qPrintable(e.technicalText()));
     }
     return tell(row.idf, {AuthorizationOutcome::Pending, message});
 }
