@@ -45,6 +45,15 @@ FiscalKind refused(const QString &error)
 
 } // namespace
 
+FiscalClass classOf(int cbteTipo)
+{
+    for (const FiscalClass c : {FiscalClass::A, FiscalClass::B})
+        for (const Role role : {Role::Invoice, Role::DebitNote, Role::CreditNote})
+            if (codeOf(c, role) == cbteTipo)
+                return c;
+    return FiscalClass::C;
+}
+
 FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition)
 {
     if (letter == QLatin1String("P") || letter == QLatin1String("R"))

@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages Tarvo needs, only those that are missing.
 #   scripts/install-deps.sh          to build and run the program
 #   scripts/install-deps.sh --tests  also what the tests use: printers (CUPS), a Firebird server,
-#                                    PDF and spreadsheet readers, a virtual display, clang-format
+#                                    PDF and spreadsheet readers, a virtual display, clang-format,
+#                                    and what the stand-in of the tax authority's services runs on
+#                                    (Python 3 with lxml and cryptography, the openssl command)
 set -euo pipefail
 
 build_pkgs=(
@@ -12,11 +14,13 @@ build_pkgs=(
     libsodium-dev libsimpleini-dev libxlsxwriter-dev libcups2-dev
     qt6-charts-dev libqt6opengl6-dev
     libcsv-dev libminizip-dev libfreexl-dev mdbtools-dev zlib1g-dev libqrencode-dev
+    libssl-dev
     fonts-dejavu-core
 )
 test_pkgs=(
     firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric zbar-tools
     xvfb xauth libbenchmark-dev
+    python3 python3-lxml python3-cryptography openssl
     clang libclang-rt-dev clang-format
 )
 
