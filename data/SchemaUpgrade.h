@@ -10,12 +10,13 @@
 // article's code unique (repeated codes renamed first) and pages the articles backwards; 6 keeps
 // how each sale was paid and on which register, and the closings of each register; 7 keeps each
 // article's description as the searches compare it, whatever its case and accents; 8 the stock
-// correction offered for the documents stored while every kind took stock out. Each step is a
-// few short transactions that can run again after an interruption; the last one records the
-// version reached. Errors throw DbError.
+// correction offered for the documents stored while every kind took stock out; 9 payment
+// methods, each document's payments as rows of their own, receipts and the customers' credit
+// limit. Each step is a few short transactions that can run again after an interruption; the
+// last one records the version reached. Errors throw DbError.
 namespace schema {
 
-constexpr int kCurrentVersion = 8;
+constexpr int kCurrentVersion = 9;
 
 // The statements of the shipped script that builds a new database (throws DbError).
 QStringList script();
