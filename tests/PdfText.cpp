@@ -1,5 +1,6 @@
 #include "PdfText.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <optional>
@@ -32,4 +33,19 @@ QString runTool(const QString &program, const QStringList &args)
     QString error;
     return outputOf(program, args, &error)
         .value_or(QStringLiteral("<%1 falló: %2>").arg(program, error));
+}
+
+QList<QStringList> xlsxCells(const QString &xlsx, const QString &format)
+{
+    const QString csv = xlsx + u'.' + format + QStringLiteral(".csv");
+    runTool(QStringLiteral("ssconvert"),
+            {QStringLiteral("--export-type=Gnumeric_stf:stf_assistant"), QStringLiteral("-O"),
+             QStringLiteral("format=%1 separator=, quoting-mode=never").arg(format), xlsx, csv});
+    QFile f(csv);
+    QList<QStringList> rows;
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        rows << line.split(u',');
+    return rows;
 }

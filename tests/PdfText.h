@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,3 +10,7 @@ QString pdfText(const QString &path);
 // What a command-line tool writes on its output; when it fails, a text that says so with its
 // error output, so a comparison with it fails showing why.
 QString runTool(const QString &program, const QStringList &args);
+
+// The cells of the first sheet of an .xlsx file as ssconvert reads them, one list per row (empty
+// rows left out): as shown ("preserve") or as stored ("raw").
+QList<QStringList> xlsxCells(const QString &xlsx, const QString &format);
