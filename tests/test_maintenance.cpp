@@ -1,8 +1,8 @@
+#include "CustomersWindow.h"
 #include "DocumentPrinter.h"
 #include "PdfText.h"
 #include "Sql.h"
 #include "TAboutBox.h"
-#include "TFclientes.h"
 #include "TFempre.h"
 #include "TFuser.h"
 #include "TestDatabase.h"
@@ -48,7 +48,8 @@ void TestMaintenance::navigatorFollowsTheRow()
 {
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "ZAPATA"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     RecordNavigator *n = w.navigator;
     auto *apellidos = w.findChild<QLineEdit *>("EAPELLIDOS");
@@ -81,7 +82,8 @@ void TestMaintenance::deleteAsksFirst()
 {
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "ZAPATA"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     w.navigator->model().last();
     QString shown;
@@ -172,7 +174,8 @@ void TestMaintenance::customersWindow()
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "PÉREZ", "ANA", "27111"});
     addCustomer(t.dm.DB, {3, "GÓMEZ", "LUIS", "20999"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     QCOMPARE(w.windowTitle(), QString("Clientes"));
     QVERIFY(!w.findChild<QWidget *>("ELISTA_PRE"));
