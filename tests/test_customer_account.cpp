@@ -6,6 +6,8 @@
 #include "PdfText.h"
 #include "PrintFixture.h"
 #include "RecordsFixture.h"
+#include "ReportEngine.h"
+#include "Templates.h"
 #include "TestTables.h"
 #include "WindowDriver.h"
 
@@ -105,7 +107,7 @@ private slots:
     void windowShowsTheAccountAndTakesAPayment();
     void windowRefusesWalkInAndZero();
     void receiptPrintedAndReadBack();
-    void balancesExportedAndReadBack();
+    void balancesPrintedAndExported();
 };
 
 void TestCustomerAccount::balanceAndMovements_data()
@@ -329,7 +331,7 @@ void TestCustomerAccount::receiptPrintedAndReadBack()
         QVERIFY2(text.contains(s), qPrintable(s));
 }
 
-void TestCustomerAccount::balancesExportedAndReadBack()
+void TestCustomerAccount::balancesPrintedAndExported()
 {
     TestDatabase t;
     testdb::run(t.dm.DB, "UPDATE EMPRESA SET NOMBRE = 'ALMACÉN LA ESQUINA'");
@@ -339,6 +341,19 @@ void TestCustomerAccount::balancesExportedAndReadBack()
     store(t.dm.DB, {{"C", "1500.25", "0", 2}, {"C", "80.00", "0", 3}, {"", "100.00", "0", 3},
                     {"C", "10.00", "0", 4}, {"", "10.00", "0", 4}});
     const reports::ReportData data = reports::loadBalances(t.dm.DB, QDate(2026, 3, 2));
+    QString error;
+    const auto layout = reports::builtInTemplate(reports::kBalancesTemplate, &error);
+    QVERIFY2(layout, qPrintable(error));
+    const QString pdf = printfixture::scratchPdf("saldos");
+    QCOMPARE(reports::writePdf(reports::prepareReport(*layout, data), pdf), QString());
+    printfixture::keep(pdf, "saldos");
+    const QString text = pdfText(pdf);
+    for (const QString &s : {QString("SALDOS DE CUENTAS CORRIENTES"), QString("02/03/2026"),
+                             QString("ÁLVAREZ"), m("-20.00").toString(), QString("ZAPATA, LUIS"),
+                             m("1500.25").toString(), QString("TOTAL"), m("1480.25").toString()})
+        QVERIFY2(text.contains(s), qPrintable(s));
+    QVERIFY(!text.contains("MEDINA"));
+
     QCOMPARE(reports::suggestedBalancesName(data), QString("saldos-2026-03-02.xlsx"));
     const QString path = QDir(TestDatabase::scratchFolder()).filePath("saldos.xlsx");
     QCOMPARE(reports::exportBalancesXlsx(data, path), QString());
