@@ -4,6 +4,7 @@
 #include "Sql.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace customerAccount {
 
