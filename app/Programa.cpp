@@ -1,6 +1,8 @@
 #include "Programa.h"
 
+#include "AccountReports.h"
 #include "AppPaths.h"
+#include "BalancesPreview.h"
 #include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
@@ -45,6 +47,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
@@ -67,7 +70,7 @@ void Programa::create()
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
-    Fclientes = new TFclientes(dm.DB, FMain);
+    Fclientes = new TFclientes(dm.DB, options, usuario, FMain);
     Fuser = new TFuser(dm.DB, usuario, FMain);
     Fnueva = new TFnueva(dm.DB, sale, FMain);
     FConfig_gral = new TFConfig_gral(options, FMain);
@@ -165,6 +168,9 @@ void Programa::wire()
     connect(&dm, &Tdm::connectionRestored, FMain, [this] { FMain->statusBar()->clearMessage(); });
     connect(Fconfig, &TFconfig::cierreRequested, this, [this] { showDialog(Fcierre); });
     connect(Fcierre, &TFcierre::cierreGuardado, this, &Programa::printClosing);
+    connect(Fclientes, &TFclientes::reciboGuardado, this, &Programa::printReceipt);
+    connect(Fclientes, &TFclientes::saldosRequested, this,
+            [this] { reports::showBalances(dm.DB, Fclientes); });
     connect(FART, &TFART::codigoNoEncontrado, this, [this] { showDialog(FagregarART); });
     connect(FART, &TFART::rubrosRequested, this, [this] { showDialog(F_rubros); });
     connect(FART, &TFART::consultaRequested, this, [this] { showDialog(Fconsulta); });
@@ -208,20 +214,44 @@ void Programa::print(int idf, const QString &letra)
         QMessageBox::warning(FMain, appTitle(), r.error);
 }
 
-void Programa::printClosing(const CierreCaja &c)
+namespace {
+
+// Prints what is stored already: a failure, reading it or printing it, is only told, with what
+// stays stored (unreadable says both for a failed read).
+void printStored(QWidget *parent, const QString &unreadable,
+                 const std::function<reports::PrintResult()> &print)
 {
     reports::PrintResult r;
     try {
-        r = reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain, {},
-                                     options.impresoraTickets());
+        r = print();
     } catch (const DbError &e) {
-        r = {reports::PrintOutcome::Failed,
-             QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
-                            "El cierre quedó guardado.\n\n")
-                 + e.fullText()};
+        r = {reports::PrintOutcome::Failed, unreadable + QStringLiteral("\n\n") + e.fullText()};
     }
     if (r.outcome == reports::PrintOutcome::Failed)
-        QMessageBox::warning(FMain, appTitle(), r.error);
+        QMessageBox::warning(parent, appTitle(), r.error);
+}
+
+} // namespace
+
+void Programa::printClosing(const CierreCaja &c)
+{
+    printStored(FMain,
+                QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
+                               "El cierre quedó guardado."),
+                [&] {
+                    return reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain, {},
+                                                   options.impresoraTickets());
+                });
+}
+
+void Programa::printReceipt(int idRecibo)
+{
+    printStored(Fclientes,
+                QStringLiteral("No se pudo leer el recibo para imprimirlo. El pago quedó registrado."),
+                [&] {
+                    return reports::ImprimirRecibo(reports::loadReceipt(dm.DB, idRecibo), Fclientes,
+                                                   {}, options.impresoraTickets());
+                });
 }
 
 bool Programa::start()

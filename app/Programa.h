@@ -97,6 +97,8 @@ private:
     CheckoutCalls checkoutCalls();
     void print(int idf, const QString &letra);
     void printClosing(const CierreCaja &cierre);
+    // After a payment received was stored: its receipt, on the ticket printer.
+    void printReceipt(int idRecibo);
     void openDrawer();
     void wire();
     bool m_salioEnIngreso = false;

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Login.h"
 #include "SchemaCatalogue.h"
+#include "SchemaSteps.h"
 #include "Sql.h"
 #include "Tdm.h"
 
@@ -153,6 +154,12 @@ void dropOldInsertTriggers(const QSqlDatabase &db)
     ddl(db, drops);
 }
 
+} // namespace
+
+namespace steps {
+
+using namespace catalogue;
+
 bool functionExists(const QSqlDatabase &db, const QString &name)
 {
     return exists(db, QStringLiteral("SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = :n"),
@@ -185,7 +192,7 @@ QStringList triggerStatements(const QSqlDatabase &db)
 // The shipped script's indexes the file lacks, of those whose columns it has so far (a later step
 // that adds a column makes its indexes). Plain ones only, unless all: a unique index can be made
 // only once the rows obey it.
-QStringList missingIndexStatements(const QSqlDatabase &db, bool all = false)
+QStringList missingIndexStatements(const QSqlDatabase &db, bool all)
 {
     static const QRegularExpression createIndex(
         QStringLiteral("^CREATE INDEX (\\w+) ON (\\w+) \\(([^)]*)\\)"));
@@ -211,10 +218,8 @@ QStringList missingIndexStatements(const QSqlDatabase &db, bool all = false)
 // that lacks it.
 QString scriptStatement(const QString &head)
 {
-    for (const QString &s : script()) {
-        if (s.startsWith(head))
-            return s;
-    }
+    if (const QStringList found = scriptStatements(head); !found.isEmpty())
+        return found.first();
     throw DbError(QStringLiteral("Falta «%1» en el esquema de la base de datos.").arg(head));
 }
 
@@ -222,6 +227,22 @@ void recordVersion(QStringList &statements, int version)
 {
     statements << QStringLiteral("INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (%1)").arg(version);
 }
+
+QStringList scriptStatements(const QString &head)
+{
+    QStringList out;
+    for (const QString &s : script()) {
+        if (s.startsWith(head))
+            out << s;
+    }
+    return out;
+}
+
+} // namespace steps
+
+namespace {
+
+using namespace steps;
 
 // The old program's layout becomes this program's first one.
 void toVersion1(const QSqlDatabase &db)
@@ -430,14 +451,6 @@ void toVersion8(const QSqlDatabase &db)
         "INSERT INTO RECUENTO_STOCK (HASTA_IDF) SELECT MAX(IDF) FROM DOCUMENTOS "
         "WHERE NOT EXISTS (SELECT 1 FROM RECUENTO_STOCK) HAVING MAX(IDF) IS NOT NULL")};
     recordVersion(step, 8);
-    ddl(db, step);
-}
-
-// Holds the place of the step that keeps the payments; it only records its number.
-void toVersion9(const QSqlDatabase &db)
-{
-    QStringList step;
-    recordVersion(step, 9);
     ddl(db, step);
 }
 

@@ -10,10 +10,11 @@
 // article's code unique (repeated codes renamed first) and pages the articles backwards; 6 keeps
 // how each sale was paid and on which register, and the closings of each register; 7 keeps each
 // article's description as the searches compare it, whatever its case and accents; 8 the stock
-// correction offered for the documents stored while every kind took stock out; 9 the payments; 10
-// the fiscal data of the shop and the customers and each document sent to the tax authority
-// (COMPROBANTES_FISCALES). Each step is a few short transactions that can run again after an
-// interruption; the last one records the version reached. Errors throw DbError.
+// correction offered for the documents stored while every kind took stock out; 9 payment
+// methods, each document's payments as rows of their own, receipts and the customers' credit
+// limit; 10 the fiscal data of the shop and the customers and each document sent to the tax
+// authority (COMPROBANTES_FISCALES). Each step is a few short transactions that can run again
+// after an interruption; the last one records the version reached. Errors throw DbError.
 namespace schema {
 
 constexpr int kCurrentVersion = 10;

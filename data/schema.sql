@@ -54,6 +54,8 @@ CREATE TABLE CLIENTES (
     DOC_TIPO          SMALLINT,
     DOC_NRO           VARCHAR(11),
     CONDICION_IVA     SMALLINT,
+    -- The most the customer may owe on the current account; NULL: no limit.
+    LIMITE_CREDITO    NUMERIC(18,2),
     UNIQUE (ID)
 );
 
@@ -150,8 +152,66 @@ CREATE TABLE CIERRES_CAJA (
     ESPERADO     NUMERIC(18,2) NOT NULL,
     CONTADO      NUMERIC(18,2) NOT NULL,
     DIFERENCIA   NUMERIC(18,2) NOT NULL,
+    -- The register's receipts taken: those after the previous closing's HASTA_RECIBO, up to
+    -- this one (RECIBOS.ID); 0 for closings made before receipts existed.
+    HASTA_RECIBO INTEGER DEFAULT 0 NOT NULL,
     PRIMARY KEY (ID),
     UNIQUE (CAJA, NUMERO)
+);
+
+-- The ways a shop is paid. TIPO: 0 cash, 1 card, 2 transfer, 3 wallet (QR), 4 customer account,
+-- 5 other. ABRE_CAJON: paying with it opens the cash drawer; DA_VUELTO: it may exceed what is
+-- left to pay, the excess being the change; CUOTAS: it takes instalments (credit card).
+-- ORDEN: the order on screen. A method with payments is never deleted, only deactivated.
+CREATE TABLE MEDIOS_PAGO (
+    ID          INTEGER NOT NULL PRIMARY KEY,
+    NOMBRE      VARCHAR(40) NOT NULL UNIQUE,
+    TIPO        SMALLINT NOT NULL,
+    ABRE_CAJON  SMALLINT NOT NULL,
+    DA_VUELTO   SMALLINT NOT NULL,
+    CUOTAS      SMALLINT NOT NULL,
+    ACTIVO      SMALLINT NOT NULL,
+    ORDEN       INTEGER NOT NULL
+);
+
+-- Payments received on a customer's account (a receipt). NUMERO counts receipts, 1, 2, ...;
+-- CAJA is the register that took it, whose closing counts its payments.
+CREATE TABLE RECIBOS (
+    ID          INTEGER NOT NULL PRIMARY KEY,
+    NUMERO      INTEGER NOT NULL UNIQUE,
+    FECHA       DATE NOT NULL,
+    HORA        TIME NOT NULL,
+    ID_CLIENTE  INTEGER NOT NULL REFERENCES CLIENTES (ID),
+    ID_OPERADOR INTEGER,
+    CAJA        VARCHAR(20),
+    IMPORTE     NUMERIC(18,2) NOT NULL,
+    TOKEN       VARCHAR(36) UNIQUE
+);
+
+-- One row per way a document or a receipt was paid; exactly one of IDF and ID_RECIBO is set.
+-- IMPORTE is what was tendered with that method (positive; the document kind's takings sign
+-- applies, as for the document). The change given stays once, in DOCUMENTOS.VUELTO.
+-- REFERENCIA: a card's last four digits, a transfer's or an operation's number.
+CREATE TABLE PAGOS (
+    ID          INTEGER NOT NULL PRIMARY KEY,
+    IDF         INTEGER REFERENCES DOCUMENTOS (IDF),
+    ID_RECIBO   INTEGER REFERENCES RECIBOS (ID),
+    ID_MEDIO    INTEGER NOT NULL REFERENCES MEDIOS_PAGO (ID),
+    IMPORTE     NUMERIC(18,2) NOT NULL,
+    REFERENCIA  VARCHAR(40),
+    CUOTAS      SMALLINT,
+    CHECK ((IDF IS NULL AND ID_RECIBO IS NOT NULL) OR (IDF IS NOT NULL AND ID_RECIBO IS NULL))
+);
+
+-- A closing's takings by method, as they were when it was made (the method's name too: a
+-- method renamed later does not change a closing). Never changed nor removed, as the closing.
+CREATE TABLE CIERRES_CAJA_MEDIOS (
+    ID_CIERRE   INTEGER NOT NULL REFERENCES CIERRES_CAJA (ID),
+    ID_MEDIO    INTEGER NOT NULL REFERENCES MEDIOS_PAGO (ID),
+    NOMBRE      VARCHAR(40) NOT NULL,
+    CANTIDAD    INTEGER NOT NULL,
+    IMPORTE     NUMERIC(18,2) NOT NULL,
+    PRIMARY KEY (ID_CIERRE, ID_MEDIO)
 );
 
 -- The stock correction offered once after an upgrade: the documents up to HASTA_IDF were
@@ -219,6 +279,12 @@ CREATE INDEX IDX_CBTE_ESTADO ON COMPROBANTES_FISCALES (ESTADO);
 -- without a number (CBTE_NRO NULL) of one point of sale and kind would refuse each other.
 CREATE UNIQUE INDEX UNQ_CBTE ON COMPROBANTES_FISCALES COMPUTED BY
     (IIF(CBTE_NRO IS NULL, NULL, PTO_VTA || '-' || CBTE_TIPO || '-' || CBTE_NRO));
+-- A document's and a receipt's payments; a customer's receipts.
+CREATE INDEX IDX_PAGOS_IDF ON PAGOS (IDF);
+CREATE INDEX IDX_PAGOS_ID_RECIBO ON PAGOS (ID_RECIBO);
+CREATE INDEX IDX_RECIBOS_ID_CLIENTE ON RECIBOS (ID_CLIENTE);
+-- A register's receipts since its last closing.
+CREATE INDEX IDX_RECIBOS_CAJA ON RECIBOS (CAJA, ID);
 
 CREATE SEQUENCE GEN_ARTICULOS_ID;
 CREATE SEQUENCE GEN_RUBRO_ID;
@@ -227,6 +293,9 @@ CREATE SEQUENCE GEN_USUARIOS_ID;
 CREATE SEQUENCE GEN_DOCUMENTOS_IDF;
 CREATE SEQUENCE GEN_DETALLE_DOC_IDD;
 CREATE SEQUENCE GEN_CIERRES_CAJA_ID;
+CREATE SEQUENCE GEN_MEDIOS_PAGO_ID;
+CREATE SEQUENCE GEN_RECIBOS_ID;
+CREATE SEQUENCE GEN_PAGOS_ID;
 
 CREATE EXCEPTION CIERRE_CAJA_FIJO 'Un cierre de caja guardado no se modifica ni se borra.';
 CREATE EXCEPTION COMPROBANTE_AUTORIZADO_FIJO 'Un comprobante autorizado no se modifica ni se borra.';
@@ -311,6 +380,29 @@ BEGIN
     IF (OLD.ESTADO = 'A') THEN EXCEPTION COMPROBANTE_AUTORIZADO_FIJO;
 END^
 
+CREATE TRIGGER CIERRES_CAJA_MEDIOS_BUD FOR CIERRES_CAJA_MEDIOS ACTIVE BEFORE UPDATE OR DELETE
+POSITION 0 AS
+BEGIN
+    EXCEPTION CIERRE_CAJA_FIJO;
+END^
+
+CREATE TRIGGER MEDIOS_PAGO_BI FOR MEDIOS_PAGO ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+    IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = NEXT VALUE FOR GEN_MEDIOS_PAGO_ID;
+END^
+
+-- A receipt's number follows its identifier, as a document's does.
+CREATE TRIGGER RECIBOS_BI FOR RECIBOS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+    NEW.ID = NEXT VALUE FOR GEN_RECIBOS_ID;
+    IF (NEW.NUMERO IS NULL OR NEW.NUMERO = 0) THEN NEW.NUMERO = NEW.ID;
+END^
+
+CREATE TRIGGER PAGOS_BI FOR PAGOS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+    IF (NEW.ID IS NULL OR NEW.ID = 0) THEN NEW.ID = NEXT VALUE FOR GEN_PAGOS_ID;
+END^
+
 SET TERM ; ^
 
 -- Rows the program relies on. User 1's password is hashed by the program right after
@@ -325,4 +417,19 @@ INSERT INTO EMPRESA (NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB)
 ALTER SEQUENCE GEN_USUARIOS_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_CLIENTES_ID RESTART WITH 1;
 ALTER SEQUENCE GEN_RUBRO_ID RESTART WITH 1;
+-- The shipped payment methods (an upgraded database gets the same): only cash opens the
+-- drawer and gives change; method 1 is the default payment, the whole total in cash.
+INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
+    VALUES (1, 'Efectivo', 0, 1, 1, 0, 1, 1);
+INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
+    VALUES (2, 'Tarjeta de débito', 1, 0, 0, 0, 1, 2);
+INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
+    VALUES (3, 'Tarjeta de crédito', 1, 0, 0, 1, 1, 3);
+INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
+    VALUES (4, 'Transferencia', 2, 0, 0, 0, 1, 4);
+INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
+    VALUES (5, 'QR / billetera', 3, 0, 0, 0, 1, 5);
+INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
+    VALUES (6, 'Cuenta corriente', 4, 0, 0, 0, 1, 6);
+ALTER SEQUENCE GEN_MEDIOS_PAGO_ID RESTART WITH 6;
 INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (10);

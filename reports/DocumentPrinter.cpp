@@ -1,5 +1,6 @@
 #include "DocumentPrinter.h"
 
+#include "AccountReports.h"
 #include "AppPaths.h"
 #include "DbError.h"
 #include "DocumentKinds.h"
@@ -22,6 +23,7 @@ namespace {
 const QString kSaleKept = QStringLiteral("La venta quedó guardada.");
 const QString kClosingKept = QStringLiteral("El cierre quedó guardado.");
 const QString kClosingTemplate = QStringLiteral("frxCierre");
+const QString kReceiptKept = QStringLiteral("El pago quedó registrado.");
 
 // kept: what stays stored whatever happens to the paper.
 PrintResult failed(const QString &text, const QString &kept = kSaleKept)
@@ -104,6 +106,20 @@ QString documentSubject(const DocumentKindRow &kind, const ReportData &data)
     return number ? title + QStringLiteral(" %1").arg(*number, 8, 10, QChar(u'0')) : title;
 }
 
+// A paper the register hands over on the spot, printed the way a ticket prints.
+PrintResult printLikeTicket(const QString &templateName, const ReportData &data, QWidget *parent,
+                            const PrintHooks &hooks, const TicketPrinterSettings &ticketPrinter,
+                            const QString &kept)
+{
+    QString error;
+    const auto layout = builtInTemplate(templateName, &error);
+    if (!layout)
+        return failed(error, kept);
+    if (ticketPrinter.escPos())
+        return printEscPos(*layout, data, ticketPrinter, kept);
+    return printTicket(prepareReport(*layout, data), parent, hooks, kept);
+}
+
 } // namespace
 
 PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int idf,
@@ -148,13 +164,13 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
 PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks,
                            const TicketPrinterSettings &ticketPrinter)
 {
-    QString error;
-    const auto layout = builtInTemplate(kClosingTemplate, &error);
-    if (!layout)
-        return failed(error, kClosingKept);
-    if (ticketPrinter.escPos())
-        return printEscPos(*layout, cierre, ticketPrinter, kClosingKept);
-    return printTicket(prepareReport(*layout, cierre), parent, hooks, kClosingKept);
+    return printLikeTicket(kClosingTemplate, cierre, parent, hooks, ticketPrinter, kClosingKept);
+}
+
+PrintResult ImprimirRecibo(const ReportData &recibo, QWidget *parent, const PrintHooks &hooks,
+                           const TicketPrinterSettings &ticketPrinter)
+{
+    return printLikeTicket(kReceiptTemplate, recibo, parent, hooks, ticketPrinter, kReceiptKept);
 }
 
 QString AbrirCajon(const TicketPrinterSettings &ticketPrinter)

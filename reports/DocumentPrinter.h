@@ -61,4 +61,9 @@ struct ReportData;
 PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks = {},
                            const TicketPrinterSettings &ticketPrinter = {});
 
+// Prints a receipt of a payment received on a customer's account the same way, from the data
+// loadReceipt gives ("frxRecibo" and "frxEMPRESA").
+PrintResult ImprimirRecibo(const ReportData &recibo, QWidget *parent, const PrintHooks &hooks = {},
+                           const TicketPrinterSettings &ticketPrinter = {});
+
 } // namespace reports

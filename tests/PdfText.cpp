@@ -60,3 +60,18 @@ QString qrCodesInPdf(const QString &path)
         return {};
     return qrCodesInImage(prefix + QStringLiteral(".png"));
 }
+
+QList<QStringList> xlsxCells(const QString &xlsx, const QString &format)
+{
+    const QString csv = xlsx + u'.' + format + QStringLiteral(".csv");
+    runTool(QStringLiteral("ssconvert"),
+            {QStringLiteral("--export-type=Gnumeric_stf:stf_assistant"), QStringLiteral("-O"),
+             QStringLiteral("format=%1 separator=, quoting-mode=never").arg(format), xlsx, csv});
+    QFile f(csv);
+    QList<QStringList> rows;
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        rows << line.split(u',');
+    return rows;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,3 +15,6 @@ QString runTool(const QString &program, const QStringList &args);
 QString qrCodesInImage(const QString &imagePath);
 // The same for the first page of a PDF file, rendered as the eye sees it (pdftoppm).
 QString qrCodesInPdf(const QString &path);
+// The cells of the first sheet of an .xlsx file as ssconvert reads them, one list per row (empty
+// rows left out): as shown ("preserve") or as stored ("raw").
+QList<QStringList> xlsxCells(const QString &xlsx, const QString &format);

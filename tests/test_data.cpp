@@ -149,7 +149,8 @@ void TestData::schemaColumns_data()
                               << QStringList{"ID INTEGER", "NOMBRES VARCHAR(50)", "APELLIDOS VARCHAR(50) NOT NULL",
                                              "TIPODOC VARCHAR(40)", "NUMDOC VARCHAR(20)",
                                              "TIPO_RESPONSABLE VARCHAR(30)", "DOMICILIO VARCHAR(60)",
-                                             "TELEFONO VARCHAR(20)", "LISTA_PRE SMALLINT"};
+                                             "TELEFONO VARCHAR(20)", "LISTA_PRE SMALLINT",
+                                             "LIMITE_CREDITO NUMERIC(18,2)"};
     QTest::newRow("USUARIOS") << "USUARIOS"
                               << QStringList{"ID SMALLINT NOT NULL", "NOMBRE VARCHAR(40)", "TIPO VARCHAR(20)",
                                              "CLAVE VARCHAR(128)"};
@@ -180,7 +181,7 @@ void TestData::schemaColumns_data()
                        "FONDO NUMERIC(18,2) NOT NULL", "EFECTIVO NUMERIC(18,2) NOT NULL",
                        "VUELTO NUMERIC(18,2) NOT NULL", "TARJETA NUMERIC(18,2) NOT NULL",
                        "ESPERADO NUMERIC(18,2) NOT NULL", "CONTADO NUMERIC(18,2) NOT NULL",
-                       "DIFERENCIA NUMERIC(18,2) NOT NULL"};
+                       "DIFERENCIA NUMERIC(18,2) NOT NULL", "HASTA_RECIBO INTEGER NOT NULL"};
 }
 
 void TestData::schemaColumns()

@@ -1,8 +1,8 @@
+#include "CustomersWindow.h"
 #include "DocumentPrinter.h"
 #include "PdfText.h"
 #include "Sql.h"
 #include "TAboutBox.h"
-#include "TFclientes.h"
 #include "TFempre.h"
 #include "TFuser.h"
 #include "TestDatabase.h"
@@ -49,7 +49,8 @@ void TestMaintenance::navigatorFollowsTheRow()
 {
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "ZAPATA"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     RecordNavigator *n = w.navigator;
     auto *apellidos = w.findChild<QLineEdit *>("EAPELLIDOS");
@@ -82,7 +83,8 @@ void TestMaintenance::deleteAsksFirst()
 {
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "ZAPATA"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     w.navigator->model().last();
     QString shown;
@@ -173,7 +175,8 @@ void TestMaintenance::customersWindow()
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "PÉREZ", "ANA", "27111"});
     addCustomer(t.dm.DB, {3, "GÓMEZ", "LUIS", "20999"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     QCOMPARE(w.windowTitle(), QString("Clientes"));
     QVERIFY(!w.findChild<QWidget *>("ELISTA_PRE"));

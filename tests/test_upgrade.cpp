@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "Passwords.h"
+#include "PaymentMethods.h"
 #include "SchemaUpgrade.h"
 #include "Sql.h"
 #include "TestDatabase.h"
@@ -23,7 +24,8 @@ namespace {
 
 const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",    "USUARIOS",
                              "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC", "CIERRES_CAJA",
-                             "ARTICULOS_BUSQUEDA", "COMPROBANTES_FISCALES"};
+                             "ARTICULOS_BUSQUEDA", "MEDIOS_PAGO", "RECIBOS", "PAGOS",
+                             "CIERRES_CAJA_MEDIOS", "COMPROBANTES_FISCALES"};
 
 // The names of the indexes on the program's tables, foreign and primary keys left out.
 QStringList indexesOf(const QSqlDatabase &db)
@@ -101,6 +103,52 @@ QStringList rows(const QSqlDatabase &db, const QString &statement)
     });
 }
 
+// A fresh database turned back to version 8: no payment methods nor payments as rows; each
+// document's payment in its columns (option, cash, card, change). fill stores its documents.
+QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
+{
+    const QString path = TestDatabase::freshFile();
+    Tdm dm(QStringLiteral("version8"));
+    dm.open(TestDatabase::settingsFor(path));
+    for (const char *stmt :
+         {"DROP TABLE CIERRES_CAJA_MEDIOS", "DROP TABLE PAGOS", "DROP TABLE RECIBOS", "DROP TABLE MEDIOS_PAGO",
+          "DROP SEQUENCE GEN_MEDIOS_PAGO_ID", "DROP SEQUENCE GEN_RECIBOS_ID", "DROP SEQUENCE GEN_PAGOS_ID",
+          "ALTER TABLE CLIENTES DROP LIMITE_CREDITO", "ALTER TABLE CIERRES_CAJA DROP HASTA_RECIBO"})
+        run(dm.DB, stmt);
+    const QStringList columns = columnsOf(dm.DB, "DOCUMENTOS");
+    for (const char *added : {"FORMA_PAGO SMALLINT", "PAGO_EFECTIVO NUMERIC(9,2)", "PAGO_TARJETA NUMERIC(9,2)"}) {
+        if (!columns.contains(added))
+            run(dm.DB, QStringLiteral("ALTER TABLE DOCUMENTOS ADD %1").arg(added));
+    }
+    run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 8");
+    fill(dm.DB);
+    return path;
+}
+
+// A document stored at version 8 with how it was paid; returns its IDF.
+int oldDocument(const QSqlDatabase &db, const char *letter, int forma, const char *total, const char *cash,
+                const char *card, const char *change)
+{
+    return scalar(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL, FORMA_PAGO, PAGO_EFECTIVO, "
+                      "PAGO_TARJETA, VUELTO, CAJA) VALUES (0, 0, CURRENT_DATE, :l, :t, :f, :e, :c, :v, 'CAJA1') "
+                      "RETURNING IDF",
+                  {{":l", letter}, {":f", forma}, {":t", QString(total).toDouble()},
+                   {":e", QString(cash).toDouble()}, {":c", QString(card).toDouble()},
+                   {":v", QString(change).toDouble()}})
+        .toInt();
+}
+
+// Opens (and so upgrades) the database at path; the error's whole text, empty when it opened.
+QString openError(Tdm &dm, const QString &path)
+{
+    try {
+        dm.open(TestDatabase::settingsFor(path));
+    } catch (const DbError &e) {
+        return e.fullText();
+    }
+    return {};
+}
+
 int insertReturning(const QSqlDatabase &db, const QString &statement)
 {
     return scalar(db, statement).toInt();
@@ -118,6 +166,8 @@ private slots:
     void repeatedCodesAreRenamedBeforeTheCodeIsUnique();
     void oldLayoutIsUpgraded_data();
     void oldLayoutIsUpgraded();
+    void paymentsBecomeRows();
+    void paymentThatCannotBeRowsStopsTheUpgrade();
     void serverDatabaseIsUpgraded();
     void newerDatabaseIsRefused();
     void failedBackupLeavesTheDatabaseAlone();
@@ -235,11 +285,8 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QTemporaryDir folder;
     const QString path = oldDatabase(folder.path(), charset, windows1252, interrupted);
     Tdm dm(QStringLiteral("upgraded"));
-    try {
-        dm.open(TestDatabase::settingsFor(path));
-    } catch (const DbError &e) {
-        QFAIL(qPrintable(e.fullText()));
-    }
+    const QString error = openError(dm, path);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const QSqlDatabase &db = dm.DB;
     QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
 
@@ -297,6 +344,9 @@ void TestUpgrade::oldLayoutIsUpgraded()
                       "CAST(PAGO_TARJETA AS VARCHAR(24)), CAST(VUELTO AS VARCHAR(24)), CAJA "
                       "FROM DOCUMENTOS"),
              QStringList{"0|30.50|0.00|0.00|NULL"});
+    QCOMPARE(rows(db, "SELECT IDF, ID_MEDIO, CAST(IMPORTE AS VARCHAR(24)) FROM PAGOS"), QStringList{"500|1|30.50"});
+    // No card payment: no method of the old card payments.
+    QCOMPARE(rows(db, "SELECT COUNT(*) FROM MEDIOS_PAGO"), QStringList{"6"});
     QCOMPARE(rows(db, "SELECT IDD, IDFAC, IDART, CAST(CANTIDAD AS VARCHAR(24)), CAST(IMPORTE_IVA AS VARCHAR(24)), "
                       "CAST(SUBTOTAL AS VARCHAR(24)), DESCRIPCION FROM DETALLE_DOC"),
              QStringList{"800|500|7|2.000|3.20|30.50|NULL"});
@@ -365,6 +415,93 @@ void TestUpgrade::oldLayoutIsUpgraded()
     dm.close();
     dm.open(TestDatabase::settingsFor(path));
     QCOMPARE(QDir(folder.path()).entryList({"ANTIGUA-*.fbk"}).size(), 1);
+}
+
+// Every kind of payment the columns held becomes rows that add up to it to the cent.
+void TestUpgrade::paymentsBecomeRows()
+{
+    QStringList expected;
+    const QString path = version8Database([&](const QSqlDatabase &db) {
+        struct Old
+        {
+            const char *letter;
+            int forma;
+            const char *total, *cash, *card, *change;
+            QStringList rows; // method|amount
+        };
+        const Old olds[] = {
+            {"C", 0, "10.00", "10.00", "0.00", "0.00", {"1|10.00"}},          // cash, exact
+            {"C", 0, "7.35", "10.00", "0.00", "2.65", {"1|10.00"}},           // cash with change
+            {"B", 1, "99.99", "0.00", "99.99", "0.00", {"7|99.99"}},          // card
+            {"C", 2, "50.01", "20.00", "30.01", "0.00", {"1|20.00", "7|30.01"}}, // split
+            {"C", 2, "50.00", "25.00", "30.00", "5.00", {"1|25.00", "7|30.00"}}, // split with change
+            {"NC", 0, "3.10", "3.10", "0.00", "0.00", {"1|3.10"}},            // credit note: money out
+            {"P", 0, "8.00", "0.00", "0.00", "0.00", {}},                     // quotation: no money
+        };
+        for (const Old &o : olds) {
+            const int idf = oldDocument(db, o.letter, o.forma, o.total, o.cash, o.card, o.change);
+            for (const QString &r : o.rows)
+                expected << QStringLiteral("%1|%2").arg(idf).arg(r);
+        }
+    });
+    Tdm dm(QStringLiteral("after"));
+    const QString error = openError(dm, path);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QSqlDatabase &db = dm.DB;
+    QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
+    QCOMPARE(rows(db, "SELECT IDF, ID_MEDIO, CAST(IMPORTE AS VARCHAR(24)) FROM PAGOS ORDER BY IDF, ID_MEDIO"),
+             expected);
+    QCOMPARE(rows(db, "SELECT COUNT(*) FROM PAGOS WHERE ID_RECIBO IS NOT NULL OR REFERENCIA IS NOT NULL "
+                      "OR CUOTAS IS NOT NULL"),
+             QStringList{"0"});
+    // The change stays with the document.
+    QCOMPARE(rows(db, "SELECT CAST(SUM(VUELTO) AS VARCHAR(24)) FROM DOCUMENTOS"), QStringList{"7.65"});
+    // The shipped methods, and the old card payments' own method, kept out of new sales.
+    QCOMPARE(rows(db, "SELECT ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN FROM MEDIOS_PAGO "
+                      "ORDER BY ORDEN"),
+             (QStringList{"1|Efectivo|0|1|1|0|1|1", "2|Tarjeta de débito|1|0|0|0|1|2",
+                          "3|Tarjeta de crédito|1|0|0|1|1|3", "4|Transferencia|2|0|0|0|1|4",
+                          "5|QR / billetera|3|0|0|0|1|5", "6|Cuenta corriente|4|0|0|0|1|6",
+                          "7|Tarjeta|1|0|0|0|0|7"}));
+    QCOMPARE(pagos::medios(db).size(), std::size_t(6));
+    QCOMPARE(pagos::medios(db, false).back().nombre, QString("Tarjeta"));
+    // New rows take the next identifiers; a receipt is numbered after its identifier.
+    QCOMPARE(insertReturning(db, "INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, "
+                                 "ACTIVO, ORDEN) VALUES (0, 'Cheque', 5, 0, 0, 0, 1, 8) RETURNING ID"),
+             8);
+    QCOMPARE(rows(db, "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, IMPORTE) "
+                      "VALUES (0, 0, CURRENT_DATE, CURRENT_TIME, 1, 5) RETURNING ID, NUMERO"),
+             QStringList{"1|1"});
+    // The layout of a database made new.
+    TestDatabase fresh(QStringLiteral("fresh"));
+    for (const QString &table : kTables)
+        QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
+    QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
+}
+
+// A payment the rows cannot hold (a negative amount, written by hand) stops the upgrade with a
+// Spanish message naming the document; no payment is converted and the version stays.
+void TestUpgrade::paymentThatCannotBeRowsStopsTheUpgrade()
+{
+    int numero = 0;
+    const QString path = version8Database([&](const QSqlDatabase &db) {
+        oldDocument(db, "C", 0, "10.00", "10.00", "0.00", "0.00");
+        const int idf = oldDocument(db, "C", 2, "10.00", "15.00", "-5.00", "0.00");
+        numero = scalar(db, "SELECT NUMERO FROM DOCUMENTOS WHERE IDF = :i", {{":i", idf}}).toInt();
+    });
+    Tdm dm(QStringLiteral("after"));
+    try {
+        dm.open(TestDatabase::settingsFor(path));
+        QFAIL("a payment that does not add up was converted");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("documento Nº %1").arg(numero)), qPrintable(e.message()));
+    }
+    QCOMPARE(schema::version(dm.DB), 8);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM PAGOS").toInt(), 0);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM MEDIOS_PAGO").toInt(), 0);
+    QCOMPARE(rows(dm.DB, "SELECT CAST(SUM(PAGO_EFECTIVO) AS VARCHAR(24)) || '|' || "
+                         "CAST(SUM(PAGO_TARJETA) AS VARCHAR(24)) FROM DOCUMENTOS"),
+             QStringList{"25.00|-5.00"});
 }
 
 void TestUpgrade::serverDatabaseIsUpgraded()

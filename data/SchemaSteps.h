@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// What the numbered upgrade steps share, for the steps kept in files of their own. Errors throw
+// DbError.
+namespace schema::steps {
+
+bool functionExists(const QSqlDatabase &db, const QString &name);
+// The script's triggers on the tables the file has so far, as CREATE OR ALTER.
+QStringList triggerStatements(const QSqlDatabase &db);
+// The script's indexes the file lacks whose columns it has; plain ones only, unless all.
+QStringList missingIndexStatements(const QSqlDatabase &db, bool all = false);
+// The script's first statement that begins with head; DbError when there is none.
+QString scriptStatement(const QString &head);
+// Every statement of the script that begins with head, in order.
+QStringList scriptStatements(const QString &head);
+void recordVersion(QStringList &statements, int version);
+
+// Payment methods and payments as rows (PaymentsUpgrade.cpp).
+void toVersion9(const QSqlDatabase &db);
+
+} // namespace schema::steps
