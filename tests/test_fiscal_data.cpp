@@ -5,7 +5,7 @@
 #include "FiscalSettings.h"
 #include "PendingDocuments.h"
 #include "TFasociada.h"
-#include "TFclientes.h"
+#include "CustomersWindow.h"
 #include "TFempre.h"
 #include "TFfactura.h"
 #include "TFnueva.h"
@@ -138,14 +138,18 @@ void TestFiscalData::windowsRefuseAWrongNumber()
     QFETCH(QString, refusal);
     QFETCH(QString, stored);
     TestDatabase t;
-    std::unique_ptr<RecordWindow> w;
+    std::unique_ptr<TFempre> shopWindow;
+    std::unique_ptr<CustomersWindow> customers;
+    RecordWindow *w = nullptr;
     QString column;
     if (shop) {
-        w = std::make_unique<TFempre>(t.dm.DB);
+        shopWindow = std::make_unique<TFempre>(t.dm.DB);
+        w = shopWindow.get();
         column = "SELECT CUIT FROM EMPRESA";
     } else {
         customer(t.dm.DB, kNull, QVariant(), kNull);
-        w = std::make_unique<TFclientes>(t.dm.DB);
+        customers = std::make_unique<CustomersWindow>(t.dm.DB);
+        w = &customers->w;
         column = "SELECT DOC_NRO FROM CLIENTES WHERE ID = 2";
     }
     w->show();
@@ -160,7 +164,7 @@ void TestFiscalData::windowsRefuseAWrongNumber()
     }
     typeInto(w->findChild<QLineEdit *>(shop ? "ECUIT" : "EDOC_NRO"), typed);
     if (!shop && QTest::currentDataTag() == QByteArray("customer's CUIT, right"))
-        windowdriver::shoot(w.get(), "clientes-datos-fiscales");
+        windowdriver::shoot(w, "clientes-datos-fiscales");
     QString shown;
     answerNextBox("OK", &shown);
     click(n, RecordNavigator::Save);
