@@ -43,7 +43,9 @@ TFconfig::TFconfig(QWidget *parent)
                            &TFconfig::restaurarRequested);
     Btn_cierre = button("Btn_cierre", QStringLiteral("Cierre de ca&ja"), 4, 0,
                         &TFconfig::cierreRequested);
-    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 4, 1, nullptr);
+    Btn_medios = button("Btn_medios", QStringLiteral("&Medios de pago"), 4, 1,
+                        &TFconfig::mediosRequested);
+    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 5, 1, nullptr);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }

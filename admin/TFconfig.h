@@ -31,6 +31,7 @@ public:
     QPushButton *Btn_copia;
     QPushButton *Btn_restaurar;
     QPushButton *Btn_cierre;
+    QPushButton *Btn_medios;
     QPushButton *Btn_cerrar;
 
 signals:
@@ -43,4 +44,5 @@ signals:
     void copiaRequested();
     void restaurarRequested();
     void cierreRequested();
+    void mediosRequested();
 };

@@ -60,6 +60,8 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     LTarjeta = amountLabel();
     EContado = amountBox(QStringLiteral("EContado"));
     LDiferencia = amountLabel();
+    LMedios = new QLabel;
+    LMedios->setObjectName(QStringLiteral("LMedios"));
     QFont bold = font();
     bold.setBold(true);
     for (QLabel *l : {LEsperado, LTarjeta, LDiferencia})
@@ -74,6 +76,7 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     form->addRow(QStringLiteral("Efectivo c&ontado:"), EContado);
     form->addRow(QStringLiteral("Diferencia:"), LDiferencia);
     form->addRow(QStringLiteral("Total tarjetas:"), LTarjeta);
+    form->addRow(QStringLiteral("Por medio de pago:"), LMedios);
 
     Btn_cerrar = new QPushButton(QStringLiteral("&Cerrar caja"));
     Btn_cancelar = new QPushButton(QStringLiteral("C&ancelar"));
@@ -131,6 +134,15 @@ void TFcierre::showFigures()
     LEfectivo->setText(c.efectivo.toString());
     LVuelto->setText(c.vuelto.toString());
     LTarjeta->setText(c.tarjeta.toString());
+    // One row per method: name, payments, amount.
+    QString rows;
+    for (const CierreMedio &m : c.medios)
+        rows += QStringLiteral("<tr><td>%1</td><td align=right>&nbsp;%2&nbsp;</td><td align=right>%3</td></tr>")
+                    .arg(m.nombre.toHtmlEscaped())
+                    .arg(m.cantidad)
+                    .arg(m.importe.toString());
+    LMedios->setText(c.medios.empty() ? QStringLiteral("ningún pago")
+                                      : QStringLiteral("<table>%1</table>").arg(rows));
     const auto fondo = Money::parse(EFondo->text());
     const auto contado = Money::parse(EContado->text());
     CierreCaja shown = c;

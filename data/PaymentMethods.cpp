@@ -1,5 +1,6 @@
 #include "PaymentMethods.h"
 
+#include "DocumentKinds.h"
 #include "Sql.h"
 
 namespace pagos {
@@ -19,6 +20,35 @@ std::vector<MedioPago> medios(const QSqlDatabase &db, bool soloActivos)
         }
         return out;
     });
+}
+
+Money saldoCuenta(const QSqlDatabase &db, int idCliente)
+{
+    static const QString statement =
+        QStringLiteral("SELECT CAST((SELECT COALESCE(SUM(p.IMPORTE * %1), 0) FROM DOCUMENTOS d "
+                       "JOIN PAGOS p ON p.IDF = d.IDF JOIN MEDIOS_PAGO m ON m.ID = p.ID_MEDIO "
+                       "WHERE d.ID_CLIENTE = :cliente AND m.TIPO = %2) - "
+                       "(SELECT COALESCE(SUM(r.IMPORTE), 0) FROM RECIBOS r WHERE r.ID_CLIENTE = :clienteRecibos) "
+                       "AS VARCHAR(24)) FROM RDB$DATABASE")
+            .arg(documentKindTable::takingsSignSql(QStringLiteral("d.LETRA")))
+            .arg(int(TipoMedio::CuentaCorriente));
+    return sql::inTransaction(db, [&] {
+        return sql::moneyText(sql::firstValue(db, statement,
+                                              {{QStringLiteral(":cliente"), idCliente},
+                                               {QStringLiteral(":clienteRecibos"), idCliente}}));
+    });
+}
+
+QString porMedioSql(const QString &documentos, const QString &recibos)
+{
+    return QStringLiteral("SELECT m.ID, m.NOMBRE, m.TIPO, COUNT(*), CAST(SUM(x.IMPORTE) AS VARCHAR(24)) FROM ("
+                          "SELECT p.ID_MEDIO, p.IMPORTE * %1 AS IMPORTE FROM DOCUMENTOS d "
+                          "JOIN PAGOS p ON p.IDF = d.IDF WHERE %2 "
+                          "UNION ALL SELECT p.ID_MEDIO, p.IMPORTE FROM RECIBOS r "
+                          "JOIN PAGOS p ON p.ID_RECIBO = r.ID WHERE %3"
+                          ") x JOIN MEDIOS_PAGO m ON m.ID = x.ID_MEDIO "
+                          "GROUP BY m.ORDEN, m.ID, m.NOMBRE, m.TIPO ORDER BY m.ORDEN, m.ID")
+        .arg(documentKindTable::takingsSignSql(QStringLiteral("d.LETRA")), documentos, recibos);
 }
 
 } // namespace pagos

@@ -41,6 +41,18 @@ namespace pagos {
 // Throws DbError.
 std::vector<MedioPago> medios(const QSqlDatabase &db, bool soloActivos = true);
 
+// A query of takings by method: the payments of the documents (alias d) and of the receipts
+// (alias r) that the two conditions select, a document's with the sign its kind gives the
+// takings; one row per method with payments, by the methods' order: ID, NOMBRE, TIPO, the
+// number of payments and their sum as decimal text. The conditions are constant SQL whose
+// values are bound parameters.
+QString porMedioSql(const QString &documentos, const QString &recibos);
+
+// What the customer owes on the current account: the payments with a method of the customer
+// account kind of their documents, each with its kind's sign, less their receipts. One short
+// transaction. Throws DbError.
+Money saldoCuenta(const QSqlDatabase &db, int idCliente);
+
 // The shipped cash method's id: the default payment is the whole total in it.
 constexpr int kEfectivo = 1;
 
