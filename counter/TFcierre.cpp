@@ -16,9 +16,10 @@
 
 namespace {
 
-QLabel *amountLabel()
+QLabel *amountLabel(const QString &name)
 {
     auto *l = new QLabel;
+    l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(140);
     return l;
@@ -48,18 +49,20 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     setWindowTitle(QStringLiteral("Cierre de caja"));
 
     LCaja = new QLabel;
+    LCaja->setObjectName(QStringLiteral("LCaja"));
     QFont big = LCaja->font();
     big.setBold(true);
     big.setPixelSize(16);
     LCaja->setFont(big);
     LComprobantes = new QLabel;
+    LComprobantes->setObjectName(QStringLiteral("LComprobantes"));
     EFondo = amountBox(QStringLiteral("EFondo"));
-    LEfectivo = amountLabel();
-    LVuelto = amountLabel();
-    LEsperado = amountLabel();
-    LTarjeta = amountLabel();
+    LEfectivo = amountLabel(QStringLiteral("LEfectivo"));
+    LVuelto = amountLabel(QStringLiteral("LVuelto"));
+    LEsperado = amountLabel(QStringLiteral("LEsperado"));
+    LTarjeta = amountLabel(QStringLiteral("LTarjeta"));
     EContado = amountBox(QStringLiteral("EContado"));
-    LDiferencia = amountLabel();
+    LDiferencia = amountLabel(QStringLiteral("LDiferencia"));
     LMedios = new QLabel;
     LMedios->setObjectName(QStringLiteral("LMedios"));
     QFont bold = font();
@@ -78,8 +81,8 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     form->addRow(QStringLiteral("Total tarjetas:"), LTarjeta);
     form->addRow(QStringLiteral("Por medio de pago:"), LMedios);
 
-    Btn_cerrar = new QPushButton(QStringLiteral("&Cerrar caja"));
-    Btn_cancelar = new QPushButton(QStringLiteral("C&ancelar"));
+    Btn_cerrar = namedButton(QStringLiteral("&Cerrar caja"), "Btn_cerrar");
+    Btn_cancelar = namedButton(QStringLiteral("C&ancelar"), "Btn_cancelar");
     connect(Btn_cerrar, &QPushButton::clicked, this, &TFcierre::Btn_cerrarClick);
     connect(Btn_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     QHBoxLayout *buttons = buttonRow({Btn_cerrar, Btn_cancelar});

@@ -23,19 +23,6 @@ public:
     TFcierre(QSqlDatabase db, const Options &options, const Usuario &operador,
              QWidget *parent = nullptr);
 
-    QLabel *LCaja;
-    QLabel *LComprobantes;
-    QLineEdit *EFondo;
-    QLabel *LEfectivo;
-    QLabel *LVuelto;
-    QLabel *LEsperado;
-    QLabel *LTarjeta;
-    QLineEdit *EContado;
-    QLabel *LDiferencia;
-    QLabel *LMedios;
-    QPushButton *Btn_cerrar;
-    QPushButton *Btn_cancelar;
-
     // The closing the dialog shows (not yet stored).
     const CierreCaja &pendiente() const { return m_pendiente; }
 
@@ -56,4 +43,17 @@ private:
     const Options &m_options;
     const Usuario &m_operador;
     CierreCaja m_pendiente;
+
+    QLabel *LCaja;
+    QLabel *LComprobantes;
+    QLineEdit *EFondo;
+    QLabel *LEfectivo;
+    QLabel *LVuelto;
+    QLabel *LEsperado;
+    QLabel *LTarjeta;
+    QLineEdit *EContado;
+    QLabel *LDiferencia;
+    QLabel *LMedios;
+    QPushButton *Btn_cerrar;
+    QPushButton *Btn_cancelar;
 };

@@ -457,38 +457,37 @@ void TestClosing::closingDialog()
     sell(db, "CAJA1", m("20.00"), cash("20.00"));
     sell(db, "CAJA2", m("999.00"), cash("999.00"));
     TFcierre dlg(db, f.options, kOperador);
-    QCOMPARE(dlg.findChild<QLabel *>("LMedios") != nullptr, true);
     QSignalSpy stored(&dlg, &TFcierre::cierreGuardado);
     windowdriver::showOnScreen(&dlg);
-    QCOMPARE(dlg.LCaja->text(), QString("Caja CAJA1 — cierre Nº 1"));
-    QCOMPARE(dlg.LComprobantes->text(), QString("2, del Nº 1 al Nº 2"));
-    QCOMPARE(dlg.EFondo->text(), QString("0,00"));
-    QCOMPARE(dlg.LEfectivo->text(), QString("70,00"));
-    QCOMPARE(dlg.LVuelto->text(), QString("10,00"));
-    QCOMPARE(dlg.LTarjeta->text(), QString("60,00"));
-    QCOMPARE(dlg.LEsperado->text(), QString("60,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA1 — cierre Nº 1"));
+    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(), QString("2, del Nº 1 al Nº 2"));
+    QCOMPARE(dlg.findChild<QLineEdit *>("EFondo")->text(), QString("0,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LEfectivo")->text(), QString("70,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LVuelto")->text(), QString("10,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LTarjeta")->text(), QString("60,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LEsperado")->text(), QString("60,00"));
     const QString medios = dlg.findChild<QLabel *>("LMedios")->text();
     QVERIFY2(medios.contains("<td>Efectivo</td><td align=right>&nbsp;2&nbsp;</td><td align=right>70,00</td>")
                  && medios.contains("<td>Tarjeta de débito</td><td align=right>&nbsp;1&nbsp;</td>"
                                     "<td align=right>60,00</td>"),
              qPrintable(medios));
-    QVERIFY(!dlg.Btn_cerrar->isEnabled()); // nothing counted yet
-    QCOMPARE(dlg.focusWidget(), dlg.EContado);
+    QVERIFY(!dlg.findChild<QPushButton *>("Btn_cerrar")->isEnabled()); // nothing counted yet
+    QCOMPARE(dlg.focusWidget(), dlg.findChild<QLineEdit *>("EContado"));
 
-    dlg.EFondo->selectAll();
-    QTest::keyClicks(dlg.EFondo, "100");
-    QCOMPARE(dlg.LEsperado->text(), QString("160,00"));
-    QTest::keyClicks(dlg.EContado, "150,00");
-    QCOMPARE(dlg.LDiferencia->text(), QString("-10,00"));
-    QVERIFY(dlg.Btn_cerrar->isEnabled());
+    dlg.findChild<QLineEdit *>("EFondo")->selectAll();
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EFondo"), "100");
+    QCOMPARE(dlg.findChild<QLabel *>("LEsperado")->text(), QString("160,00"));
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EContado"), "150,00");
+    QCOMPARE(dlg.findChild<QLabel *>("LDiferencia")->text(), QString("-10,00"));
+    QVERIFY(dlg.findChild<QPushButton *>("Btn_cerrar")->isEnabled());
 
     QString question;
     windowdriver::answerNextBox("&No", &question);
-    dlg.Btn_cerrar->click();
+    dlg.findChild<QPushButton *>("Btn_cerrar")->click();
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM CIERRES_CAJA").toInt(), 0);
     QVERIFY(dlg.isVisible());
     windowdriver::answerNextBox("&Si", &question);
-    dlg.Btn_cerrar->click();
+    dlg.findChild<QPushButton *>("Btn_cerrar")->click();
     QCOMPARE(question, QString("¿Guardar el cierre Nº 1 de la caja CAJA1? Un cierre "
                                        "guardado no se puede modificar."));
     QVERIFY(!dlg.isVisible());
@@ -501,10 +500,10 @@ void TestClosing::closingDialog()
 
     // Shown again: the next closing, proposing the float just used.
     dlg.show();
-    QCOMPARE(dlg.LCaja->text(), QString("Caja CAJA1 — cierre Nº 2"));
-    QCOMPARE(dlg.LComprobantes->text(), QString("ninguno desde el último cierre"));
-    QCOMPARE(dlg.EFondo->text(), QString("100,00"));
-    QVERIFY(dlg.EContado->text().isEmpty());
+    QCOMPARE(dlg.findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA1 — cierre Nº 2"));
+    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(), QString("ninguno desde el último cierre"));
+    QCOMPARE(dlg.findChild<QLineEdit *>("EFondo")->text(), QString("100,00"));
+    QVERIFY(dlg.findChild<QLineEdit *>("EContado")->text().isEmpty());
 }
 
 void TestClosing::closingTicketThroughRealQueue()

@@ -202,14 +202,14 @@ void TestDocumentKinds::creditNoteGivesTheMoneyBack()
 
     TFcierre dlg(db, c.options, kOperador);
     windowdriver::showOnScreen(&dlg);
-    QCOMPARE(dlg.LComprobantes->text(), QString("2, del Nº 1 al Nº 2"));
-    QCOMPARE(dlg.LEfectivo->text(), QString("100,01"));
-    QCOMPARE(dlg.LVuelto->text(), QString("100,01"));
-    dlg.EFondo->selectAll();
-    QTest::keyClicks(dlg.EFondo, "500");
-    QCOMPARE(dlg.LEsperado->text(), QString("500,00"));
-    QTest::keyClicks(dlg.EContado, "500,00");
-    QCOMPARE(dlg.LDiferencia->text(), QString("0,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(), QString("2, del Nº 1 al Nº 2"));
+    QCOMPARE(dlg.findChild<QLabel *>("LEfectivo")->text(), QString("100,01"));
+    QCOMPARE(dlg.findChild<QLabel *>("LVuelto")->text(), QString("100,01"));
+    dlg.findChild<QLineEdit *>("EFondo")->selectAll();
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EFondo"), "500");
+    QCOMPARE(dlg.findChild<QLabel *>("LEsperado")->text(), QString("500,00"));
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EContado"), "500,00");
+    QCOMPARE(dlg.findChild<QLabel *>("LDiferencia")->text(), QString("0,00"));
     windowdriver::shoot(&dlg, "cierre-tras-nota-de-credito");
 }
 

@@ -357,7 +357,7 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
     QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
     QVERIFY(p.Fcierre->isVisible());
-    QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA9 — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA9 — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
 
@@ -377,7 +377,7 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
     QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
-    QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
 }
