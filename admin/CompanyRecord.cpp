@@ -1,17 +1,23 @@
 #include "CompanyRecord.h"
 
+#include "FiscalData.h"
 #include "Sql.h"
 
 CompanyRecord::CompanyRecord(QSqlDatabase db)
     : m_model(std::move(db),
               {QStringLiteral("EMPRESA"),
-               {QStringLiteral("NOMBRE"), QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
-                QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"), QStringLiteral("WEB")},
+               QStringList{QStringLiteral("NOMBRE"), QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
+                QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"), QStringLiteral("WEB")}
+                   + companyFiscal::kColumns,
                QString(), QString()})
 {
     m_model.setSingleRow(true);
     // Another register may have added the row since this one loaded.
     m_model.setSaveHook([](const QSqlDatabase &db, RecordModel::Change &change) -> QString {
+        if (change.kind == RecordModel::Change::Delete)
+            return {};
+        if (const QString refused = companyFiscal::check(change); !refused.isEmpty())
+            return refused;
         if (change.kind != RecordModel::Change::Insert)
             return {};
         QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 1 FROM EMPRESA"));

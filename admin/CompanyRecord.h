@@ -2,8 +2,9 @@
 
 #include "RecordModel.h"
 
-// The shop's own data: the one row of EMPRESA that heads every printed document (LOGO is left
-// alone). A second row would double the sales reports, so none can be added while one exists.
+// The shop's own data: the one row of EMPRESA that heads every printed document, with what the
+// tax authority knows it by (CUIT, checked; VAT condition; IIBB; start of activities). LOGO is left
+// alone. A second row would double the sales reports, so none can be added while one exists.
 class CompanyRecord
 {
 public:

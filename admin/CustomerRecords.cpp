@@ -1,5 +1,7 @@
 #include "CustomerRecords.h"
 
+#include "FiscalData.h"
+#include "Decimal.h"
 #include "Sql.h"
 
 const QStringList CustomerRecords::kTiposDocumento{
@@ -12,12 +14,36 @@ const QStringList CustomerRecords::kTiposResponsable{
 
 namespace {
 
+const QString kLimite = QStringLiteral("LIMITE_CREDITO");
+
+// The credit limit as typed becomes exact cents; empty is no limit.
+QString creditLimitRefusal(QVariantMap &values)
+{
+    const QVariant typed = values.value(kLimite);
+    if (typed.typeId() != QMetaType::QString)
+        return {}; // as loaded, or none
+    const QString text = typed.toString().trimmed();
+    if (text.isEmpty()) {
+        values.insert(kLimite, QVariant());
+        return {};
+    }
+    const auto limit = Money::parse(text);
+    if (!limit || *limit < Money() || *limit > money::maxStorable)
+        return QStringLiteral("Escriba el límite de crédito como un importe, por ejemplo 50000,00, "
+                              "o déjelo vacío para no limitar la cuenta corriente.");
+    values.insert(kLimite, limit->toDouble());
+    return {};
+}
+
 QString check(const QSqlDatabase &db, RecordModel::Change &change)
 {
     if (change.kind != RecordModel::Change::Delete) {
         if (change.values.value(QStringLiteral("APELLIDOS")).toString().trimmed().isEmpty())
             return QStringLiteral("Ingrese el apellido del cliente");
-        return {};
+        const QString fiscal = customerFiscal::check(change);
+        if (!fiscal.isEmpty())
+            return fiscal;
+        return creditLimitRefusal(change.values);
     }
     const int id = change.original.value(QStringLiteral("ID")).toInt();
     if (id == 1)
@@ -35,9 +61,10 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
 CustomerRecords::CustomerRecords(QSqlDatabase db)
     : m_model(std::move(db),
               {QStringLiteral("CLIENTES"),
-               {QStringLiteral("ID"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
+               QStringList{QStringLiteral("ID"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
                 QStringLiteral("TIPODOC"), QStringLiteral("NUMDOC"), QStringLiteral("TIPO_RESPONSABLE"),
-                QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")},
+                QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO"), kLimite}
+                   + customerFiscal::kColumns,
                QStringLiteral("ID"),
                // Alphabetical as people read it: Á beside A, not after Z.
                QStringLiteral("APELLIDOS COLLATE UNICODE_CI_AI, NOMBRES COLLATE UNICODE_CI_AI, ID")})

@@ -2,7 +2,8 @@
 
 #include "RecordModel.h"
 
-// The customers as the customers window edits them (LISTA_PRE is left alone). Refused, with a
+// The customers as the customers window edits them (LISTA_PRE is left alone; LIMITE_CREDITO
+// typed as an amount, empty for no limit). Refused, with a
 // Spanish sentence: a customer without surname, deleting customer 1 (the one every ticket is
 // stored for) or a customer with stored documents.
 class CustomerRecords

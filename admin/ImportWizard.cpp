@@ -91,13 +91,16 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     fileRow->addWidget(examinar);
     form1->addRow(buddyLabel(QStringLiteral("Archivo"), Earchivo), fileRow);
     Ctipo = new QComboBox;
+    Ctipo->setObjectName(QStringLiteral("Ctipo"));
     Ctipo->addItems(kKindTitles);
     Ctipo->setCurrentIndex(int(Kind::Xlsx));
     form1->addRow(QStringLiteral("Tipo"), Ctipo);
     CseparadorCampos = new QComboBox;
+    CseparadorCampos->setObjectName(QStringLiteral("CseparadorCampos"));
     CseparadorCampos->addItems({QStringLiteral(";"), QStringLiteral(","), QStringLiteral("tab")});
     form1->addRow(QStringLiteral("Separador de campos (csv)"), CseparadorCampos);
     Ccodificacion = new QComboBox;
+    Ccodificacion->setObjectName(QStringLiteral("Ccodificacion"));
     Ccodificacion->addItems({QStringLiteral("UTF-8"), QStringLiteral("Windows-1252")});
     form1->addRow(QStringLiteral("Codificación (texto)"), Ccodificacion);
     Choja = new QComboBox;
@@ -147,20 +150,26 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     auto *opciones = new QWidget;
     auto *form4 = new QFormLayout(opciones);
     EfilaInicial = new QSpinBox;
+    EfilaInicial->setObjectName(QStringLiteral("EfilaInicial"));
     EfilaInicial->setRange(1, 1'000'000);
     EfilaInicial->setValue(1);
     form4->addRow(QStringLiteral("Primera fila de datos"), EfilaInicial);
     CseparadorDecimal = new QComboBox;
+    CseparadorDecimal->setObjectName(QStringLiteral("CseparadorDecimal"));
     CseparadorDecimal->addItems({QStringLiteral(","), QStringLiteral(".")});
     form4->addRow(QStringLiteral("Separador decimal"), CseparadorDecimal);
     const ImportSettings defaults;
     Everdadero = new QLineEdit(defaults.textoVerdadero);
+    Everdadero->setObjectName(QStringLiteral("Everdadero"));
     Efalso = new QLineEdit(defaults.textoFalso);
+    Efalso->setObjectName(QStringLiteral("Efalso"));
     Enulo = new QLineEdit(defaults.textoNulo);
+    Enulo->setObjectName(QStringLiteral("Enulo"));
     form4->addRow(QStringLiteral("Texto que significa «sí»"), Everdadero);
     form4->addRow(QStringLiteral("Texto que significa «no»"), Efalso);
     form4->addRow(QStringLiteral("Texto de celda vacía"), Enulo);
     Actualizar = new QCheckBox(QStringLiteral("Un código que ya existe &actualiza ese artículo"));
+    Actualizar->setObjectName(QStringLiteral("Actualizar"));
     form4->addRow(QString(), Actualizar);
     addPage(page(QStringLiteral("4. Cómo leer los valores"), opciones));
 
@@ -169,6 +178,7 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     auto *layout5 = new QVBoxLayout(registro);
     RegistrarErrores = new QCheckBox(QStringLiteral("&Registrar errores: las filas con errores se saltean y "
                                                     "se anotan en error.log"));
+    RegistrarErrores->setObjectName(QStringLiteral("RegistrarErrores"));
     layout5->addWidget(RegistrarErrores);
     layout5->addWidget(new QLabel(QStringLiteral("Sin registro, la primera fila con un error detiene la "
                                                  "importación y no se guarda nada.")));
@@ -178,8 +188,8 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     // 6. Import.
     auto *importar = new QWidget;
     auto *layout6 = new QVBoxLayout(importar);
-    BtnImportar = new QPushButton(QStringLiteral("&Importar"));
-    BtnCancelar = new QPushButton(QStringLiteral("Ca&ncelar la importación"));
+    BtnImportar = namedButton(QStringLiteral("&Importar"), "BtnImportar");
+    BtnCancelar = namedButton(QStringLiteral("Ca&ncelar la importación"), "BtnCancelar");
     BtnCancelar->setEnabled(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BtnImportar);
@@ -187,6 +197,7 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     buttons->addStretch();
     layout6->addLayout(buttons);
     progreso = new QProgressBar;
+    progreso->setObjectName(QStringLiteral("progreso"));
     progreso->setRange(0, 0);
     progreso->setVisible(false);
     layout6->addWidget(progreso);

@@ -36,6 +36,10 @@ public:
     // Runs the import with what the pages hold and shows its outcome.
     ImportResult importar();
 
+signals:
+    void importado();
+
+private:
     QLineEdit *Earchivo;
     QComboBox *Ctipo;
     QComboBox *Choja;
@@ -56,10 +60,6 @@ public:
     QLabel *resumen;
     QPlainTextEdit *log;
 
-signals:
-    void importado();
-
-private:
     QWizardPage *page(const QString &title, QWidget *content);
     void loadSettingsFile();
     void saveSettingsFile();

@@ -12,8 +12,9 @@ class TAboutBox : public QDialog
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
 
-    QPushButton *OKButton;
-
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    QPushButton *OKButton;
 };

@@ -141,6 +141,7 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     connect(BTN_FOTO, &QPushButton::clicked, this, &TFART::BTN_FOTOClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &TFART::consultaRequested);
     QImp = new ImportWizard(records().database(), this);
+    QImp->setObjectName(QStringLiteral("QImp"));
     connect(SpeedButton2, &QPushButton::clicked, QImp, &QWidget::show);
     connect(QImp, &ImportWizard::importado, this, [this] {
         if (!records().refresh())

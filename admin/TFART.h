@@ -20,17 +20,6 @@ public:
 
     explicit TFART(QSqlDatabase db, QWidget *parent = nullptr);
 
-    QPushButton *SpeedButton2; // "&Importar..."
-    QPushButton *SpeedButton3; // "&Rubros"
-    QLineEdit *Ebusca;
-    QPushButton *Btn_buscar;
-    QTabWidget *pager;
-    QTableView *DBGrid1;
-    QLabel *img;
-    QPushButton *BTN_FOTO;
-    QPushButton *SpeedButton1; // "&Consultar"
-    ImportWizard *QImp;
-
     void Btn_buscarClick();
     // Loads the picture file into the current article (BTN_FOTOClick after the file dialog).
     void cargarFoto(const QString &path);
@@ -46,6 +35,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QPushButton *SpeedButton2; // "&Importar..."
+    QPushButton *SpeedButton3; // "&Rubros"
+    QLineEdit *Ebusca;
+    QPushButton *Btn_buscar;
+    QTabWidget *pager;
+    QTableView *DBGrid1;
+    QLabel *img;
+    QPushButton *BTN_FOTO;
+    QPushButton *SpeedButton1; // "&Consultar"
+    ImportWizard *QImp;
+
     void BTN_FOTOClick();
     void showPhoto();
 };

@@ -109,6 +109,7 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
     balanzaRow->addStretch();
 
     impresoraTickets = new TicketPrinterBox(m_options);
+    impresoraTickets->setObjectName(QStringLiteral("impresoraTickets"));
 
     ChkVolverTicket = new QCheckBox(QStringLiteral("Volver a Ticket C al terminar cada venta"));
     ChkVolverTicket->setObjectName(QStringLiteral("ChkVolverTicket"));

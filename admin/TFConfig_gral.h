@@ -22,6 +22,7 @@ class TFConfig_gral : public QDialog
 public:
     explicit TFConfig_gral(Options &options, QWidget *parent = nullptr);
 
+private:
     QLineEdit *EIva;
     RadioGroup *r_impre;
     QGroupBox *panelFiscal;
@@ -37,7 +38,6 @@ public:
     QCheckBox *ChkVolverTicket;
     QPushButton *Btn_cerrar;
 
-private:
     void Btn_cerrarClick();
     // Shows the options' current values in the controls.
     void showOptions();

@@ -9,5 +9,6 @@ class TF_rubros : public OwningRecordWindow<CategoryRecords>
 public:
     explicit TF_rubros(QSqlDatabase db, QWidget *parent = nullptr);
 
+private:
     QTableView *DBGrid1;
 };

@@ -15,12 +15,6 @@ class TFagregarART : public QDialog
 public:
     explicit TFagregarART(QSqlDatabase db, QWidget *parent = nullptr);
 
-    QLineEdit *Ecod;
-    QLineEdit *Edes;
-    QLineEdit *importe;
-    QPushButton *BTN_G;
-    QPushButton *SpeedButton2; // "&Salir"
-
     void BTN_GClick();
 
 signals:
@@ -30,6 +24,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QLineEdit *Ecod;
+    QLineEdit *Edes;
+    QLineEdit *importe;
+    QPushButton *BTN_G;
+    QPushButton *SpeedButton2; // "&Salir"
+
     void clear();
 
     QSqlDatabase m_db;

@@ -1,8 +1,11 @@
 #include "TFclientes.h"
 
+#include "CustomerFiscalFields.h"
+#include "AccountPanel.h"
 #include "Layouts.h"
 #include "Messages.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -10,9 +13,9 @@
 #include <QTableView>
 #include <QTimer>
 
-TFclientes::TFclientes(QSqlDatabase db, QWidget *parent)
-    : OwningRecordWindow(std::make_unique<CustomerRecords>(std::move(db)),
-                         QStringLiteral("Clientes"), parent)
+TFclientes::TFclientes(QSqlDatabase db, const Options &options, const Usuario &operador,
+                       QWidget *parent)
+    : OwningRecordWindow(std::make_unique<CustomerRecords>(db), QStringLiteral("Clientes"), parent)
 {
     setObjectName(QStringLiteral("Fclientes"));
     RecordModel &model = records().model();
@@ -59,4 +62,23 @@ TFclientes::TFclientes(QSqlDatabase db, QWidget *parent)
               CustomerRecords::kTiposResponsable);
     addText(QStringLiteral("DOMICILIO"), QStringLiteral("DOMICILIO"), 60);
     addText(QStringLiteral("TELEFONOS"), QStringLiteral("TELEFONO"), 20);
+    fields()->layout()->addWidget(new CustomerFiscalFields(*navigator, this));
+
+    addText(QStringLiteral("Límite de &crédito"), QStringLiteral("LIMITE_CREDITO"), 16);
+
+    m_cuenta = new AccountPanel(db, options, operador, this);
+    // Across the whole width: the movements need it more than a label does.
+    static_cast<QFormLayout *>(fields()->layout())->addRow(m_cuenta);
+    connect(m_cuenta, &AccountPanel::reciboGuardado, this, &TFclientes::reciboGuardado);
+    connect(m_cuenta, &AccountPanel::saldosRequested, this, &TFclientes::saldosRequested);
+    // The account follows the row shown; a row being typed has none yet.
+    const auto follow = [this] {
+        RecordModel &m = records().model();
+        const bool stored = m.state() != RecordModel::State::Insert;
+        m_cuenta->showCustomer(stored ? m.value(QStringLiteral("ID")).toInt() : 0,
+                               m.value(QStringLiteral("APELLIDOS")).toString(),
+                               m.value(QStringLiteral("NOMBRES")).toString());
+    };
+    connect(&model, &RecordModel::currentChanged, this, follow);
+    connect(&model, &RecordModel::stateChanged, this, follow);
 }

@@ -3,15 +3,30 @@
 #include "CustomerRecords.h"
 #include "RecordWindow.h"
 
+class AccountPanel;
+class Options;
+struct Usuario;
+
 // "Clientes": the customers, one at a time, with a search box that narrows them as the user types
-// and a list of the ones found.
+// and a list of the ones found; below, the shown customer's current account (AccountPanel).
 class TFclientes : public OwningRecordWindow<CustomerRecords>
 {
     Q_OBJECT
 
 public:
-    explicit TFclientes(QSqlDatabase db, QWidget *parent = nullptr);
+    // A payment received is stored with the register the options name and that operator.
+    TFclientes(QSqlDatabase db, const Options &options, const Usuario &operador,
+               QWidget *parent = nullptr);
 
     QLineEdit *Ebusca;
     QTableView *lista;
+
+signals:
+    // A payment received was stored as this receipt: print it.
+    void reciboGuardado(int idRecibo);
+    // "Saldos": the customers' balances.
+    void saldosRequested();
+
+private:
+    AccountPanel *m_cuenta;
 };

@@ -43,9 +43,13 @@ TFconfig::TFconfig(QWidget *parent)
                            &TFconfig::restaurarRequested);
     Btn_cierre = button("Btn_cierre", QStringLiteral("Cierre de ca&ja"), 4, 0,
                         &TFconfig::cierreRequested);
-    Btn_medios = button("Btn_medios", QStringLiteral("&Medios de pago"), 4, 1,
+    Btn_factura = button("Btn_factura", QStringLiteral("&Factura electrónica"), 4, 1,
+                         &TFconfig::facturaRequested);
+    Btn_pendientes = button("Btn_pendientes", QStringLiteral("Comprobantes pe&ndientes"), 5, 0,
+                            &TFconfig::pendientesRequested);
+    Btn_medios = button("Btn_medios", QStringLiteral("&Medios de pago"), 5, 1,
                         &TFconfig::mediosRequested);
-    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 5, 1, nullptr);
+    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 6, 1, nullptr);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }

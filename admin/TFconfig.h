@@ -22,18 +22,6 @@ public:
     // the sentence to show.
     static bool puedeAbrir(const Usuario *usuario, QString *motivo = nullptr);
 
-    QPushButton *Btn_usuarios;
-    QPushButton *Btn_generales;
-    QPushButton *Btn_ticket;
-    QPushButton *Btn_empresa;
-    QPushButton *Btn_precios;
-    QPushButton *Btn_clientes;
-    QPushButton *Btn_copia;
-    QPushButton *Btn_restaurar;
-    QPushButton *Btn_cierre;
-    QPushButton *Btn_medios;
-    QPushButton *Btn_cerrar;
-
 signals:
     void usuariosRequested();
     void generalesRequested();
@@ -44,5 +32,22 @@ signals:
     void copiaRequested();
     void restaurarRequested();
     void cierreRequested();
+    void facturaRequested();
+    void pendientesRequested();
     void mediosRequested();
+
+private:
+    QPushButton *Btn_usuarios;
+    QPushButton *Btn_generales;
+    QPushButton *Btn_ticket;
+    QPushButton *Btn_empresa;
+    QPushButton *Btn_precios;
+    QPushButton *Btn_clientes;
+    QPushButton *Btn_copia;
+    QPushButton *Btn_restaurar;
+    QPushButton *Btn_cierre;
+    QPushButton *Btn_factura;
+    QPushButton *Btn_pendientes;
+    QPushButton *Btn_medios;
+    QPushButton *Btn_cerrar;
 };

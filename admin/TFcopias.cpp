@@ -3,6 +3,7 @@
 #include "Backup.h"
 #include "Copias.h"
 #include "DbError.h"
+#include "Layouts.h"
 #include "Messages.h"
 
 #include <QFileDialog>
@@ -20,10 +21,12 @@ TFcopias::TFcopias(Copias &copias, IniFile &ini, QWidget *parent)
     setWindowTitle(QStringLiteral("Copia de seguridad"));
     auto *layout = new QVBoxLayout(this);
     Lestado = new QLabel(this);
+    Lestado->setObjectName(QStringLiteral("Lestado"));
     Lestado->setFixedWidth(460);
     Lestado->setWordWrap(true);
     barra = new QProgressBar(this);
-    Btn_cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    barra->setObjectName(QStringLiteral("barra"));
+    Btn_cerrar = namedButton(QStringLiteral("&Cerrar"), "Btn_cerrar", this);
     layout->addWidget(Lestado);
     layout->addWidget(barra);
     layout->addWidget(Btn_cerrar, 0, Qt::AlignRight);

@@ -29,15 +29,15 @@ public:
     // Why the database cannot be changed now (an open sale), or empty when it can.
     std::function<QString()> motivoParaNoCambiar;
 
-    QLabel *Lestado;
-    QProgressBar *barra;
-    QPushButton *Btn_cerrar;
-
 signals:
     // The restored database is in use now.
     void baseCambiada();
 
 private:
+    QLabel *Lestado;
+    QProgressBar *barra;
+    QPushButton *Btn_cerrar;
+
     void start(const QString &title);
     // Ends the bar; with an error shows it and the failed text, and returns false.
     bool finished(const QString &error, const QString &failed);

@@ -12,7 +12,7 @@ class TFuser : public OwningRecordWindow<UserAccounts>
 public:
     TFuser(QSqlDatabase db, const Usuario &sesion, QWidget *parent = nullptr);
 
+private:
     QLineEdit *ECLAVE;
     QLineEdit *EREPETIR;
-
 };

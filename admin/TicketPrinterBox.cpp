@@ -43,12 +43,16 @@ TicketPrinterBox::TicketPrinterBox(Options &options, QWidget *parent)
     CMB_pagina->addItems(TicketPrinterSettings::paginasDeCodigos());
     ChkCajon = new QCheckBox(QStringLiteral("Abre el ca&jón de dinero"));
     ChkCajon->setObjectName(QStringLiteral("ChkCajon"));
+    ChkQrImagen =
+        new QCheckBox(QStringLiteral("Código QR como i&magen (impresora sin comando QR)"));
+    ChkQrImagen->setObjectName(QStringLiteral("ChkQrImagen"));
 
     auto *form = new QFormLayout(panelEscPos);
     form->addRow(QStringLiteral("Enviar a:"), EDestino);
     form->addRow(QStringLiteral("Papel:"), CMB_papel);
     form->addRow(QStringLiteral("Página de códigos:"), CMB_pagina);
     form->addRow(ChkCajon);
+    form->addRow(ChkQrImagen);
 
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -72,6 +76,11 @@ TicketPrinterBox::TicketPrinterBox(Options &options, QWidget *parent)
     connect(ChkCajon, &QCheckBox::clicked, this, [this](bool on) {
         edit([on](TicketPrinterSettings &s) { s.cajon = on; });
     });
+    connect(ChkQrImagen, &QCheckBox::clicked, this, [this](bool on) {
+        edit([on](TicketPrinterSettings &s) {
+            s.codigoQr = on ? TicketPrinterSettings::QrImagen : TicketPrinterSettings::QrComando;
+        });
+    });
     connect(&m_options, &Options::changed, this, &TicketPrinterBox::showSettings);
 }
 
@@ -92,4 +101,5 @@ void TicketPrinterBox::showSettings()
     CMB_papel->setCurrentIndex(CMB_papel->findData(s.papelMm));
     CMB_pagina->setCurrentText(s.paginaCodigos);
     ChkCajon->setChecked(s.cajon);
+    ChkQrImagen->setChecked(s.codigoQr == TicketPrinterSettings::QrImagen);
 }

@@ -23,14 +23,15 @@ class TicketPrinterBox : public QWidget
 public:
     explicit TicketPrinterBox(Options &options, QWidget *parent = nullptr);
 
+private:
     RadioGroup *r_ticket;
     QGroupBox *panelEscPos;
     QLineEdit *EDestino;
     QComboBox *CMB_papel;
     QComboBox *CMB_pagina;
     QCheckBox *ChkCajon;
+    QCheckBox *ChkQrImagen;
 
-private:
     void showSettings();
     void edit(const std::function<void(TicketPrinterSettings &)> &change);
 

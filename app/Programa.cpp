@@ -1,6 +1,8 @@
 #include "Programa.h"
 
+#include "AccountReports.h"
 #include "AppPaths.h"
+#include "BalancesPreview.h"
 #include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
@@ -22,7 +24,10 @@
 #include "TFclave.h"
 #include "TFclientes.h"
 #include "TFconfig.h"
+#include "TFfactura.h"
 #include "TFmedios.h"
+#include "TFpendientes.h"
+#include "FiscalSettings.h"
 #include "TFcopias.h"
 #include "TFconsulta.h"
 #include "TFempre.h"
@@ -43,6 +48,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 Programa::Programa(IniFile &ini)
     : ini(ini)
@@ -65,12 +71,14 @@ void Programa::create()
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
-    Fclientes = new TFclientes(dm.DB, FMain);
+    Fclientes = new TFclientes(dm.DB, options, usuario, FMain);
     Fmedios = new TFmedios(dm.DB, FMain);
     Fuser = new TFuser(dm.DB, usuario, FMain);
     Fnueva = new TFnueva(dm.DB, sale, FMain);
     FConfig_gral = new TFConfig_gral(options, FMain);
     Fempre = new TFempre(dm.DB, FMain);
+    Ffactura = new TFfactura(ini, FMain);
+    Fpendientes = new TFpendientes(dm.DB, FMain);
     FART = new TFART(dm.DB, FMain);
     FagregarART = new TFagregarART(dm.DB, FMain);
     F_rubros = new TF_rubros(dm.DB, FMain);
@@ -109,8 +117,8 @@ void Programa::wire()
 {
     // The windows of the configuration menu give the focus back to the menu when they close
     // (to the counter when the menu was closed first).
-    const QList<QWidget *> fromMenu{FConfig_gral, Fuser,   Fempre, Fclientes,
-                                    FART,         Fcopias, Fcierre, Fmedios};
+    const QList<QWidget *> fromMenu{FConfig_gral, Fuser,   Fempre,   Fclientes,   FART,
+                                    Fcopias,      Fcierre, Ffactura, Fpendientes, Fmedios};
     for (QWidget *w : fromMenu)
         returnFocusOnHide(w, {Fconfig, FMain});
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
@@ -119,6 +127,10 @@ void Programa::wire()
     connect(Fnueva, &TFnueva::documentoElegido, this, [this](const QString &letra, const Cliente &c) {
         sale.setDocument(letra, c.id, c.apellidos);
     });
+    // Electronic invoicing as this register's settings say at each sale.
+    Fnueva->setElectronica([this] { return FiscalSettings::read(ini).activa; });
+    connect(Fnueva, &TFnueva::facturaAsociadaElegida, &sale, &OpenSale::setFacturaAsociada);
+    checkout.setFiscal([this] { return FiscalSettings::read(ini); });
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
     cobrarCon(*cobrarDlg, checkout);
     connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::mostrarCambio);
@@ -138,6 +150,8 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::generalesRequested, this, [this] { showDialog(FConfig_gral); });
     connect(Fconfig, &TFconfig::usuariosRequested, this, [this] { showDialog(Fuser); });
     connect(Fconfig, &TFconfig::empresaRequested, this, [this] { showDialog(Fempre); });
+    connect(Fconfig, &TFconfig::facturaRequested, this, [this] { showDialog(Ffactura); });
+    connect(Fconfig, &TFconfig::pendientesRequested, this, [this] { showDialog(Fpendientes); });
     connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
     connect(Fconfig, &TFconfig::mediosRequested, this, [this] { showDialog(Fmedios); });
     connect(Fconfig, &TFconfig::preciosRequested, this, [this] { showDialog(FART); });
@@ -157,6 +171,9 @@ void Programa::wire()
     connect(&dm, &Tdm::connectionRestored, FMain, [this] { FMain->statusBar()->clearMessage(); });
     connect(Fconfig, &TFconfig::cierreRequested, this, [this] { showDialog(Fcierre); });
     connect(Fcierre, &TFcierre::cierreGuardado, this, &Programa::printClosing);
+    connect(Fclientes, &TFclientes::reciboGuardado, this, &Programa::printReceipt);
+    connect(Fclientes, &TFclientes::saldosRequested, this,
+            [this] { reports::showBalances(dm.DB, Fclientes); });
     connect(FART, &TFART::codigoNoEncontrado, this, [this] { showDialog(FagregarART); });
     connect(FART, &TFART::rubrosRequested, this, [this] { showDialog(F_rubros); });
     connect(FART, &TFART::consultaRequested, this, [this] { showDialog(Fconsulta); });
@@ -200,20 +217,44 @@ void Programa::print(int idf, const QString &letra)
         QMessageBox::warning(FMain, appTitle(), r.error);
 }
 
-void Programa::printClosing(const CierreCaja &c)
+namespace {
+
+// Prints what is stored already: a failure, reading it or printing it, is only told, with what
+// stays stored (unreadable says both for a failed read).
+void printStored(QWidget *parent, const QString &unreadable,
+                 const std::function<reports::PrintResult()> &print)
 {
     reports::PrintResult r;
     try {
-        r = reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain, {},
-                                     options.impresoraTickets());
+        r = print();
     } catch (const DbError &e) {
-        r = {reports::PrintOutcome::Failed,
-             QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
-                            "El cierre quedó guardado.\n\n")
-                 + e.fullText()};
+        r = {reports::PrintOutcome::Failed, unreadable + QStringLiteral("\n\n") + e.fullText()};
     }
     if (r.outcome == reports::PrintOutcome::Failed)
-        QMessageBox::warning(FMain, appTitle(), r.error);
+        QMessageBox::warning(parent, appTitle(), r.error);
+}
+
+} // namespace
+
+void Programa::printClosing(const CierreCaja &c)
+{
+    printStored(FMain,
+                QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
+                               "El cierre quedó guardado."),
+                [&] {
+                    return reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain, {},
+                                                   options.impresoraTickets());
+                });
+}
+
+void Programa::printReceipt(int idRecibo)
+{
+    printStored(Fclientes,
+                QStringLiteral("No se pudo leer el recibo para imprimirlo. El pago quedó registrado."),
+                [&] {
+                    return reports::ImprimirRecibo(reports::loadReceipt(dm.DB, idRecibo), Fclientes,
+                                                   {}, options.impresoraTickets());
+                });
 }
 
 bool Programa::start()

@@ -28,6 +28,8 @@ class TFART;
 class TF_rubros;
 class TFagregarART;
 class TFempre;
+class TFfactura;
+class TFpendientes;
 class TFdevolver;
 class TFnueva;
 class TFuser;
@@ -81,6 +83,8 @@ public:
     TFnueva *Fnueva = nullptr;
     TFConfig_gral *FConfig_gral = nullptr;
     TFempre *Fempre = nullptr;
+    TFfactura *Ffactura = nullptr;
+    TFpendientes *Fpendientes = nullptr;
     TFART *FART = nullptr;
     TFagregarART *FagregarART = nullptr;
     TF_rubros *F_rubros = nullptr;
@@ -95,6 +99,8 @@ private:
     CheckoutCalls checkoutCalls();
     void print(int idf, const QString &letra);
     void printClosing(const CierreCaja &cierre);
+    // After a payment received was stored: its receipt, on the ticket printer.
+    void printReceipt(int idRecibo);
     void openDrawer();
     void wire();
     bool m_salioEnIngreso = false;

@@ -35,9 +35,9 @@ TFclave::TFclave(QSqlDatabase db, int usuarioId, const QString &nombre, QWidget 
     };
     Eclave = passwordBox("Eclave");
     Erepetir = passwordBox("Erepetir");
-    Btn_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    Btn_aceptar = namedButton(QStringLiteral("&Aceptar"), "Btn_aceptar", this);
     Btn_aceptar->setDefault(true);
-    Btn_salir = new QPushButton(QStringLiteral("&Salir"), this);
+    Btn_salir = namedButton(QStringLiteral("&Salir"), "Btn_salir", this);
     Btn_salir->setAutoDefault(false);
     connect(Btn_aceptar, &QPushButton::clicked, this, &TFclave::accept);
     connect(Btn_salir, &QPushButton::clicked, this, &TFclave::reject);

@@ -15,14 +15,14 @@ class TFclave : public QDialog
 public:
     TFclave(QSqlDatabase db, int usuarioId, const QString &nombre, QWidget *parent = nullptr);
 
+    void accept() override;
+
+private:
     QLineEdit *Eclave;
     QLineEdit *Erepetir;
     QPushButton *Btn_aceptar;
     QPushButton *Btn_salir;
 
-    void accept() override;
-
-private:
     QSqlDatabase m_db;
     int m_usuarioId;
 };

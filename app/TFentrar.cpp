@@ -68,10 +68,10 @@ TFentrar::TFentrar(QSqlDatabase db, const QString &usuarioInicial, const QString
     big.setPixelSize(19);
     Ecod->setFont(big);
 
-    BitBtn2 = new QPushButton(QStringLiteral("&Entrar"));
+    BitBtn2 = namedButton(QStringLiteral("&Entrar"), "BitBtn2");
     BitBtn2->setDefault(true);
     BitBtn2->setAutoDefault(true);
-    BitBtn1 = new QPushButton(QStringLiteral("&Salir"));
+    BitBtn1 = namedButton(QStringLiteral("&Salir"), "BitBtn1");
     BitBtn1->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &TFentrar::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);

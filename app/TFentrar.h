@@ -20,11 +20,6 @@ public:
     TFentrar(QSqlDatabase db, const QString &usuarioInicial, const QString &claveInicial,
              QWidget *parent = nullptr);
 
-    QLineEdit *En;
-    QLineEdit *Ecod;
-    QPushButton *BitBtn2; // "&Entrar"
-    QPushButton *BitBtn1; // "&Salir"
-
     const std::optional<Usuario> &usuario() const { return m_usuario; }
     // Whether the user got in with the well-known first password and must choose another.
     bool claveInicial() const { return m_usuario && m_claveInicial; }
@@ -37,6 +32,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QLineEdit *En;
+    QLineEdit *Ecod;
+    QPushButton *BitBtn2; // "&Entrar"
+    QPushButton *BitBtn1; // "&Salir"
+
     QSqlDatabase m_db;
     std::optional<Usuario> m_usuario;
     bool m_claveInicial = false;

@@ -130,10 +130,11 @@ void BM_WindowOpens(benchmark::State &state)
     BenchDatabase &t = database();
     for (auto _ : state) {
         TFART w(t.dm.DB);
-        w.pager->setCurrentWidget(w.DBGrid1);
+        auto *list = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        w.findChild<QTabWidget *>(QStringLiteral("pager"))->setCurrentWidget(list);
         w.show();
         QApplication::processEvents();
-        w.DBGrid1->viewport()->repaint();
+        list->viewport()->repaint();
         state.PauseTiming();
         w.hide();
         state.ResumeTiming();
@@ -171,15 +172,17 @@ void BM_SearchInShownWindow(benchmark::State &state)
 {
     BenchDatabase &t = database();
     TFART w(t.dm.DB);
-    w.pager->setCurrentWidget(w.DBGrid1);
+    auto *list = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    auto *search = w.findChild<QLineEdit *>(QStringLiteral("Ebusca"));
+    w.findChild<QTabWidget *>(QStringLiteral("pager"))->setCurrentWidget(list);
     w.show();
     QApplication::processEvents();
     int i = 0;
     for (auto _ : state) {
-        w.Ebusca->setText(bench::scatteredCode(i++, articleCount()));
+        search->setText(bench::scatteredCode(i++, articleCount()));
         w.Btn_buscarClick();
         // Painted once: what the repaint draws is no longer due when the events run.
-        w.DBGrid1->viewport()->repaint();
+        list->viewport()->repaint();
         QApplication::processEvents();
     }
     if (!w.records().lastError().isEmpty())

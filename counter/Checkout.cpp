@@ -2,6 +2,7 @@
 
 #include "OpenSale.h"
 #include "Options.h"
+#include "FiscalSettings.h"
 #include "Sql.h"
 
 #include <algorithm>
@@ -22,8 +23,10 @@ StoredDocument Checkout::cobrar(const Cobro &cobro)
     // Read before storing: a method deactivated meanwhile still opens the drawer it took cash into.
     const std::vector<MedioPago> medios = pago.pagos.empty() ? std::vector<MedioPago>()
                                                              : pagos::medios(m_db, false);
-    const StoredDocument doc =
-        GuardarDocumento(m_db, m_sale, m_operador, {m_options.caja(), pago});
+    DatosDeCobro datos{m_options.caja(), pago};
+    if (m_fiscal)
+        datos.fiscal = fiscalDocument::para(m_db, m_sale, m_fiscal());
+    const StoredDocument doc = GuardarDocumento(m_db, m_sale, m_operador, datos);
     m_ultimoIdf = doc.idf;
     m_ultimaLetra = m_sale.letter();
     m_sale.clear();

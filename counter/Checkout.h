@@ -2,12 +2,14 @@
 
 #include "Login.h"
 #include "Cobro.h"
+#include "FiscalSettings.h"
 #include "SaleStore.h"
 
 #include <functional>
 
 class OpenSale;
 class Options;
+
 
 // What the program does around each sale closed, given once to the checkout (the counter knows
 // neither the windows nor the printing). An empty function is skipped.
@@ -42,6 +44,10 @@ public:
     bool reimprimir();
     // Another database is in use: the last document is not one of it.
     void olvidarUltimo() { m_ultimoIdf = 0; }
+    // Electronic invoicing's settings, read at each sale (so a change counts at once): while on,
+    // a document the authority would refuse is refused before storing, and the others are stored
+    // with their row for it.
+    void setFiscal(std::function<FiscalSettings()> settings) { m_fiscal = std::move(settings); }
 
 private:
     const QSqlDatabase &m_db;
@@ -49,6 +55,7 @@ private:
     const Usuario &m_operador;
     const Options &m_options;
     CheckoutCalls m_calls;
+    std::function<FiscalSettings()> m_fiscal;
     int m_ultimoIdf = 0;
     QString m_ultimaLetra;
 };

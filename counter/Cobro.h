@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CashRegister.h"
+#include "FiscalDocument.h"
 #include "Decimal.h"
 #include "PaymentMethods.h"
 
@@ -41,4 +42,6 @@ struct DatosDeCobro
 {
     QString caja = caja::kPorDefecto;
     std::optional<PagoDocumento> pago;
+    // Its row for the tax authority, stored with it; none while electronic invoicing is off.
+    std::optional<FiscalDocument> fiscal = std::nullopt;
 };

@@ -1,7 +1,7 @@
 #include "Customers.h"
 
 #include "OpenSale.h"
-#include "PaymentMethods.h"
+#include "CustomerAccount.h"
 #include "Sql.h"
 
 QList<Cliente> readCustomers(QSqlQuery &query)
@@ -37,22 +37,23 @@ CuentaCliente cuentaDe(const QSqlDatabase &db, int idCliente)
     c.id = idCliente;
     sql::inTransaction(db, [&] {
         QSqlQuery q = sql::run(db, QStringLiteral("SELECT TRIM(COALESCE(NOMBRES, '') || ' ' || APELLIDOS), "
-                                                  "CAST(LIMITE_CREDITO AS VARCHAR(24)) FROM CLIENTES WHERE ID = :id"),
+                                                  "CAST(LIMITE_CREDITO AS VARCHAR(24)), APELLIDOS "
+                                                  "FROM CLIENTES WHERE ID = :id"),
                                {{QStringLiteral(":id"), idCliente}});
         if (q.next()) {
             c.nombre = q.value(0).toString();
+            c.apellidos = q.value(2).toString();
             if (!q.value(1).isNull())
                 c.limite = sql::moneyText(q.value(1));
         }
     });
-    c.saldo = pagos::saldoCuenta(db, idCliente);
+    c.saldo = customerAccount::balance(db, idCliente);
     return c;
 }
 
 std::optional<QString> rechazoCuenta(const CuentaCliente &cuenta, Money importe)
 {
-    if (cuenta.id == OpenSale::kInitialCustomerId
-        || cuenta.nombre.compare(OpenSale::kInitialCustomer, Qt::CaseInsensitive) == 0 || cuenta.nombre.isEmpty())
+    if (cuenta.nombre.isEmpty() || customerAccount::isWalkIn(cuenta.id, cuenta.apellidos))
         return QStringLiteral("Para cobrar en cuenta corriente elija primero el cliente (F10): "
                               "%1 no tiene cuenta.")
             .arg(OpenSale::kInitialCustomer);

@@ -25,11 +25,12 @@ QList<Cliente> loadCustomers(const QSqlDatabase &db);
 QList<Cliente> customersWithSurname(const QSqlDatabase &db, const QString &apellidos);
 
 // A customer's current account as a sale on it is checked: the name, the credit limit (none: no
-// limit) and what they owe now.
+// limit) and what they owe now (customerAccount::balance).
 struct CuentaCliente
 {
     int id = 0;
     QString nombre;
+    QString apellidos;
     std::optional<Money> limite;
     Money saldo;
 };

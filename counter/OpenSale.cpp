@@ -88,6 +88,7 @@ void OpenSale::clear()
     m_lines.clear();
     endResetModel();
     m_token = newToken();
+    m_facturaAsociada = 0;
     if (m_journal)
         m_journal->discard();
     setTotal(Money());
@@ -103,6 +104,7 @@ bool OpenSale::setDocument(const QString &letter, int customerId, const QString 
     m_letter = letter;
     m_customerId = customerId;
     m_customerName = customerName;
+    m_facturaAsociada = 0;
     emit documentChanged();
     return true;
 }

@@ -59,6 +59,10 @@ public:
     bool setDocument(const QString &letter, int customerId, const QString &customerName);
     // Back to the kind and customer a sale starts with: a ticket for the initial customer.
     void resetDocument();
+    // The invoice (its IDF) a credit or debit note corrects, 0 for none; a new document or an
+    // emptied sale forgets it.
+    int facturaAsociada() const { return m_facturaAsociada; }
+    void setFacturaAsociada(int idf) { m_facturaAsociada = idf; }
 
     // Names the sale as it stands, stored with its document (DOCUMENTOS.TOKEN_VENTA): a store
     // repeated after a lost answer finds that document instead of storing the sale twice. Any
@@ -95,6 +99,7 @@ private:
     QString m_letter = documentKindTable::defaultLetter();
     int m_customerId = kInitialCustomerId;
     QString m_customerName = kInitialCustomer;
+    int m_facturaAsociada = 0;
     QList<SaleLine> m_lines;
     Money m_total;
     qint64 m_nextEntry = 0;

@@ -20,6 +20,7 @@ struct Sale
     const Usuario &operador;
     const PagoDocumento &pago;
     const QString &caja;
+    const std::optional<FiscalDocument> &fiscal;
     QDate fecha;
     QTime hora;
 };
@@ -113,6 +114,8 @@ StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<Sale
     const int out = documentKindTable::effectOf(s.open.letter()).stockOut;
     sql::ExecuteBlock first = documentBlock(s);
     addLines(first, QStringLiteral(":IDF"), s, lines.mid(0, kLinesPerBlock));
+    if (s.fiscal)
+        fiscalDocument::addRow(first, QStringLiteral(":IDF"), *s.fiscal, s.caja);
     if (allInOne)
         addStock(first, QStringLiteral(":IDF"), out);
     first.endIf();
@@ -152,7 +155,7 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
     const QList<SaleLine> lines = sale.linesInEntryOrder();
     const PagoDocumento pago =
         cobro.pago.value_or(PagoDocumento::contado(sale.total())).segunTipo(sale.letter());
-    const Sale s{sale, operador, pago, cobro.caja, when.date(), when.time()};
+    const Sale s{sale, operador, pago, cobro.caja, cobro.fiscal, when.date(), when.time()};
     const QString token = sale.token();
     const auto store = [&] { return storeSale(db, s, lines); };
 

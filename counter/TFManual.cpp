@@ -27,6 +27,7 @@ TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     setWindowTitle(QStringLiteral("Venta Manual"));
 
     Label1 = new QLabel(QStringLiteral("Rubro / Descripción"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(makeFont(QStringLiteral("Arial"), 15, true));
     rubro = new QComboBox(this);
     rubro->setObjectName(QStringLiteral("rubro"));
@@ -37,6 +38,7 @@ TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     Label1->setBuddy(rubro);
 
     Label2 = new QLabel(QStringLiteral("IMPORTE"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(Label1->font());
     importe = new QLineEdit(this);
     importe->setObjectName(QStringLiteral("importe"));

@@ -22,6 +22,10 @@ public:
     void FormShow();
     void btn_okClick();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
     QLabel *Label1;
     QComboBox *rubro;
     QLabel *Label2;
@@ -29,10 +33,6 @@ public:
     QPushButton *btn_ok;
     QPushButton *BitBtn2; // "&Cerrar"
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
     SaleCounter &m_counter;
     CounterPanel &m_panel;
 };

@@ -27,12 +27,12 @@ public:
     // Runs on each activation (and after each showing): empties the result and the code box.
     virtual void FormActivate();
 
+protected:
     CodeEdit *EditCodigo;
     QTableView *DBGrid1;
     QLabel *DBImage1;
     QPushButton *SpeedButton1; // "&Terminar"
 
-protected:
     ArticleLookupDialog(SaleCounter &counter, CounterPanel &panel, const QString &title,
                         QWidget *parent);
 
@@ -73,14 +73,6 @@ public:
 
     TFconsulta(SaleCounter &counter, CounterPanel &panel, QWidget *parent = nullptr);
 
-    RadioGroup *Buscar_por;
-    RadioGroup *Adicional;
-    QWidget *Pcodigo;
-    QPushButton *Btn_vende_codigo;
-    QWidget *Pdesc;
-    CodeEdit *Edes;
-    QPushButton *Btn_vende_descripcion;
-
     void Buscar_porClick();
     void EditCodigoEnter();
     void Btn_vende_codigoClick();
@@ -89,4 +81,13 @@ public:
 
 protected:
     void gridEnter() override;
+
+private:
+    RadioGroup *Buscar_por;
+    RadioGroup *Adicional;
+    QWidget *Pcodigo;
+    QPushButton *Btn_vende_codigo;
+    QWidget *Pdesc;
+    CodeEdit *Edes;
+    QPushButton *Btn_vende_descripcion;
 };

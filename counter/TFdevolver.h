@@ -19,9 +19,9 @@ public:
     void EditCodigoEnter();
     void Btn_devolClick();
 
+private:
     QPushButton *Btn_devol;
 
-private:
     // What the code read last gives back: one unit, or a label's weight.
     Quantity m_cantidad = Quantity::fromUnits(Quantity::unit);
 };

@@ -6,6 +6,7 @@
 #include "Layouts.h"
 #include "Messages.h"
 #include "OpenSale.h"
+#include "TFasociada.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -176,6 +177,16 @@ void TFnueva::chooseDocument(const QString &letra)
     if (!cliente)
         return;
     setCurrent(cliente);
+    int asociada = 0;
+    if ((kind->letter == QLatin1String("NC") || kind->letter == QLatin1String("ND")) && m_electronica
+        && m_electronica()) {
+        TFasociada ask(m_db, cliente->id, this);
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        asociada = ask.idf();
+    }
     emit documentoElegido(kind->letter, *cliente);
+    if (asociada)
+        emit facturaAsociadaElegida(asociada);
     accept();
 }

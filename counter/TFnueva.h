@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class CustomerMatches;
@@ -34,10 +35,15 @@ public:
 
     // Chooses the document kind of the letter, with the customer shown.
     void chooseDocument(const QString &letra);
+    // Whether electronic invoicing is on, asked at each choice: then a credit or debit note asks
+    // for the invoice it corrects (TFasociada) before it is chosen.
+    void setElectronica(std::function<bool()> activa) { m_electronica = std::move(activa); }
 
 signals:
     // A document kind and its customer were chosen.
     void documentoElegido(const QString &letra, const Cliente &cliente);
+    // Right after documentoElegido, for a note: the invoice it corrects (its IDF).
+    void facturaAsociadaElegida(int idf);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -57,4 +63,5 @@ private:
     int m_index = -1;
     CustomerMatches *m_matches;
     std::optional<Cliente> m_current;
+    std::function<bool()> m_electronica;
 };

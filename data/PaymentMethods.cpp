@@ -22,23 +22,6 @@ std::vector<MedioPago> medios(const QSqlDatabase &db, bool soloActivos)
     });
 }
 
-Money saldoCuenta(const QSqlDatabase &db, int idCliente)
-{
-    static const QString statement =
-        QStringLiteral("SELECT CAST((SELECT COALESCE(SUM(p.IMPORTE * %1), 0) FROM DOCUMENTOS d "
-                       "JOIN PAGOS p ON p.IDF = d.IDF JOIN MEDIOS_PAGO m ON m.ID = p.ID_MEDIO "
-                       "WHERE d.ID_CLIENTE = :cliente AND m.TIPO = %2) - "
-                       "(SELECT COALESCE(SUM(r.IMPORTE), 0) FROM RECIBOS r WHERE r.ID_CLIENTE = :clienteRecibos) "
-                       "AS VARCHAR(24)) FROM RDB$DATABASE")
-            .arg(documentKindTable::takingsSignSql(QStringLiteral("d.LETRA")))
-            .arg(int(TipoMedio::CuentaCorriente));
-    return sql::inTransaction(db, [&] {
-        return sql::moneyText(sql::firstValue(db, statement,
-                                              {{QStringLiteral(":cliente"), idCliente},
-                                               {QStringLiteral(":clienteRecibos"), idCliente}}));
-    });
-}
-
 QString porMedioSql(const QString &documentos, const QString &recibos)
 {
     return QStringLiteral("SELECT m.ID, m.NOMBRE, m.TIPO, COUNT(*), CAST(SUM(x.IMPORTE) AS VARCHAR(24)) FROM ("

@@ -48,11 +48,6 @@ std::vector<MedioPago> medios(const QSqlDatabase &db, bool soloActivos = true);
 // values are bound parameters.
 QString porMedioSql(const QString &documentos, const QString &recibos);
 
-// What the customer owes on the current account: the payments with a method of the customer
-// account kind of their documents, each with its kind's sign, less their receipts. One short
-// transaction. Throws DbError.
-Money saldoCuenta(const QSqlDatabase &db, int idCliente);
-
 // The shipped cash method's id: the default payment is the whole total in it.
 constexpr int kEfectivo = 1;
 

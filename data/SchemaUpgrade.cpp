@@ -454,6 +454,43 @@ void toVersion8(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// The fiscal data of the shop and of the customers, and a row per document that goes to the tax
+// authority. Customers keep their condition unknown (NULL) except the final consumer, which the
+// program seeds as customer 1. The table is committed before the trigger and index that use it.
+void toVersion10(const QSqlDatabase &db)
+{
+    const std::pair<const char *, const char *> added[] = {
+        {"EMPRESA", "CUIT VARCHAR(11)"},           {"EMPRESA", "CONDICION_IVA VARCHAR(30)"},
+        {"EMPRESA", "IIBB VARCHAR(20)"},           {"EMPRESA", "INICIO_ACTIVIDADES DATE"},
+        {"CLIENTES", "DOC_TIPO SMALLINT"},         {"CLIENTES", "DOC_NRO VARCHAR(11)"},
+        {"CLIENTES", "CONDICION_IVA SMALLINT"},
+    };
+    QStringList columnsStep;
+    for (const auto &[table, definition] : added) {
+        const QString name = text(definition).section(u' ', 0, 0);
+        if (!column(db, text(table), name))
+            columnsStep << QStringLiteral("ALTER TABLE %1 ADD %2").arg(text(table), text(definition));
+    }
+    ddl(db, columnsStep);
+
+    QStringList objects;
+    if (!tableExists(db, QStringLiteral("COMPROBANTES_FISCALES")))
+        objects << scriptStatement(QStringLiteral("CREATE TABLE COMPROBANTES_FISCALES"));
+    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :n"),
+                {{QStringLiteral(":n"), QStringLiteral("COMPROBANTE_AUTORIZADO_FIJO")}}))
+        objects << scriptStatement(QStringLiteral("CREATE EXCEPTION COMPROBANTE_AUTORIZADO_FIJO"));
+    ddl(db, objects);
+
+    QStringList step{QStringLiteral("UPDATE CLIENTES SET CONDICION_IVA = 5, DOC_TIPO = 99 "
+                                    "WHERE ID = 1 AND CONDICION_IVA IS NULL")};
+    step << triggerStatements(db) << missingIndexStatements(db);
+    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+                {{QStringLiteral(":n"), QStringLiteral("UNQ_CBTE")}}))
+        step << scriptStatement(QStringLiteral("CREATE UNIQUE INDEX UNQ_CBTE"));
+    recordVersion(step, 10);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -478,7 +515,7 @@ void upgrade(const QSqlDatabase &db, int from)
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
     static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5,
-                                     toVersion6, toVersion7, toVersion8, toVersion9};
+                                     toVersion6, toVersion7, toVersion8, toVersion9, toVersion10};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -18,6 +18,7 @@ TicketPrinterSettings TicketPrinterSettings::read(const IniFile &ini)
     if (paginasDeCodigos().contains(pagina))
         s.paginaCodigos = pagina;
     s.cajon = ini.intValue(kCajon) == 1;
+    s.codigoQr = CodigoQr(ini.intValue(kCodigoQr));
     return s;
 }
 
@@ -31,5 +32,6 @@ bool TicketPrinterSettings::write(IniFile &ini) const
     };
     return set(kModo, QString::number(modo)) && set(kDestino, destino)
            && set(kPapel, QString::number(papelMm)) && set(kPaginaCodigos, paginaCodigos)
-           && set(kCajon, cajon ? QStringLiteral("1") : QStringLiteral("0"));
+           && set(kCajon, cajon ? QStringLiteral("1") : QStringLiteral("0"))
+           && set(kCodigoQr, QString::number(codigoQr));
 }

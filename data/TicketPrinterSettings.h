@@ -22,12 +22,18 @@ struct TicketPrinterSettings
     static inline const IniKey kPaginaCodigos{kSection, QStringLiteral("PaginaCodigos"),
                                               QStringLiteral("CP858")};
     static inline const IniNumberKey kCajon{kSection, QStringLiteral("Cajon"), 0, 0, 1};
+    // How the fiscal QR code prints: the printer's own QR command, or as an image for printers
+    // that lack it.
+    enum CodigoQr { QrComando = 0, QrImagen = 1 };
+    static inline const IniNumberKey kCodigoQr{kSection, QStringLiteral("CodigoQR"), QrComando,
+                                               QrComando, QrImagen};
 
     Modo modo = Modo(kModo.fallback);
     QString destino = kDestino.fallback; // a CUPS queue name or host:port; empty: the default queue
     int papelMm = kPapel.fallback;       // 58 or 80
     QString paginaCodigos = kPaginaCodigos.fallback;
     bool cajon = kCajon.fallback == 1; // the printer drives a cash drawer
+    CodigoQr codigoQr = CodigoQr(kCodigoQr.fallback);
 
     // Characters per line in the printer's normal font.
     int columnas() const { return columnasDe(papelMm); }

@@ -48,6 +48,12 @@ CREATE TABLE CLIENTES (
     DOMICILIO         VARCHAR(60),
     TELEFONO          VARCHAR(20),
     LISTA_PRE         SMALLINT,
+    -- What an authorised document names the customer by: DOC_TIPO 80 CUIT, 86 CUIL, 96 DNI,
+    -- 99 none; CONDICION_IVA the authority's receiver condition (5 final consumer). NULL: not
+    -- given, so an invoice A to the customer is refused until it is.
+    DOC_TIPO          SMALLINT,
+    DOC_NRO           VARCHAR(11),
+    CONDICION_IVA     SMALLINT,
     -- The most the customer may owe on the current account; NULL: no limit.
     LIMITE_CREDITO    NUMERIC(18,2),
     UNIQUE (ID)
@@ -69,7 +75,13 @@ CREATE TABLE EMPRESA (
     TELEFONOS  VARCHAR(30),
     EMAIL      VARCHAR(50),
     WEB        VARCHAR(60),
-    LOGO       BLOB SUB_TYPE 0
+    LOGO       BLOB SUB_TYPE 0,
+    -- The shop before the tax authority: CUIT (11 digits, check digit verified by the program),
+    -- VAT condition ("Responsable Inscripto", "Monotributo" or "Exento"), gross-income number.
+    CUIT                VARCHAR(11),
+    CONDICION_IVA       VARCHAR(30),
+    IIBB                VARCHAR(20),
+    INICIO_ACTIVIDADES  DATE
 );
 
 CREATE TABLE DOCUMENTOS (
@@ -209,6 +221,34 @@ CREATE TABLE RECUENTO_STOCK (
     PRIMARY KEY (HASTA_IDF)
 );
 
+-- One row per document that goes to the tax authority, written in the same transaction as the
+-- document while electronic invoicing is on. ESTADO: 'P' pending, 'A' approved, 'R' rejected
+-- (sent again once mended). CBTE_NRO is the number asked for, NULL before the first request;
+-- ENVIADO 1: a request with that number went out and no answer came back, so the authority is
+-- asked about it before another is sent. DOC_TIPO, DOC_NRO and CONDICION_IVA are the receiver
+-- as sent; ASOC_IDF the invoice a credit or debit note corrects. The authority's answer (CAE,
+-- CAE_VTO, RESULTADO, OBSERVACIONES "code: message" per line) is never changed once approved
+-- (trigger below).
+CREATE TABLE COMPROBANTES_FISCALES (
+    IDF              INTEGER NOT NULL PRIMARY KEY REFERENCES DOCUMENTOS,
+    CAJA             VARCHAR(20),
+    PTO_VTA          INTEGER NOT NULL,
+    CBTE_TIPO        SMALLINT NOT NULL,
+    CBTE_NRO         INTEGER,
+    ESTADO           CHAR(1) NOT NULL,
+    ENVIADO          SMALLINT DEFAULT 0 NOT NULL,
+    DOC_TIPO         SMALLINT NOT NULL,
+    DOC_NRO          VARCHAR(11) NOT NULL,
+    CONDICION_IVA    SMALLINT NOT NULL,
+    ASOC_IDF         INTEGER REFERENCES DOCUMENTOS,
+    CAE              VARCHAR(14),
+    CAE_VTO          DATE,
+    RESULTADO        CHAR(1),
+    OBSERVACIONES    VARCHAR(4000),
+    INTENTOS         INTEGER DEFAULT 0 NOT NULL,
+    PROXIMO_INTENTO  TIMESTAMP
+);
+
 CREATE TABLE VERSION_ESQUEMA (
     VERSION  INTEGER NOT NULL
 );
@@ -229,6 +269,13 @@ CREATE INDEX IDX_DOCUMENTOS_LETRA ON DOCUMENTOS (LETRA, FECHA);
 CREATE INDEX IDX_DETALLE_DOC_IDRUB ON DETALLE_DOC (IDRUB);
 -- A register's documents since its last closing.
 CREATE INDEX IDX_DOCUMENTOS_CAJA ON DOCUMENTOS (CAJA, IDF);
+-- The documents still waiting for the authority.
+CREATE INDEX IDX_CBTE_ESTADO ON COMPROBANTES_FISCALES (ESTADO);
+-- A number is one document's, for each point of sale and kind. Not a UNIQUE constraint over the
+-- three columns: Firebird takes two keys as equal unless every column is NULL, so the rows still
+-- without a number (CBTE_NRO NULL) of one point of sale and kind would refuse each other.
+CREATE UNIQUE INDEX UNQ_CBTE ON COMPROBANTES_FISCALES COMPUTED BY
+    (IIF(CBTE_NRO IS NULL, NULL, PTO_VTA || '-' || CBTE_TIPO || '-' || CBTE_NRO));
 -- A document's and a receipt's payments; a customer's receipts.
 CREATE INDEX IDX_PAGOS_IDF ON PAGOS (IDF);
 CREATE INDEX IDX_PAGOS_ID_RECIBO ON PAGOS (ID_RECIBO);
@@ -248,6 +295,7 @@ CREATE SEQUENCE GEN_RECIBOS_ID;
 CREATE SEQUENCE GEN_PAGOS_ID;
 
 CREATE EXCEPTION CIERRE_CAJA_FIJO 'Un cierre de caja guardado no se modifica ni se borra.';
+CREATE EXCEPTION COMPROBANTE_AUTORIZADO_FIJO 'Un comprobante autorizado no se modifica ni se borra.';
 
 SET TERM ^ ;
 
@@ -322,6 +370,13 @@ BEGIN
     EXCEPTION CIERRE_CAJA_FIJO;
 END^
 
+-- The authority's answer stands once approved.
+CREATE TRIGGER COMPROBANTES_FISCALES_BUD FOR COMPROBANTES_FISCALES ACTIVE BEFORE UPDATE OR DELETE
+POSITION 0 AS
+BEGIN
+    IF (OLD.ESTADO = 'A') THEN EXCEPTION COMPROBANTE_AUTORIZADO_FIJO;
+END^
+
 CREATE TRIGGER CIERRES_CAJA_MEDIOS_BUD FOR CIERRES_CAJA_MEDIOS ACTIVE BEFORE UPDATE OR DELETE
 POSITION 0 AS
 BEGIN
@@ -350,8 +405,9 @@ SET TERM ; ^
 -- Rows the program relies on. User 1's password is hashed by the program right after
 -- the script has run; no clear password is left in a new database.
 INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (1, 'ADM', 'ADMINISTRADOR', '958');
-INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, TIPODOC, NUMDOC, TIPO_RESPONSABLE)
-    VALUES (1, '', 'CONSUMIDOR FINAL', 'D.N.I', '0000000', 'CONSUMIDOR FINAL');
+INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, TIPODOC, NUMDOC, TIPO_RESPONSABLE, DOC_TIPO,
+    CONDICION_IVA)
+    VALUES (1, '', 'CONSUMIDOR FINAL', 'D.N.I', '0000000', 'CONSUMIDOR FINAL', 99, 5);
 INSERT INTO RUBRO (ID, RUBRO) VALUES (1, 'VARIOS');
 INSERT INTO EMPRESA (NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB)
     VALUES ('MI COMERCIO', 'LOCALIDAD', 'DIRECCION', 'TELEFONOS', '', '');
@@ -373,4 +429,4 @@ INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO
 INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
     VALUES (6, 'Cuenta corriente', 4, 0, 0, 0, 1, 6);
 ALTER SEQUENCE GEN_MEDIOS_PAGO_ID RESTART WITH 6;
-INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (9);
+INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (10);

@@ -1,5 +1,8 @@
 #include "FiscalKind.h"
 
+#include <optional>
+#include <utility>
+
 namespace fiscalKind {
 
 namespace {
@@ -21,6 +24,18 @@ FiscalKind kind(FiscalClass c, Role role)
     return out;
 }
 
+// The class and role of a code, when it is one of the table's.
+std::optional<std::pair<FiscalClass, Role>> decode(int cbteTipo)
+{
+    for (FiscalClass c : {FiscalClass::A, FiscalClass::B, FiscalClass::C}) {
+        for (Role role : {Role::Invoice, Role::DebitNote, Role::CreditNote}) {
+            if (codeOf(c, role) == cbteTipo)
+                return std::pair{c, role};
+        }
+    }
+    return std::nullopt;
+}
+
 FiscalKind refused(const QString &error)
 {
     FiscalKind out;
@@ -29,6 +44,15 @@ FiscalKind refused(const QString &error)
 }
 
 } // namespace
+
+FiscalClass classOf(int cbteTipo)
+{
+    for (const FiscalClass c : {FiscalClass::A, FiscalClass::B})
+        for (const Role role : {Role::Invoice, Role::DebitNote, Role::CreditNote})
+            if (codeOf(c, role) == cbteTipo)
+                return c;
+    return FiscalClass::C;
+}
 
 FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition)
 {
@@ -65,6 +89,30 @@ FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition)
     }
     // "B", and the ticket: a Factura B printed in ticket form.
     return kind(FiscalClass::B, role);
+}
+
+QString letterOf(int cbteTipo)
+{
+    const auto code = decode(cbteTipo);
+    if (!code)
+        return {};
+    return QString(QLatin1Char("ABC"[int(code->first)]));
+}
+
+QString nameOf(int cbteTipo)
+{
+    const auto code = decode(cbteTipo);
+    if (!code)
+        return {};
+    switch (code->second) {
+    case Role::Invoice:
+        return QStringLiteral("Factura");
+    case Role::DebitNote:
+        return QStringLiteral("Nota de Débito");
+    case Role::CreditNote:
+        return QStringLiteral("Nota de Crédito");
+    }
+    return {};
 }
 
 } // namespace fiscalKind

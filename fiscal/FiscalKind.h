@@ -25,5 +25,12 @@ namespace fiscalKind {
 // that condition to a receiver of that `CondicionIVAReceptorId`. An invoice A is refused unless
 // the receiver may take one; an unknown letter or condition is refused too.
 FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition);
+// The class of an authority's kind (`CbteTipo`) this program issues; C for any other.
+FiscalClass classOf(int cbteTipo);
+
+// The letter ("A", "B", "C") and the name ("Factura", "Nota de Débito", "Nota de Crédito") of a
+// `CbteTipo`, as printed documents show them; empty for a code of no authorised document.
+QString letterOf(int cbteTipo);
+QString nameOf(int cbteTipo);
 
 } // namespace fiscalKind

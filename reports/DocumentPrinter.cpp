@@ -1,9 +1,11 @@
 #include "DocumentPrinter.h"
 
+#include "AccountReports.h"
 #include "AppPaths.h"
 #include "DbError.h"
 #include "DocumentKinds.h"
 #include "EscPosTicket.h"
+#include "FiscalDocument.h"
 #include "RawPrinter.h"
 #include "ReportEngine.h"
 #include "ReportPreview.h"
@@ -21,6 +23,7 @@ namespace {
 const QString kSaleKept = QStringLiteral("La venta quedó guardada.");
 const QString kClosingKept = QStringLiteral("El cierre quedó guardado.");
 const QString kClosingTemplate = QStringLiteral("frxCierre");
+const QString kReceiptKept = QStringLiteral("El pago quedó registrado.");
 
 // kept: what stays stored whatever happens to the paper.
 PrintResult failed(const QString &text, const QString &kept = kSaleKept)
@@ -87,15 +90,34 @@ PrintResult printEscPos(const ReportTemplate &layout, const ReportData &data,
     return {PrintOutcome::Printed, {}};
 }
 
-// "Factura A 00004711": the number zero-padded as printed documents show it, so files sort.
+// "Factura A 00004711": the number zero-padded as printed documents show it, so files sort; an
+// authorised document as the authority names it ("Factura B 00001-00000123").
 QString documentSubject(const DocumentKindRow &kind, const ReportData &data)
 {
     const DataSet *document = data.find(kDocumentSet);
+    const FieldValue authorised =
+        document ? document->constants.value(QStringLiteral("COMPROBANTE")) : FieldValue{};
+    if (const QString *name = std::get_if<QString>(&authorised))
+        return *name;
     const FieldValue value =
         document ? document->constants.value(QStringLiteral("NUMERO")) : FieldValue{};
     const qint64 *number = std::get_if<qint64>(&value);
     const QString title = templateTitle(kind.templateName);
     return number ? title + QStringLiteral(" %1").arg(*number, 8, 10, QChar(u'0')) : title;
+}
+
+// A paper the register hands over on the spot, printed the way a ticket prints.
+PrintResult printLikeTicket(const QString &templateName, const ReportData &data, QWidget *parent,
+                            const PrintHooks &hooks, const TicketPrinterSettings &ticketPrinter,
+                            const QString &kept)
+{
+    QString error;
+    const auto layout = builtInTemplate(templateName, &error);
+    if (!layout)
+        return failed(error, kept);
+    if (ticketPrinter.escPos())
+        return printEscPos(*layout, data, ticketPrinter, kept);
+    return printTicket(prepareReport(*layout, data), parent, hooks, kept);
 }
 
 } // namespace
@@ -106,13 +128,9 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
 {
     // The letter column is CHAR(2): a stored "C" comes back as "C ".
     const DocumentKindRow *kind = documentKindTable::find(letra.trimmed());
-    if (!kind || kind->destination == Destination::None)
+    if (!kind)
         return {PrintOutcome::NothingToPrint, {}};
 
-    QString error;
-    const auto layout = documentTemplate(kind->templateName, &error);
-    if (!layout)
-        return failed(error);
     ReportData data;
     try {
         data = loadSaleDocument(db, kind->letter, idf);
@@ -120,11 +138,24 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
         return failed(QStringLiteral("No se pudo leer el documento para imprimirlo. ")
                       + e.fullText());
     }
-    if (kind->destination == Destination::Printer && ticketPrinter.escPos())
+    QString templateName = kind->templateName;
+    Destination destination = kind->destination;
+    if (destination == Destination::None) {
+        // Credit and debit notes print only once authorised, on the invoice form of their class.
+        templateName = authorisedNoteTemplate(*data.find(kDocumentSet));
+        if (templateName.isEmpty())
+            return {PrintOutcome::NothingToPrint, {}};
+        destination = Destination::Preview;
+    }
+    QString error;
+    const auto layout = documentTemplate(templateName, &error);
+    if (!layout)
+        return failed(error);
+    if (destination == Destination::Printer && ticketPrinter.escPos())
         return printEscPos(*layout, data, ticketPrinter);
     PreparedReport report = prepareReport(*layout, data);
     report.subject = documentSubject(*kind, data);
-    if (kind->destination == Destination::Printer)
+    if (destination == Destination::Printer)
         return printTicket(report, parent, hooks);
     (hooks.preview ? hooks.preview : showPreview)(report, parent);
     return {PrintOutcome::Previewed, {}};
@@ -133,13 +164,13 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
 PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks,
                            const TicketPrinterSettings &ticketPrinter)
 {
-    QString error;
-    const auto layout = builtInTemplate(kClosingTemplate, &error);
-    if (!layout)
-        return failed(error, kClosingKept);
-    if (ticketPrinter.escPos())
-        return printEscPos(*layout, cierre, ticketPrinter, kClosingKept);
-    return printTicket(prepareReport(*layout, cierre), parent, hooks, kClosingKept);
+    return printLikeTicket(kClosingTemplate, cierre, parent, hooks, ticketPrinter, kClosingKept);
+}
+
+PrintResult ImprimirRecibo(const ReportData &recibo, QWidget *parent, const PrintHooks &hooks,
+                           const TicketPrinterSettings &ticketPrinter)
+{
+    return printLikeTicket(kReceiptTemplate, recibo, parent, hooks, ticketPrinter, kReceiptKept);
 }
 
 QString AbrirCajon(const TicketPrinterSettings &ticketPrinter)

@@ -13,7 +13,8 @@ class QWidget;
 // Printing a stored sale document on the template of its letter: the ticket goes to the default
 // printer through the print dialog (or, when the ticket printer is set to ESC/POS, straight to
 // that printer as its own commands), invoices, quotations and delivery notes open in the preview,
-// credit and debit notes print nothing. Printing never changes the stored sale: whatever
+// credit and debit notes print nothing until the tax authority has authorised them, and then
+// print on the invoice form of their class. Printing never changes the stored sale: whatever
 // happens, the caller only shows the error text.
 namespace reports {
 
@@ -58,6 +59,11 @@ struct ReportData;
 // data cierre::datosTicket gives ("frxCierre" and "frxEMPRESA"), on the ticket printer the
 // options name.
 PrintResult ImprimirCierre(const ReportData &cierre, QWidget *parent, const PrintHooks &hooks = {},
+                           const TicketPrinterSettings &ticketPrinter = {});
+
+// Prints a receipt of a payment received on a customer's account the same way, from the data
+// loadReceipt gives ("frxRecibo" and "frxEMPRESA").
+PrintResult ImprimirRecibo(const ReportData &recibo, QWidget *parent, const PrintHooks &hooks = {},
                            const TicketPrinterSettings &ticketPrinter = {});
 
 } // namespace reports

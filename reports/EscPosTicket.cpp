@@ -1,5 +1,6 @@
 #include "EscPosTicket.h"
 
+#include "QrCode.h"
 #include "ReportEngine.h"
 
 #include <QStringEncoder>
@@ -47,12 +48,17 @@ QByteArray command(std::initializer_list<int> bytes)
     return out;
 }
 
-// One printed line: its text of at most the paper's columns, its style and alignment.
+// Thermal printers print 8 dots per millimetre (203 dpi).
+constexpr double kDotsPerMm = 8;
+
+// One printed line: its text of at most the paper's columns, its style and alignment; or commands
+// that print something else (a QR code) in its place.
 struct Line
 {
     QString text;
     int style = 0;
     int align = 0; // 0 left, 1 centre, 2 right (ESC a)
+    QByteArray commands;
 };
 
 int styleOf(const FontSpec &font)
@@ -94,18 +100,27 @@ QStringList wrap(const QString &text, int width)
 class Composer
 {
 public:
-    Composer(const ReportTemplate &layout, int columns)
-        : m_columns(columns)
-        , m_mmPerColumn(layout.printableWidth() / columns)
+    Composer(const ReportTemplate &layout, const TicketPrinterSettings &settings)
+        : m_settings(settings)
+        , m_columns(settings.columnas())
+        , m_mmPerColumn(layout.printableWidth() / m_columns)
     {
     }
 
     // The lines of one band's row of objects (indexes into the band) with their texts.
     QList<Line> row(const Band &band, const QList<int> &objects, const QStringList &texts) const
     {
-        // A rule comes alone; the other objects are texts.
-        if (band.objects[objects[0]].kind == ObjectKind::Line)
-            return {{QString(m_columns, u'-'), 0, 0}};
+        // A rule or a QR code comes alone; the other objects are texts.
+        const ReportObject &first = band.objects[objects[0]];
+        if (first.kind == ObjectKind::Line)
+            return {{QString(m_columns, u'-'), 0, 0, {}}};
+        if (first.kind == ObjectKind::QrCode) {
+            const QByteArray code = qrCode(texts.value(objects[0]).toUtf8(),
+                                           qRound(first.rect.width() * kDotsPerMm), m_settings);
+            if (code.isEmpty())
+                return {};
+            return {{QString(), 0, 1, code}};
+        }
         int style = 0;
         for (int i : objects)
             style |= styleOf(band.objects[i].font);
@@ -115,7 +130,7 @@ public:
             const int align = alignOf(obj.alignment);
             QList<Line> lines;
             for (const QString &t : wrap(texts.value(objects[0]), m_columns))
-                lines.append({t, style, align});
+                lines.append({t, style, align, {}});
             return lines;
         }
         QList<QList<Placed>> grid; // per printed line, the texts from left to right
@@ -139,7 +154,7 @@ public:
         }
         QList<Line> lines;
         for (QList<Placed> &texts : grid)
-            lines.append({render(texts), style, 0});
+            lines.append({render(texts), style, 0, {}});
         return lines;
     }
 
@@ -183,25 +198,33 @@ private:
         return line.trimmed().isEmpty() ? QString() : line;
     }
 
+    const TicketPrinterSettings &m_settings;
     int m_columns;
     double m_mmPerColumn;
 };
 
-QList<Line> layOut(const PreparedReport &report, int columns)
+QList<Line> layOut(const PreparedReport &report, const TicketPrinterSettings &settings)
 {
-    const Composer composer(report.layout, columns);
+    const Composer composer(report.layout, settings);
     QList<Line> lines;
     for (const PreparedPage &page : report.pages) {
         for (const PreparedBand &pb : page.bands) {
             const Band &band = report.layout.bands[pb.band];
             QList<int> order;
-            for (int i = 0; i < band.objects.size(); ++i)
-                if (band.objects[i].isTextual() || band.objects[i].kind == ObjectKind::Line)
+            for (int i = 0; i < band.objects.size(); ++i) {
+                const ObjectKind kind = band.objects[i].kind;
+                if ((band.objects[i].isTextual() || kind == ObjectKind::Line
+                     || kind == ObjectKind::QrCode)
+                    && !pb.hidden.contains(i))
                     order << i;
+            }
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                 return band.objects[a].rect.top() < band.objects[b].rect.top();
             });
-            auto isLine = [&](int i) { return band.objects[i].kind == ObjectKind::Line; };
+            auto isLine = [&](int i) {
+                return band.objects[i].kind == ObjectKind::Line
+                       || band.objects[i].kind == ObjectKind::QrCode;
+            };
             for (int i = 0; i < order.size();) {
                 const double top = band.objects[order[i]].rect.top();
                 // A rule is a line of its own, even right above a text.
@@ -289,11 +312,15 @@ QByteArray ticket(const ReportTemplate &layout, const ReportData &data,
         out += command({ESC, 'a', 1}) + raster(logo, settings.puntos()) + command({ESC, 'a', 0});
     int style = 0;
     int align = 0;
-    for (const Line &line : layOut(report, settings.columnas())) {
+    for (const Line &line : layOut(report, settings)) {
         if (line.style != style)
             out += command({ESC, '!', style = line.style});
         if (line.align != align)
             out += command({ESC, 'a', align = line.align});
+        if (!line.commands.isEmpty()) {
+            out += line.commands;
+            continue;
+        }
         QString text = line.text;
         while (text.endsWith(u' '))
             text.chop(1);
@@ -307,6 +334,28 @@ QByteArray ticket(const ReportTemplate &layout, const ReportData &data,
     // Feeds past the cutter and cuts, leaving a hinge.
     out += command({GS, 'V', 66, 3});
     return out;
+}
+
+QByteArray qrCode(const QByteArray &text, int maxDots, const TicketPrinterSettings &settings)
+{
+    const qr::Matrix matrix = qr::encode(text);
+    if (matrix.isEmpty())
+        return {};
+    // Half the paper at most, so the code never meets the raster's limit on height.
+    const int dots = std::min(maxDots, settings.puntos() / 2);
+    const int module = std::clamp(dots / (matrix.size + 2 * qr::kQuietModules), 1, 16);
+    if (settings.codigoQr == TicketPrinterSettings::QrImagen)
+        return raster(qr::image(matrix, module), settings.puntos());
+    // GS ( k: a function of the QR symbol with its parameters.
+    const auto function = [](int fn, const QByteArray &parameters) {
+        const qsizetype n = parameters.size() + 2;
+        return command({GS, '(', 'k', int(n & 0xff), int(n >> 8), 49, fn}) + parameters;
+    };
+    return function(65, QByteArray("2\0", 2))          // model 2
+           + function(67, QByteArray(1, char(module))) // dots per module
+           + function(69, QByteArray("1"))             // error correction M
+           + function(80, QByteArray("0") + text)      // store the data
+           + function(81, QByteArray("0"));            // print it
 }
 
 QByteArray drawerPulse()

@@ -11,7 +11,8 @@
 
 // A ticket as the commands of an ESC/POS thermal printer: the designed ticket laid out in the
 // printer's columns, one line per row of objects of each band, with bold, double height and
-// centring where the design has them, the logo as a raster image on top, and a cut at the end.
+// centring where the design has them, the logo as a raster image on top, QR codes centred on
+// lines of their own, and a cut at the end.
 // Paper is endless: the page header prints once, never again after a page break.
 namespace reports::escpos {
 
@@ -27,6 +28,11 @@ inline constexpr int kDoubleHeight = 0x10;
 QByteArray ticket(const ReportTemplate &layout, const ReportData &data,
                   const TicketPrinterSettings &settings, const QImage &logo,
                   const QLocale &locale = QLocale());
+
+// A QR code of text at most maxDots wide: the printer's own QR command (model 2, error
+// correction M), or a raster image when settings say the printer lacks it. Empty when the text
+// does not fit in a QR code.
+QByteArray qrCode(const QByteArray &text, int maxDots, const TicketPrinterSettings &settings);
 
 // Opens the cash drawer on the printer's first drawer connector.
 QByteArray drawerPulse();

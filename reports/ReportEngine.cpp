@@ -65,6 +65,8 @@ private:
     void place(int band);
     void put(int band, double top);
     QString resolve(const QString &text) const;
+    // Whether an object with that printIf prints on the current row.
+    bool printed(const QString &condition) const;
     FieldValue fieldValue(const QString &dataset, const QString &field) const;
     const Rows *rowsOf(const QString &dataset) const;
 
@@ -95,7 +97,6 @@ QList<PreparedPage> Layouter::run()
     const int detail = bandIndex(BandType::DetailData);
     const int groupHeader = bandIndex(BandType::GroupHeader);
     const int groupFooter = bandIndex(BandType::GroupFooter);
-    const int summary = m_summary ? bandIndex(BandType::ReportSummary) : -1;
 
     if (master >= 0)
         m_master.set = m_data.find(m_layout.bands[master].dataset);
@@ -144,8 +145,11 @@ QList<PreparedPage> Layouter::run()
         if (groupHeader >= 0 && detailRows > 0)
             closeGroup(detailRows - 1);
     }
-    if (summary >= 0)
-        place(summary);
+    for (int i = 0; m_summary && i < m_layout.bands.size(); ++i) {
+        const Band &band = m_layout.bands[i];
+        if (band.type == BandType::ReportSummary && printed(band.printIf))
+            place(i);
+    }
     finishPage();
     return m_pages;
 }
@@ -212,15 +216,18 @@ void Layouter::place(int band)
 
 void Layouter::put(int band, double top)
 {
-    PreparedBand prepared{band, top, {}};
+    PreparedBand prepared{band, top, {}, {}};
     const QList<ReportObject> &objects = m_layout.bands[band].objects;
     prepared.texts.reserve(objects.size());
     for (const ReportObject &obj : objects) {
+        if (!printed(obj.printIf))
+            prepared.hidden.append(int(prepared.texts.size()));
         switch (obj.kind) {
         case ObjectKind::Text:
             prepared.texts.append(resolve(obj.text));
             break;
         case ObjectKind::DataField:
+        case ObjectKind::QrCode:
             prepared.texts.append(formatValue(fieldValue(obj.dataset, obj.field), m_locale));
             break;
         case ObjectKind::Rectangle:
@@ -231,6 +238,21 @@ void Layouter::put(int band, double top)
         }
     }
     m_pages.last().bands.append(std::move(prepared));
+}
+
+bool Layouter::printed(const QString &condition) const
+{
+    if (condition.isEmpty())
+        return true;
+    const bool negated = condition.startsWith(u'!');
+    const QStringView reference = QStringView(condition).mid(negated ? 1 : 0).trimmed();
+    const qsizetype dot = reference.indexOf(u'.');
+    const bool hasValue = dot > 0
+                          && !formatValue(fieldValue(reference.left(dot).toString(),
+                                                     reference.mid(dot + 1).toString()),
+                                          m_locale)
+                                  .isEmpty();
+    return hasValue != negated;
 }
 
 const Layouter::Rows *Layouter::rowsOf(const QString &dataset) const

@@ -25,6 +25,7 @@ struct PreparedBand
     int band = 0;      // index into the layout's bands
     double top = 0;    // millimetres below the page's top margin
     QStringList texts; // one per object of the band; empty for objects without text
+    QList<int> hidden; // objects of the band left out by their printIf
 };
 
 struct PreparedPage
@@ -46,8 +47,9 @@ struct PreparedReport
 
 // Bands go in this order: report title at the top of the first page, page header at the top
 // of every page, each master row with every detail row inside it (group headers and footers
-// around runs of detail rows), the summary after the last row, and the page footer at the
-// bottom of every page. A band that does not fit above the page footer starts a new page.
+// around runs of detail rows), the summaries after the last row, and the page footer at the
+// bottom of every page. A band that does not fit above the page footer starts a new page. An
+// object, or a summary, whose printIf does not hold is left out.
 PreparedReport prepareReport(const ReportTemplate &layout, const ReportData &data,
                              const QLocale &locale = QLocale());
 

@@ -2,12 +2,14 @@
 
 #include "AppPaths.h"
 #include "DbError.h"
+#include "QrCode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 
 // Painting prepared pages: on a printer, a PDF file, an image or the preview.
@@ -30,6 +32,29 @@ QFont fontFor(const FontSpec &style, double pixelsPerMm)
     return font;
 }
 
+// A QR code of text as large a square as fits in r, at its top left, quiet zone included.
+void paintQrCode(QPainter &painter, const QRectF &r, const QString &text)
+{
+    const qr::Matrix code = qr::encode(text.toUtf8());
+    if (code.isEmpty())
+        return;
+    const double module = qMin(r.width(), r.height()) / (code.size + 2 * qr::kQuietModules);
+    const QPointF origin = r.topLeft() + QPointF(module, module) * qr::kQuietModules;
+    painter.save();
+    // Edges blended into grey leave seams between modules that readers stumble on.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath dark;
+    for (int y = 0; y < code.size; ++y) {
+        for (int x = 0; x < code.size; ++x) {
+            if (code.at(x, y))
+                dark.addRect(QRectF(origin + QPointF(x, y) * module, QSizeF(module, module)));
+        }
+    }
+    dark.setFillRule(Qt::WindingFill);
+    painter.fillPath(dark, Qt::black);
+    painter.restore();
+}
+
 } // namespace
 
 void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, const QString &text,
@@ -48,6 +73,10 @@ void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &r, co
         const double radius = obj.cornerRadius * pixelsPerMm;
         painter.drawRoundedRect(r, radius, radius);
         painter.setBrush(Qt::NoBrush);
+    }
+    if (obj.kind == ObjectKind::QrCode) {
+        paintQrCode(painter, r, text);
+        return;
     }
     if (obj.kind == ObjectKind::Picture && !obj.picture.isEmpty()) {
         const QString path = QDir::isRelativePath(obj.picture) && !obj.picture.startsWith(u':')
@@ -84,6 +113,8 @@ void renderPage(QPainter &painter, const PreparedReport &report, int page, const
         const Band &band = layout.bands[prepared.band];
         const QPointF origin(layout.margins.left(), layout.margins.top() + prepared.top);
         for (int i = 0; i < band.objects.size(); ++i) {
+            if (prepared.hidden.contains(i))
+                continue;
             const ReportObject &obj = band.objects[i];
             const QRectF mm = obj.rect.translated(origin);
             const QRectF r(target.topLeft() + mm.topLeft() * scale, mm.size() * scale);

@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -33,6 +34,28 @@ double realScale(const QWidget *w)
 }
 
 } // namespace
+
+QString askXlsxPath(const QString &name, QWidget *parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder); // a fresh account may have none yet; the dialog should open there
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar a Excel"),
+                                                QDir(folder).filePath(name),
+                                                QStringLiteral("Planillas de Excel (*.xlsx)"));
+    if (!path.isEmpty() && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    return path;
+}
+
+void tellExported(const QString &error, const QString &path, QWidget *parent)
+{
+    if (!error.isEmpty())
+        QMessageBox::warning(parent, appTitle(), error);
+    else
+        QMessageBox::information(parent, appTitle(),
+                                 QStringLiteral("El informe se guardó en «%1».")
+                                     .arg(QDir::toNativeSeparators(path)));
+}
 
 bool applyPrinterLayout(QPrinter &printer, const ReportTemplate &layout)
 {

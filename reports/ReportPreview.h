@@ -43,6 +43,12 @@ private:
     QString m_error;                          // why page m_index could not be read
 };
 
+// Asks where to export a spreadsheet, proposing name in the user's documents folder; the path
+// chosen, ending in ".xlsx", or an empty text when cancelled.
+QString askXlsxPath(const QString &name, QWidget *parent);
+// Tells how an export to path went: error, or where the file is.
+void tellExported(const QString &error, const QString &path, QWidget *parent);
+
 // The modal preview of a report: zoom, page navigation, print, page setup and export to PDF,
 // each a captioned button. Only the page shown is laid out and painted, so a report of many
 // thousand pages opens at once.

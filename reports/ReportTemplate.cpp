@@ -39,7 +39,7 @@ using KindName = Named<ObjectKind>;
 constexpr std::array kindNames{
     KindName{ObjectKind::Text, "text"}, KindName{ObjectKind::DataField, "field"},
     KindName{ObjectKind::Rectangle, "rectangle"}, KindName{ObjectKind::Line, "line"},
-    KindName{ObjectKind::Picture, "picture"},
+    KindName{ObjectKind::Picture, "picture"}, KindName{ObjectKind::QrCode, "qrcode"},
 };
 
 using AlignName = Named<Qt::Alignment>;
@@ -131,6 +131,7 @@ QJsonObject objectToJson(const ReportObject &obj)
         o["text"] = obj.text;
         break;
     case ObjectKind::DataField:
+    case ObjectKind::QrCode:
         o["dataset"] = obj.dataset;
         o["field"] = obj.field;
         break;
@@ -155,6 +156,8 @@ QJsonObject objectToJson(const ReportObject &obj)
         o["frame"] = obj.frameWidth;
     if (obj.cornerRadius > 0)
         o["radius"] = obj.cornerRadius;
+    if (!obj.printIf.isEmpty())
+        o["printIf"] = obj.printIf;
     return o;
 }
 
@@ -170,6 +173,7 @@ ReportObject objectFromJson(const QJsonObject &o)
         obj.text = o.value("text").toString();
         break;
     case ObjectKind::DataField:
+    case ObjectKind::QrCode:
         obj.dataset = o.value("dataset").toString();
         obj.field = o.value("field").toString();
         break;
@@ -195,6 +199,8 @@ ReportObject objectFromJson(const QJsonObject &o)
     // No frame and no rounding are both 0.
     obj.frameWidth = qMax(0.0, o.value("frame").toDouble());
     obj.cornerRadius = qMax(0.0, o.value("radius").toDouble());
+    // Absent in designs saved before conditions existed: they print everything as before.
+    obj.printIf = o.value("printIf").toString();
     return obj;
 }
 
@@ -205,6 +211,8 @@ QJsonObject bandToJson(const Band &band)
         o["dataset"] = band.dataset;
     if (!band.condition.isEmpty())
         o["condition"] = band.condition;
+    if (!band.printIf.isEmpty())
+        o["printIf"] = band.printIf;
     QJsonArray objects;
     for (const ReportObject &obj : band.objects)
         objects.append(objectToJson(obj));
@@ -221,6 +229,7 @@ Band bandFromJson(const QJsonObject &o)
         throw FormatError(QStringLiteral("una banda sin altura"));
     band.dataset = o.value("dataset").toString();
     band.condition = o.value("condition").toString();
+    band.printIf = o.value("printIf").toString();
     if ((band.type == BandType::MasterData || band.type == BandType::DetailData)
         && band.dataset.isEmpty())
         throw FormatError(QStringLiteral("una banda de datos sin conjunto de datos"));
@@ -252,7 +261,7 @@ ReportTemplate templateFromJson(const QJsonObject &o)
 
 QString ReportObject::displayText() const
 {
-    if (kind == ObjectKind::DataField)
+    if (kind == ObjectKind::DataField || kind == ObjectKind::QrCode)
         return QStringLiteral("[%1.%2]").arg(dataset, field);
     return text;
 }

@@ -21,7 +21,7 @@ enum class BandType {
     GroupHeader,   // before each run of detail rows sharing the value of `condition`
     DetailData,    // once per row of its dataset, inside each master row
     GroupFooter,   // after each such run
-    ReportSummary, // after the last row
+    ReportSummary, // after the last row; several print one after another
     PageFooter,    // bottom of every page
 };
 
@@ -31,6 +31,7 @@ enum class ObjectKind {
     Rectangle, // frame and/or shading, optionally rounded
     Line,      // from the rectangle's top-left to its bottom-right corner
     Picture,   // an image file, scaled into the rectangle keeping its proportions
+    QrCode,    // the value of one field as a QR code, square, at the rectangle's top left
 };
 
 struct FontSpec
@@ -49,8 +50,8 @@ struct ReportObject
     ObjectKind kind = ObjectKind::Text;
     QRectF rect;
     QString text;    // Text
-    QString dataset; // DataField
-    QString field;   // DataField
+    QString dataset; // DataField, QrCode
+    QString field;   // DataField, QrCode
     QString picture; // Picture: a file name, relative ones in the data folder
     FontSpec font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -58,6 +59,9 @@ struct ReportObject
     QColor fill;              // invalid: not shaded
     double frameWidth = 0;    // 0: no frame
     double cornerRadius = 0;
+    // "DATASET.FIELD": the object prints only when that field has a value; "!DATASET.FIELD" only
+    // when it has none. Empty: always. Lets one design serve documents with and without a part.
+    QString printIf;
 
     bool isTextual() const { return kind == ObjectKind::Text || kind == ObjectKind::DataField; }
     // The text as shown in a designer: a data field shows as its reference.
@@ -72,6 +76,7 @@ struct Band
     double height = 10;
     QString dataset;   // MasterData, DetailData
     QString condition; // GroupHeader: "DATASET.FIELD" whose change starts a new group
+    QString printIf;   // ReportSummary: as an object's; a summary left out takes no room
     QList<ReportObject> objects;
 
     bool operator==(const Band &) const = default;

@@ -1,6 +1,7 @@
 #include "SaleDocument.h"
 
 #include "DbError.h"
+#include "FiscalDocument.h"
 #include "Sql.h"
 
 #include <QSqlQuery>
@@ -17,7 +18,7 @@ const QStringList kLineColumns{
 const QStringList kDocumentFields{
     QStringLiteral("NUMERO"),    QStringLiteral("FECHA"),    QStringLiteral("HORA"),
     QStringLiteral("LETRA"),     QStringLiteral("TOTAL"),    QStringLiteral("IMPUESTOS"),
-    QStringLiteral("NETO"),
+    QStringLiteral("NETO"),      QStringLiteral("LETRA_IMPRESA"),
     QStringLiteral("OPERADOR"),  QStringLiteral("NOMBRES"),  QStringLiteral("APELLIDOS"),
     QStringLiteral("NUMDOC"),    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
 const QStringList kCompanyColumns{
@@ -133,7 +134,7 @@ void readCompany(const QSqlDatabase &db, DataSet &company)
 ReportData saleDocumentShape()
 {
     DataSet document = emptySet(kDocumentSet, kLineColumns);
-    for (const QString &f : kDocumentFields)
+    for (const QString &f : kDocumentFields + fiscalFieldNames())
         document.constants.insert(f, FieldValue{});
     return ReportData{{document, emptySet(kCompanySet, kCompanyColumns),
                        emptySet(kCustomerSet, kCustomerColumns)}};
@@ -201,6 +202,11 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
         }
         c[QStringLiteral("IMPUESTOS")] = vatTotal;
         c[QStringLiteral("NETO")] = valueOr<Money>(c[QStringLiteral("TOTAL")]) - vatTotal;
+
+        const auto fiscal = readFiscalDocument(db, idf);
+        c[QStringLiteral("LETRA_IMPRESA")] = printedLetter(letra.trimmed(), fiscal);
+        addFiscalFields(c, fiscal, valueOr<QDate>(c[QStringLiteral("FECHA")]),
+                        valueOr<Money>(c[QStringLiteral("TOTAL")]), vatTotal);
 
         readCompany(db, company);
     });

@@ -21,7 +21,9 @@ inline const QString kCustomerSet = QStringLiteral("frxDBDataset2");
 //  - "frxultdoc": one row per line in the order the lines were entered, with PRECIO_VTA,
 //    CANTIDAD, SUBTOTAL, IVA, IMPORTE_IVA, DESCRIPCION (the line's own, else the article's) and
 //    CODIGO; the document's NUMERO, FECHA, HORA, LETRA, TOTAL, IMPUESTOS (the VAT its lines'
-//    amounts contain), NETO (TOTAL less IMPUESTOS), OPERADOR and customer NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, TELEFONO on every row;
+//    amounts contain), NETO (TOTAL less IMPUESTOS), LETRA_IMPRESA (the letter its form shows),
+//    OPERADOR and customer NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, TELEFONO on every row, and
+//    the fields of its authorisation (fiscalFieldNames, FiscalDocument.h), null without one;
 //  - "frxEMPRESA": the shop's first row (an empty one when the table is empty);
 //  - "frxDBDataset2": the document's customer.
 // Lines without an article, a missing customer or operator still print. Throws DbError, also

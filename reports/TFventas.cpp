@@ -14,14 +14,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,6 +65,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
                                {QStringLiteral("&Fecha"), QStringLiteral("&Vendedor"),
                                 QStringLiteral("&Rubro"), QStringLiteral("&Tipo Documento")},
                                1, this);
+    Ropciones->setObjectName(QStringLiteral("Ropciones"));
     Ropciones->setItemIndex(0);
     connect(Ropciones, &RadioGroup::itemClicked, this, &TFventas::RopcionesClick);
 
@@ -83,6 +81,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     letradoc->setCurrentText(documentKindTable::defaultLetter());
 
     periodo = new QCheckBox(QStringLiteral("&Período"), this);
+    periodo->setObjectName(QStringLiteral("periodo"));
     desde = dateEdit(QStringLiteral("desde"), this);
     hasta = dateEdit(QStringLiteral("hasta"), this);
     const auto enablePeriod = [this](bool on) {
@@ -115,6 +114,7 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     top->addLayout(form, 1);
     QHBoxLayout *buttons = buttonRow({BTN_mostrar_informe, SpeedButton1});
     grafico = new SalesChartView(this);
+    grafico->setObjectName(QStringLiteral("grafico"));
     grafico->hide();
 
     auto *layout = new QVBoxLayout(this);
@@ -257,16 +257,9 @@ void TFventas::showPreview()
 
 void exportWithDialog(const SalesReport &report, const SalesListing &listing, QWidget *parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder); // a fresh account may have none yet; the dialog should open there
-    QString path = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Exportar a Excel"),
-        QDir(folder).filePath(suggestedExportName(listing)),
-        QStringLiteral("Planillas de Excel (*.xlsx)"));
+    const QString path = askXlsxPath(suggestedExportName(listing), parent);
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
 
     QProgressDialog progress(QStringLiteral("Exportando el informe…"), QStringLiteral("Cancelar"),
                              0, 100, parent);
@@ -281,12 +274,7 @@ void exportWithDialog(const SalesReport &report, const SalesListing &listing, QW
     };
     const QString error = exportSalesXlsx(listing, path, step, feed);
     progress.reset();
-    if (!error.isEmpty())
-        QMessageBox::warning(parent, appTitle(), error);
-    else
-        QMessageBox::information(parent, appTitle(),
-                                 QStringLiteral("El informe se guardó en «%1».")
-                                     .arg(QDir::toNativeSeparators(path)));
+    tellExported(error, path, parent);
 }
 
 } // namespace reports

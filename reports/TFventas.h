@@ -36,6 +36,10 @@ public:
     // Holds back the background count of the next listings, for tests.
     void setCountDelay(std::chrono::milliseconds delay) { m_countDelay = delay; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
     RadioGroup *Ropciones = nullptr;
     QDateEdit *FECH = nullptr;
     QComboBox *vendedor = nullptr;
@@ -48,10 +52,6 @@ public:
     QPushButton *SpeedButton1 = nullptr;
     SalesChartView *grafico = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void FormShow();
     void RopcionesClick(int index);
     void showPreview();

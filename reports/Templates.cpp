@@ -22,6 +22,8 @@ QString templateTitle(const QString &name)
         {QStringLiteral("frxVentas4"), QStringLiteral("Ventas por tipo de documento")},
         {QStringLiteral("frxResumenDia"), QStringLiteral("Resumen del día")},
         {QStringLiteral("frxCierre"), QStringLiteral("Cierre de caja")},
+        {QStringLiteral("frxRecibo"), QStringLiteral("Recibo")},
+        {QStringLiteral("frxSaldos"), QStringLiteral("Saldos de cuentas corrientes")},
     };
     return titles.value(name, name);
 }

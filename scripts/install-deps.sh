@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages Tarvo needs, only those that are missing.
 #   scripts/install-deps.sh          to build and run the program
 #   scripts/install-deps.sh --tests  also what the tests use: printers (CUPS), a Firebird server,
-#                                    PDF and spreadsheet readers, a virtual display
+#                                    PDF and spreadsheet readers, a virtual display, clang-format,
+#                                    and what the stand-in of the tax authority's services runs on
+#                                    (Python 3 with lxml and cryptography, the openssl command)
 set -euo pipefail
 
 build_pkgs=(
@@ -11,13 +13,15 @@ build_pkgs=(
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev libsimpleini-dev libxlsxwriter-dev libcups2-dev
     qt6-charts-dev libqt6opengl6-dev
-    libcsv-dev libminizip-dev libfreexl-dev mdbtools-dev zlib1g-dev
+    libcsv-dev libminizip-dev libfreexl-dev mdbtools-dev zlib1g-dev libqrencode-dev
+    libssl-dev
     fonts-dejavu-core
 )
 test_pkgs=(
-    firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric
+    firebird3.0-server cups printer-driver-cups-pdf poppler-utils gnumeric zbar-tools
     xvfb xauth libbenchmark-dev
-    clang libclang-rt-dev
+    python3 python3-lxml python3-cryptography openssl
+    clang libclang-rt-dev clang-format
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the services the tests use (CUPS with a PDF queue,
-# a Firebird server on 127.0.0.1) and runs every test.
+# Installs what is missing, checks the layout of the changed C++ files, builds, starts the
+# services the tests use (CUPS with a PDF queue, a Firebird server on 127.0.0.1) and runs every
+# test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 scripts/test-services.sh
+# The C++ files changed since the tree was formatted must keep .clang-format's layout.
+scripts/check-format.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 # The fuzz targets (tools/fuzz.sh runs them) are only built here, so that they keep compiling.

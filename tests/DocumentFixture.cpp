@@ -62,6 +62,42 @@ int storeSample(const QSqlDatabase &db, const QString &letter, int number)
                           {0, "VARIOS CARNICERIA", "1", "100.00", "17.36"}});
 }
 
+void setShopFiscalData(const QSqlDatabase &db, const QString &condition)
+{
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, QStringLiteral(
+            "UPDATE EMPRESA SET CUIT = :C, CONDICION_IVA = :K, IIBB = '901-123456-7', "
+            "INICIO_ACTIVIDADES = :D"));
+        q.bindValue(":C", kShopCuit);
+        q.bindValue(":K", condition);
+        q.bindValue(":D", QDate(2015, 3, 1));
+        sql::exec(q);
+    });
+}
+
+void authorise(const QSqlDatabase &db, int idf, const Authorisation &a)
+{
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, QStringLiteral(
+            "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, CBTE_NRO, ESTADO, "
+            "DOC_TIPO, DOC_NRO, CONDICION_IVA, ASOC_IDF, CAE, CAE_VTO, RESULTADO) "
+            "VALUES (:IDF, 'CAJA1', :P, :T, :N, :E, :DT, :DN, :CI, :AI, :CAE, :V, :R)"));
+        q.bindValue(":IDF", idf);
+        q.bindValue(":P", a.ptoVta);
+        q.bindValue(":T", a.cbteTipo);
+        q.bindValue(":N", a.number);
+        q.bindValue(":E", a.estado);
+        q.bindValue(":R", a.estado);
+        q.bindValue(":DT", a.docTipo);
+        q.bindValue(":DN", a.docNro);
+        q.bindValue(":CI", a.condicionIva);
+        q.bindValue(":AI", a.asocIdf ? QVariant(a.asocIdf) : QVariant(QMetaType(QMetaType::Int)));
+        q.bindValue(":CAE", a.cae);
+        q.bindValue(":V", a.caeVto);
+        sql::exec(q);
+    });
+}
+
 ReportTemplate builtInTicket()
 {
     return *builtInTemplate(kTicketTemplate, nullptr);

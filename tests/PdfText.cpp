@@ -1,6 +1,8 @@
 #include "PdfText.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -32,4 +34,44 @@ QString runTool(const QString &program, const QStringList &args)
     QString error;
     return outputOf(program, args, &error)
         .value_or(QStringLiteral("<%1 falló: %2>").arg(program, error));
+}
+
+QString qrCodesInImage(const QString &imagePath)
+{
+    QString error;
+    return outputOf(QStringLiteral("zbarimg"),
+                    {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                     QStringLiteral("-Sqrcode.enable"), imagePath},
+                    &error)
+        .value_or(QString())
+        .trimmed();
+}
+
+QString qrCodesInPdf(const QString &path)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    QString error;
+    if (!outputOf(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                   QStringLiteral("-singlefile"), QStringLiteral("-png"), path, prefix},
+                  &error))
+        return {};
+    return qrCodesInImage(prefix + QStringLiteral(".png"));
+}
+
+QList<QStringList> xlsxCells(const QString &xlsx, const QString &format)
+{
+    const QString csv = xlsx + u'.' + format + QStringLiteral(".csv");
+    runTool(QStringLiteral("ssconvert"),
+            {QStringLiteral("--export-type=Gnumeric_stf:stf_assistant"), QStringLiteral("-O"),
+             QStringLiteral("format=%1 separator=, quoting-mode=never").arg(format), xlsx, csv});
+    QFile f(csv);
+    QList<QStringList> rows;
+    if (!f.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
+        rows << line.split(u',');
+    return rows;
 }

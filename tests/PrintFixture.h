@@ -16,6 +16,18 @@ QString scratchPdf(const QString &name);
 reports::PrintHooks pdfHooks(const QString &path, int *dialogs = nullptr, int *previews = nullptr,
                              QString *previewed = nullptr);
 
+// The CUPS PDF queue of the tests and the file it writes every job into.
+inline const QString kPdfQueue = QStringLiteral("TarvoPDF");
+inline const QString kPdfQueueFile = QStringLiteral("/tmp/tarvo-print/TarvoPDF.pdf");
+
+// Hooks that send tickets and previewed documents alike to the queue named, as a cashier who
+// chose it in the print dialog would.
+reports::PrintHooks queueHooks(const QString &queue = kPdfQueue);
+
+// Waits for the queue's file to hold a job whose text contains marker (other programs print on
+// the same queue) and returns a copy of it of the test's own under name; empty on timeout.
+QString takeQueuedPdf(const QString &marker, const QString &name, int timeoutMs = 60000);
+
 // Copies a PDF the test wrote into the folder $TARVO_SCREENSHOTS, when it is set, as NAME.pdf, to
 // look at it as the shop would.
 void keep(const QString &pdf, const QString &name);

@@ -14,8 +14,23 @@ QChar cp858(quint8 b)
         {0xa0, u'á'}, {0x82, u'é'}, {0xa1, u'í'}, {0xa2, u'ó'}, {0xa3, u'ú'}, {0xa4, u'ñ'},
         {0xa5, u'Ñ'}, {0x81, u'ü'}, {0x9a, u'Ü'}, {0xa8, u'¿'}, {0xad, u'¡'}, {0xd5, u'€'},
         {0xb5, u'Á'}, {0x90, u'É'}, {0xd6, u'Í'}, {0xe0, u'Ó'}, {0xe9, u'Ú'}, {0xa7, u'º'},
-        {0xa6, u'ª'}};
+        {0xa6, u'ª'}, {0xf8, u'°'}};
     return letters.value(b, u'�');
+}
+
+// A raster image's bits (a set bit is a black dot) as a picture.
+QImage rasterImage(const QByteArray &bits, int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const qsizetype at = y * qsizetype(width / 8) + x / 8;
+            if (at < bits.size() && (quint8(bits[at]) & (0x80 >> (x % 8))))
+                image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -72,7 +87,37 @@ Printout decode(const QByteArray &bytes)
                 const int height = at(i + 5) + 256 * at(i + 6);
                 p.raster = QSize(width * 8, height);
                 p.rasterFirstRow = bytes.mid(i + 7, width);
+                p.images << rasterImage(bytes.mid(i + 7, qsizetype(width) * height), width * 8,
+                                        height);
                 i += 6 + qsizetype(width) * height;
+            } else if (c == '(' && at(i + 1) == 'k') {
+                const int n = at(i + 2) + 256 * at(i + 3);
+                const QByteArray f = bytes.mid(i + 4, n);
+                i += 3 + n;
+                if (f.size() != n || f.size() < 3 || f[0] != 49) {
+                    p.error = QStringLiteral("GS ( k at %1").arg(i);
+                    return p;
+                }
+                switch (f[1]) {
+                case 65:
+                    p.qr.model = f[2] - 48;
+                    break;
+                case 67:
+                    p.qr.moduleDots = f[2];
+                    break;
+                case 69:
+                    p.qr.level = "LMQH"[qBound(0, f[2] - 48, 3)];
+                    break;
+                case 80:
+                    p.qr.data = f.mid(3);
+                    break;
+                case 81:
+                    ++p.qr.prints;
+                    break;
+                default:
+                    p.error = QStringLiteral("GS ( k function %1").arg(int(f[1]));
+                    return p;
+                }
             } else {
                 p.error = QStringLiteral("GS %1 at %2").arg(c).arg(i);
                 return p;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -25,6 +26,16 @@ struct Printout
     int codePage = -1;
     QSize raster;              // in dots; empty without an image
     QByteArray rasterFirstRow; // its first row of bits
+    QList<QImage> images;      // every raster image, black on white
+    // The printer's own QR code (GS ( k): what was stored and how, and how often it printed.
+    struct QrCode
+    {
+        QByteArray data;
+        int model = 0;
+        int moduleDots = 0;
+        char level = 0; // 'L', 'M', 'Q' or 'H'
+        int prints = 0;
+    } qr;
     int pulses = 0;
     int cuts = 0;
     bool endsWithCut = false;

@@ -55,6 +55,15 @@ void answerWhenShown(const QString &testCase, const QString &answer,
 
 } // namespace
 
+void missingChild(const QObject *window, const QString &name, qsizetype found)
+{
+    // Fatal rather than a failed check: the caller would go on with a null pointer.
+    qFatal("%s has %lld controls named \"%s\" of the type asked for, not one",
+           qPrintable(window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                      : window->objectName()),
+           static_cast<long long>(found), qPrintable(name));
+}
+
 void answerNextBox(const QString &answer, QString *shown)
 {
     answerWhenShown(currentCase(), answer, [shown](const QString &text) {

@@ -2,6 +2,7 @@
 
 #include "RecordNavigator.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,21 @@ class RadioGroup;
 
 // Driving windows in tests the way a person does.
 namespace windowdriver {
+
+// Ends the test program with a message naming the control that window lacks (found is how many
+// of that type and name it has: none, or more than one).
+[[noreturn]] void missingChild(const QObject *window, const QString &name, qsizetype found);
+
+// The one control of type T under window with this object name, as the windows name their
+// controls for style sheets and tests. A name missing or repeated stops the test, naming it.
+template <typename T>
+T *child(const QObject *window, const QString &name)
+{
+    const QList<T *> found = window->findChildren<T *>(name);
+    if (found.size() != 1)
+        missingChild(window, name, found.size());
+    return found.first();
+}
 
 // Answers the next message box of this test case with the button captioned answer (closes it when
 // it has none), keeping its text in *shown. When the case ends without a box, nothing was answered

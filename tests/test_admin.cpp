@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using windowdriver::child;
+
 namespace {
 
 QStringList fileLines(const QString &path)
@@ -226,25 +228,25 @@ void TestAdmin::windowEditsOptionsLive()
     TFConfig_gral w(o);
     windowdriver::showOnScreen(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("Opciones Generales"));
-    QCOMPARE(w.EIva->text(), QStringLiteral("21"));
-    QCOMPARE(w.Combo_IMP->currentText(), QStringLiteral("Hasar"));
-    QCOMPARE(w.CMB_modelo->currentText(), QStringLiteral("715F"));
-    QCOMPARE(w.Rvista->itemIndex(), 0);
-    QVERIFY(!w.panelFiscal->isEnabled());
+    QCOMPARE(child<QLineEdit>(&w, "EIva")->text(), QStringLiteral("21"));
+    QCOMPARE(child<QComboBox>(&w, "Combo_IMP")->currentText(), QStringLiteral("Hasar"));
+    QCOMPARE(child<QComboBox>(&w, "CMB_modelo")->currentText(), QStringLiteral("715F"));
+    QCOMPARE(child<RadioGroup>(&w, "Rvista")->itemIndex(), 0);
+    QVERIFY(!child<QGroupBox>(&w, "panelFiscal")->isEnabled());
 
     // Typing a prefix changes the options at once, without saving.
-    w.EBALuni->clear();
-    QTest::keyClicks(w.EBALuni, QStringLiteral("29"));
+    child<QLineEdit>(&w, "EBALuni")->clear();
+    QTest::keyClicks(child<QLineEdit>(&w, "EBALuni"), QStringLiteral("29"));
     QCOMPARE(o.prefijoUnidades(), QStringLiteral("29"));
-    QTest::keyClicks(w.Ecliente, QStringLiteral(" sa"));
+    QTest::keyClicks(child<QLineEdit>(&w, "Ecliente"), QStringLiteral(" sa"));
     QCOMPARE(o.cliente(), QStringLiteral("CONSUMIDOR FINAL SA"));
     QVERIFY(!QFile::exists(m_ini));
 
     // Choosing a view or a style reaches the main window through the options' signals.
     QSignalSpy views(&o, &Options::viewChosen);
     QSignalSpy styles(&o, &Options::styleChosen);
-    windowdriver::choose(w.Rvista, Options::VistaTactil);
-    windowdriver::choose(w.rcolor, Options::EstiloAqua);
+    windowdriver::choose(child<RadioGroup>(&w, "Rvista"), Options::VistaTactil);
+    windowdriver::choose(child<RadioGroup>(&w, "rcolor"), Options::EstiloAqua);
     QCOMPARE(views.size(), 1);
     QCOMPARE(views.at(0).at(0).toInt(), int(Options::VistaTactil));
     QCOMPARE(styles.at(0).at(0).toInt(), int(Options::EstiloAqua));
@@ -252,8 +254,8 @@ void TestAdmin::windowEditsOptionsLive()
     // Options loaded while the window exists show in it; -1 leaves no item chosen.
     fixtures::writeText(m_ini, "[Config]\nEBALpeso.Text=27\nrcolor.ItemIndex=-1\n");
     QVERIFY(o.load());
-    QCOMPARE(w.EBALpeso->text(), QStringLiteral("27"));
-    QCOMPARE(w.rcolor->itemIndex(), -1);
+    QCOMPARE(child<QLineEdit>(&w, "EBALpeso")->text(), QStringLiteral("27"));
+    QCOMPARE(child<RadioGroup>(&w, "rcolor")->itemIndex(), -1);
 }
 
 void TestAdmin::windowSavesOnSalir()
@@ -261,13 +263,13 @@ void TestAdmin::windowSavesOnSalir()
     Options o(*m_file);
     TFConfig_gral w(o);
     windowdriver::showOnScreen(&w);
-    w.EBALpeso->clear();
-    QTest::keyClicks(w.EBALpeso, QStringLiteral("25"));
+    child<QLineEdit>(&w, "EBALpeso")->clear();
+    QTest::keyClicks(child<QLineEdit>(&w, "EBALpeso"), QStringLiteral("25"));
     w.close();
     QVERIFY(!QFile::exists(m_ini));
     w.show();
-    QCOMPARE(w.EBALpeso->text(), QStringLiteral("25"));
-    QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(&w, "EBALpeso")->text(), QStringLiteral("25"));
+    QTest::mouseClick(child<QPushButton>(&w, "Btn_cerrar"), Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QVERIFY(fileLines(m_ini).contains(QStringLiteral("EBALpeso.Text=25")));
 }
@@ -300,11 +302,12 @@ void TestAdmin::returnToTicketKey()
     QCOMPARE(o.volverATicket(), read);
     TFConfig_gral w(o);
     windowdriver::showOnScreen(&w);
-    QCOMPARE(w.ChkVolverTicket->text(), QStringLiteral("Volver a Ticket C al terminar cada venta"));
-    QCOMPARE(w.ChkVolverTicket->isChecked(), read);
-    w.ChkVolverTicket->setChecked(ticked);
+    QCOMPARE(child<QCheckBox>(&w, "ChkVolverTicket")->text(),
+             QStringLiteral("Volver a Ticket C al terminar cada venta"));
+    QCOMPARE(child<QCheckBox>(&w, "ChkVolverTicket")->isChecked(), read);
+    child<QCheckBox>(&w, "ChkVolverTicket")->setChecked(ticked);
     QCOMPARE(o.volverATicket(), ticked);
-    QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Btn_cerrar"), Qt::LeftButton);
     const QStringList keys = fileLines(m_ini).filter(QStringLiteral("Checked="), Qt::CaseInsensitive);
     QCOMPARE(keys, written.isEmpty() ? QStringList() : QStringList{written});
 }
@@ -371,7 +374,7 @@ void TestAdmin::menuButtonsAskForTheirWindows()
     const QKeyCombination letter = QKeySequence::mnemonic(caption)[0];
     QTest::keyClick(&menu, letter.key(), letter.keyboardModifiers());
     QTRY_COMPARE(spy.size(), 2); // a shortcut clicks the button a moment later
-    QTest::mouseClick(menu.Btn_cerrar, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&menu, "Btn_cerrar"), Qt::LeftButton);
     QVERIFY(!menu.isVisible());
 }
 

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 using windowdriver::activate;
+using windowdriver::child;
 
 namespace {
 
@@ -28,16 +29,6 @@ struct Counter : CounterFixture
 {
     Counter() { testdb::addArticle(t.dm.DB, {10, "779", "LECHE ENTERA", 10.00, 21, 1, {}, {}}); }
 };
-
-// A control of the main window, by its name.
-template <class T = QWidget>
-T *part(QObject &w, const char *name)
-{
-    T *found = w.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // The main window over the counter fixture, shown and active.
 struct Window : Counter, TFMain
@@ -75,16 +66,16 @@ private slots:
 void TestApp::startState()
 {
     Window w;
-    QCOMPARE(part<QLabel>(w, "labelEstado")->text(), TFMain::kEstadoInicial);
-    QVERIFY(!part<QPushButton>(w, "Btn_anular")->isEnabled());
-    QVERIFY(!part<QPushButton>(w, "Btn_Cobrar")->isEnabled());
-    QVERIFY(!part<QPushButton>(w, "Btn_devolucion")->isEnabled());
-    QVERIFY(part<QPushButton>(w, "Btn_consulta")->isEnabled());
-    QCOMPARE(part<QStackedWidget>(w, "views")->currentWidget(), part<QWidget>(w, "PanelFotos"));
-    QCOMPARE(part<QLineEdit>(w, "Ecant")->text(), QString("1"));
+    QCOMPARE(child<QLabel>(&w, "labelEstado")->text(), TFMain::kEstadoInicial);
+    QVERIFY(!child<QPushButton>(&w, "Btn_anular")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "Btn_Cobrar")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "Btn_devolucion")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "Btn_consulta")->isEnabled());
+    QCOMPARE(child<QStackedWidget>(&w, "views")->currentWidget(), child<QWidget>(&w, "PanelFotos"));
+    QCOMPARE(child<QLineEdit>(&w, "Ecant")->text(), QString("1"));
     for (int col = OpenSale::ID_ARTICULO; col < OpenSale::ColumnCount; ++col)
-        QVERIFY(part<QTableView>(w, "Grid1")->isColumnHidden(col));
-    QVERIFY(part<QLabel>(w, "DBText1")->text().isEmpty());
+        QVERIFY(child<QTableView>(&w, "Grid1")->isColumnHidden(col));
+    QVERIFY(child<QLabel>(&w, "DBText1")->text().isEmpty());
 }
 
 void TestApp::functionKeysRunDisabledCommands()
@@ -98,15 +89,15 @@ void TestApp::functionKeysRunDisabledCommands()
     QSignalSpy pago(&w, &TFMain::pagoRequested);
     QString asked;
     windowdriver::answerNextBox("&No", &asked);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F3);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F3);
     QCOMPARE(asked, QString("Confirme: Desea anular el comprobante actual?"));
     activate(w); // the box took the activation with it
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F4);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F6);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F2);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F10);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F7);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F8);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F4);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F6);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F2);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F10);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F7);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F8);
     // F4 with nothing to pay says so in the status line instead of opening the payment.
     QCOMPARE(cobrar.size(), 0);
     QCOMPARE(w.statusBar()->currentMessage(), OpenSale::kNadaQueCobrar);
@@ -115,59 +106,61 @@ void TestApp::functionKeysRunDisabledCommands()
     QCOMPARE(nueva.size(), 1);
     QCOMPARE(config.size(), 1);
     QCOMPARE(pago.size(), 0);
-    part<QPushButton>(w, "Btn_pago")->click();
+    child<QPushButton>(&w, "Btn_pago")->click();
     QCOMPARE(pago.size(), 1);
 }
 
 void TestApp::barcodeEntryThroughTheWindow()
 {
     Window w;
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Insert);
-    QVERIFY(part<QLineEdit>(w, "Ecant")->hasFocus());
-    QTest::keyClicks(part<QLineEdit>(w, "Ecant"), "3");
-    QCOMPARE(part<QLineEdit>(w, "Ecant")->text(), QString("3"));
-    QTest::keyClick(part<QLineEdit>(w, "Ecant"), Qt::Key_Return);
-    QVERIFY(part<QLineEdit>(w, "Ecodigo")->hasFocus());
-    QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_Insert);
+    QVERIFY(child<QLineEdit>(&w, "Ecant")->hasFocus());
+    QTest::keyClicks(child<QLineEdit>(&w, "Ecant"), "3");
+    QCOMPARE(child<QLineEdit>(&w, "Ecant")->text(), QString("3"));
+    QTest::keyClick(child<QLineEdit>(&w, "Ecant"), Qt::Key_Return);
+    QVERIFY(child<QLineEdit>(&w, "Ecodigo")->hasFocus());
+    QTest::keyClicks(child<QLineEdit>(&w, "Ecodigo"), "779");
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_Return);
     QCOMPARE(w.sale.rowCount(), 1);
     QCOMPARE(w.sale.total().units(), 3000);
-    QCOMPARE(part<QLCDNumber>(w, "LEDTOTAL")->property("value").toDouble(), 30.0);
-    QCOMPARE(part<QLineEdit>(w, "Ecant")->text(), QString("1"));
-    QVERIFY(part<QLineEdit>(w, "Ecodigo")->text().isEmpty());
-    QCOMPARE(part<QLabel>(w, "DBText1")->text(), QString("LECHE ENTERA"));
-    QVERIFY(part<QPushButton>(w, "Btn_Cobrar")->isEnabled() && part<QPushButton>(w, "Btn_anular")->isEnabled() && part<QPushButton>(w, "Btn_devolucion")->isEnabled());
+    QCOMPARE(child<QLCDNumber>(&w, "LEDTOTAL")->property("value").toDouble(), 30.0);
+    QCOMPARE(child<QLineEdit>(&w, "Ecant")->text(), QString("1"));
+    QVERIFY(child<QLineEdit>(&w, "Ecodigo")->text().isEmpty());
+    QCOMPARE(child<QLabel>(&w, "DBText1")->text(), QString("LECHE ENTERA"));
+    QVERIFY(child<QPushButton>(&w, "Btn_Cobrar")->isEnabled()
+            && child<QPushButton>(&w, "Btn_anular")->isEnabled()
+            && child<QPushButton>(&w, "Btn_devolucion")->isEnabled());
     // Voiding empties the sale; the commands go off at the next activation.
     QString asked;
     windowdriver::answerNextBox("&Si", &asked);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F3);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F3);
     QVERIFY(w.sale.isEmpty());
     w.FormActivate();
-    QVERIFY(!part<QPushButton>(w, "Btn_Cobrar")->isEnabled());
+    QVERIFY(!child<QPushButton>(&w, "Btn_Cobrar")->isEnabled());
 }
 
 void TestApp::activationAndViews()
 {
     Window w;
-    part<QPushButton>(w, "btnTouch1")->click();
-    QCOMPARE(part<QStackedWidget>(w, "views")->currentWidget(), part<QWidget>(w, "PanelKeyb"));
+    child<QPushButton>(&w, "btnTouch1")->click();
+    QCOMPARE(child<QStackedWidget>(&w, "views")->currentWidget(), child<QWidget>(&w, "PanelKeyb"));
     w.FormActivate(); // the default photo view comes back at every activation
-    QCOMPARE(part<QStackedWidget>(w, "views")->currentWidget(), part<QWidget>(w, "PanelFotos"));
+    QCOMPARE(child<QStackedWidget>(&w, "views")->currentWidget(), child<QWidget>(&w, "PanelFotos"));
     w.setVistaPorDefecto(Options::VistaLogo);
     w.mostrarVista(Options::VistaLogo);
     w.FormActivate();
-    QCOMPARE(part<QStackedWidget>(w, "views")->currentWidget(), part<QWidget>(w, "plogo"));
-    part<QPushButton>(w, "btnTouch1")->click();
+    QCOMPARE(child<QStackedWidget>(&w, "views")->currentWidget(), child<QWidget>(&w, "plogo"));
+    child<QPushButton>(&w, "btnTouch1")->click();
     w.FormActivate();
-    QCOMPARE(part<QStackedWidget>(w, "views")->currentWidget(), part<QWidget>(w, "PanelKeyb"));
+    QCOMPARE(child<QStackedWidget>(&w, "views")->currentWidget(), child<QWidget>(&w, "PanelKeyb"));
     // The keypad types into the focused box without taking the focus.
-    part<QLineEdit>(w, "Ecodigo")->setFocus();
-    for (QPushButton *key : part<QWidget>(w, "PanelKeyb")->findChildren<QPushButton *>()) {
+    child<QLineEdit>(&w, "Ecodigo")->setFocus();
+    for (QPushButton *key : child<QWidget>(&w, "PanelKeyb")->findChildren<QPushButton *>()) {
         if (key->text() == "7" || key->text() == "9")
             key->click();
     }
-    QCOMPARE(part<QLineEdit>(w, "Ecodigo")->text(), QString("79"));
-    QVERIFY(part<QLineEdit>(w, "Ecodigo")->hasFocus());
+    QCOMPARE(child<QLineEdit>(&w, "Ecodigo")->text(), QString("79"));
+    QVERIFY(child<QLineEdit>(&w, "Ecodigo")->hasFocus());
 }
 
 namespace {
@@ -190,17 +183,17 @@ void TestApp::photoOfTheArticleFoundLast()
 {
     Window w;
     testdb::run(w.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", pictureBytes("PNG")}});
-    QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
-    QVERIFY(!part<QLabel>(w, "DBImage1")->pixmap().isNull());
+    QTest::keyClicks(child<QLineEdit>(&w, "Ecodigo"), "779");
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_Return);
+    QVERIFY(!child<QLabel>(&w, "DBImage1")->pixmap().isNull());
     // Found while the keypad shows: the picture comes when the photo view is chosen.
-    part<QPushButton>(w, "btnTouch1")->click();
+    child<QPushButton>(&w, "btnTouch1")->click();
     const Articulo leche = w.articulo("779");
     w.mostrarArticulo(&leche);
-    QVERIFY(part<QLabel>(w, "DBImage1")->pixmap().isNull());
-    part<QPushButton>(w, "BtnFotos")->click();
-    QVERIFY(!part<QLabel>(w, "DBImage1")->pixmap().isNull());
-    QCOMPARE(part<QLabel>(w, "DBText1")->text(), QString("LECHE ENTERA"));
+    QVERIFY(child<QLabel>(&w, "DBImage1")->pixmap().isNull());
+    child<QPushButton>(&w, "BtnFotos")->click();
+    QVERIFY(!child<QLabel>(&w, "DBImage1")->pixmap().isNull());
+    QCOMPARE(child<QLabel>(&w, "DBText1")->text(), QString("LECHE ENTERA"));
 }
 
 void TestApp::photoViewShowsEachFormat_data()
@@ -218,10 +211,10 @@ void TestApp::photoViewShowsEachFormat()
     const QByteArray bytes = pictureBytes(format.constData());
     QVERIFY(!bytes.isEmpty());
     testdb::run(w.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", bytes}});
-    part<QPushButton>(w, "BtnFotos")->click();
-    QTest::keyClicks(part<QLineEdit>(w, "Ecodigo"), "779");
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_Return);
-    QVERIFY(!part<QLabel>(w, "DBImage1")->pixmap().isNull());
+    child<QPushButton>(&w, "BtnFotos")->click();
+    QTest::keyClicks(child<QLineEdit>(&w, "Ecodigo"), "779");
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_Return);
+    QVERIFY(!child<QLabel>(&w, "DBImage1")->pixmap().isNull());
 }
 
 void TestApp::closeAsksFirst()
@@ -229,12 +222,12 @@ void TestApp::closeAsksFirst()
     Window w;
     QString question;
     windowdriver::answerNextBox("&No", &question);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F9);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F9);
     QCOMPARE(question, QString("Esta seguro de que desea cerrar Tarvo 2013?"));
     QVERIFY(w.isVisible());
     QSignalSpy closed(&w, &TFMain::closed);
     windowdriver::answerNextBox("&Si", &question);
-    part<QPushButton>(w, "Btn_cerrar")->click();
+    child<QPushButton>(&w, "Btn_cerrar")->click();
     QVERIFY(!w.isVisible());
     QCOMPARE(closed.size(), 1);
 }
@@ -273,7 +266,7 @@ void TestApp::closeBoxWithLines()
     asked.clear();
     activate(w);
     windowdriver::answerNextBox("&Si", &asked);
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F9);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F9);
     QCOMPARE(asked, TFMain::kPreguntaSalir);
     QVERIFY(!w.isVisible());
 }
@@ -295,7 +288,7 @@ void TestApp::badLabelThenGoodOne()
     QFETCH(QString, message);
     Window w;
     testdb::addArticle(w.t.dm.DB, {11, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F11);
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F11);
     QString told;
     QString caption;
     QTimer::singleShot(0, [&] {
@@ -305,22 +298,22 @@ void TestApp::badLabelThenGoodOne()
             box->close();
         }
     });
-    QTest::keyClicks(part<QLineEdit>(w, "COD_PESABLE"), bad);
-    QTest::keyClick(part<QLineEdit>(w, "COD_PESABLE"), Qt::Key_Return);
+    QTest::keyClicks(child<QLineEdit>(&w, "COD_PESABLE"), bad);
+    QTest::keyClick(child<QLineEdit>(&w, "COD_PESABLE"), Qt::Key_Return);
     if (!message.isEmpty())
         QCOMPARE(told, message);
     QVERIFY(!told.isEmpty());
     QCOMPARE(caption, QString("Velmira Tarvo"));
-    QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->text().isEmpty());
-    QVERIFY(part<QLineEdit>(w, "Ecodigo")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&w, "COD_PESABLE")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&w, "Ecodigo")->text().isEmpty());
     QCOMPARE(w.sale.rowCount(), 0);
 
     // The next label is read whole.
-    QTest::keyClicks(part<QLineEdit>(w, "COD_PESABLE"), "2012345015005");
-    QTest::keyClick(part<QLineEdit>(w, "COD_PESABLE"), Qt::Key_Return);
+    QTest::keyClicks(child<QLineEdit>(&w, "COD_PESABLE"), "2012345015005");
+    QTest::keyClick(child<QLineEdit>(&w, "COD_PESABLE"), Qt::Key_Return);
     QCOMPARE(w.sale.rowCount(), 1);
     QCOMPARE(w.sale.line(0).cantidad, Quantity::fromUnits(1500));
-    QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&w, "COD_PESABLE")->text().isEmpty());
 }
 
 // With F11 on, a barcode still sells its article; without it, a label in the code box is read
@@ -329,8 +322,8 @@ void TestApp::labelsAndBarcodesInEitherBox()
 {
     Window w;
     testdb::addArticle(w.t.dm.DB, {11, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
-    auto *codigo = part<QLineEdit>(w, "Ecodigo");
-    auto *etiqueta = part<QLineEdit>(w, "COD_PESABLE");
+    auto *codigo = child<QLineEdit>(&w, "Ecodigo");
+    auto *etiqueta = child<QLineEdit>(&w, "COD_PESABLE");
     QTest::keyClick(codigo, Qt::Key_F11);
     QTest::keyClicks(etiqueta, "779");
     QTest::keyClick(etiqueta, Qt::Key_Return);
@@ -352,14 +345,14 @@ void TestApp::labelsAndBarcodesInEitherBox()
 void TestApp::scaleModeSwitch()
 {
     Window w;
-    QTest::keyClick(part<QLineEdit>(w, "Ecodigo"), Qt::Key_F11);
-    QVERIFY(part<QLineEdit>(w, "COD_PESABLE")->isVisible());
-    QVERIFY(!part<QLineEdit>(w, "Ecodigo")->isVisible());
-    QCOMPARE(part<QLabel>(w, "LABEL_CODIGO")->text(), QString("CODIGO DE BALANZA"));
-    QTest::keyClick(part<QLineEdit>(w, "COD_PESABLE"), Qt::Key_F11);
-    QVERIFY(part<QLineEdit>(w, "Ecodigo")->isVisible());
-    QVERIFY(part<QLineEdit>(w, "Ecodigo")->hasFocus());
-    QCOMPARE(part<QLabel>(w, "LABEL_CODIGO")->text(), QString("CODIGO DE BARRAS"));
+    QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_F11);
+    QVERIFY(child<QLineEdit>(&w, "COD_PESABLE")->isVisible());
+    QVERIFY(!child<QLineEdit>(&w, "Ecodigo")->isVisible());
+    QCOMPARE(child<QLabel>(&w, "LABEL_CODIGO")->text(), QString("CODIGO DE BALANZA"));
+    QTest::keyClick(child<QLineEdit>(&w, "COD_PESABLE"), Qt::Key_F11);
+    QVERIFY(child<QLineEdit>(&w, "Ecodigo")->isVisible());
+    QVERIFY(child<QLineEdit>(&w, "Ecodigo")->hasFocus());
+    QCOMPARE(child<QLabel>(&w, "LABEL_CODIGO")->text(), QString("CODIGO DE BARRAS"));
 }
 
 QTEST_MAIN(TestApp)

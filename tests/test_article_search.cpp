@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using testdb::addArticle;
+using windowdriver::child;
 using windowdriver::click;
 using windowdriver::shoot;
 
@@ -147,27 +148,27 @@ void TestArticleSearch::gridLoadsTheRowsAboveAsItReachesTheTop()
     addNumberedArticles(t.dm.DB);
     TFART w(t.dm.DB);
     w.show();
-    w.pager->setCurrentWidget(w.DBGrid1);
-    w.Ebusca->setText("C1190");
+    child<QTabWidget>(&w, "pager")->setCurrentWidget(child<QTableView>(&w, "DBGrid1"));
+    child<QLineEdit>(&w, "Ebusca")->setText("C1190");
     w.Btn_buscarClick();
     ArticleRecords &m = w.records();
     const auto idAt = [&](int row) { return m.data(m.index(row, m.column("ID"))).toInt(); };
     QCOMPARE(m.value("ID").toInt(), 1190);
     const int firstLoaded = idAt(0);
     QVERIFY(firstLoaded > 1);
-    QScrollBar *bar = w.DBGrid1->verticalScrollBar();
+    QScrollBar *bar = child<QTableView>(&w, "DBGrid1")->verticalScrollBar();
     bar->setValue(bar->minimum());
     QApplication::processEvents();
     // The page before is loaded above; the grid keeps showing the rows it showed.
     QVERIFY(idAt(0) < firstLoaded);
-    QCOMPARE(idAt(w.DBGrid1->rowAt(0)), firstLoaded);
+    QCOMPARE(idAt(child<QTableView>(&w, "DBGrid1")->rowAt(0)), firstLoaded);
     QCOMPARE(m.value("ID").toInt(), 1190);
-    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1190);
+    QCOMPARE(idAt(child<QTableView>(&w, "DBGrid1")->currentIndex().row()), 1190);
     shoot(&w, "articulos-pagina-anterior");
     // The navigator goes back across pages not loaded yet, to the first article.
     click(w.navigator, RecordNavigator::First);
     QCOMPARE(m.value("ID").toInt(), 1);
-    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), 1);
+    QCOMPARE(idAt(child<QTableView>(&w, "DBGrid1")->currentIndex().row()), 1);
 }
 
 void TestArticleSearch::gridLoadsTheRowsBelowAsItReachesTheBottom_data()
@@ -186,23 +187,23 @@ void TestArticleSearch::gridLoadsTheRowsBelowAsItReachesTheBottom()
     TestDatabase t;
     addNumberedArticles(t.dm.DB);
     TFART w(t.dm.DB);
-    w.pager->setCurrentWidget(w.DBGrid1);
+    child<QTabWidget>(&w, "pager")->setCurrentWidget(child<QTableView>(&w, "DBGrid1"));
     w.show();
     if (!search.isEmpty()) {
-        w.Ebusca->setText(search);
+        child<QLineEdit>(&w, "Ebusca")->setText(search);
         w.Btn_buscarClick();
     }
     QApplication::processEvents();
     ArticleRecords &m = w.records();
     const auto idAt = [&](int row) { return m.data(m.index(row, m.column("ID"))).toInt(); };
     const int current = m.value("ID").toInt();
-    QScrollBar *bar = w.DBGrid1->verticalScrollBar();
+    QScrollBar *bar = child<QTableView>(&w, "DBGrid1")->verticalScrollBar();
     bar->setValue(bar->maximum());
     QApplication::processEvents();
     // The next page only, never the rest of the table; the current row stays where it was.
     QCOMPARE(idAt(m.rowCount() - 1), lastLoaded);
     QCOMPARE(m.value("ID").toInt(), current);
-    QCOMPARE(idAt(w.DBGrid1->currentIndex().row()), current);
+    QCOMPARE(idAt(child<QTableView>(&w, "DBGrid1")->currentIndex().row()), current);
 }
 
 QTEST_MAIN(TestArticleSearch)

@@ -25,6 +25,7 @@ using testdb::addArticle;
 using testdb::run;
 using testdb::scalar;
 using windowdriver::answerNextBox;
+using windowdriver::child;
 using windowdriver::click;
 using windowdriver::shoot;
 using windowdriver::typeInto;
@@ -246,14 +247,14 @@ void TestArticles::allViewsFollowOneRow()
     TFART w(t.dm.DB);
     w.show();
     QCOMPARE(w.navigator->button(RecordNavigator::Insert)->toolTip(), QString("Nuevo Articulo"));
-    QCOMPARE(w.pager->tabText(0), QString("Fic&ha"));
-    QCOMPARE(w.pager->tabText(1), QString("&Listado"));
+    QCOMPARE(child<QTabWidget>(&w, "pager")->tabText(0), QString("Fic&ha"));
+    QCOMPARE(child<QTabWidget>(&w, "pager")->tabText(1), QString("&Listado"));
     // The columns the list shows, and no others, however the rows were read again.
     const auto titles = [&] {
         QStringList shown;
-        for (int c = 0; c < w.DBGrid1->model()->columnCount(); ++c) {
-            if (!w.DBGrid1->isColumnHidden(c))
-                shown << w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        for (int c = 0; c < child<QTableView>(&w, "DBGrid1")->model()->columnCount(); ++c) {
+            if (!child<QTableView>(&w, "DBGrid1")->isColumnHidden(c))
+                shown << child<QTableView>(&w, "DBGrid1")->model()->headerData(c, Qt::Horizontal).toString();
         }
         return shown.join(',');
     };
@@ -263,25 +264,25 @@ void TestArticles::allViewsFollowOneRow()
     click(w.navigator, RecordNavigator::Refresh);
     QCOMPARE(titles(), kTitles);
     auto *descripcion = w.findChild<QLineEdit *>("EDESCRIPCION");
-    QVERIFY(w.img->pixmap().isNull());
+    QVERIFY(child<QLabel>(&w, "img")->pixmap().isNull());
     shoot(&w, "articles-ficha");
 
-    w.pager->setCurrentIndex(1);
-    w.DBGrid1->selectRow(2);
+    child<QTabWidget>(&w, "pager")->setCurrentIndex(1);
+    child<QTableView>(&w, "DBGrid1")->selectRow(2);
     QCOMPARE(descripcion->text(), QString("YERBA"));
-    QVERIFY(!w.img->pixmap().isNull());
+    QVERIFY(!child<QLabel>(&w, "img")->pixmap().isNull());
     shoot(&w, "articles-listado");
-    typeInto(w.Ebusca, "111");
-    QTest::mouseClick(w.Btn_buscar, Qt::LeftButton);
-    QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+    typeInto(child<QLineEdit>(&w, "Ebusca"), "111");
+    QTest::mouseClick(child<QPushButton>(&w, "Btn_buscar"), Qt::LeftButton);
+    QCOMPARE(child<QTableView>(&w, "DBGrid1")->currentIndex().row(), 0);
     QCOMPARE(descripcion->text(), QString("ARROZ"));
     QCOMPARE(titles(), kTitles);
-    QVERIFY(w.img->pixmap().isNull());
+    QVERIFY(child<QLabel>(&w, "img")->pixmap().isNull());
     click(w.navigator, RecordNavigator::Next);
-    QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(child<QTableView>(&w, "DBGrid1")->currentIndex().row(), 1);
 
     QSignalSpy consulta(&w, &TFART::consultaRequested);
-    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "SpeedButton1"), Qt::LeftButton);
     QCOMPARE(consulta.size(), 1);
 }
 
@@ -320,7 +321,7 @@ void TestArticles::photoIsCheckedBeforeStoring()
         answerNextBox("OK", &shown);
     w.cargarFoto(path);
     QCOMPARE(w.records().editing(), taken);
-    QCOMPARE(w.img->pixmap().isNull(), !taken);
+    QCOMPARE(child<QLabel>(&w, "img")->pixmap().isNull(), !taken);
     if (!taken) {
         QCOMPARE(shown, path + " no es una imagen .bmp, .jpg o .png que se pueda mostrar.");
         return;
@@ -330,7 +331,7 @@ void TestArticles::photoIsCheckedBeforeStoring()
     click(w.navigator, RecordNavigator::Save);
     QVERIFY(!w.records().editing());
     // Shown from the database now: the row knows it has one.
-    QVERIFY(!w.img->pixmap().isNull());
+    QVERIFY(!child<QLabel>(&w, "img")->pixmap().isNull());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(scalar(t.dm.DB, "SELECT FOTO FROM ARTICULOS").toByteArray(), f.readAll());
@@ -341,14 +342,15 @@ void TestArticles::categoriesEditedInPlace()
     TestDatabase t;
     TF_rubros w(t.dm.DB);
     w.show();
-    QCOMPARE(w.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Nº"));
+    QCOMPARE(child<QTableView>(&w, "DBGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
+             QString("Nº"));
     QSignalSpy written(&w.records(), &RecordModel::rowWritten);
     click(w.navigator, RecordNavigator::Insert);
-    const QModelIndex name = w.DBGrid1->model()->index(1, 1);
-    w.DBGrid1->setCurrentIndex(name);
-    w.DBGrid1->edit(name);
+    const QModelIndex name = child<QTableView>(&w, "DBGrid1")->model()->index(1, 1);
+    child<QTableView>(&w, "DBGrid1")->setCurrentIndex(name);
+    child<QTableView>(&w, "DBGrid1")->edit(name);
     QApplication::processEvents();
-    auto *editor = w.DBGrid1->findChild<QLineEdit *>();
+    auto *editor = child<QTableView>(&w, "DBGrid1")->findChild<QLineEdit *>();
     QVERIFY(editor);
     QTest::keyClicks(editor, "LACTEOS");
     QTest::keyClick(editor, Qt::Key_Return);

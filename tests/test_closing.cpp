@@ -1,6 +1,7 @@
 #include "CashClosing.h"
 #include "CounterFixture.h"
 #include "ClosingTicket.h"
+#include "CustomerAccount.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
 #include "IniFile.h"
@@ -404,7 +405,7 @@ void TestClosing::takingsByMethod()
         run(db, "INSERT INTO PAGOS (ID, ID_RECIBO, ID_MEDIO, IMPORTE) VALUES (0, :r, :m, :i)",
             {{":r", recibo}, {":m", medio}, {":i", QString(amount).toDouble()}});
     }
-    QCOMPARE(pagos::saldoCuenta(db, customer), m("28.00"));
+    QCOMPARE(customerAccount::balance(db, customer), m("28.00"));
 
     const auto lines = [](const std::vector<CierreMedio> &medios) {
         QStringList out;

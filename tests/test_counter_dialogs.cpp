@@ -20,6 +20,7 @@
 
 using counterfixture::amountText;
 using counterfixture::cell;
+using windowdriver::child;
 
 namespace {
 
@@ -101,37 +102,37 @@ void TestCounterDialogs::sellingFromTheLookup()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Consulta de precios"));
 
     // Enter in the code box finds without selling.
-    QTest::keyClicks(dlg.EditCodigo, QStringLiteral("779001"));
-    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
-    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "EditCodigo"), QStringLiteral("779001"));
+    QTest::keyClick(child<QLineEdit>(&dlg, "EditCodigo"), Qt::Key_Return);
+    QCOMPARE(child<QTableView>(&dlg, "DBGrid1")->model()->rowCount(), 1);
     QCOMPARE(c.sale.rowCount(), 0);
     // The main window's article panel is told what the lookup points at.
     QCOMPARE(c.panel.shown, QStringLiteral("LECHE ENTERA"));
 
     // "&Vender" sells in the main window's quantity, which goes back to 1.
     c.panel.quantity = 4;
-    QTest::mouseClick(dlg.Btn_vende_codigo, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dlg, "Btn_vende_codigo"), Qt::LeftButton);
     QCOMPARE(c.sale.rowCount(), 1);
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(4000));
     QCOMPARE(cell(c.sale, 0, OpenSale::SUBTOTAL), amountText(5000));
     QCOMPARE(c.panel.quantity, 1);
-    QCOMPARE(dlg.EditCodigo->text(), QStringLiteral("779001"));
+    QCOMPARE(child<QLineEdit>(&dlg, "EditCodigo")->text(), QStringLiteral("779001"));
 
     // By description: typed text is turned into upper case; Enter moves to the grid.
-    windowdriver::choose(dlg.Buscar_por, TFconsulta::PorDescripcion);
-    QVERIFY(dlg.Pdesc->isVisible());
-    QVERIFY(!dlg.Pcodigo->isVisible());
-    windowdriver::choose(dlg.Adicional, TFconsulta::ContieneLaFrase);
-    QTest::keyClicks(dlg.Edes, QStringLiteral("dulce"));
-    QCOMPARE(dlg.Edes->text(), QStringLiteral("DULCE"));
-    QTest::keyClick(dlg.Edes, Qt::Key_Return);
-    QVERIFY(dlg.Edes->text().isEmpty());
-    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
+    windowdriver::choose(child<RadioGroup>(&dlg, "Buscar_por"), TFconsulta::PorDescripcion);
+    QVERIFY(child<QWidget>(&dlg, "Pdesc")->isVisible());
+    QVERIFY(!child<QWidget>(&dlg, "Pcodigo")->isVisible());
+    windowdriver::choose(child<RadioGroup>(&dlg, "Adicional"), TFconsulta::ContieneLaFrase);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "Edes"), QStringLiteral("dulce"));
+    QCOMPARE(child<QLineEdit>(&dlg, "Edes")->text(), QStringLiteral("DULCE"));
+    QTest::keyClick(child<QLineEdit>(&dlg, "Edes"), Qt::Key_Return);
+    QVERIFY(child<QLineEdit>(&dlg, "Edes")->text().isEmpty());
+    QCOMPARE(child<QTableView>(&dlg, "DBGrid1")->model()->rowCount(), 1);
 
     // Enter in the grid sells the highlighted article and keeps the dialog open.
     c.panel.quantity = 2;
-    QTest::keyClick(dlg.DBGrid1, Qt::Key_Return);
-    QTest::keyClick(dlg.DBGrid1, Qt::Key_Enter);
+    QTest::keyClick(child<QTableView>(&dlg, "DBGrid1"), Qt::Key_Return);
+    QTest::keyClick(child<QTableView>(&dlg, "DBGrid1"), Qt::Key_Enter);
     QCOMPARE(c.sale.rowCount(), 3);
     QCOMPARE(cell(c.sale, 1, OpenSale::CODIGO), QStringLiteral("779002"));
     QCOMPARE(c.sale.line(1).cantidad, Quantity::fromUnits(2000));
@@ -141,8 +142,8 @@ void TestCounterDialogs::sellingFromTheLookup()
 
     // A new activation starts from an empty result and an empty code box.
     dlg.FormActivate();
-    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 0);
-    QVERIFY(dlg.EditCodigo->text().isEmpty());
+    QCOMPARE(child<QTableView>(&dlg, "DBGrid1")->model()->rowCount(), 0);
+    QVERIFY(child<QLineEdit>(&dlg, "EditCodigo")->text().isEmpty());
 }
 
 void TestCounterDialogs::descriptionPatterns_data()
@@ -234,17 +235,17 @@ void TestCounterDialogs::lookupFindsAccentedDescription()
     TFconsulta dlg(c.counter, c.panel);
     dlg.show();
     windowdriver::activate(dlg);
-    windowdriver::choose(dlg.Buscar_por, TFconsulta::PorDescripcion);
-    windowdriver::choose(dlg.Adicional, TFconsulta::ComienzaCon);
-    QTest::keyClicks(dlg.Edes, QStringLiteral("azucar"));
-    QCOMPARE(dlg.Edes->text(), QStringLiteral("AZUCAR"));
+    windowdriver::choose(child<RadioGroup>(&dlg, "Buscar_por"), TFconsulta::PorDescripcion);
+    windowdriver::choose(child<RadioGroup>(&dlg, "Adicional"), TFconsulta::ComienzaCon);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "Edes"), QStringLiteral("azucar"));
+    QCOMPARE(child<QLineEdit>(&dlg, "Edes")->text(), QStringLiteral("AZUCAR"));
     windowdriver::shoot(&dlg, QStringLiteral("consulta-azucar-escrito"));
-    QTest::keyClick(dlg.Edes, Qt::Key_Return);
-    QCOMPARE(foundDescriptions(dlg.DBGrid1->model()),
+    QTest::keyClick(child<QLineEdit>(&dlg, "Edes"), Qt::Key_Return);
+    QCOMPARE(foundDescriptions(child<QTableView>(&dlg, "DBGrid1")->model()),
              (QStringList{"AZÚCAR", "Azúcar impalpable"}));
-    QVERIFY(dlg.DBGrid1->hasFocus());
+    QVERIFY(child<QTableView>(&dlg, "DBGrid1")->hasFocus());
     windowdriver::shoot(&dlg, QStringLiteral("consulta-azucar"));
-    QTest::keyClick(dlg.DBGrid1, Qt::Key_Return);
+    QTest::keyClick(child<QTableView>(&dlg, "DBGrid1"), Qt::Key_Return);
     QCOMPARE(cell(c.sale, 0, OpenSale::DESCRICION), QStringLiteral("AZÚCAR"));
 }
 
@@ -273,18 +274,19 @@ void TestCounterDialogs::longDescriptionSearch()
     testdb::addArticle(c.t.dm.DB, {0, "1001", full, 9.90});
     TFconsulta dlg(c.counter, c.panel);
     dlg.show();
-    windowdriver::choose(dlg.Buscar_por, TFconsulta::PorDescripcion);
-    windowdriver::choose(dlg.Adicional,
+    windowdriver::choose(child<RadioGroup>(&dlg, "Buscar_por"), TFconsulta::PorDescripcion);
+    windowdriver::choose(child<RadioGroup>(&dlg, "Adicional"),
                          contiene ? TFconsulta::ContieneLaFrase : TFconsulta::ComienzaCon);
     QStringList shown;
     windowdriver::answerEveryBox("OK", &shown);
-    dlg.Edes->insert((full + full.repeated(3)).left(length).toLower());
-    QCOMPARE(dlg.Edes->text(), full.left(qMin(length, SaleCounter::kMaxDescriptionLength)));
+    child<QLineEdit>(&dlg, "Edes")->insert((full + full.repeated(3)).left(length).toLower());
+    QCOMPARE(child<QLineEdit>(&dlg, "Edes")->text(),
+             full.left(qMin(length, SaleCounter::kMaxDescriptionLength)));
     QCOMPARE(shown, told ? QStringList{SaleCounter::kDescripcionLarga} : QStringList());
 
-    QTest::keyClick(dlg.Edes, Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(&dlg, "Edes"), Qt::Key_Return);
     QCOMPARE(shown.size(), told ? 1 : 0); // no database error
-    QCOMPARE(foundDescriptions(dlg.DBGrid1->model()), QStringList{full});
+    QCOMPARE(foundDescriptions(child<QTableView>(&dlg, "DBGrid1")->model()), QStringList{full});
 }
 
 void TestCounterDialogs::returnLineOnTheOpenSale()
@@ -293,18 +295,18 @@ void TestCounterDialogs::returnLineOnTheOpenSale()
     TFdevolver dlg(c.counter, c.panel);
     windowdriver::showOnScreen(&dlg);
     dlg.FormActivate();
-    QVERIFY(!dlg.Btn_devol->isEnabled());
+    QVERIFY(!child<QPushButton>(&dlg, "Btn_devol")->isEnabled());
 
     QVERIFY(c.counter.IngresarCodigo(QStringLiteral("779001"), Quantity::fromUnits(1000), 0).added);
     c.panel.quantity = 5;
     dlg.FormActivate();
-    QVERIFY(dlg.Btn_devol->isEnabled());
+    QVERIFY(child<QPushButton>(&dlg, "Btn_devol")->isEnabled());
 
-    QTest::keyClicks(dlg.EditCodigo, QStringLiteral("779001"));
-    QTest::keyClick(dlg.EditCodigo, Qt::Key_Tab);
-    QVERIFY(dlg.EditCodigo->text().isEmpty());
-    QCOMPARE(dlg.DBGrid1->model()->rowCount(), 1);
-    QTest::mouseClick(dlg.Btn_devol, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "EditCodigo"), QStringLiteral("779001"));
+    QTest::keyClick(child<QLineEdit>(&dlg, "EditCodigo"), Qt::Key_Tab);
+    QVERIFY(child<QLineEdit>(&dlg, "EditCodigo")->text().isEmpty());
+    QCOMPARE(child<QTableView>(&dlg, "DBGrid1")->model()->rowCount(), 1);
+    QTest::mouseClick(child<QPushButton>(&dlg, "Btn_devol"), Qt::LeftButton);
 
     QVERIFY(!dlg.isVisible());
     QCOMPARE(c.sale.rowCount(), 2);
@@ -316,8 +318,8 @@ void TestCounterDialogs::returnLineOnTheOpenSale()
 
     dlg.show();
     dlg.FormActivate();
-    QVERIFY(!dlg.Btn_devol->isEnabled());
-    QTest::mouseClick(dlg.SpeedButton1, Qt::LeftButton);
+    QVERIFY(!child<QPushButton>(&dlg, "Btn_devol")->isEnabled());
+    QTest::mouseClick(child<QPushButton>(&dlg, "SpeedButton1"), Qt::LeftButton);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(c.sale.rowCount(), 2);
 }
@@ -348,8 +350,8 @@ void TestCounterDialogs::weighedReturn()
     dlg.FormActivate();
     QString told;
     windowdriver::answerNextBox("OK", &told);
-    QTest::keyClicks(dlg.EditCodigo, code);
-    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "EditCodigo"), code);
+    QTest::keyClick(child<QLineEdit>(&dlg, "EditCodigo"), Qt::Key_Return);
     dlg.Btn_devolClick();
     if (thousandths == 0) {
         QCOMPARE(told, SaleCounter::kNoEncontrado);
@@ -366,8 +368,8 @@ void TestCounterDialogs::weighedReturn()
     QVERIFY(dlg.isHidden());
     dlg.show();
     dlg.FormActivate();
-    QTest::keyClicks(dlg.EditCodigo, code);
-    QTest::keyClick(dlg.EditCodigo, Qt::Key_Return);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "EditCodigo"), code);
+    QTest::keyClick(child<QLineEdit>(&dlg, "EditCodigo"), Qt::Key_Return);
     QVERIFY(c.counter.IngresarCodigo(QStringLiteral("779001"), Quantity::fromUnits(1000), 0).added);
     dlg.Btn_devolClick();
     QCOMPARE(c.sale.line(0).cantidad, Quantity::fromUnits(thousandths));
@@ -379,12 +381,12 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
     TFManual dlg(c.counter, c.panel);
     windowdriver::showOnScreen(&dlg);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Venta Manual"));
-    QCOMPARE(dlg.rubro->currentText(), QStringLiteral("VARIOS"));
-    QCOMPARE(dlg.rubro->count(), 1);
+    QCOMPARE(child<QComboBox>(&dlg, "rubro")->currentText(), QStringLiteral("VARIOS"));
+    QCOMPARE(child<QComboBox>(&dlg, "rubro")->count(), 1);
 
     c.panel.quantity = 3;
-    QTest::keyClicks(dlg.importe, QStringLiteral("15"));
-    QTest::keyClick(dlg.importe, Qt::Key_Return);
+    QTest::keyClicks(child<QLineEdit>(&dlg, "importe"), QStringLiteral("15"));
+    QTest::keyClick(child<QLineEdit>(&dlg, "importe"), Qt::Key_Return);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(c.sale.rowCount(), 1);
     const QStringList expected {QStringLiteral("098"),
@@ -411,20 +413,20 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
         sql::exec(q);
     });
     dlg.show();
-    QCOMPARE(dlg.rubro->count(), 2);
-    QCOMPARE(dlg.rubro->itemText(1), QStringLiteral("PANADERÍA"));
-    QCOMPARE(dlg.rubro->currentText(), QStringLiteral("VARIOS"));
-    QCOMPARE(dlg.importe->text(), QStringLiteral("15"));
+    QCOMPARE(child<QComboBox>(&dlg, "rubro")->count(), 2);
+    QCOMPARE(child<QComboBox>(&dlg, "rubro")->itemText(1), QStringLiteral("PANADERÍA"));
+    QCOMPARE(child<QComboBox>(&dlg, "rubro")->currentText(), QStringLiteral("VARIOS"));
+    QCOMPARE(child<QLineEdit>(&dlg, "importe")->text(), QStringLiteral("15"));
 
-    dlg.rubro->setCurrentIndex(1);
-    QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
+    child<QComboBox>(&dlg, "rubro")->setCurrentIndex(1);
+    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok"), Qt::LeftButton);
     const QString panaderia = testdb::scalar(c.t.dm.DB, "SELECT ID FROM RUBRO WHERE RUBRO = 'PANADERÍA'").toString();
     QCOMPARE(cell(c.sale, 0, OpenSale::ID_RUBRO), panaderia);
     dlg.show();
 
     // A typed text that is no category becomes the description as it stands.
-    dlg.rubro->setCurrentText(QStringLiteral("FOTOCOPIAS"));
-    QTest::mouseClick(dlg.btn_ok, Qt::LeftButton);
+    child<QComboBox>(&dlg, "rubro")->setCurrentText(QStringLiteral("FOTOCOPIAS"));
+    QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok"), Qt::LeftButton);
     QCOMPARE(cell(c.sale, 0, OpenSale::DESCRICION), QStringLiteral("FOTOCOPIAS"));
     QCOMPARE(cell(c.sale, 0, OpenSale::ID_RUBRO), QStringLiteral("0"));
     QCOMPARE(c.sale.total(), Money::fromUnits(4500));

@@ -27,6 +27,7 @@
 using programfixture::codigo;
 using programfixture::Program;
 using windowdriver::activate;
+using windowdriver::child;
 
 namespace {
 
@@ -118,7 +119,7 @@ void TestCounterFlow::kindAfterTheSale()
     Counter p;
     testdb::addCustomer(p.dm.DB, {7, "PÉREZ", "JOSÉ"});
     QVERIFY(!p.options.volverATicket());
-    p.FConfig_gral->ChkVolverTicket->setChecked(backToTicket);
+    child<QCheckBox>(p.FConfig_gral, "ChkVolverTicket")->setChecked(backToTicket);
     QCOMPARE(p.options.volverATicket(), backToTicket);
 
     QLabel *estado = p.FMain->findChild<QLabel *>("labelEstado");
@@ -153,7 +154,11 @@ const std::map<QString, Visit> &visits()
     // A function key reaches whichever control of the counter has the focus.
     const auto key = [](Counter &, Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
     static const std::map<QString, Visit> all{
-        {"F2 price lookup", [=](Counter &p) { key(p, Qt::Key_F2); p.Fconsulta->SpeedButton1->click(); }},
+        {"F2 price lookup",
+         [=](Counter &p) {
+             key(p, Qt::Key_F2);
+             child<QPushButton>(p.Fconsulta, "SpeedButton1")->click();
+         }},
         {"F3 void, answered No",
          [=](Counter &p) {
              QString asked;
@@ -163,7 +168,11 @@ const std::map<QString, Visit> &visits()
          }},
         {"F4 payment cancelled", [=](Counter &p) { key(p, Qt::Key_F4); p.cobrarDlg->findChild<QPushButton *>("CancelBtn")->click(); }},
         {"F4 payment stored", [](Counter &p) { p.pay("20"); }},
-        {"F5 sales report", [=](Counter &p) { key(p, Qt::Key_F5); p.Fventas->SpeedButton1->click(); }},
+        {"F5 sales report",
+         [=](Counter &p) {
+             key(p, Qt::Key_F5);
+             child<QPushButton>(p.Fventas, "SpeedButton1")->click();
+         }},
         {"F6 return", [=](Counter &p) { key(p, Qt::Key_F6); p.Fdevolver->close(); }},
         {"F9 answered No",
          [=](Counter &p) {
@@ -173,7 +182,11 @@ const std::map<QString, Visit> &visits()
              QVERIFY(p.FMain->isVisible());
          }},
         {"F10 new document", [=](Counter &p) { key(p, Qt::Key_F10); p.Fnueva->chooseDocument("C"); }},
-        {"F12 manual line", [=](Counter &p) { key(p, Qt::Key_F12); p.FManual->BitBtn2->click(); }},
+        {"F12 manual line",
+         [=](Counter &p) {
+             key(p, Qt::Key_F12);
+             child<QPushButton>(p.FManual, "BitBtn2")->click();
+         }},
         {"code not found",
          [](Counter &p) {
              QString told;
@@ -184,7 +197,7 @@ const std::map<QString, Visit> &visits()
          }},
         {"about box", [](Counter &p) {
              p.FMain->findChild<QPushButton *>("Image1")->click();
-             p.AboutBox->OKButton->click();
+             child<QPushButton>(p.AboutBox, "OKButton")->click();
          }},
     };
     return all;

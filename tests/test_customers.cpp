@@ -20,6 +20,8 @@ private slots:
     void customersNotDeleted();
     void customerSearch_data();
     void customerSearch();
+    void creditLimitTyped_data();
+    void creditLimitTyped();
 };
 
 void TestCustomers::customerNeedsSurname()
@@ -95,6 +97,39 @@ void TestCustomers::customerSearch()
         surnames << c.model().data(c.model().index(r, c.model().column("APELLIDOS"))).toString();
     QCOMPARE(surnames, found);
     QCOMPARE(c.model().current(), found.isEmpty() ? -1 : 0);
+}
+
+void TestCustomers::creditLimitTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("empty: no limit") << "" << "NULL" << false;
+    QTest::newRow("shop's comma") << "50000,50" << "50000.50" << false;
+    QTest::newRow("point") << " 1500.25 " << "1500.25" << false;
+    QTest::newRow("zero: nothing on account") << "0" << "0.00" << false;
+    QTest::newRow("not a number") << "mucho" << "750.00" << true;
+    QTest::newRow("below zero") << "-100" << "750.00" << true;
+    QTest::newRow("third decimal") << "10,005" << "750.00" << true;
+}
+
+void TestCustomers::creditLimitTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(bool, refused);
+    TestDatabase t;
+    addCustomer(t.dm.DB, {2, "PÉREZ"});
+    run(t.dm.DB, "UPDATE CLIENTES SET LIMITE_CREDITO = 750 WHERE ID = 2");
+    CustomerRecords c(t.dm.DB);
+    QVERIFY(c.buscar({}));
+    goTo(c.model(), "ID", 2);
+    c.model().setValue("LIMITE_CREDITO", typed);
+    QCOMPARE(c.model().save(), !refused);
+    QCOMPARE(c.model().lastError().startsWith("Escriba el límite de crédito"), refused);
+    QCOMPARE(testdb::rows(t.dm.DB, "SELECT COALESCE(CAST(LIMITE_CREDITO AS VARCHAR(24)), 'NULL') "
+                                   "FROM CLIENTES WHERE ID = 2"),
+             QStringList{stored});
 }
 
 QTEST_GUILESS_MAIN(TestCustomers)

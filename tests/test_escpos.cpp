@@ -27,6 +27,7 @@
 using namespace reports;
 using testdb::run;
 using testdb::scalar;
+using windowdriver::child;
 
 namespace {
 
@@ -296,20 +297,21 @@ void TestEscPos::optionsWindowKeepsChoice()
     Options o(ini);
     TFConfig_gral w(o);
     windowdriver::showOnScreen(&w);
-    TicketPrinterBox *box = w.impresoraTickets;
+    TicketPrinterBox *box = child<TicketPrinterBox>(&w, "impresoraTickets");
     // Off by default: the system's dialog, the ESC/POS settings greyed out.
-    QCOMPARE(box->r_ticket->itemIndex(), 0);
-    QVERIFY(!box->panelEscPos->isEnabled());
+    QCOMPARE(child<RadioGroup>(box, "r_ticket")->itemIndex(), 0);
+    QVERIFY(!child<QGroupBox>(box, "panelEscPos")->isEnabled());
 
-    windowdriver::choose(box->r_ticket, 1);
-    QVERIFY(box->panelEscPos->isEnabled());
-    QTest::keyClicks(box->EDestino, QStringLiteral("caja1:9100"));
-    box->CMB_papel->setCurrentIndex(box->CMB_papel->findData(58));
-    emit box->CMB_papel->activated(box->CMB_papel->currentIndex());
-    box->CMB_pagina->setCurrentText(QStringLiteral("CP850"));
-    emit box->CMB_pagina->activated(box->CMB_pagina->currentIndex());
-    box->ChkCajon->click();
-    QTest::mouseClick(w.Btn_cerrar, Qt::LeftButton);
+    windowdriver::choose(child<RadioGroup>(box, "r_ticket"), 1);
+    QVERIFY(child<QGroupBox>(box, "panelEscPos")->isEnabled());
+    QTest::keyClicks(child<QLineEdit>(box, "EDestino"), QStringLiteral("caja1:9100"));
+    child<QComboBox>(box, "CMB_papel")->setCurrentIndex(child<QComboBox>(box, "CMB_papel")->findData(58));
+    emit child<QComboBox>(box, "CMB_papel")->activated(child<QComboBox>(box, "CMB_papel")->currentIndex());
+    child<QComboBox>(box, "CMB_pagina")->setCurrentText(QStringLiteral("CP850"));
+    emit child<QComboBox>(box, "CMB_pagina")->activated(child<QComboBox>(box, "CMB_pagina")->currentIndex());
+    child<QCheckBox>(box, "ChkCajon")->click();
+    child<QCheckBox>(box, "ChkQrImagen")->click();
+    QTest::mouseClick(child<QPushButton>(&w, "Btn_cerrar"), Qt::LeftButton);
     QVERIFY(!w.isVisible());
 
     IniFile file(ini.path());
@@ -320,6 +322,7 @@ void TestEscPos::optionsWindowKeepsChoice()
     QCOMPARE(file.value(section, "Papel"), QStringLiteral("58"));
     QCOMPARE(file.value(section, "PaginaCodigos"), QStringLiteral("CP850"));
     QCOMPARE(file.value(section, "Cajon"), QStringLiteral("1"));
+    QCOMPARE(file.value(section, "CodigoQR"), QStringLiteral("1"));
     // The general options keep their nine keys.
     QCOMPARE(file.value(Options::kSection, "r_impre.ItemIndex"), QStringLiteral("0"));
 
@@ -328,9 +331,10 @@ void TestEscPos::optionsWindowKeepsChoice()
     QCOMPARE(again.impresoraTickets(), o.impresoraTickets());
     QCOMPARE(again.impresoraTickets().columnas(), 32);
     TFConfig_gral shown(again);
-    QCOMPARE(shown.impresoraTickets->EDestino->text(), QStringLiteral("caja1:9100"));
-    QCOMPARE(shown.impresoraTickets->CMB_pagina->currentText(), QStringLiteral("CP850"));
-    QVERIFY(shown.impresoraTickets->ChkCajon->isChecked());
+    QCOMPARE(child<QLineEdit>(&shown, "EDestino")->text(), QStringLiteral("caja1:9100"));
+    QCOMPARE(child<QComboBox>(&shown, "CMB_pagina")->currentText(), QStringLiteral("CP850"));
+    QVERIFY(child<QCheckBox>(&shown, "ChkCajon")->isChecked());
+    QVERIFY(child<QCheckBox>(&shown, "ChkQrImagen")->isChecked());
 }
 
 QTEST_MAIN(TestEscPos)

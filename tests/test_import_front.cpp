@@ -26,6 +26,7 @@ using importcases::scratch;
 using importcases::settings;
 using importcases::sheetRows;
 using testdb::run;
+using windowdriver::child;
 
 // The ways a person starts an import: the wizard, its settings file and the command line.
 class TestImportFront : public QObject
@@ -90,13 +91,13 @@ void TestImportFront::wizardSteps()
     };
     w.show();
     w.setFile(scratch("asistente.xlsx"));
-    QCOMPARE(w.Ctipo->currentIndex(), int(ImportReader::Kind::Xlsx));
-    QCOMPARE(w.Choja->currentText(), QString("Lista"));
+    QCOMPARE(child<QComboBox>(&w, "Ctipo")->currentIndex(), int(ImportReader::Kind::Xlsx));
+    QCOMPARE(child<QComboBox>(&w, "Choja")->currentText(), QString("Lista"));
     shoot("1-archivo");
     w.next();
-    QCOMPARE(w.vista->rowCount(), 5);
-    QCOMPARE(w.vista->item(1, 1)->text(), QString("LECHE ENTERA"));
-    QCOMPARE(w.vista->horizontalHeaderItem(3)->text(), QString("D"));
+    QCOMPARE(child<QTableWidget>(&w, "vista")->rowCount(), 5);
+    QCOMPARE(child<QTableWidget>(&w, "vista")->item(1, 1)->text(), QString("LECHE ENTERA"));
+    QCOMPARE(child<QTableWidget>(&w, "vista")->horizontalHeaderItem(3)->text(), QString("D"));
     shoot("2-vista");
     w.next();
     ImportSettings s = settings(ImportReader::Kind::Xlsx, kLetters);
@@ -110,19 +111,20 @@ void TestImportFront::wizardSteps()
     QCOMPARE(shown, given);
     shoot("3-columnas");
     w.next();
-    QCOMPARE(w.EfilaInicial->value(), 2);
-    QCOMPARE(w.CseparadorDecimal->currentText(), QString(","));
+    QCOMPARE(child<QSpinBox>(&w, "EfilaInicial")->value(), 2);
+    QCOMPARE(child<QComboBox>(&w, "CseparadorDecimal")->currentText(), QString(","));
     shoot("4-opciones");
     w.next();
-    QVERIFY(w.RegistrarErrores->isChecked());
+    QVERIFY(child<QCheckBox>(&w, "RegistrarErrores")->isChecked());
     shoot("5-registro");
     w.next();
     const ImportResult r = w.importar();
     QVERIFY2(r.stored, qPrintable(r.error));
-    QCOMPARE(w.resumen->text(), QString("3 artículos agregados, 0 actualizados, 1 fila rechazada."));
-    QVERIFY(w.log->isVisible());
-    QVERIFY2(w.log->toPlainText().contains("Fila 5, columna C (PRECIO_VTA): «caro» no es un número"),
-             qPrintable(w.log->toPlainText()));
+    QCOMPARE(child<QLabel>(&w, "resumen")->text(),
+             QString("3 artículos agregados, 0 actualizados, 1 fila rechazada."));
+    QVERIFY(child<QPlainTextEdit>(&w, "log")->isVisible());
+    const QString log = child<QPlainTextEdit>(&w, "log")->toPlainText();
+    QVERIFY2(log.contains("Fila 5, columna C (PRECIO_VTA): «caro» no es un número"), qPrintable(log));
     shoot("6-importar");
     QCOMPARE(articles(t.dm.DB), kExpected);
 }
@@ -143,10 +145,10 @@ void TestImportFront::wizardRefusesASheetTheBookLacks()
     windowdriver::answerNextBox("OK", &shown);
     QVERIFY(!w.loadPreview());
     QCOMPARE(shown, QString("El libro no tiene la hoja «Precios»."));
-    QCOMPARE(w.Choja->currentText(), QString("Precios"));
+    QCOMPARE(child<QComboBox>(&w, "Choja")->currentText(), QString("Precios"));
     const ImportResult r = w.importar();
     QVERIFY(!r.stored);
-    QCOMPARE(w.resumen->text(), QString("El libro no tiene la hoja «Precios»."));
+    QCOMPARE(child<QLabel>(&w, "resumen")->text(), QString("El libro no tiene la hoja «Precios»."));
     QCOMPARE(articles(t.dm.DB), QStringList());
 }
 

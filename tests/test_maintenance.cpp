@@ -1,8 +1,8 @@
+#include "CustomersWindow.h"
 #include "DocumentPrinter.h"
 #include "PdfText.h"
 #include "Sql.h"
 #include "TAboutBox.h"
-#include "TFclientes.h"
 #include "TFempre.h"
 #include "TFuser.h"
 #include "TestDatabase.h"
@@ -25,6 +25,7 @@ using testdb::run;
 using testdb::scalar;
 
 using windowdriver::answerNextBox;
+using windowdriver::child;
 using windowdriver::click;
 using windowdriver::enabled;
 using windowdriver::typeInto;
@@ -48,7 +49,8 @@ void TestMaintenance::navigatorFollowsTheRow()
 {
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "ZAPATA"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     RecordNavigator *n = w.navigator;
     auto *apellidos = w.findChild<QLineEdit *>("EAPELLIDOS");
@@ -81,7 +83,8 @@ void TestMaintenance::deleteAsksFirst()
 {
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "ZAPATA"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     w.navigator->model().last();
     QString shown;
@@ -134,9 +137,9 @@ void TestMaintenance::usersWindowPasswords()
     TFuser w(t.dm.DB, adm);
     w.show();
     QCOMPARE(w.windowTitle(), QString("Acceso al sistema"));
-    QCOMPARE(w.ECLAVE->echoMode(), QLineEdit::Password);
-    QCOMPARE(w.EREPETIR->echoMode(), QLineEdit::Password);
-    QVERIFY(w.ECLAVE->text().isEmpty());
+    QCOMPARE(child<QLineEdit>(&w, "ECLAVE")->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QLineEdit>(&w, "EREPETIR")->echoMode(), QLineEdit::Password);
+    QVERIFY(child<QLineEdit>(&w, "ECLAVE")->text().isEmpty());
     auto *tipo = w.findChild<QComboBox *>("CTIPO");
     QVERIFY(tipo && tipo->isEditable());
     QCOMPARE(tipo->currentText(), QString("ADMINISTRADOR"));
@@ -144,26 +147,26 @@ void TestMaintenance::usersWindowPasswords()
     click(w.navigator, RecordNavigator::Insert);
     QTest::keyClicks(w.findChild<QLineEdit *>("ENOMBRE"), "luisa");
     tipo->setCurrentText("VENDEDOR");
-    QTest::keyClicks(w.ECLAVE, "caja-1");
-    QTest::keyClicks(w.EREPETIR, "caja-2");
+    QTest::keyClicks(child<QLineEdit>(&w, "ECLAVE"), "caja-1");
+    QTest::keyClicks(child<QLineEdit>(&w, "EREPETIR"), "caja-2");
     QString shown;
     answerNextBox("OK", &shown);
     click(w.navigator, RecordNavigator::Save);
     QCOMPARE(shown, QString("La clave y su repetición no coinciden."));
     QCOMPARE(w.navigator->model().state(), RecordModel::State::Insert);
-    typeInto(w.EREPETIR, "caja-1");
+    typeInto(child<QLineEdit>(&w, "EREPETIR"), "caja-1");
     click(w.navigator, RecordNavigator::Save);
     QCOMPARE(w.navigator->model().state(), RecordModel::State::Browse);
-    QVERIFY(w.ECLAVE->text().isEmpty());
-    QVERIFY(w.EREPETIR->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&w, "ECLAVE")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&w, "EREPETIR")->text().isEmpty());
     QCOMPARE(w.findChild<QLineEdit *>("ENOMBRE")->text(), QString("LUISA"));
     QVERIFY(login::check(t.dm.DB, "LUISA", "caja-1"));
 
     // Nothing typed on one row is carried to the next.
     click(w.navigator, RecordNavigator::First);
-    QTest::keyClicks(w.ECLAVE, "x");
+    QTest::keyClicks(child<QLineEdit>(&w, "ECLAVE"), "x");
     click(w.navigator, RecordNavigator::Cancel);
-    QVERIFY(w.ECLAVE->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&w, "ECLAVE")->text().isEmpty());
     QVERIFY(login::check(t.dm.DB, "ADM", "958"));
 }
 
@@ -172,7 +175,8 @@ void TestMaintenance::customersWindow()
     TestDatabase t;
     addCustomer(t.dm.DB, {2, "PÉREZ", "ANA", "27111"});
     addCustomer(t.dm.DB, {3, "GÓMEZ", "LUIS", "20999"});
-    TFclientes w(t.dm.DB);
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
     w.show();
     QCOMPARE(w.windowTitle(), QString("Clientes"));
     QVERIFY(!w.findChild<QWidget *>("ELISTA_PRE"));
@@ -251,7 +255,7 @@ void TestMaintenance::aboutBox()
     QCOMPARE(name->palette().color(QPalette::WindowText), QColor(Qt::darkBlue));
     QCOMPARE(box.findChild<QLabel *>("Version")->text(), QString("Versión: 1.0"));
     QVERIFY(!box.findChild<QLabel *>("ProgramIcon")->pixmap().isNull());
-    QVERIFY(box.OKButton->isDefault());
+    QVERIFY(child<QPushButton>(&box, "OKButton")->isDefault());
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(!box.isVisible());
 }

@@ -11,6 +11,7 @@
 #include "TFcierre.h"
 #include "TFclave.h"
 #include "TFconfig.h"
+#include "TFfactura.h"
 #include "TFentrar.h"
 #include "TFnueva.h"
 #include "TFventas.h"
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 using windowdriver::activate;
+using windowdriver::child;
 
 using programfixture::codigo;
 using programfixture::Program;
@@ -88,6 +90,7 @@ private slots:
     void firstPasswordMustBeChanged();
     void f5OpensTheSalesReport();
     void salesAndClosingsAreOfTheRegisterNamed();
+    void invoicingSavedCountsAtTheNextSale();
     void cashPaymentOpensTheDrawer_data();
     void cashPaymentOpensTheDrawer();
     void drawerMenuEntryForAdministrators_data();
@@ -117,13 +120,13 @@ void TestProgram::loginDialog()
     TFentrar d(t.dm.DB, "ADM", "958");
     activate(d);
     if (!typedName.isEmpty() || !password.isEmpty()) {
-        d.En->clear();
-        QTest::keyClicks(d.En, typedName);
-        QCOMPARE(d.En->text(), typedName.toUpper());
-        d.Ecod->clear();
-        QTest::keyClicks(d.Ecod, password);
+        child<QLineEdit>(&d, "En")->clear();
+        QTest::keyClicks(child<QLineEdit>(&d, "En"), typedName);
+        QCOMPARE(child<QLineEdit>(&d, "En")->text(), typedName.toUpper());
+        child<QLineEdit>(&d, "Ecod")->clear();
+        QTest::keyClicks(child<QLineEdit>(&d, "Ecod"), password);
     }
-    QTest::keyClick(d.En, Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(&d, "En"), Qt::Key_Return);
     QCOMPARE(d.result() == QDialog::Accepted, accepted);
     QCOMPARE(d.usuario().has_value(), accepted);
     if (accepted)
@@ -171,6 +174,8 @@ void TestProgram::configurationMenuOpensItsWindows_data()
     QTest::newRow("Btn_clientes") << "Clientes";
     QTest::newRow("Btn_precios") << "Ingreso de artículos";
     QTest::newRow("Btn_cierre") << "Cierre de caja";
+    QTest::newRow("Btn_factura") << "Factura electrónica";
+    QTest::newRow("Btn_pendientes") << "Comprobantes pendientes de CAE";
 }
 
 void TestProgram::configurationMenuOpensItsWindows()
@@ -224,7 +229,7 @@ void TestProgram::pictureShowsTheAboutBox()
     activate(*p.FMain);
     QTest::mouseClick(p.FMain->findChild<QPushButton *>("Image1"), Qt::LeftButton);
     QVERIFY(p.AboutBox->isVisible());
-    QTest::mouseClick(p.AboutBox->OKButton, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.AboutBox, "OKButton"), Qt::LeftButton);
     QVERIFY(!p.AboutBox->isVisible());
 }
 
@@ -249,31 +254,31 @@ void TestProgram::firstPasswordMustBeChanged()
     QString proposedName;
     QString proposedPassword = "unset";
     whenShown<TFentrar>([=, &proposedName, &proposedPassword](TFentrar &d) {
-        proposedName = d.En->text();
-        proposedPassword = d.Ecod->text();
-        d.Ecod->setText(password);
-        d.BitBtn2->click();
+        proposedName = child<QLineEdit>(&d, "En")->text();
+        proposedPassword = child<QLineEdit>(&d, "Ecod")->text();
+        child<QLineEdit>(&d, "Ecod")->setText(password);
+        child<QPushButton>(&d, "BitBtn2")->click();
     });
     bool wasAsked = false;
     if (asked) {
         whenShown<TFclave>([&, cancelled](TFclave &d) {
             wasAsked = true;
             if (cancelled) {
-                d.Btn_salir->click();
+                child<QPushButton>(&d, "Btn_salir")->click();
                 return;
             }
             // The same well-known password is not taken again.
-            d.Eclave->setText("958");
-            d.Erepetir->setText("958");
+            child<QLineEdit>(&d, "Eclave")->setText("958");
+            child<QLineEdit>(&d, "Erepetir")->setText("958");
             QTimer::singleShot(0, [] {
                 if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
                     box->accept();
             });
-            d.Btn_aceptar->click();
+            child<QPushButton>(&d, "Btn_aceptar")->click();
             QVERIFY(d.isVisible());
-            d.Eclave->setText("Nueva.1");
-            d.Erepetir->setText("Nueva.1");
-            d.Btn_aceptar->click();
+            child<QLineEdit>(&d, "Eclave")->setText("Nueva.1");
+            child<QLineEdit>(&d, "Erepetir")->setText("Nueva.1");
+            child<QPushButton>(&d, "Btn_aceptar")->click();
         });
     }
     const bool started = p.start();
@@ -340,6 +345,37 @@ void TestProgram::documentChosenAndSaleClosed()
              QString("A"));
 }
 
+// Turned on in its window, electronic invoicing refuses the next invoice A to the final consumer
+// before storing it; turned off, the same sale is stored as before.
+void TestProgram::invoicingSavedCountsAtTheNextSale()
+{
+    Program p;
+    p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
+    testdb::run(p.dm.DB, "UPDATE EMPRESA SET CUIT = '20123456786', CONDICION_IVA = 'Responsable Inscripto'");
+    p.sale.setDocument("A", 1, "CONSUMIDOR FINAL");
+    QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
+    for (const bool activa : {true, false}) {
+        p.Ffactura->show();
+        p.Ffactura->ChkActiva->setChecked(activa);
+        QString shown;
+        windowdriver::answerNextBox("OK", &shown);
+        p.Ffactura->Btn_guardar->click();
+        QCOMPARE(shown, QString("La configuración de la factura electrónica se guardó."));
+        p.Ffactura->close();
+
+        p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
+        p.cobrarDlg->show();
+        shown.clear();
+        windowdriver::answerNextBox("OK", &shown);
+        p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
+        QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), activa ? 0 : 1);
+        QCOMPARE(shown.contains("Consumidor Final"), activa);
+        QCOMPARE(p.sale.isEmpty(), !activa);
+        p.cobrarDlg->close();
+    }
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM COMPROBANTES_FISCALES").toInt(), 0);
+}
+
 void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
 {
     Program p(" caja9 ");
@@ -355,7 +391,7 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
 
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
-    QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.Fconfig, "Btn_cierre"), Qt::LeftButton);
     QVERIFY(p.Fcierre->isVisible());
     QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA9 — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
@@ -376,7 +412,7 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
              QStringList({"CAJA DEL FONDO|2.00", "CAJA9|15.50"}));
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
-    QTest::mouseClick(p.Fconfig->Btn_cierre, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p.Fconfig, "Btn_cierre"), Qt::LeftButton);
     QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
@@ -490,8 +526,8 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
         GuardarDocumento(p.dm.DB, kept, testdb::kOperador);
     }
     whenShown<TFentrar>([](TFentrar &d) {
-        d.Ecod->setText("Caja.7");
-        d.BitBtn2->click();
+        child<QLineEdit>(&d, "Ecod")->setText("Caja.7");
+        child<QPushButton>(&d, "BitBtn2")->click();
     });
     QString asked;
     whenShown<QMessageBox>([&](QMessageBox &box) {

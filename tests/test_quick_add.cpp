@@ -12,6 +12,7 @@
 using recordsfixture::count;
 using testdb::addArticle;
 using windowdriver::answerNextBox;
+using windowdriver::child;
 using windowdriver::shoot;
 
 // The quick add: what it refuses, what it stores, and how the articles window opens it for a
@@ -38,27 +39,28 @@ void TestQuickAdd::notFoundAsksForQuickAdd()
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), w.Ebusca);
-    QTest::keyClicks(w.Ebusca, "999");
-    QTest::keyClick(w.Ebusca, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&w, "Ebusca"));
+    QTest::keyClicks(child<QLineEdit>(&w, "Ebusca"), "999");
+    QTest::keyClick(child<QLineEdit>(&w, "Ebusca"), Qt::Key_Return);
     QVERIFY(quick.isVisible());
-    QVERIFY(quick.Ecod->text().isEmpty());
+    QVERIFY(child<QLineEdit>(&quick, "Ecod")->text().isEmpty());
     QCOMPARE(w.records().value("ID").toInt(), 1);
     shoot(&quick, "quick-add");
 
     // The article added shows in the articles window at once, as its current row.
-    QTest::keyClicks(quick.Ecod, "999");
-    QTest::keyClicks(quick.Edes, "YERBA");
-    QTest::keyClicks(quick.importe, "1500,5");
+    QTest::keyClicks(child<QLineEdit>(&quick, "Ecod"), "999");
+    QTest::keyClicks(child<QLineEdit>(&quick, "Edes"), "YERBA");
+    QTest::keyClicks(child<QLineEdit>(&quick, "importe"), "1500,5");
     QString shown;
     answerNextBox("OK", &shown);
-    QTest::keyClick(quick.importe, Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(&quick, "importe"), Qt::Key_Return);
     QCOMPARE(shown, QString("Nuevo producto agregado correctamente!"));
     QCOMPARE(w.findChild<QLineEdit *>("EDESCRIPCION")->text(), QString("YERBA"));
     QCOMPARE(w.findChild<QLineEdit *>("EPRECIO_VTA")->text(), QString("1500,50"));
     QVERIFY(quick.isVisible());
-    QVERIFY(quick.Ecod->text().isEmpty() && quick.Edes->text().isEmpty() && quick.importe->text().isEmpty());
-    QCOMPARE(quick.focusWidget(), quick.Ecod);
+    for (const char *box : {"Ecod", "Edes", "importe"})
+        QVERIFY2(child<QLineEdit>(&quick, box)->text().isEmpty(), box);
+    QCOMPARE(quick.focusWidget(), child<QLineEdit>(&quick, "Ecod"));
 }
 
 void TestQuickAdd::quickAddRefuses_data()

@@ -36,10 +36,12 @@ void TestReportEngine::builtInTemplates_data()
     QTest::addColumn<QSizeF>("paper");
     QTest::addColumn<QList<double>>("heights"); // title, header, master, detail, summary, footer
     const QList<double> a4{10, 36, 4, 7, 9, 43};
+    // Invoices and the ticket have room for the fiscal data of an authorised document.
+    const QList<double> invoice{10, 50, 4, 7, 9, 43};
     QTest::newRow("ticket") << "frxReport1" << QSizeF(100, 279.4)
-                            << QList<double>{8, 31, 4, 8, 9, 0};
-    QTest::newRow("factura A") << "FacturaA" << QSizeF(210, 297) << a4;
-    QTest::newRow("factura B") << "FacturaB" << QSizeF(210, 297) << a4;
+                            << QList<double>{8, 42, 4, 8, 9, 0};
+    QTest::newRow("factura A") << "FacturaA" << QSizeF(210, 297) << invoice;
+    QTest::newRow("factura B") << "FacturaB" << QSizeF(210, 297) << invoice;
     QTest::newRow("presupuesto") << "presupuesto" << QSizeF(210, 297) << a4;
     QTest::newRow("remito") << "Remito" << QSizeF(210, 297) << a4;
 }

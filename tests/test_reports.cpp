@@ -76,14 +76,17 @@ void TestReports::documentPrints_data()
     QTest::addColumn<bool>("isTicket");
     QTest::addColumn<bool>("showsTaxes");
     QTest::addColumn<QString>("previewed"); // the preview's title and the file name it proposes
-    QTest::newRow("ticket") << "C" << "" << true << false << "";
+    QTest::addColumn<QString>("boxLetter"); // what the letter box shows
+    QTest::newRow("ticket") << "C" << "" << true << false << "" << "";
     QTest::newRow("factura A") << "A" << "FACTURA \"A\"" << false << true
-                               << "Vista previa: Factura A|Factura A 00004711.pdf";
+                               << "Vista previa: Factura A|Factura A 00004711.pdf" << "A";
     QTest::newRow("factura B") << "B" << "FACTURA \"B\"" << false << true
-                               << "Vista previa: Factura B|Factura B 00004711.pdf";
+                               << "Vista previa: Factura B|Factura B 00004711.pdf" << "B";
+    // Never valid as an invoice: the letter X and the words that say so.
     QTest::newRow("presupuesto") << "P" << "PRESUPUESTO" << false << true
-                                 << "Vista previa: Presupuesto|Presupuesto 00004711.pdf";
-    QTest::newRow("remito") << "R" << "REMITO" << false << false << "Vista previa: Remito|Remito 00004711.pdf";
+                                 << "Vista previa: Presupuesto|Presupuesto 00004711.pdf" << "X";
+    QTest::newRow("remito") << "R" << "REMITO" << false << false
+                            << "Vista previa: Remito|Remito 00004711.pdf" << "R";
 }
 
 void TestReports::documentPrints()
@@ -93,6 +96,7 @@ void TestReports::documentPrints()
     QFETCH(bool, isTicket);
     QFETCH(bool, showsTaxes);
     QFETCH(QString, previewed);
+    QFETCH(QString, boxLetter);
     TestDatabase t;
     const int idf = storeSample(t.dm.DB, letter);
     const QString pdf = scratchPdf("document" + letter);
@@ -132,8 +136,10 @@ void TestReports::documentPrints()
     QCOMPARE(text.contains("Neto") && text.contains("3265,27"), letter == "A");
     if (!isTicket) {
         QVERIFY(text.contains(title));
-        // The letter box holds the document's own letter, alone on its line.
-        QVERIFY2(text.contains(QRegularExpression("(^|\\n)" + letter + "\\n")), qPrintable(text));
+        QCOMPARE(text.contains("DOCUMENTO NO VÁLIDO COMO FACTURA"), letter == "P");
+        // The letter box holds its letter, alone on its line.
+        QVERIFY2(text.contains(QRegularExpression("(^|\\n)" + boxLetter + "\\n")),
+                 qPrintable(text));
         for (const char *customer : {"JOSÉ", "PÉREZ", "20123456", "CALLE 9", "1122"})
             QVERIFY2(text.contains(QString::fromUtf8(customer)), customer);
         for (const char *column : {"CODIGO", "DESCRIPCION", "CANTIDAD", "PRECIO", "SUBTOTAL"})

@@ -26,6 +26,7 @@
 
 using testdb::run;
 using testdb::scalar;
+using windowdriver::child;
 
 namespace {
 
@@ -211,11 +212,12 @@ void TestResilience::backupWindowShowsProgressAndResult()
     QSignalSpy written(&copias, &Copias::copiaTerminada);
     window.copiar();
     QVERIFY(window.isVisible());
-    QVERIFY(!window.Btn_cerrar->isEnabled());
+    QVERIFY(!child<QPushButton>(&window, "Btn_cerrar")->isEnabled());
     QVERIFY(written.wait(60000));
-    QVERIFY(window.Btn_cerrar->isEnabled());
-    QCOMPARE(window.barra->value(), window.barra->maximum());
-    QCOMPARE(window.Lestado->text(),
+    QVERIFY(child<QPushButton>(&window, "Btn_cerrar")->isEnabled());
+    const QProgressBar *bar = child<QProgressBar>(&window, "barra");
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(child<QLabel>(&window, "Lestado")->text(),
              QString("Copia de seguridad guardada en %1.").arg(written.at(0).at(0).toString()));
     windowdriver::shoot(&window, "copias");
 }

@@ -34,23 +34,6 @@ QStringList shown(const SalesRows &rows)
     return out;
 }
 
-// The cells of the first sheet as ssconvert reads them, one list per row: as shown ("preserve")
-// or as stored ("raw").
-QList<QStringList> readBack(const QString &xlsx, const QString &format)
-{
-    const QString csv = xlsx + u'.' + format + QStringLiteral(".csv");
-    runTool(QStringLiteral("ssconvert"),
-            {QStringLiteral("--export-type=Gnumeric_stf:stf_assistant"), QStringLiteral("-O"),
-             QStringLiteral("format=%1 separator=, quoting-mode=never").arg(format), xlsx, csv});
-    QFile f(csv);
-    QList<QStringList> rows;
-    if (!f.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts))
-        rows << line.split(u',');
-    return rows;
-}
-
 } // namespace
 
 // A listing read a few blocks at a time: its pages, its export and its count in the background.
@@ -87,7 +70,7 @@ void TestSalesPages::exportReadsBackAsNumbers()
              }),
              QString());
     QCOMPARE(seen.mid(seen.size() - 2), QList<qint64>({7, 7}));
-    const QList<QStringList> rows = readBack(path, "preserve");
+    const QList<QStringList> rows = xlsxCells(path, "preserve");
     QString shown;
     for (const QStringList &r : rows)
         shown += r.join(u'|') + u'\n';
@@ -105,7 +88,7 @@ void TestSalesPages::exportReadsBackAsNumbers()
 
     // Numbers are numbers and dates are dates: read as stored, a text cell would keep
     // "2.000" and "20/03/2026".
-    const QList<QStringList> raw = readBack(path, "raw");
+    const QList<QStringList> raw = xlsxCells(path, "raw");
     QCOMPARE(raw.value(0).value(7), QStringLiteral("46101"));
     QCOMPARE(raw.value(4).mid(2, 3), QStringList({"2", "150", "300"}));
     QCOMPARE(raw.last().value(4), QStringLiteral("2050.5"));
@@ -274,7 +257,7 @@ void TestSalesPages::exportReadsTheDatabaseAsItWrites()
     QTemporaryDir dir;
     const QString path = dir.filePath("ventas.xlsx");
     QCOMPARE(exportSalesXlsx(*l, path, {}, feed), QString());
-    const QList<QStringList> cells = readBack(path, "preserve");
+    const QList<QStringList> cells = xlsxCells(path, "preserve");
     QCOMPARE(cells.size(), 4 + 13 + 1);
     QCOMPARE(cells[4].value(0), QStringLiteral("7790011"));
     QStringList added;

@@ -27,6 +27,7 @@ using namespace reports;
 using namespace salesfixture;
 using testdb::addUser;
 using testdb::run;
+using windowdriver::child;
 
 namespace {
 
@@ -89,8 +90,8 @@ struct LongListing
         seedMany(t.dm.DB);
         w.setCountDelay(delay);
         w.show();
-        w.Ropciones->button(1)->click();
-        w.vendedor->setCurrentText(QStringLiteral("ANA"));
+        child<RadioGroup>(&w, "Ropciones")->button(1)->click();
+        child<QComboBox>(&w, "vendedor")->setCurrentText(QStringLiteral("ANA"));
         whole = SalesReport(t.dm.DB).load(w.request(), nullptr);
         pages = int(prepareSalesReport(*whole, QImage(), nullptr)->pages.size());
     }
@@ -110,9 +111,10 @@ struct SeededWindow
         seed(t.dm.DB);
         w.resize(900, 620);
         w.show();
-        w.Ropciones->button(choice)->click();
-        w.FECH->setDate(kDay);
-        QComboBox *boxes[] = {nullptr, w.vendedor, w.rubro, w.letradoc};
+        child<RadioGroup>(&w, "Ropciones")->button(choice)->click();
+        child<QDateEdit>(&w, "FECH")->setDate(kDay);
+        QComboBox *boxes[] = {nullptr, child<QComboBox>(&w, "vendedor"), child<QComboBox>(&w, "rubro"),
+                              child<QComboBox>(&w, "letradoc")};
         if (boxes[choice])
             boxes[choice]->setCurrentText(typed);
     }
@@ -145,20 +147,21 @@ void TestSalesWindow::boxesFollowTheChoice()
     TestDatabase t;
     TFventas w(t.dm.DB);
     w.show();
-    QCOMPARE(w.FECH->date(), QDate::currentDate());
-    QCOMPARE(w.letradoc->currentText(), QStringLiteral("C"));
-    QCOMPARE(w.Ropciones->itemIndex(), 0);
-    const QList<QWidget *> boxes{w.FECH, w.vendedor, w.rubro, w.letradoc};
+    QCOMPARE(child<QDateEdit>(&w, "FECH")->date(), QDate::currentDate());
+    QCOMPARE(child<QComboBox>(&w, "letradoc")->currentText(), QStringLiteral("C"));
+    QCOMPARE(child<RadioGroup>(&w, "Ropciones")->itemIndex(), 0);
+    const QList<QWidget *> boxes{child<QDateEdit>(&w, "FECH"), child<QComboBox>(&w, "vendedor"),
+                                 child<QComboBox>(&w, "rubro"), child<QComboBox>(&w, "letradoc")};
     for (QWidget *box : boxes)
         QVERIFY(box->isEnabled());
-    QVERIFY(!w.desde->isEnabled());
+    QVERIFY(!child<QDateEdit>(&w, "desde")->isEnabled());
     for (int choice : {2, 0, 3, 1}) {
-        w.Ropciones->button(choice)->click();
+        child<RadioGroup>(&w, "Ropciones")->button(choice)->click();
         for (int i = 0; i < boxes.size(); ++i)
             QCOMPARE(boxes[i]->isEnabled(), i == choice);
     }
-    w.periodo->click();
-    QVERIFY(w.desde->isEnabled() && w.hasta->isEnabled());
+    child<QCheckBox>(&w, "periodo")->click();
+    QVERIFY(child<QDateEdit>(&w, "desde")->isEnabled() && child<QDateEdit>(&w, "hasta")->isEnabled());
 }
 
 void TestSalesWindow::listsRefilledAtEveryShowing()
@@ -174,15 +177,15 @@ void TestSalesWindow::listsRefilledAtEveryShowing()
         return out;
     };
     w.show();
-    QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO"}));
-    QCOMPARE(items(w.rubro), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
+    QCOMPARE(items(child<QComboBox>(&w, "vendedor")), QStringList({"ADM", "ANA", "BETO"}));
+    QCOMPARE(items(child<QComboBox>(&w, "rubro")), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
     w.hide();
     addUser(t.dm.DB, {5, "CARLA"});
     w.show();
-    QCOMPARE(items(w.vendedor), QStringList({"ADM", "ANA", "BETO", "CARLA"}));
-    QCOMPARE(w.vendedor->currentText(), QStringLiteral("CARLA"));
-    QCOMPARE(items(w.rubro), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
-    QCOMPARE(items(w.letradoc), documentKindTable::letters());
+    QCOMPARE(items(child<QComboBox>(&w, "vendedor")), QStringList({"ADM", "ANA", "BETO", "CARLA"}));
+    QCOMPARE(child<QComboBox>(&w, "vendedor")->currentText(), QStringLiteral("CARLA"));
+    QCOMPARE(items(child<QComboBox>(&w, "rubro")), QStringList({"VARIOS", "BEBIDAS", "ALMACÉN"}));
+    QCOMPARE(items(child<QComboBox>(&w, "letradoc")), documentKindTable::letters());
 }
 
 void TestSalesWindow::reportsProblems_data()
@@ -211,7 +214,7 @@ void TestSalesWindow::reportsProblems()
     bool preview = false;
     const OnModal<QMessageBox> answer([&](QMessageBox *box) { shown = box->text(); });
     const OnModal<ReportPreview> watch([&](ReportPreview *) { preview = true; });
-    w.BTN_mostrar_informe->click();
+    child<QPushButton>(&w, "BTN_mostrar_informe")->click();
     QVERIFY2(shown.startsWith(message), qPrintable(shown));
     QVERIFY(!preview);
 }
@@ -256,14 +259,14 @@ void TestSalesWindow::previewsEachSelection()
             windowdriver::shoot(p, QStringLiteral("vista-%1-resumen").arg(QTest::currentDataTag()));
         }
     });
-    w.BTN_mostrar_informe->click();
+    child<QPushButton>(&w, "BTN_mostrar_informe")->click();
     QCOMPARE(shownPages, pages);
     QCOMPARE(shown, shows);
     QVERIFY(commands.contains("Exportar a Excel"));
     QVERIFY(commands.contains("Imprimir"));
     QCOMPARE(w.lastListing()->subtitle.isEmpty(), false);
     // The chart of the day shows in the window after a date report only.
-    QCOMPARE(w.grafico->isVisible(), choice == 0);
+    QCOMPARE(child<SalesChartView>(&w, "grafico")->isVisible(), choice == 0);
     windowdriver::shoot(&w, QStringLiteral("ventana-%1").arg(QTest::currentDataTag()));
 }
 
@@ -273,7 +276,7 @@ void TestSalesWindow::exportsFromThePreview()
     seed(t.dm.DB);
     TFventas w(t.dm.DB);
     w.show();
-    w.FECH->setDate(kDay);
+    child<QDateEdit>(&w, "FECH")->setDate(kDay);
     const QString path = QDir(TestDatabase::scratchFolder()).filePath("cierre.xlsx");
     QString proposed, told;
     const OnModal<QFileDialog> save([&](QFileDialog *d) {
@@ -291,7 +294,7 @@ void TestSalesWindow::exportsFromThePreview()
                 a->trigger();
         }
     });
-    w.BTN_mostrar_informe->click();
+    child<QPushButton>(&w, "BTN_mostrar_informe")->click();
     QVERIFY2(proposed.endsWith("/ventas-2026-03-14.xlsx"), qPrintable(proposed));
     QCOMPARE(told, QString("El informe se guardó en «%1».").arg(QDir::toNativeSeparators(path)));
     QFile file(path);
@@ -320,7 +323,7 @@ void TestSalesWindow::firstPageWhileCountingThenClosed()
     });
     QElapsedTimer shown;
     shown.start();
-    l.w.BTN_mostrar_informe->click();
+    child<QPushButton>(&l.w, "BTN_mostrar_informe")->click();
     QVERIFY(counting);
     // The pages the first rows read fill, and no further.
     QVERIFY(pages >= 1 && pages < l.pages);
@@ -349,7 +352,7 @@ void TestSalesWindow::countArrivesInThePreview()
         after = pageLabel(p);
         excel = enabled(p, "Exportar a Excel");
     });
-    l.w.BTN_mostrar_informe->click();
+    child<QPushButton>(&l.w, "BTN_mostrar_informe")->click();
     QCOMPARE(before, QStringLiteral("Página 1 de …"));
     QCOMPARE(pages, l.pages);
     QCOMPARE(after, QStringLiteral("Página %1 de %1").arg(pages));

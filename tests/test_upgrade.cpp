@@ -25,7 +25,7 @@ namespace {
 const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",    "USUARIOS",
                              "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC", "CIERRES_CAJA",
                              "ARTICULOS_BUSQUEDA", "MEDIOS_PAGO", "RECIBOS", "PAGOS",
-                             "CIERRES_CAJA_MEDIOS"};
+                             "CIERRES_CAJA_MEDIOS", "COMPROBANTES_FISCALES"};
 
 // The names of the indexes on the program's tables, foreign and primary keys left out.
 QStringList indexesOf(const QSqlDatabase &db)
@@ -332,7 +332,10 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QCOMPARE(rows(db, "SELECT ID, NOMBRE, TIPO FROM USUARIOS ORDER BY ID"),
              (QStringList{"1|ADM|ADMINISTRADOR", "5|NIÑA|VENDEDOR"}));
     QCOMPARE(rows(db, "SELECT * FROM EMPRESA"),
-             QStringList{"PANADERÍA LA ESPAÑOLA|CÓRDOBA|SAN MARTÍN 12|351-000|a@b.c|www|NULL"});
+             QStringList{"PANADERÍA LA ESPAÑOLA|CÓRDOBA|SAN MARTÍN 12|351-000|a@b.c|www|NULL|NULL|NULL|NULL|NULL"});
+    // The final consumer is condition 5 without a document; the others' is not given yet.
+    QCOMPARE(rows(db, "SELECT ID, DOC_TIPO, DOC_NRO, CONDICION_IVA FROM CLIENTES ORDER BY ID"),
+             (QStringList{"1|99|NULL|5", "42|NULL|NULL|NULL"}));
     QCOMPARE(rows(db, "SELECT IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, CAST(TOTAL AS VARCHAR(24)), HORA, "
                       "ID_OPERADOR FROM DOCUMENTOS"),
              QStringList{"500|480|2013-05-02|42|A|30.50|10:11:12.000|5"});
@@ -389,6 +392,21 @@ void TestUpgrade::oldLayoutIsUpgraded()
         {{":q", 0.125}});
     QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 900").toString(),
              QString("8.375"));
+
+    // An authorised document's row stands; a pending one takes its answer; a number is one
+    // document's.
+    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
+            "CONDICION_IVA) VALUES (500, 1, 1, 'P', 80, '20123456786', 1)");
+    run(db, "UPDATE COMPROBANTES_FISCALES SET CBTE_NRO = 1, ESTADO = 'A', CAE = '76123456789012' "
+            "WHERE IDF = 500");
+    QVERIFY_THROWS_EXCEPTION(DbError, run(db, "UPDATE COMPROBANTES_FISCALES SET CAE = '1' WHERE IDF = 500"));
+    QVERIFY_THROWS_EXCEPTION(DbError, run(db, "DELETE FROM COMPROBANTES_FISCALES WHERE IDF = 500"));
+    QVERIFY_THROWS_EXCEPTION(DbError, run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, "
+                                              "CBTE_NRO, ESTADO, DOC_TIPO, DOC_NRO, CONDICION_IVA) "
+                                              "VALUES (501, 1, 1, 1, 'P', 99, '0', 5)"));
+    // Documents not numbered yet do not clash.
+    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
+            "CONDICION_IVA) VALUES (501, 1, 1, 'P', 99, '0', 5)");
 
     // An up-to-date database opens without another copy.
     dm.close();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Authorizer.h"
+
+#include <QString>
+
+// What "Probar conexión" found: the invoicing service asked whether it is up (FEDummy) and a
+// login to the authentication service (an access ticket, kept as any other).
+struct ConnectionTestResult
+{
+    bool ok = false;
+    QString text; // Spanish, one line per service
+};
+
+namespace connectionTest {
+
+// Waits for each answer up to the setup's wait; run it off the windows' thread or accept that
+// wait. The key is used to sign, never shown.
+ConnectionTestResult run(const AuthorizerSetup &setup);
+
+} // namespace connectionTest

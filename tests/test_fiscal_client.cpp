@@ -1,0 +1,217 @@
+#include "ConnectionTest.h"
+#include "FiscalStandIn.h"
+#include "ShopCredentials.h"
+#include "SoapTransport.h"
+#include "TestDatabase.h"
+#include "Wsaa.h"
+#include "Wsfe.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The authority's client against the local stand-in: the shop's key and certificate, the
+// login and its ticket, and requests the stand-in checks against the services' schema.
+class TestFiscalClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr QFile::Permissions kOthers{QFile::ReadGroup | QFile::WriteGroup
+                                                | QFile::ReadOther | QFile::WriteOther};
+    QTemporaryDir m_dir;
+    std::unique_ptr<FiscalStandIn> m_standIn;
+    FiscalShop m_shop;
+
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    WsaaAccess access(const QString &ticketName) const
+    {
+        return {m_standIn->wsaaUrl(), m_shop.keyPath, m_shop.certificatePath, file(ticketName)};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_standIn = std::make_unique<FiscalStandIn>();
+        QVERIFY(m_standIn->isRunning());
+        m_shop = makeFiscalShop(*m_standIn, file(QStringLiteral("shop")));
+        QVERIFY(!m_shop.certificatePath.isEmpty());
+    }
+
+    void keyAndRequest()
+    {
+        QCOMPARE(QFile::permissions(m_shop.keyPath) & kOthers, QFile::Permissions());
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-noout"), QStringLiteral("-subject"),
+                       QStringLiteral("-nameopt"), QStringLiteral("RFC2253,-esc_msb"),
+                       QStringLiteral("-in"), file(QStringLiteral("shop/pedido.csr"))});
+        QVERIFY(openssl.waitForFinished());
+        QCOMPARE(QString::fromUtf8(openssl.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("subject=serialNumber=CUIT 30712345671,CN=Almacén Prueba,"
+                                "O=Almacén Prueba"));
+    }
+
+    void importCertificate_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("issued for the key") << "right" << "";
+        QTest::newRow("another shop's key") << "other" << "no corresponde a la clave";
+        QTest::newRow("expired") << "expired" << "vencido";
+        QTest::newRow("not a certificate") << "garbage" << "no es un certificado";
+    }
+    void importCertificate()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, error);
+        const QString received = file(which + QStringLiteral(".crt"));
+        if (which == QLatin1String("right")) {
+            QVERIFY(m_standIn->issueCertificate(file(QStringLiteral("shop/pedido.csr")), received));
+        } else if (which == QLatin1String("expired")) {
+            QVERIFY(m_standIn->issueCertificate(file(QStringLiteral("shop/pedido.csr")), received,
+                                                true));
+        } else if (which == QLatin1String("other")) {
+            QString e;
+            QVERIFY(shopCredentials::makeKeyAndRequest(file(QStringLiteral("other.key")),
+                                                       file(QStringLiteral("other.csr")),
+                                                       QStringLiteral("Otro"),
+                                                       QStringLiteral("20123456786"), &e));
+            QVERIFY(m_standIn->issueCertificate(file(QStringLiteral("other.csr")), received));
+        } else {
+            QFile f(received);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("-----BEGIN CERTIFICATE-----\nnada\n-----END CERTIFICATE-----\n");
+        }
+        const QString stored = file(which + QStringLiteral("-stored.crt"));
+        QString message;
+        const bool ok = shopCredentials::importCertificate(read(received), m_shop.keyPath, stored,
+                                                           &message);
+        QCOMPARE(ok, error.isEmpty());
+        QVERIFY2(message.contains(error), qPrintable(message));
+        QCOMPARE(QFile::exists(stored), ok);
+    }
+
+    // The ticket is asked for once and kept in its private file: a second client, as after a
+    // restart, reuses it instead of being refused by the service.
+    void loginKeepsTicket()
+    {
+        SoapTransport transport(5000, m_standIn->authority());
+        const int before = m_standIn->count(QStringLiteral("logins"));
+        CallError error;
+        const AccessTicket first = Wsaa(transport, access(QStringLiteral("t.ta"))).ticket(&error);
+        QVERIFY2(!error.isError(), qPrintable(error.message));
+        QVERIFY(first.isValidAt(QDateTime::currentDateTimeUtc()));
+        const AccessTicket again = Wsaa(transport, access(QStringLiteral("t.ta"))).ticket(&error);
+        QVERIFY(!error.isError());
+        QCOMPARE(again.token, first.token);
+        QCOMPARE(m_standIn->count(QStringLiteral("logins")), before + 1);
+        QCOMPARE(QFile::permissions(file(QStringLiteral("t.ta"))) & kOthers, QFile::Permissions());
+        QVERIFY(!read(file(QStringLiteral("t.ta"))).contains("BEGIN"));
+
+        // Another file while the first ticket is valid: the service says so.
+        Wsaa(transport, access(QStringLiteral("u.ta"))).ticket(&error);
+        QCOMPARE(error.kind, CallError::Refused);
+        QVERIFY2(error.message.contains(QStringLiteral("alreadyAuthenticated")),
+                 qPrintable(error.message));
+    }
+
+    // The tests' authority is trusted only when given: without it the server is refused.
+    void serverVerified()
+    {
+        CallError error;
+        SoapTransport untrusting(5000);
+        QVERIFY(Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).isEmpty());
+        QCOMPARE(error.kind, CallError::Unreachable);
+        SoapTransport trusting(5000, m_standIn->authority());
+        QCOMPARE(Wsfe(trusting, m_standIn->wsfeUrl()).dummy(&error),
+                 QStringLiteral("AppServer OK, DbServer OK, AuthServer OK"));
+        QVERIFY(!error.isError());
+    }
+
+    // "Probar conexión" with the service up, and down.
+    void connectionTest()
+    {
+        AuthorizerSetup setup;
+        setup.wsaaUrl = m_standIn->wsaaUrl();
+        setup.wsfeUrl = m_standIn->wsfeUrl();
+        setup.keyPath = m_shop.keyPath;
+        setup.certificatePath = m_shop.certificatePath;
+        setup.ticketPath = file(QStringLiteral("t.ta"));
+        setup.extraAuthorities = m_standIn->authority();
+        ConnectionTestResult up = connectionTest::run(setup);
+        QVERIFY2(up.ok, qPrintable(up.text));
+        QVERIFY(up.text.startsWith(QStringLiteral("Servicio de facturación: AppServer OK")));
+        QVERIFY(up.text.contains(QStringLiteral("Autenticación: ticket de acceso válido hasta")));
+
+        m_standIn->setMode(QStringLiteral("down"));
+        const ConnectionTestResult down = connectionTest::run(setup);
+        m_standIn->setMode(QStringLiteral("approve"));
+        QVERIFY(!down.ok);
+        QVERIFY2(down.text.contains(QStringLiteral("No se pudo conectar con el servicio de ARCA")),
+                 qPrintable(down.text));
+        QVERIFY(!down.text.contains(QStringLiteral("BEGIN")));
+    }
+
+    // Each request as the schema wants it, amounts that add up, and the answer read.
+    void requestAuthorised_data()
+    {
+        QTest::addColumn<int>("cbteTipo");
+        QTest::addColumn<QList<FiscalLine>>("lines");
+        QTest::addColumn<bool>("note");
+        const auto r = [](int tenths) { return Rate::fromUnits(tenths * 10); };
+        const auto m = [](qint64 cents) { return Money::fromUnits(cents); };
+        QTest::newRow("B, two rates") << 6 << QList<FiscalLine>{{m(12100), r(210)}, {m(1105), r(105)},
+                                                                {m(333), r(210)}} << false;
+        QTest::newRow("C, no VAT") << 11 << QList<FiscalLine>{{m(999), r(210)}} << false;
+        QTest::newRow("credit note B") << 8 << QList<FiscalLine>{{m(1210), r(210)}} << true;
+    }
+    void requestAuthorised()
+    {
+        QFETCH(int, cbteTipo);
+        QFETCH(QList<FiscalLine>, lines);
+        QFETCH(bool, note);
+        SoapTransport transport(5000, m_standIn->authority());
+        CallError error;
+        const AccessTicket ticket = Wsaa(transport, access(QStringLiteral("t.ta"))).ticket(&error);
+        QVERIFY(!error.isError());
+        Wsfe wsfe(transport, m_standIn->wsfeUrl());
+        const qint64 cuit = m_shop.cuit.toLongLong();
+        const Wsfe::LastNumber last = wsfe.lastAuthorized(ticket, cuit, 3, cbteTipo, &error);
+        QVERIFY2(!error.isError(), qPrintable(error.message));
+        CaeRequest r;
+        r.ptoVta = 3;
+        r.cbteTipo = cbteTipo;
+        r.number = last.number + 1;
+        r.fecha = QDate::currentDate();
+        r.docTipo = 99;
+        r.condicionIva = 5;
+        r.totals = fiscalTotals::of(lines, cbteTipo == 11 ? FiscalClass::C : FiscalClass::B);
+        if (note)
+            r.associated = AssociatedDocument{6, 3, 1, QDate::currentDate()};
+        const CaeAnswer a = wsfe.request(ticket, cuit, r, &error);
+        QVERIFY2(!error.isError(), qPrintable(error.message));
+        QVERIFY2(a.errors.isEmpty(), qPrintable(a.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(a.resultado, QStringLiteral("A"));
+        QCOMPARE(a.cae.size(), 14);
+        QVERIFY(a.caeVto > QDate::currentDate());
+        QCOMPARE(a.cae, m_standIn->caeOf(cuit, 3, cbteTipo, r.number));
+        QCOMPARE(m_standIn->count(QStringLiteral("invalid")), 0);
+
+        const CaeAnswer found = wsfe.consult(ticket, cuit, 3, cbteTipo, r.number, &error);
+        QVERIFY(!error.isError());
+        QCOMPARE(found.cae, a.cae);
+        QCOMPARE(found.impTotal, r.totals.impTotal);
+        QCOMPARE(found.caeVto, a.caeVto);
+    }
+};
+
+QTEST_MAIN(TestFiscalClient)
+#include "test_fiscal_client.moc"

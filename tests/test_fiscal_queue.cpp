@@ -1,0 +1,212 @@
+#include "AuthorizationQueue.h"
+#include "Authorizer.h"
+#include "FiscalStandIn.h"
+#include "TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Stored documents authorised through the local stand-in in each of its moods: nothing is
+// authorised twice, no number is skipped, and what could not be sent waits in the queue.
+class TestFiscalQueue : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<FiscalStandIn> m_standIn;
+    FiscalShop m_shop;
+    int m_nextPtoVta = 1;
+
+    AuthorizerSetup setup(int ptoVta, int timeoutMs = 5000) const
+    {
+        AuthorizerSetup s;
+        s.wsaaUrl = m_standIn->wsaaUrl();
+        s.wsfeUrl = m_standIn->wsfeUrl();
+        s.keyPath = m_shop.keyPath;
+        s.certificatePath = m_shop.certificatePath;
+        s.ticketPath = m_dir.filePath(QStringLiteral("wsaa.ta"));
+        s.timeoutMs = timeoutMs;
+        s.extraAuthorities = m_standIn->authority();
+        s.ptoVta = ptoVta;
+        return s;
+    }
+    qint64 cuit() const { return m_shop.cuit.toLongLong(); }
+    QList<qint64> numbers(int count) const
+    {
+        QList<qint64> out;
+        for (int n = 1; n <= count; ++n)
+            out << n;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_standIn = std::make_unique<FiscalStandIn>();
+        QVERIFY(m_standIn->isRunning());
+        m_shop = makeFiscalShop(*m_standIn, m_dir.filePath(QStringLiteral("shop")));
+        QVERIFY(!m_shop.certificatePath.isEmpty());
+    }
+
+    void init() { m_standIn->setMode(QStringLiteral("approve")); }
+
+    void cleanupTestCase() { QCOMPARE(m_standIn->count(QStringLiteral("invalid")), 0); }
+
+    // The first try in a mood of the service, then a second one with the service approving.
+    void eachMood_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("first");      // ESTADO|CBTE_NRO|ENVIADO after the first try
+        QTest::addColumn<qint64>("number");      // the number finally authorised
+        QTest::addColumn<int>("authorisedByUs"); // how many numbers the authority gave out
+        QTest::newRow("approve") << "approve" << 5000 << "A|1|0" << qint64(1) << 1;
+        QTest::newRow("reject") << "reject" << 5000 << "R||0" << qint64(1) << 1;
+        // Another system took number 1 meanwhile: the last number is asked again.
+        QTest::newRow("10016") << "10016" << 5000 << "A|2|0" << qint64(2) << 2;
+        QTest::newRow("ticket refused") << "600" << 5000 << "A|1|0" << qint64(1) << 1;
+        QTest::newRow("down") << "down" << 5000 << "P||0" << qint64(1) << 1;
+        QTest::newRow("hang") << "hang" << 1500 << "P||0" << qint64(1) << 1;
+        // Authorised, but the answer never arrived: found by asking, not sent again.
+        QTest::newRow("answer lost") << "drop" << 5000 << "P|1|1" << qint64(1) << 1;
+    }
+    void eachMood()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, first);
+        QFETCH(qint64, number);
+        QFETCH(int, authorisedByUs);
+        TestDatabase db;
+        fiscaltest::setShop(db.dm.DB);
+        const int ptoVta = m_nextPtoVta++;
+        const int idf = fiscaltest::storeSale(db.dm.DB, ptoVta);
+        Authorizer authorizer(db.dm.DB, setup(ptoVta, timeoutMs));
+        const int logins = m_standIn->count(QStringLiteral("logins"));
+        const int approvals = m_standIn->count(QStringLiteral("approved"));
+
+        // A lost answer stays lost while the service is so, a resend of the request included.
+        m_standIn->setMode(mode, mode != QLatin1String("drop"),
+                           QJsonArray{QJsonArray{10015, QStringLiteral("El DocNro es inválido")}});
+        const AuthorizationOutcome outcome = authorizer.authorize(idf);
+        QCOMPARE(fiscaltest::state(db.dm.DB, idf).section(QLatin1Char('|'), 0, 2), first);
+        if (mode == QLatin1String("reject")) {
+            QCOMPARE(outcome.state, AuthorizationOutcome::Rejected);
+            QCOMPARE(testdb::scalar(db.dm.DB, QStringLiteral(
+                         "SELECT OBSERVACIONES FROM COMPROBANTES_FISCALES")).toString(),
+                     QStringLiteral("10015: El DocNro es inválido"));
+            // Rejected documents wait to be mended; the queue does not send them by itself.
+            QVERIFY(authorizer.pending(QDateTime::currentDateTime(), true).isEmpty());
+            testdb::run(db.dm.DB, QStringLiteral("UPDATE COMPROBANTES_FISCALES SET DOC_TIPO = 96, "
+                                                 "DOC_NRO = '30111222'"));
+        }
+        if (first.startsWith(u'P')) {
+            QCOMPARE(outcome.state, AuthorizationOutcome::Pending);
+            QVERIFY(!outcome.message.isEmpty());
+            QVERIFY(testdb::scalar(db.dm.DB, QStringLiteral(
+                        "SELECT PROXIMO_INTENTO FROM COMPROBANTES_FISCALES")).toDateTime()
+                    > QDateTime::currentDateTime());
+            QVERIFY(authorizer.pending(QDateTime::currentDateTime()).isEmpty());
+            QCOMPARE(authorizer.pending(QDateTime::currentDateTime(), true), QList<int>{idf});
+        }
+        if (mode == QLatin1String("600"))
+            QCOMPARE(m_standIn->count(QStringLiteral("logins")), logins + 1);
+
+        m_standIn->setMode(QStringLiteral("approve"));
+        const AuthorizationOutcome second = authorizer.authorize(idf);
+        QCOMPARE(second.state, AuthorizationOutcome::Approved);
+        const QStringList row = fiscaltest::state(db.dm.DB, idf).split(QLatin1Char('|'));
+        QCOMPARE(row.mid(0, 3), (QStringList{QStringLiteral("A"), QString::number(number),
+                                             QStringLiteral("0")}));
+        QCOMPARE(row[3], m_standIn->caeOf(cuit(), ptoVta, 6, number));
+        QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(authorisedByUs));
+        QCOMPARE(m_standIn->count(QStringLiteral("approved")), approvals + 1);
+        // The approved row is fixed: another try changes nothing.
+        QCOMPARE(authorizer.authorize(idf).state, AuthorizationOutcome::Approved);
+        QCOMPARE(m_standIn->count(QStringLiteral("approved")), approvals + 1);
+    }
+
+    // The counter hands documents over and goes on; they are authorised in order, the one that
+    // waited behind a lost answer included, and the program is told each time.
+    void queueInBackground()
+    {
+        TestDatabase db;
+        fiscaltest::setShop(db.dm.DB);
+        const int ptoVta = m_nextPtoVta++;
+        AuthorizationQueue queue(TestDatabase::settingsFor(db.path), setup(ptoVta));
+        QSignalSpy authorized(&queue, &AuthorizationQueue::authorized);
+        QSignalSpy pending(&queue, &AuthorizationQueue::stillPending);
+
+        m_standIn->setMode(QStringLiteral("drop"));
+        const int lost = fiscaltest::storeSale(db.dm.DB, ptoVta);
+        queue.enqueue(lost);
+        QVERIFY(pending.wait(10000));
+        m_standIn->setMode(QStringLiteral("approve"));
+        QList<int> sales;
+        for (int i = 0; i < 3; ++i) {
+            sales << fiscaltest::storeSale(db.dm.DB, ptoVta);
+            queue.enqueue(sales.last());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(authorized.size(), 4, 20000);
+        QCOMPARE(authorized.at(0).at(0).toInt(), lost);
+        QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(4));
+        QCOMPARE(fiscaltest::state(db.dm.DB, lost).section(QLatin1Char('|'), 0, 1),
+                 QStringLiteral("A|1"));
+    }
+
+    // Pending documents left by a program that stopped are sent by the next one's queue.
+    void pendingAfterRestart()
+    {
+        TestDatabase db;
+        fiscaltest::setShop(db.dm.DB);
+        const int ptoVta = m_nextPtoVta++;
+        {
+            AuthorizationQueue queue(TestDatabase::settingsFor(db.path), setup(ptoVta));
+            QSignalSpy pending(&queue, &AuthorizationQueue::stillPending);
+            m_standIn->setMode(QStringLiteral("down"));
+            queue.enqueue(fiscaltest::storeSale(db.dm.DB, ptoVta));
+            QVERIFY(pending.wait(10000));
+        }
+        // Stored as the program stopped, before its queue took it.
+        const int never = fiscaltest::storeSale(db.dm.DB, ptoVta);
+        m_standIn->setMode(QStringLiteral("approve"));
+        AuthorizationQueue queue(TestDatabase::settingsFor(db.path), setup(ptoVta));
+        QSignalSpy authorized(&queue, &AuthorizationQueue::authorized);
+        // The one never tried goes at once; the other when its retry time comes, or now.
+        QVERIFY(authorized.wait(10000));
+        QCOMPARE(authorized.at(0).at(0).toInt(), never);
+        queue.sendPending();
+        QTRY_COMPARE_WITH_TIMEOUT(authorized.size(), 2, 10000);
+        QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(2));
+    }
+
+    // Two registers on one server, each its own point of sale, authorising at the same time.
+    void twoRegisters()
+    {
+        SKIP_WITHOUT_SERVER();
+        const QString file = TestDatabase::freshFile();
+        Tdm dm(QStringLiteral("check"));
+        dm.open(TestDatabase::settingsFor(file, true));
+        fiscaltest::setShop(dm.DB);
+        const int first = m_nextPtoVta++;
+        const int second = m_nextPtoVta++;
+        AuthorizationQueue one(TestDatabase::settingsFor(file, true), setup(first));
+        AuthorizationQueue two(TestDatabase::settingsFor(file, true), setup(second));
+        QSignalSpy doneOne(&one, &AuthorizationQueue::authorized);
+        QSignalSpy doneTwo(&two, &AuthorizationQueue::authorized);
+        for (int i = 0; i < 4; ++i) {
+            one.enqueue(fiscaltest::storeSale(dm.DB, first));
+            two.enqueue(fiscaltest::storeSale(dm.DB, second));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(doneOne.size() + doneTwo.size(), 8, 30000);
+        QCOMPARE(m_standIn->authorised(cuit(), first, 6), numbers(4));
+        QCOMPARE(m_standIn->authorised(cuit(), second, 6), numbers(4));
+        QCOMPARE(testdb::scalar(dm.DB, QStringLiteral(
+                     "SELECT COUNT(*) FROM COMPROBANTES_FISCALES WHERE ESTADO = 'A'")).toInt(), 8);
+    }
+};
+
+QTEST_MAIN(TestFiscalQueue)
+#include "test_fiscal_queue.moc"
