@@ -47,7 +47,9 @@ TFconfig::TFconfig(QWidget *parent)
                          &TFconfig::facturaRequested);
     Btn_pendientes = button("Btn_pendientes", QStringLiteral("Comprobantes pe&ndientes"), 5, 0,
                             &TFconfig::pendientesRequested);
-    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 5, 1, nullptr);
+    Btn_medios = button("Btn_medios", QStringLiteral("&Medios de pago"), 5, 1,
+                        &TFconfig::mediosRequested);
+    Btn_cerrar = button("Btn_cerrar", QStringLiteral("&Salir"), 6, 1, nullptr);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }

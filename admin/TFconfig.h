@@ -34,6 +34,7 @@ signals:
     void cierreRequested();
     void facturaRequested();
     void pendientesRequested();
+    void mediosRequested();
 
 private:
     QPushButton *Btn_usuarios;
@@ -47,5 +48,6 @@ private:
     QPushButton *Btn_cierre;
     QPushButton *Btn_factura;
     QPushButton *Btn_pendientes;
+    QPushButton *Btn_medios;
     QPushButton *Btn_cerrar;
 };

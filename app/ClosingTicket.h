@@ -6,7 +6,8 @@
 namespace cierre {
 
 // The closing as its ticket template reads it: dataset "frxCierre" with the closing's fields as
-// constants, beside the shop's data (reports::loadCompany). Here, where the counter and the
+// constants, "frxCierreMedios" with a row per payment method (NOMBRE, CANTIDAD, IMPORTE), beside
+// the shop's data (reports::loadCompany). Here, where the counter and the
 // reports meet. Throws DbError.
 reports::ReportData datosTicket(const QSqlDatabase &db, const CierreCaja &c);
 

@@ -25,6 +25,7 @@
 #include "TFclientes.h"
 #include "TFconfig.h"
 #include "TFfactura.h"
+#include "TFmedios.h"
 #include "TFpendientes.h"
 #include "FiscalSettings.h"
 #include "TFcopias.h"
@@ -65,12 +66,13 @@ void Programa::create()
     dm.open(DatabaseSettings::fromIni(ini));
     FMain = new TFMain(counter);
     Fdevolver = new TFdevolver(counter, *FMain, FMain);
-    cobrarDlg = new TcobrarDlg(sale, FMain);
+    cobrarDlg = new TcobrarDlg(sale, dm.DB, FMain);
     Fcierre = new TFcierre(dm.DB, options, usuario, FMain);
     Fconsulta = new TFconsulta(counter, *FMain, FMain);
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
     Fclientes = new TFclientes(dm.DB, options, usuario, FMain);
+    Fmedios = new TFmedios(dm.DB, FMain);
     Fuser = new TFuser(dm.DB, usuario, FMain);
     Fnueva = new TFnueva(dm.DB, sale, FMain);
     FConfig_gral = new TFConfig_gral(options, FMain);
@@ -96,7 +98,7 @@ void Programa::create()
 CheckoutCalls Programa::checkoutCalls()
 {
     return {[this] { cobrarDlg->ventaGuardada(); },
-            // Cash goes into the drawer; a card payment leaves it shut.
+            // A method that opens the drawer (cash) was paid with; a card alone leaves it shut.
             [this] {
                 if (options.impresoraTickets().abreCajon())
                     openDrawer();
@@ -115,8 +117,8 @@ void Programa::wire()
 {
     // The windows of the configuration menu give the focus back to the menu when they close
     // (to the counter when the menu was closed first).
-    const QList<QWidget *> fromMenu{FConfig_gral, Fuser,  Fempre,   Fclientes,  FART,
-                                    Fcopias,      Fcierre, Ffactura, Fpendientes};
+    const QList<QWidget *> fromMenu{FConfig_gral, Fuser,   Fempre,   Fclientes,   FART,
+                                    Fcopias,      Fcierre, Ffactura, Fpendientes, Fmedios};
     for (QWidget *w : fromMenu)
         returnFocusOnHide(w, {Fconfig, FMain});
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
@@ -151,6 +153,7 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::facturaRequested, this, [this] { showDialog(Ffactura); });
     connect(Fconfig, &TFconfig::pendientesRequested, this, [this] { showDialog(Fpendientes); });
     connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
+    connect(Fconfig, &TFconfig::mediosRequested, this, [this] { showDialog(Fmedios); });
     connect(Fconfig, &TFconfig::preciosRequested, this, [this] { showDialog(FART); });
     connect(Fconfig, &TFconfig::copiaRequested, Fcopias, &TFcopias::copiar);
     connect(Fconfig, &TFconfig::restaurarRequested, Fcopias, &TFcopias::restaurar);

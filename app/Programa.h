@@ -22,6 +22,7 @@ class TFManual;
 class TFconfig;
 class TFcopias;
 class TFclientes;
+class TFmedios;
 class TFconsulta;
 class TFART;
 class TF_rubros;
@@ -77,6 +78,7 @@ public:
     TFconfig *Fconfig = nullptr;
     TAboutBox *AboutBox = nullptr;
     TFclientes *Fclientes = nullptr;
+    TFmedios *Fmedios = nullptr;
     TFuser *Fuser = nullptr;
     TFnueva *Fnueva = nullptr;
     TFConfig_gral *FConfig_gral = nullptr;

@@ -248,12 +248,16 @@ void BM_BareInserts20(benchmark::State &state)
         {
             QSqlQuery h(t.dm.DB);
             h.prepare("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR, "
-                      "TOKEN_VENTA, FORMA_PAGO, PAGO_EFECTIVO, PAGO_TARJETA, VUELTO, CAJA) VALUES (0, 0, "
-                      "CURRENT_DATE, 1, 'C', 200, CURRENT_TIME, 1, :tok, 0, 200, 0, 0, 'CAJA1') RETURNING IDF");
+                      "TOKEN_VENTA, VUELTO, CAJA) VALUES (0, 0, "
+                      "CURRENT_DATE, 1, 'C', 200, CURRENT_TIME, 1, :tok, 0, 'CAJA1') RETURNING IDF");
             h.bindValue(":tok", token);
             h.exec();
             h.next();
             const int idf = h.value(0).toInt();
+            QSqlQuery p(t.dm.DB);
+            p.prepare("INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) VALUES (0, :f, 1, 200)");
+            p.bindValue(":f", idf);
+            p.exec();
             QSqlQuery l(t.dm.DB);
             l.prepare("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, IVA, "
                       "IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :f, :a, 1, 10, CURRENT_DATE, 1, 21, 2.1, 1, 'X')");

@@ -14,6 +14,13 @@ std::optional<int> number(const QVariant &v)
     return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
 }
 
+// A row of id, name, kind, count and amount.
+CierreMedio medioOf(const QSqlQuery &q)
+{
+    return {q.value(0).toInt(), q.value(1).toString(), TipoMedio(q.value(2).toInt()), q.value(3).toInt(),
+            sql::moneyText(q.value(4))};
+}
+
 // Inside the caller's transaction.
 std::optional<CierreCaja> readLast(const QSqlDatabase &db, const QString &caja)
 {
@@ -23,7 +30,7 @@ std::optional<CierreCaja> readLast(const QSqlDatabase &db, const QString &caja)
                 "C.DOCUMENTOS, C.PRIMER_DOC, C.ULTIMO_DOC, C.HASTA_IDF, "
                 "CAST(C.FONDO AS VARCHAR(24)), CAST(C.EFECTIVO AS VARCHAR(24)), "
                 "CAST(C.VUELTO AS VARCHAR(24)), CAST(C.TARJETA AS VARCHAR(24)), "
-                "CAST(C.CONTADO AS VARCHAR(24)) "
+                "CAST(C.CONTADO AS VARCHAR(24)), C.HASTA_RECIBO "
                 "FROM CIERRES_CAJA C LEFT JOIN USUARIOS U ON U.ID = C.ID_OPERADOR "
                 "WHERE C.CAJA = :caja ORDER BY C.NUMERO DESC"),
         {{QStringLiteral(":caja"), caja}});
@@ -45,23 +52,63 @@ std::optional<CierreCaja> readLast(const QSqlDatabase &db, const QString &caja)
     c.vuelto = sql::moneyText(q.value(12));
     c.tarjeta = sql::moneyText(q.value(13));
     c.contado = sql::moneyText(q.value(14));
+    c.hastaRecibo = q.value(15).toInt();
+    QSqlQuery m = sql::run(db, QStringLiteral("SELECT c.ID_MEDIO, c.NOMBRE, COALESCE(m.TIPO, 5), c.CANTIDAD, "
+                                              "CAST(c.IMPORTE AS VARCHAR(24)) FROM CIERRES_CAJA_MEDIOS c "
+                                              "LEFT JOIN MEDIOS_PAGO m ON m.ID = c.ID_MEDIO "
+                                              "WHERE c.ID_CIERRE = :id ORDER BY m.ORDEN, c.ID_MEDIO"),
+                           {{QStringLiteral(":id"), c.id}});
+    while (m.next())
+        c.medios.push_back(medioOf(m));
     return c;
 }
 
-// The register's documents after c.desdeIdf up to `hasta`: their count, numbers, last
-// identifier and payments go into c, each payment with the sign its kind gives the takings (a
-// credit note's money went out of the drawer). Inside the caller's transaction.
-void readSales(const QSqlDatabase &db, CierreCaja &c, int hasta)
+// The takings of the register by method: its documents' payments after c.desdeIdf up to
+// c.hastaIdf, with their kind's sign, and its receipts' after c.desdeRecibo up to hastaRecibo.
+// Cash and card totals follow from them. Inside the caller's transaction.
+void readMethods(const QSqlDatabase &db, CierreCaja &c, int hastaRecibo)
 {
-    static const QString sign = documentKindTable::takingsSignSql(QStringLiteral("LETRA"));
+    static const QString statement = pagos::porMedioSql(
+        QStringLiteral("d.CAJA = :caja AND d.IDF > :desde AND d.IDF <= :hasta"),
+        QStringLiteral("r.CAJA = :cajaRecibos AND r.ID > :desdeRecibo AND r.ID <= :hastaRecibo"));
+    QSqlQuery r = sql::run(db, QStringLiteral("SELECT MAX(ID) FROM RECIBOS WHERE CAJA = :caja AND ID > :desde "
+                                              "AND ID <= :hasta"),
+                           {{QStringLiteral(":caja"), c.caja},
+                            {QStringLiteral(":desde"), c.desdeRecibo},
+                            {QStringLiteral(":hasta"), hastaRecibo}});
+    c.hastaRecibo = r.next() && !r.value(0).isNull() ? r.value(0).toInt() : c.desdeRecibo;
+    QSqlQuery q = sql::run(db, statement,
+                           {{QStringLiteral(":caja"), c.caja},
+                            {QStringLiteral(":desde"), c.desdeIdf},
+                            {QStringLiteral(":hasta"), c.hastaIdf},
+                            {QStringLiteral(":cajaRecibos"), c.caja},
+                            {QStringLiteral(":desdeRecibo"), c.desdeRecibo},
+                            {QStringLiteral(":hastaRecibo"), c.hastaRecibo}});
+    c.medios.clear();
+    c.efectivo = Money();
+    c.tarjeta = Money();
+    while (q.next()) {
+        const CierreMedio m = medioOf(q);
+        if (m.tipo == TipoMedio::Efectivo)
+            c.efectivo += m.importe;
+        else if (m.tipo == TipoMedio::Tarjeta)
+            c.tarjeta += m.importe;
+        c.medios.push_back(m);
+    }
+}
+
+// The register's documents after c.desdeIdf up to `hasta`: their count, numbers, last
+// identifier and the change given go into c, with the sign its kind gives the takings (a credit
+// note's money went out of the drawer); then the takings by method, receipts up to hastaRecibo
+// included. Inside the caller's transaction.
+void readSales(const QSqlDatabase &db, CierreCaja &c, int hasta, int hastaRecibo)
+{
     static const QString statement =
         QStringLiteral("SELECT COUNT(*), MIN(NUMERO), MAX(NUMERO), MAX(IDF), "
-                       "CAST(COALESCE(SUM(PAGO_EFECTIVO * %1), 0) AS VARCHAR(24)), "
-                       "CAST(COALESCE(SUM(VUELTO * %1), 0) AS VARCHAR(24)), "
-                       "CAST(COALESCE(SUM(PAGO_TARJETA * %1), 0) AS VARCHAR(24)) "
+                       "CAST(COALESCE(SUM(VUELTO * %1), 0) AS VARCHAR(24)) "
                        "FROM DOCUMENTOS "
                        "WHERE CAJA = :caja AND IDF > :desde AND IDF <= :hasta")
-            .arg(sign);
+            .arg(documentKindTable::takingsSignSql(QStringLiteral("LETRA")));
     QSqlQuery q = sql::run(
         db, statement,
         {{QStringLiteral(":caja"), c.caja},
@@ -73,21 +120,21 @@ void readSales(const QSqlDatabase &db, CierreCaja &c, int hasta)
     c.primerDoc = number(q.value(1));
     c.ultimoDoc = number(q.value(2));
     c.hastaIdf = q.value(3).isNull() ? c.desdeIdf : q.value(3).toInt();
-    c.efectivo = sql::moneyText(q.value(4));
-    c.vuelto = sql::moneyText(q.value(5));
-    c.tarjeta = sql::moneyText(q.value(6));
+    c.vuelto = sql::moneyText(q.value(4));
+    readMethods(db, c, hastaRecibo);
 }
 
 // The next closing of the register after `last`, with the sales up to `hasta`.
 CierreCaja nextClosing(const QSqlDatabase &db, const QString &caja,
-                       const std::optional<CierreCaja> &last, int hasta)
+                       const std::optional<CierreCaja> &last, int hasta, int hastaRecibo)
 {
     CierreCaja c;
     c.caja = caja;
     c.numero = last ? last->numero + 1 : 1;
     c.desdeIdf = last ? last->hastaIdf : 0;
+    c.desdeRecibo = last ? last->hastaRecibo : 0;
     c.fondo = last ? last->fondo : Money();
-    readSales(db, c, hasta);
+    readSales(db, c, hasta, hastaRecibo);
     return c;
 }
 
@@ -101,7 +148,7 @@ std::optional<CierreCaja> ultimo(const QSqlDatabase &db, const QString &caja)
 CierreCaja pendiente(const QSqlDatabase &db, const QString &caja)
 {
     return sql::inTransaction(db,
-                              [&] { return nextClosing(db, caja, readLast(db, caja), INT_MAX); });
+                              [&] { return nextClosing(db, caja, readLast(db, caja), INT_MAX, INT_MAX); });
 }
 
 CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo, Money contado,
@@ -109,8 +156,8 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
 {
     return sql::inTransaction(db, [&] {
         const std::optional<CierreCaja> last = readLast(db, visto.caja);
-        CierreCaja c = nextClosing(db, visto.caja, last, visto.hastaIdf);
-        if (c.numero != visto.numero || c.desdeIdf != visto.desdeIdf)
+        CierreCaja c = nextClosing(db, visto.caja, last, visto.hastaIdf, visto.hastaRecibo);
+        if (c.numero != visto.numero || c.desdeIdf != visto.desdeIdf || c.desdeRecibo != visto.desdeRecibo)
             throw DbError(QStringLiteral("Mientras tanto se guardó otro cierre de la caja %1: "
                                          "vuelva a abrir el cierre y cuente otra vez.")
                               .arg(visto.caja));
@@ -123,9 +170,9 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
             db, QStringLiteral(
                     "INSERT INTO CIERRES_CAJA (ID, CAJA, NUMERO, FECHA, HORA, ID_OPERADOR, "
                     "DOCUMENTOS, PRIMER_DOC, ULTIMO_DOC, HASTA_IDF, FONDO, EFECTIVO, VUELTO, "
-                    "TARJETA, ESPERADO, CONTADO, DIFERENCIA) VALUES (0, :caja, :numero, :fecha, "
-                    ":hora, :operador, :docs, :primero, :ultimo, :hasta, :fondo, :efectivo, "
-                    ":vuelto, :tarjeta, :esperado, :contado, :diferencia) RETURNING ID"));
+                    "TARJETA, ESPERADO, CONTADO, DIFERENCIA, HASTA_RECIBO) VALUES (0, :caja, :numero, "
+                    ":fecha, :hora, :operador, :docs, :primero, :ultimo, :hasta, :fondo, :efectivo, "
+                    ":vuelto, :tarjeta, :esperado, :contado, :diferencia, :hastaRecibo) RETURNING ID"));
         const auto optional = [](const std::optional<int> &n) {
             return n ? QVariant(*n) : QVariant(QMetaType::fromType<int>());
         };
@@ -145,10 +192,19 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
         q.bindValue(QStringLiteral(":esperado"), c.esperado().toDouble());
         q.bindValue(QStringLiteral(":contado"), c.contado.toDouble());
         q.bindValue(QStringLiteral(":diferencia"), c.diferencia().toDouble());
+        q.bindValue(QStringLiteral(":hastaRecibo"), c.hastaRecibo);
         sql::exec(q);
         if (!q.next())
             throw DbError(QStringLiteral("La base de datos no devolvió el número del cierre."));
         c.id = q.value(0).toInt();
+        for (const CierreMedio &m : c.medios)
+            sql::run(db, QStringLiteral("INSERT INTO CIERRES_CAJA_MEDIOS (ID_CIERRE, ID_MEDIO, NOMBRE, CANTIDAD, "
+                                        "IMPORTE) VALUES (:cierre, :medio, :nombre, :cantidad, :importe)"),
+                     {{QStringLiteral(":cierre"), c.id},
+                      {QStringLiteral(":medio"), m.idMedio},
+                      {QStringLiteral(":nombre"), m.nombre},
+                      {QStringLiteral(":cantidad"), m.cantidad},
+                      {QStringLiteral(":importe"), m.importe.toDouble()}});
         return c;
     });
 }

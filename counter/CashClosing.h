@@ -2,19 +2,35 @@
 
 #include "Decimal.h"
 #include "Login.h"
+#include "PaymentMethods.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
-// The closing of one register ("cierre de caja"): the cash its sales took and gave back and the
-// card total since its previous closing, set against the cash counted in the drawer. Amounts in
-// cents, each document's with the sign its kind gives the takings (documentKindTable): a credit
-// note's payment counts against the drawer, a quotation's or delivery note's not at all. Each
-// closing takes the register's documents after the last one its previous closing
-// took, so every sale of a register is in exactly one of its closings.
+// One payment method's takings in a closing: how many payments and their sum (cents, each
+// document's with its kind's sign; a receipt's as received). The name as it was then.
+struct CierreMedio
+{
+    int idMedio = 0;
+    QString nombre;
+    TipoMedio tipo = TipoMedio::Efectivo;
+    int cantidad = 0;
+    Money importe;
+
+    bool operator==(const CierreMedio &) const = default;
+};
+
+// The closing of one register ("cierre de caja"): what its sales and the receipts it took brought
+// in by payment method since its previous closing, and the cash of the cash methods and the
+// change given set against the cash counted in the drawer. Amounts in cents, each document's
+// with the sign its kind gives the takings (documentKindTable): a credit note's payment counts
+// against the drawer, a quotation's or delivery note's not at all. Each closing takes the
+// register's documents and receipts after the last ones its previous closing took, so every
+// sale and receipt of a register is in exactly one of its closings.
 struct CierreCaja
 {
     int id = 0;     // 0 until stored
@@ -28,10 +44,13 @@ struct CierreCaja
     std::optional<int> ultimoDoc;
     int desdeIdf = 0; // documents after this identifier...
     int hastaIdf = 0; // ...up to this one, both of the register
+    int desdeRecibo = 0; // receipts (RECIBOS.ID) after this...
+    int hastaRecibo = 0; // ...up to this one, both of the register
     Money fondo;    // the opening float
-    Money efectivo; // cash tendered
+    Money efectivo; // tendered with the cash methods, receipts included
     Money vuelto;   // change given back
     Money tarjeta;  // charged to cards
+    std::vector<CierreMedio> medios; // by the methods' order; only those with payments
     Money contado;  // counted in the drawer
 
     Money esperado() const { return fondo + efectivo - vuelto; }

@@ -5,6 +5,8 @@
 #include "FiscalSettings.h"
 #include "Sql.h"
 
+#include <algorithm>
+
 Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador,
                    const Options &options, CheckoutCalls calls)
     : m_db(db)
@@ -17,7 +19,10 @@ Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operad
 
 StoredDocument Checkout::cobrar(const Cobro &cobro)
 {
-    const PagoDocumento pago = PagoDocumento::de(cobro, m_sale.total()).segunTipo(m_sale.letter());
+    const PagoDocumento pago = PagoDocumento::de(cobro.pagos, m_sale.total()).segunTipo(m_sale.letter());
+    // Read before storing: a method deactivated meanwhile still opens the drawer it took cash into.
+    const std::vector<MedioPago> medios = pago.pagos.empty() ? std::vector<MedioPago>()
+                                                             : pagos::medios(m_db, false);
     DatosDeCobro datos{m_options.caja(), pago};
     if (m_fiscal)
         datos.fiscal = fiscalDocument::para(m_db, m_sale, m_fiscal());
@@ -29,8 +34,12 @@ StoredDocument Checkout::cobrar(const Cobro &cobro)
         m_sale.resetDocument();
     if (m_calls.guardada)
         m_calls.guardada();
-    if (pago.efectivo > Money() && m_calls.cobradoEnEfectivo)
-        m_calls.cobradoEnEfectivo();
+    const bool abreCajon = std::any_of(pago.pagos.begin(), pago.pagos.end(), [&](const PagoLinea &p) {
+        return std::any_of(medios.begin(), medios.end(),
+                           [&](const MedioPago &m) { return m.id == p.idMedio && m.abreCajon; });
+    });
+    if (abreCajon && m_calls.abrirCajon)
+        m_calls.abrirCajon();
     if (cobro.imprimir && m_calls.imprimir)
         m_calls.imprimir(doc.idf, m_ultimaLetra);
     return doc;

@@ -18,8 +18,8 @@ struct CheckoutCalls
     // The sale is stored and emptied, before anything else: the payment dialog closes here, so
     // that a print dialog or preview opens over the counter.
     std::function<void()> guardada;
-    // The sale was paid wholly or partly in cash, before printing: the drawer opens here.
-    std::function<void()> cobradoEnEfectivo;
+    // A payment's method opens the cash drawer (cash), before printing: the drawer opens here.
+    std::function<void()> abrirCajon;
     // Prints a stored document. Printing problems are the printer's to tell: the document is
     // stored already.
     std::function<void(int idf, const QString &letra)> imprimir;

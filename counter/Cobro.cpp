@@ -4,26 +4,31 @@
 
 #include <algorithm>
 
-PagoDocumento PagoDocumento::de(const Cobro &cobro, Money total)
+PagoDocumento PagoDocumento::de(const std::vector<PagoLinea> &pagos, Money total)
 {
     PagoDocumento p;
-    p.forma = cobro.opcion;
-    if (p.forma != Payment::Tarjeta)
-        p.efectivo = cobro.efectivo;
-    if (p.forma != Payment::Contado)
-        p.tarjeta = cobro.tarjeta;
-    p.vuelto = std::max(p.efectivo + p.tarjeta - total, Money());
+    std::copy_if(pagos.begin(), pagos.end(), std::back_inserter(p.pagos),
+                 [](const PagoLinea &l) { return !l.importe.isZero(); });
+    p.vuelto = std::max(p.entregado() - total, Money());
     return p;
 }
 
 PagoDocumento PagoDocumento::contado(Money total)
 {
-    return {Payment::Contado, total, Money(), Money()};
+    return de({{pagos::kEfectivo, total, {}, 0}}, total);
 }
 
 PagoDocumento PagoDocumento::segunTipo(const QString &letra) const
 {
     if (documentKindTable::effectOf(letra).takings != 0)
         return *this;
-    return {Payment::Contado, Money(), Money(), Money()};
+    return {};
+}
+
+Money PagoDocumento::entregado() const
+{
+    Money sum;
+    for (const PagoLinea &l : pagos)
+        sum += l.importe;
+    return sum;
 }

@@ -3,37 +3,35 @@
 #include "CashRegister.h"
 #include "FiscalDocument.h"
 #include "Decimal.h"
-#include "Payment.h"
+#include "PaymentMethods.h"
 
 #include <optional>
+#include <vector>
 
-// What the payment dialog gives back: how the customer paid (the boxes as they are), and whether
-// to print.
+// What the payment dialog gives back: each way the customer paid, and whether to print.
 struct Cobro
 {
-    Payment::Opcion opcion = Payment::Contado;
-    Money tarjeta;
-    Money efectivo;
+    std::vector<PagoLinea> pagos;
     bool imprimir = true;
 };
 
-// How a sale was paid, as it is stored with its document (cents): the option, the cash tendered,
-// the amount charged to the card and the change given back in cash.
+// How a sale was paid, as it is stored with its document: one row per method (PAGOS) and the
+// change given back, kept once (DOCUMENTOS.VUELTO). Cents.
 struct PagoDocumento
 {
-    Payment::Opcion forma = Payment::Contado;
-    Money efectivo;
-    Money tarjeta;
+    std::vector<PagoLinea> pagos;
     Money vuelto;
 
-    // What the payment dialog's visible boxes held for a sale of that total: a box the option
-    // hides counts as nothing, and a payment short of the total gives no change.
-    static PagoDocumento de(const Cobro &cobro, Money total);
+    // The payments for a sale of that total: the change is what they exceed it by; a payment
+    // short of the total gives none. Lines of no amount are left out.
+    static PagoDocumento de(const std::vector<PagoLinea> &pagos, Money total);
     // The whole total in cash, no change.
     static PagoDocumento contado(Money total);
-    // The payment a document of that letter is stored with: this one, or none at all (every
-    // amount 0) for a kind that takes no money, such as a quotation or a delivery note.
+    // The payment a document of that letter is stored with: this one, or none at all (no row,
+    // no change) for a kind that takes no money, such as a quotation or a delivery note.
     PagoDocumento segunTipo(const QString &letra) const;
+    // What was tendered, every method together.
+    Money entregado() const;
 
     bool operator==(const PagoDocumento &) const = default;
 };

@@ -25,6 +25,22 @@ struct Sale
     QTime hora;
 };
 
+// One PAGOS row per way the sale was paid, for the document in the variable IDF.
+void addPayments(sql::ExecuteBlock &block, const PagoDocumento &pago)
+{
+    const auto col = [&](const char *column, const QVariant &value) {
+        return block.param(QStringLiteral("PAGOS.") + QLatin1String(column), value);
+    };
+    for (const PagoLinea &p : pago.pagos) {
+        block.add(QStringLiteral("INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE, REFERENCIA, CUOTAS) "
+                                 "VALUES (0, :IDF, %1, %2, %3, %4)")
+                      .arg(col("ID_MEDIO", p.idMedio), col("IMPORTE", p.importe.toDouble()),
+                           col("REFERENCIA", p.referencia.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                                    : QVariant(p.referencia.left(40))),
+                           col("CUOTAS", p.cuotas > 0 ? QVariant(p.cuotas) : QVariant(QMetaType::fromType<int>()))));
+    }
+}
+
 // The first block: nothing when the sale's token is stored already (YA = 1), else the document.
 // Its IDF and NUMERO come back, and the variable IDF holds it for the lines that follow.
 sql::ExecuteBlock documentBlock(const Sale &s)
@@ -41,15 +57,14 @@ sql::ExecuteBlock documentBlock(const Sale &s)
                   .arg(token));
     block.beginIf(QStringLiteral("YA = 0"));
     block.add(QStringLiteral("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, TOTAL, "
-                             "HORA, ID_OPERADOR, TOKEN_VENTA, FORMA_PAGO, PAGO_EFECTIVO, PAGO_TARJETA, VUELTO, "
-                             "CAJA) VALUES (0, 0, %1, %2, %3, NULL, %4, %5, %6, %7, %8, %9, ")
+                             "HORA, ID_OPERADOR, TOKEN_VENTA, VUELTO, CAJA) "
+                             "VALUES (0, 0, %1, %2, %3, NULL, %4, %5, %6, %7, %8, %9) "
+                             "RETURNING IDF, NUMERO INTO :IDF, :NUMERO")
                   .arg(doc("FECHA", s.fecha), doc("ID_CLIENTE", s.open.customerId()),
                        doc("LETRA", s.open.letter()), doc("TOTAL", s.open.total().toDouble()),
                        doc("HORA", s.hora), doc("ID_OPERADOR", s.operador.id), token,
-                       doc("FORMA_PAGO", int(s.pago.forma)), doc("PAGO_EFECTIVO", s.pago.efectivo.toDouble()))
-              + QStringLiteral("%1, %2, %3) RETURNING IDF, NUMERO INTO :IDF, :NUMERO")
-                    .arg(doc("PAGO_TARJETA", s.pago.tarjeta.toDouble()), doc("VUELTO", s.pago.vuelto.toDouble()),
-                         doc("CAJA", s.caja)));
+                       doc("VUELTO", s.pago.vuelto.toDouble()), doc("CAJA", s.caja)));
+    addPayments(block, s.pago);
     return block;
 }
 

@@ -32,7 +32,8 @@ std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QStrin
 // DbError says that whether the sale was stored is not known yet. On any error nothing new is
 // stored and DbError is thrown (in Spanish, saying the sale stays open); a sale with no line is
 // refused the same way. The sale itself is left as it is: the caller empties it once stored.
-// The document keeps the register's name and how it was paid (cobro).
+// The document keeps the register's name and how it was paid (cobro): one PAGOS row per
+// method, in the same block, and the change.
 StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
                                 const DatosDeCobro &cobro = {},
                                 const QDateTime &when = QDateTime::currentDateTime());

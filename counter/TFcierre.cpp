@@ -16,9 +16,10 @@
 
 namespace {
 
-QLabel *amountLabel()
+QLabel *amountLabel(const QString &name)
 {
     auto *l = new QLabel;
+    l->setObjectName(name);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(140);
     return l;
@@ -48,18 +49,22 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     setWindowTitle(QStringLiteral("Cierre de caja"));
 
     LCaja = new QLabel;
+    LCaja->setObjectName(QStringLiteral("LCaja"));
     QFont big = LCaja->font();
     big.setBold(true);
     big.setPixelSize(16);
     LCaja->setFont(big);
     LComprobantes = new QLabel;
+    LComprobantes->setObjectName(QStringLiteral("LComprobantes"));
     EFondo = amountBox(QStringLiteral("EFondo"));
-    LEfectivo = amountLabel();
-    LVuelto = amountLabel();
-    LEsperado = amountLabel();
-    LTarjeta = amountLabel();
+    LEfectivo = amountLabel(QStringLiteral("LEfectivo"));
+    LVuelto = amountLabel(QStringLiteral("LVuelto"));
+    LEsperado = amountLabel(QStringLiteral("LEsperado"));
+    LTarjeta = amountLabel(QStringLiteral("LTarjeta"));
     EContado = amountBox(QStringLiteral("EContado"));
-    LDiferencia = amountLabel();
+    LDiferencia = amountLabel(QStringLiteral("LDiferencia"));
+    LMedios = new QLabel;
+    LMedios->setObjectName(QStringLiteral("LMedios"));
     QFont bold = font();
     bold.setBold(true);
     for (QLabel *l : {LEsperado, LTarjeta, LDiferencia})
@@ -74,9 +79,10 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     form->addRow(QStringLiteral("Efectivo c&ontado:"), EContado);
     form->addRow(QStringLiteral("Diferencia:"), LDiferencia);
     form->addRow(QStringLiteral("Total tarjetas:"), LTarjeta);
+    form->addRow(QStringLiteral("Por medio de pago:"), LMedios);
 
-    Btn_cerrar = new QPushButton(QStringLiteral("&Cerrar caja"));
-    Btn_cancelar = new QPushButton(QStringLiteral("C&ancelar"));
+    Btn_cerrar = namedButton(QStringLiteral("&Cerrar caja"), "Btn_cerrar");
+    Btn_cancelar = namedButton(QStringLiteral("C&ancelar"), "Btn_cancelar");
     connect(Btn_cerrar, &QPushButton::clicked, this, &TFcierre::Btn_cerrarClick);
     connect(Btn_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     QHBoxLayout *buttons = buttonRow({Btn_cerrar, Btn_cancelar});
@@ -131,6 +137,15 @@ void TFcierre::showFigures()
     LEfectivo->setText(c.efectivo.toString());
     LVuelto->setText(c.vuelto.toString());
     LTarjeta->setText(c.tarjeta.toString());
+    // One row per method: name, payments, amount.
+    QString rows;
+    for (const CierreMedio &m : c.medios)
+        rows += QStringLiteral("<tr><td>%1</td><td align=right>&nbsp;%2&nbsp;</td><td align=right>%3</td></tr>")
+                    .arg(m.nombre.toHtmlEscaped())
+                    .arg(m.cantidad)
+                    .arg(m.importe.toString());
+    LMedios->setText(c.medios.empty() ? QStringLiteral("ningún pago")
+                                      : QStringLiteral("<table>%1</table>").arg(rows));
     const auto fondo = Money::parse(EFondo->text());
     const auto contado = Money::parse(EContado->text());
     CierreCaja shown = c;

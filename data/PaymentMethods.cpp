@@ -1,5 +1,6 @@
 #include "PaymentMethods.h"
 
+#include "DocumentKinds.h"
 #include "Sql.h"
 
 namespace pagos {
@@ -19,6 +20,18 @@ std::vector<MedioPago> medios(const QSqlDatabase &db, bool soloActivos)
         }
         return out;
     });
+}
+
+QString porMedioSql(const QString &documentos, const QString &recibos)
+{
+    return QStringLiteral("SELECT m.ID, m.NOMBRE, m.TIPO, COUNT(*), CAST(SUM(x.IMPORTE) AS VARCHAR(24)) FROM ("
+                          "SELECT p.ID_MEDIO, p.IMPORTE * %1 AS IMPORTE FROM DOCUMENTOS d "
+                          "JOIN PAGOS p ON p.IDF = d.IDF WHERE %2 "
+                          "UNION ALL SELECT p.ID_MEDIO, p.IMPORTE FROM RECIBOS r "
+                          "JOIN PAGOS p ON p.ID_RECIBO = r.ID WHERE %3"
+                          ") x JOIN MEDIOS_PAGO m ON m.ID = x.ID_MEDIO "
+                          "GROUP BY m.ORDEN, m.ID, m.NOMBRE, m.TIPO ORDER BY m.ORDEN, m.ID")
+        .arg(documentKindTable::takingsSignSql(QStringLiteral("d.LETRA")), documentos, recibos);
 }
 
 } // namespace pagos

@@ -41,6 +41,13 @@ namespace pagos {
 // Throws DbError.
 std::vector<MedioPago> medios(const QSqlDatabase &db, bool soloActivos = true);
 
+// A query of takings by method: the payments of the documents (alias d) and of the receipts
+// (alias r) that the two conditions select, a document's with the sign its kind gives the
+// takings; one row per method with payments, by the methods' order: ID, NOMBRE, TIPO, the
+// number of payments and their sum as decimal text. The conditions are constant SQL whose
+// values are bound parameters.
+QString porMedioSql(const QString &documentos, const QString &recibos);
+
 // The shipped cash method's id: the default payment is the whole total in it.
 constexpr int kEfectivo = 1;
 

@@ -81,12 +81,17 @@ void convertPayments(const QSqlDatabase &db)
 
 // Payment methods and payments as rows: the methods, receipts, each document's payments, the
 // closings' takings by method and the customers' credit limit. The change given stays in
-// DOCUMENTOS.VUELTO.
+// DOCUMENTOS.VUELTO; the columns of cash and card go once their rows add up.
 void toVersion9(const QSqlDatabase &db)
 {
     makeObjects(db);
     convertPayments(db);
     QStringList step = missingIndexStatements(db);
+    // The payments are rows now; the change stays.
+    for (const char *old : {"FORMA_PAGO", "PAGO_EFECTIVO", "PAGO_TARJETA"}) {
+        if (column(db, QStringLiteral("DOCUMENTOS"), QLatin1String(old)))
+            step << QStringLiteral("ALTER TABLE DOCUMENTOS DROP ") + QLatin1String(old);
+    }
     recordVersion(step, 9);
     ddl(db, step);
 }

@@ -97,11 +97,8 @@ CREATE TABLE DOCUMENTOS (
     -- The register's own name for the sale, so a store repeated after a lost connection finds
     -- the document it may already have stored instead of storing it twice.
     TOKEN_VENTA  VARCHAR(36),
-    -- How the sale was paid (0 cash, 1 card, 2 both), the cash tendered, the amount charged to
-    -- the card and the change given back in cash; and the register that stored it.
-    FORMA_PAGO     SMALLINT,
-    PAGO_EFECTIVO  NUMERIC(9,2),
-    PAGO_TARJETA   NUMERIC(9,2),
+    -- The change given back in cash (how the sale was paid: its rows of PAGOS); and the
+    -- register that stored it.
     VUELTO         NUMERIC(9,2),
     CAJA           VARCHAR(20),
     PRIMARY KEY (IDF),

@@ -89,6 +89,9 @@ struct DaySummary
     Amount manual;            // manual lines (article 0): how many, what they sold
     QList<Money> byHour;      // 24 amounts: the lines' amounts by the hour of their document
     QList<Amount> byCategory; // the lines' amounts by category, largest first
+    // The documents' payments and the receipts of the days, by payment method in the methods'
+    // order: how many payments, their sum.
+    QList<Amount> byMethod;
 };
 
 using SalesRows = QList<QList<FieldValue>>;

@@ -1,6 +1,7 @@
 #include "SalesReport.h"
 
 #include "DocumentKinds.h"
+#include "PaymentMethods.h"
 #include "SalesSql.h"
 #include "ShopLocale.h"
 #include "Sql.h"
@@ -38,6 +39,10 @@ const QString kSummaryLinesSql =
                    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
                    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND L.IDD <= :TOPE")
         .arg(kTakingsSign);
+
+// The takings by payment method: the documents' payments and the receipts taken on those days.
+const QString kMethodsSql = pagos::porMedioSql(QStringLiteral("d.FECHA BETWEEN :DESDE AND :HASTA"),
+                                               QStringLiteral("r.FECHA BETWEEN :RDESDE AND :RHASTA"));
 
 const QString kSummarySet = QStringLiteral("frxResumen");
 
@@ -84,6 +89,16 @@ DaySummary salessql::summarize(const QSqlDatabase &db, const SalesListing &listi
     });
     std::sort(s.byOperator.begin(), s.byOperator.end(),
               [](const Amount &a, const Amount &b) { return a.name < b.name; });
+
+    QSqlQuery methods = sql::prepare(db, kMethodsSql);
+    methods.bindValue(QStringLiteral(":DESDE"), from);
+    methods.bindValue(QStringLiteral(":HASTA"), to);
+    methods.bindValue(QStringLiteral(":RDESDE"), from);
+    methods.bindValue(QStringLiteral(":RHASTA"), to);
+    sql::exec(methods);
+    while (methods.next())
+        s.byMethod.append({methods.value(1).toString(), methods.value(3).toLongLong(),
+                           sql::moneyText(methods.value(4))});
 
     std::map<qint64, VatAmount> rates;
     s.byHour = QList<Money>(24);
@@ -135,6 +150,8 @@ ReportData summaryReportData(const SalesListing &listing)
         add(QStringLiteral("Por tipo de documento"), a);
     for (const Amount &a : s.byOperator)
         add(QStringLiteral("Por operador"), a);
+    for (const Amount &a : s.byMethod)
+        add(QStringLiteral("Por medio de pago"), a);
     for (const VatAmount &v : s.byRate) {
         set.rows.append({QStringLiteral("Por tasa de IVA"),
                          QStringLiteral("IVA %1 %").arg(v.rate.toShortString()), FieldValue{},

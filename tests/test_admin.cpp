@@ -10,6 +10,7 @@
 #include "TextFile.h"
 #include "TFconfig.h"
 #include "TFConfig_gral.h"
+#include "TFmedios.h"
 #include "WindowDriver.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -70,6 +72,7 @@ private slots:
     void menuButtonsAskForTheirWindows_data();
     void menuButtonsAskForTheirWindows();
     void menuLettersAreTheirOwn();
+    void paymentMethodsWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -349,6 +352,7 @@ void TestAdmin::menuButtonsAskForTheirWindows_data()
     QTest::newRow("Btn_copia") << "Co&pia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
     QTest::newRow("Btn_restaurar") << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
     QTest::newRow("Btn_cierre") << "Cierre de ca&ja" << QByteArray(SIGNAL(cierreRequested()));
+    QTest::newRow("Btn_medios") << "&Medios de pago" << QByteArray(SIGNAL(mediosRequested()));
 }
 
 void TestAdmin::menuButtonsAskForTheirWindows()
@@ -378,6 +382,63 @@ void TestAdmin::menuLettersAreTheirOwn()
 {
     TFconfig menu;
     QCOMPARE(windowdriver::accessKeyClashes(&menu), QStringList());
+}
+
+// The methods' window over a real database: a method added, renamed, moved and deactivated; the
+// cash method stays active; a method with payments is never deleted, an unused one is.
+void TestAdmin::paymentMethodsWindow()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    TFmedios w(db);
+    windowdriver::showOnScreen(&w);
+    QCOMPARE(windowdriver::accessKeyClashes(&w), QStringList());
+    auto *list = w.findChild<QListWidget *>("LMedios");
+    const auto click = [&](const char *name) { QTest::mouseClick(w.findChild<QPushButton *>(name), Qt::LeftButton); };
+    const auto methods = [&] {
+        return testdb::rows(db, "SELECT NOMBRE || ':' || TIPO || ':' || ACTIVO || ':' || CUOTAS FROM MEDIOS_PAGO "
+                                "ORDER BY ORDEN");
+    };
+    QCOMPARE(list->count(), 6);
+    QStringList told;
+    windowdriver::answerEveryBox("&Si", &told);
+
+    windowdriver::typeInto(w.findChild<QLineEdit *>("ENombre"), "Cheque");
+    w.findChild<QComboBox *>("CTipo")->setCurrentIndex(int(TipoMedio::Otro));
+    click("BAgregar");
+    QCOMPARE(list->currentItem()->text(), QString("Cheque (Otro)"));
+    w.findChild<QLineEdit *>("ENombre")->setText("Tarjeta de débito"); // keyClicks takes no accents
+    click("BRenombrar"); // the name of another method
+    windowdriver::typeInto(w.findChild<QLineEdit *>("ENombre"), "Cheque diferido");
+    click("BRenombrar");
+    click("BSubir");
+    click("BActivar");
+    QCOMPARE(methods(), (QStringList{"Efectivo:0:1:0", "Tarjeta de débito:1:1:0", "Tarjeta de crédito:1:1:1",
+                                     "Transferencia:2:1:0", "QR / billetera:3:1:0", "Cheque diferido:5:0:0",
+                                     "Cuenta corriente:4:1:0"}));
+    QCOMPARE(list->item(5)->text(), QString("Cheque diferido (Otro) — inactivo"));
+    QCOMPARE(pagos::medios(db).size(), std::size_t(6));
+
+    // Cash stays; a method with payments stays; an unused one goes.
+    list->setCurrentRow(0);
+    click("BActivar");
+    click("BBorrar");
+    testdb::storeDocument(db, {"C", 0, QDateTime::currentDateTime(), 1, 1, "5.00", {}});
+    testdb::run(db, "INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) "
+                    "SELECT 0, MAX(IDF), 4, 5 FROM DOCUMENTOS");
+    list->setCurrentRow(3);
+    click("BBorrar");
+    list->setCurrentRow(5);
+    click("BBorrar");
+    // The refusals, each delete asked first.
+    QCOMPARE(told.size(), 7);
+    QVERIFY(told[0].contains("Ya hay un medio de pago llamado «Tarjeta de débito»"));
+    QVERIFY(told[1].contains("El efectivo no se desactiva"));
+    QVERIFY(told[3].contains("El efectivo no se borra"));
+    QVERIFY(told[5].contains("ya se usó en pagos guardados"));
+    QCOMPARE(methods().size(), 6);
+    QVERIFY(!methods().contains("Cheque diferido:5:0:0"));
+    QVERIFY(methods().contains("Transferencia:2:1:0"));
 }
 
 void TestAdmin::portRead_data()

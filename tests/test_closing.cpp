@@ -1,13 +1,17 @@
 #include "CashClosing.h"
 #include "CounterFixture.h"
 #include "ClosingTicket.h"
+#include "CustomerAccount.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
 #include "IniFile.h"
 #include "OpenSale.h"
+#include "PaymentMethods.h"
 #include "PdfText.h"
 #include "RadioGroup.h"
 #include "ReportEngine.h"
+#include "SalesSql.h"
+#include "Sql.h"
 #include "SaleStore.h"
 #include "TcobrarDlg.h"
 #include "Templates.h"
@@ -41,28 +45,38 @@ int sell(const QSqlDatabase &db, const QString &caja, Money total, const PagoDoc
     return GuardarDocumento(db, sale, kOperador, {caja, pago}).numero;
 }
 
-// How a payment was stored: "forma|efectivo|tarjeta|vuelto|caja".
+// How a payment was stored: "method:amount reference/instalments ...|change|register".
 QString storedPayment(const QSqlDatabase &db, int numero)
 {
-    return scalar(db, "SELECT FORMA_PAGO || '|' || PAGO_EFECTIVO || '|' || PAGO_TARJETA || '|' || "
-                      "VUELTO || '|' || CAJA FROM DOCUMENTOS WHERE NUMERO = :n",
-                  {{":n", numero}})
-        .toString();
+    const QString payments =
+        testdb::rows(db, QStringLiteral("SELECT p.ID_MEDIO || ':' || p.IMPORTE || COALESCE(' ' || p.REFERENCIA, '') "
+                                        "|| COALESCE(' x' || p.CUOTAS, '') FROM PAGOS p JOIN DOCUMENTOS d "
+                                        "ON d.IDF = p.IDF WHERE d.NUMERO = %1 ORDER BY p.ID")
+                                 .arg(numero))
+            .join(' ');
+    return payments + '|'
+           + scalar(db, "SELECT VUELTO || '|' || CAJA FROM DOCUMENTOS WHERE NUMERO = :n", {{":n", numero}})
+                 .toString();
 }
+
+constexpr int kDebito = 2;
+constexpr int kCredito = 3;
+constexpr int kTransferencia = 4;
+constexpr int kCuenta = 6;
 
 PagoDocumento cash(const char *tendered, const char *change = "0")
 {
-    return {Payment::Contado, m(tendered), Money(), m(change)};
+    return {{{pagos::kEfectivo, m(tendered), {}, 0}}, m(change)};
 }
 
 PagoDocumento card(const char *amount)
 {
-    return {Payment::Tarjeta, Money(), m(amount), Money()};
+    return {{{kDebito, m(amount), {}, 0}}, Money()};
 }
 
 PagoDocumento both(const char *tendered, const char *charged, const char *change = "0")
 {
-    return {Payment::ContadoYTarjeta, m(tendered), m(charged), m(change)};
+    return {{{pagos::kEfectivo, m(tendered), {}, 0}, {kDebito, m(charged), {}, 0}}, m(change)};
 }
 
 // "number|documents|first|last|cash|change|card" of a closing.
@@ -102,6 +116,7 @@ private slots:
     void twoRegistersCloseSeparately_data();
     void twoRegistersCloseSeparately();
     void closingIsNeverChanged();
+    void takingsByMethod();
     void closingDialog();
     void closingTicketThroughRealQueue();
 };
@@ -140,16 +155,14 @@ void TestClosing::paymentDialogStoresThePayment_data()
     QTest::addColumn<int>("option");
     QTest::addColumn<QString>("cardTyped"); // empty: the box as the option left it
     QTest::addColumn<QString>("cashTyped");
-    QTest::addColumn<QString>("stored"); // forma|efectivo|tarjeta|vuelto|caja
-    QTest::newRow("cash, exact") << "15.50" << 0 << "" << "" << "0|15.50|0.00|0.00|CAJA7";
-    QTest::newRow("cash, with change") << "15.50" << 0 << "" << "20" << "0|20.00|0.00|4.50|CAJA7";
-    QTest::newRow("cash, short") << "15.50" << 0 << "" << "10" << "0|10.00|0.00|0.00|CAJA7";
-    QTest::newRow("card") << "15.50" << 1 << "" << "" << "1|0.00|15.50|0.00|CAJA7";
-    QTest::newRow("card over the total") << "15.50" << 1 << "20" << ""
-                                         << "1|0.00|20.00|4.50|CAJA7";
-    QTest::newRow("both") << "1500.50" << 2 << "1000" << "" << "2|500.50|1000.00|0.00|CAJA7";
+    QTest::addColumn<QString>("stored"); // method:amount ...|change|register
+    QTest::newRow("cash, exact") << "15.50" << 0 << "" << "" << "1:15.50|0.00|CAJA7";
+    QTest::newRow("cash, with change") << "15.50" << 0 << "" << "20" << "1:20.00|4.50|CAJA7";
+    QTest::newRow("cash, short") << "15.50" << 0 << "" << "10" << "1:10.00|0.00|CAJA7";
+    QTest::newRow("card") << "15.50" << 1 << "" << "" << "2:15.50|0.00|CAJA7";
+    QTest::newRow("both") << "1500.50" << 2 << "1000" << "" << "1:500.50 2:1000.00|0.00|CAJA7";
     QTest::newRow("both, with change") << "1500.50" << 2 << "1000" << "600"
-                                       << "2|600.00|1000.00|99.50|CAJA7";
+                                       << "1:600.00 2:1000.00|99.50|CAJA7";
 }
 
 void TestClosing::paymentDialogStoresThePayment()
@@ -164,19 +177,19 @@ void TestClosing::paymentDialogStoresThePayment()
     OpenSale &sale = f.sale;
     f.options.setCaja("CAJA7");
     QVERIFY(sale.addLine(SaleLine::manual("VARIOS", *Money::parse(total, QLocale::c()), 1)));
-    TcobrarDlg dlg(sale);
+    TcobrarDlg dlg(sale, t.dm.DB);
     Checkout checkout(t.dm.DB, sale, kOperador, f.options, {[&dlg] { dlg.ventaGuardada(); }, {}, {}});
     cobrarCon(dlg, checkout);
     QString asked;
     windowdriver::answerNextBox("&Si", &asked);
     dlg.show();
     if (option > 0)
-        windowdriver::choose(dlg.Ropcionpago, option);
+        windowdriver::choose(dlg.findChild<RadioGroup *>("Ropcionpago"), option);
     if (!cardTyped.isEmpty())
-        windowdriver::typeInto(dlg.EpagoTarj, cardTyped);
+        windowdriver::typeInto(dlg.findChild<QLineEdit *>("EpagoTarj"), cardTyped);
     if (!cashTyped.isEmpty())
-        windowdriver::typeInto(dlg.ecobra, cashTyped);
-    dlg.OKBtn->click();
+        windowdriver::typeInto(dlg.findChild<QLineEdit *>("ecobra"), cashTyped);
+    dlg.findChild<QPushButton *>("OKBtn")->click();
     QVERIFY(sale.isEmpty());
     const int numero = scalar(t.dm.DB, "SELECT MAX(NUMERO) FROM DOCUMENTOS").toInt();
     QCOMPARE(storedPayment(t.dm.DB, numero), stored);
@@ -355,6 +368,88 @@ void TestClosing::closingIsNeverChanged()
     }
 }
 
+// Every mix of methods, a credit note and receipts: the closing and the day's summary count each
+// method's payments; the expected cash is the cash methods' (a receipt's cash included) less the
+// change; a closing keeps its lines as they were.
+void TestClosing::takingsByMethod()
+{
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    const int customer = testdb::addCustomer(db, {0, "PÉREZ", "Ana", ""});
+    const auto pago = [](int medio, const char *amount, QString ref = {}, int cuotas = 0) {
+        return PagoLinea{medio, m(amount), ref, cuotas};
+    };
+    sell(db, "CAJA1", m("100.00"), {{pago(pagos::kEfectivo, "50.00"), pago(kDebito, "60.00")}, m("10.00")});
+    sell(db, "CAJA1", m("80.00"), {{pago(kDebito, "30.00"), pago(kCredito, "50.00", {}, 3)}, Money()});
+    sell(db, "CAJA1", m("25.00"), {{pago(kTransferencia, "25.00", "OP-778")}, Money()});
+    sell(db, "CAJA2", m("999.00"), cash("999.00")); // another register
+    {
+        OpenSale note; // a credit note gives cash back
+        note.setDocument("NC", OpenSale::kInitialCustomerId, OpenSale::kInitialCustomer);
+        QVERIFY(note.addLine(SaleLine::manual("VARIOS", m("5.00"), 1)));
+        GuardarDocumento(db, note, kOperador, {"CAJA1", cash("5.00")});
+    }
+    {
+        OpenSale onAccount;
+        onAccount.setDocument("C", customer, "PÉREZ");
+        QVERIFY(onAccount.addLine(SaleLine::manual("VARIOS", m("70.00"), 1)));
+        GuardarDocumento(db, onAccount, kOperador, {"CAJA1", PagoDocumento{{pago(kCuenta, "70.00")}, Money()}});
+    }
+    // Receipts on the account: 30 in cash on this register, 12 by transfer on the other.
+    for (const auto &[caja, medio, amount] :
+         {std::tuple{"CAJA1", pagos::kEfectivo, "30.00"}, std::tuple{"CAJA2", kTransferencia, "12.00"}}) {
+        const int recibo = scalar(db, "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, CAJA, IMPORTE) "
+                                      "VALUES (0, 0, CURRENT_DATE, CURRENT_TIME, :c, :caja, :i) RETURNING ID",
+                                  {{":c", customer}, {":caja", caja}, {":i", QString(amount).toDouble()}})
+                               .toInt();
+        run(db, "INSERT INTO PAGOS (ID, ID_RECIBO, ID_MEDIO, IMPORTE) VALUES (0, :r, :m, :i)",
+            {{":r", recibo}, {":m", medio}, {":i", QString(amount).toDouble()}});
+    }
+    QCOMPARE(customerAccount::balance(db, customer), m("28.00"));
+
+    const auto lines = [](const std::vector<CierreMedio> &medios) {
+        QStringList out;
+        for (const CierreMedio &x : medios)
+            out << QStringLiteral("%1|%2|%3").arg(x.nombre).arg(x.cantidad).arg(x.importe.toString(QLocale::c()));
+        return out;
+    };
+    const QStringList expected{"Efectivo|3|75.00", "Tarjeta de débito|2|90.00", "Tarjeta de crédito|1|50.00",
+                               "Transferencia|1|25.00", "Cuenta corriente|1|70.00"};
+    const CierreCaja c = cierre::guardar(db, cierre::pendiente(db, "CAJA1"), m("10.00"), m("75.00"), kOperador);
+    QCOMPARE(lines(c.medios), expected);
+    QCOMPARE(c.efectivo, m("75.00")); // 50 - 5 + 30
+    QCOMPARE(c.tarjeta, m("140.00"));
+    QCOMPARE(c.esperado(), m("75.00")); // 10 + 75 - 10
+    QCOMPARE(lines(cierre::ultimo(db, "CAJA1")->medios), expected);
+    // The ticket as a PDF to look at, when pictures of the windows are asked for.
+    if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty()) {
+        QString error;
+        const auto layout = reports::builtInTemplate("frxCierre", &error);
+        QVERIFY2(layout, qPrintable(error));
+        QCOMPARE(reports::writePdf(reports::prepareReport(*layout, cierre::datosTicket(db, c)),
+                                   QDir(folder).filePath("cierre-por-medio.pdf")),
+                 QString());
+    }
+    // Renaming a method later leaves the stored closing as it was; its lines never change.
+    run(db, "UPDATE MEDIOS_PAGO SET NOMBRE = 'Débito' WHERE ID = 2");
+    QCOMPARE(lines(cierre::ultimo(db, "CAJA1")->medios), expected);
+    QVERIFY_THROWS_EXCEPTION(DbError, run(db, "UPDATE CIERRES_CAJA_MEDIOS SET IMPORTE = 0"));
+    // The receipt is in that closing only; the other register's has its own.
+    QCOMPARE(lines(cierre::pendiente(db, "CAJA1").medios), QStringList());
+    QCOMPARE(lines(cierre::pendiente(db, "CAJA2").medios),
+             (QStringList{"Efectivo|1|999.00", "Transferencia|1|12.00"}));
+
+    // The day's summary: every register's payments and receipts.
+    reports::SalesListing listing;
+    const reports::DaySummary day = sql::inTransaction(
+        db, [&] { return reports::salessql::summarize(db, listing, QDate::currentDate(), QDate::currentDate()); });
+    QStringList byMethod;
+    for (const reports::Amount &a : day.byMethod)
+        byMethod << QStringLiteral("%1|%2|%3").arg(a.name).arg(a.count).arg(a.amount.toString(QLocale::c()));
+    QCOMPARE(byMethod, (QStringList{"Efectivo|4|1074.00", "Débito|2|90.00", "Tarjeta de crédito|1|50.00",
+                                    "Transferencia|2|37.00", "Cuenta corriente|1|70.00"}));
+}
+
 void TestClosing::closingDialog()
 {
     CounterFixture f;
@@ -365,30 +460,35 @@ void TestClosing::closingDialog()
     TFcierre dlg(db, f.options, kOperador);
     QSignalSpy stored(&dlg, &TFcierre::cierreGuardado);
     windowdriver::showOnScreen(&dlg);
-    QCOMPARE(dlg.LCaja->text(), QString("Caja CAJA1 — cierre Nº 1"));
-    QCOMPARE(dlg.LComprobantes->text(), QString("2, del Nº 1 al Nº 2"));
-    QCOMPARE(dlg.EFondo->text(), QString("0,00"));
-    QCOMPARE(dlg.LEfectivo->text(), QString("70,00"));
-    QCOMPARE(dlg.LVuelto->text(), QString("10,00"));
-    QCOMPARE(dlg.LTarjeta->text(), QString("60,00"));
-    QCOMPARE(dlg.LEsperado->text(), QString("60,00"));
-    QVERIFY(!dlg.Btn_cerrar->isEnabled()); // nothing counted yet
-    QCOMPARE(dlg.focusWidget(), dlg.EContado);
+    QCOMPARE(dlg.findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA1 — cierre Nº 1"));
+    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(), QString("2, del Nº 1 al Nº 2"));
+    QCOMPARE(dlg.findChild<QLineEdit *>("EFondo")->text(), QString("0,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LEfectivo")->text(), QString("70,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LVuelto")->text(), QString("10,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LTarjeta")->text(), QString("60,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LEsperado")->text(), QString("60,00"));
+    const QString medios = dlg.findChild<QLabel *>("LMedios")->text();
+    QVERIFY2(medios.contains("<td>Efectivo</td><td align=right>&nbsp;2&nbsp;</td><td align=right>70,00</td>")
+                 && medios.contains("<td>Tarjeta de débito</td><td align=right>&nbsp;1&nbsp;</td>"
+                                    "<td align=right>60,00</td>"),
+             qPrintable(medios));
+    QVERIFY(!dlg.findChild<QPushButton *>("Btn_cerrar")->isEnabled()); // nothing counted yet
+    QCOMPARE(dlg.focusWidget(), dlg.findChild<QLineEdit *>("EContado"));
 
-    dlg.EFondo->selectAll();
-    QTest::keyClicks(dlg.EFondo, "100");
-    QCOMPARE(dlg.LEsperado->text(), QString("160,00"));
-    QTest::keyClicks(dlg.EContado, "150,00");
-    QCOMPARE(dlg.LDiferencia->text(), QString("-10,00"));
-    QVERIFY(dlg.Btn_cerrar->isEnabled());
+    dlg.findChild<QLineEdit *>("EFondo")->selectAll();
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EFondo"), "100");
+    QCOMPARE(dlg.findChild<QLabel *>("LEsperado")->text(), QString("160,00"));
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EContado"), "150,00");
+    QCOMPARE(dlg.findChild<QLabel *>("LDiferencia")->text(), QString("-10,00"));
+    QVERIFY(dlg.findChild<QPushButton *>("Btn_cerrar")->isEnabled());
 
     QString question;
     windowdriver::answerNextBox("&No", &question);
-    dlg.Btn_cerrar->click();
+    dlg.findChild<QPushButton *>("Btn_cerrar")->click();
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM CIERRES_CAJA").toInt(), 0);
     QVERIFY(dlg.isVisible());
     windowdriver::answerNextBox("&Si", &question);
-    dlg.Btn_cerrar->click();
+    dlg.findChild<QPushButton *>("Btn_cerrar")->click();
     QCOMPARE(question, QString("¿Guardar el cierre Nº 1 de la caja CAJA1? Un cierre "
                                        "guardado no se puede modificar."));
     QVERIFY(!dlg.isVisible());
@@ -401,10 +501,10 @@ void TestClosing::closingDialog()
 
     // Shown again: the next closing, proposing the float just used.
     dlg.show();
-    QCOMPARE(dlg.LCaja->text(), QString("Caja CAJA1 — cierre Nº 2"));
-    QCOMPARE(dlg.LComprobantes->text(), QString("ninguno desde el último cierre"));
-    QCOMPARE(dlg.EFondo->text(), QString("100,00"));
-    QVERIFY(dlg.EContado->text().isEmpty());
+    QCOMPARE(dlg.findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA1 — cierre Nº 2"));
+    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(), QString("ninguno desde el último cierre"));
+    QCOMPARE(dlg.findChild<QLineEdit *>("EFondo")->text(), QString("100,00"));
+    QVERIFY(dlg.findChild<QLineEdit *>("EContado")->text().isEmpty());
 }
 
 void TestClosing::closingTicketThroughRealQueue()
@@ -437,7 +537,8 @@ void TestClosing::closingTicketThroughRealQueue()
     const QString text = pdfText(out);
     for (const char *s : {"ALMACÉN LA ESQUINA", "CIERRE DE CAJA", "Fondo inicial", "20,00",
                           "Efectivo esperado", "27,30", "17,30", "DIFERENCIA", "-10,00",
-                          "Total tarjetas", "4,00", "Hasta el Nº:"})
+                          "Total tarjetas", "4,00", "Hasta el Nº:", "Por medio de pago",
+                          "Efectivo", "Tarjeta de débito"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
 }
 

@@ -57,9 +57,9 @@ struct Counter : Program
     {
         QTest::keyClick(codigo(*FMain), Qt::Key_F4);
         QVERIFY(cobrarDlg->isVisible());
-        windowdriver::typeInto(cobrarDlg->ecobra, cash);
-        cobrarDlg->Chk1->setChecked(false);
-        cobrarDlg->OKBtn->click();
+        windowdriver::typeInto(cobrarDlg->findChild<QLineEdit *>("ecobra"), cash);
+        cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
+        cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
         QVERIFY(!cobrarDlg->isVisible());
     }
 };
@@ -166,7 +166,7 @@ const std::map<QString, Visit> &visits()
              key(p, Qt::Key_F3);
              QVERIFY(!asked.isEmpty());
          }},
-        {"F4 payment cancelled", [=](Counter &p) { key(p, Qt::Key_F4); p.cobrarDlg->CancelBtn->click(); }},
+        {"F4 payment cancelled", [=](Counter &p) { key(p, Qt::Key_F4); p.cobrarDlg->findChild<QPushButton *>("CancelBtn")->click(); }},
         {"F4 payment stored", [](Counter &p) { p.pay("20"); }},
         {"F5 sales report",
          [=](Counter &p) {

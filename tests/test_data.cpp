@@ -162,9 +162,8 @@ void TestData::schemaColumns_data()
                                 << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL", "FECHA DATE",
                                                "ID_CLIENTE INTEGER", "LETRA CHAR(2)", "COSTO_TOTAL NUMERIC(9,2)",
                                                "TOTAL NUMERIC(9,2)", "HORA TIME", "ID_OPERADOR INTEGER",
-                                               "TOKEN_VENTA VARCHAR(36)", "FORMA_PAGO SMALLINT",
-                                               "PAGO_EFECTIVO NUMERIC(9,2)", "PAGO_TARJETA NUMERIC(9,2)",
-                                               "VUELTO NUMERIC(9,2)", "CAJA VARCHAR(20)"};
+                                               "TOKEN_VENTA VARCHAR(36)", "VUELTO NUMERIC(9,2)",
+                                               "CAJA VARCHAR(20)"};
     QTest::newRow("DETALLE_DOC") << "DETALLE_DOC"
                                  << QStringList{"IDD INTEGER NOT NULL", "IDFAC INTEGER", "IDART INTEGER",
                                                 "CANTIDAD NUMERIC(9,3)", "PRECIO_VTA NUMERIC(9,2)", "FECHA DATE",

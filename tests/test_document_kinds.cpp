@@ -35,7 +35,7 @@ StoredDocument closeSale(CounterFixture &c, const QString &letter, const Money &
                                                                          ++*drawerOpened;
                                                                  },
                                                                  {}});
-    return checkout.cobrar({Payment::Contado, Money(), cash, false});
+    return checkout.cobrar({{{pagos::kEfectivo, cash, {}, 0}}, false});
 }
 
 // "efectivo|vuelto|esperado" of the register's next closing.
@@ -130,21 +130,21 @@ void TestDocumentKinds::eachKindsEffect_data()
     QTest::addColumn<QString>("letter");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("stock");
-    QTest::addColumn<QString>("payment"); // forma|efectivo|tarjeta|vuelto as stored
+    QTest::addColumn<QString>("payment"); // method:amount|change as stored
     QTest::addColumn<QString>("closing"); // efectivo|vuelto|esperado of the till's closing
     QTest::addColumn<QString>("takings"); // the day's summary
     QTest::addColumn<int>("drawer");      // times the cash drawer opened
-    QTest::newRow("ticket") << "C" << 2 << "98.000" << "0|25.00|0.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
-    QTest::newRow("invoice A") << "A" << 2 << "98.000" << "0|25.00|0.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
-    QTest::newRow("invoice B") << "B" << 2 << "98.000" << "0|25.00|0.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
-    QTest::newRow("credit note") << "NC" << 2 << "102.000" << "0|25.00|0.00|5.00" << "-25.00|-5.00|-20.00"
+    QTest::newRow("ticket") << "C" << 2 << "98.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
+    QTest::newRow("invoice A") << "A" << 2 << "98.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
+    QTest::newRow("invoice B") << "B" << 2 << "98.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
+    QTest::newRow("credit note") << "NC" << 2 << "102.000" << "1:25.00|5.00" << "-25.00|-5.00|-20.00"
                                  << "-20.00" << 1;
-    QTest::newRow("debit note") << "ND" << 2 << "100.000" << "0|25.00|0.00|5.00" << "25.00|5.00|20.00" << "20.00"
+    QTest::newRow("debit note") << "ND" << 2 << "100.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00"
                                 << 1;
-    QTest::newRow("quotation") << "P" << 2 << "100.000" << "0|0.00|0.00|0.00" << "0.00|0.00|0.00" << "0.00" << 0;
-    QTest::newRow("delivery note") << "R" << 2 << "98.000" << "0|0.00|0.00|0.00" << "0.00|0.00|0.00" << "0.00" << 0;
+    QTest::newRow("quotation") << "P" << 2 << "100.000" << "|0.00" << "0.00|0.00|0.00" << "0.00" << 0;
+    QTest::newRow("delivery note") << "R" << 2 << "98.000" << "|0.00" << "0.00|0.00|0.00" << "0.00" << 0;
     // Stored in several blocks, the stock last.
-    QTest::newRow("credit note of 45 lines") << "NC" << 45 << "145.000" << "0|455.00|0.00|5.00"
+    QTest::newRow("credit note of 45 lines") << "NC" << 45 << "145.000" << "1:455.00|5.00"
                                              << "-455.00|-5.00|-450.00" << "-450.00" << 1;
 }
 
@@ -169,9 +169,9 @@ void TestDocumentKinds::eachKindsEffect()
     QCOMPARE(scalar(db, "SELECT TRIM(LETRA) || '|' || TOTAL FROM DOCUMENTOS WHERE IDF = :f", {{":f", doc.idf}})
                  .toString(),
              letter + "|" + total.toString(QLocale::c()));
-    QCOMPARE(scalar(db, "SELECT FORMA_PAGO || '|' || PAGO_EFECTIVO || '|' || PAGO_TARJETA || '|' || VUELTO "
-                        "FROM DOCUMENTOS WHERE IDF = :f",
-                    {{":f", doc.idf}})
+    QCOMPARE(scalar(db, "SELECT COALESCE((SELECT LIST(ID_MEDIO || ':' || IMPORTE) FROM PAGOS WHERE IDF = :f), '') "
+                        "|| '|' || VUELTO FROM DOCUMENTOS WHERE IDF = :f2",
+                    {{":f", doc.idf}, {":f2", doc.idf}})
                  .toString(),
              payment);
     QCOMPARE(::stock(db, c.articulo("779").id), stock);
@@ -202,14 +202,14 @@ void TestDocumentKinds::creditNoteGivesTheMoneyBack()
 
     TFcierre dlg(db, c.options, kOperador);
     windowdriver::showOnScreen(&dlg);
-    QCOMPARE(dlg.LComprobantes->text(), QString("2, del Nº 1 al Nº 2"));
-    QCOMPARE(dlg.LEfectivo->text(), QString("100,01"));
-    QCOMPARE(dlg.LVuelto->text(), QString("100,01"));
-    dlg.EFondo->selectAll();
-    QTest::keyClicks(dlg.EFondo, "500");
-    QCOMPARE(dlg.LEsperado->text(), QString("500,00"));
-    QTest::keyClicks(dlg.EContado, "500,00");
-    QCOMPARE(dlg.LDiferencia->text(), QString("0,00"));
+    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(), QString("2, del Nº 1 al Nº 2"));
+    QCOMPARE(dlg.findChild<QLabel *>("LEfectivo")->text(), QString("100,01"));
+    QCOMPARE(dlg.findChild<QLabel *>("LVuelto")->text(), QString("100,01"));
+    dlg.findChild<QLineEdit *>("EFondo")->selectAll();
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EFondo"), "500");
+    QCOMPARE(dlg.findChild<QLabel *>("LEsperado")->text(), QString("500,00"));
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("EContado"), "500,00");
+    QCOMPARE(dlg.findChild<QLabel *>("LDiferencia")->text(), QString("0,00"));
     windowdriver::shoot(&dlg, "cierre-tras-nota-de-credito");
 }
 

@@ -78,7 +78,7 @@ struct FiscalCounter : counterfixture::Counter
         if (!sale.addLine(SaleLine::article(articulo("779"), units(1))))
             return QStringLiteral("line refused");
         try {
-            checkout.cobrar(Cobro{Payment::Contado, {}, sale.total(), false});
+            checkout.cobrar(Cobro{{{pagos::kEfectivo, sale.total(), {}, 0}}, false});
         } catch (const DbError &e) {
             return e.fullText();
         }

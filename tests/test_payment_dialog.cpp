@@ -1,11 +1,15 @@
 #include "Checkout.h"
 #include "CounterFixture.h"
 #include "RadioGroup.h"
+#include "SaleStore.h"
 #include "TcobrarDlg.h"
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +37,15 @@ struct OpenPayment : CounterFixture
     Checkout checkout{t.dm.DB, sale, kOperador, options,
                       {[this] { dlg.ventaGuardada(); }, {},
                        [this](int idf, const QString &letra) { printed.append({idf, letra}); }}};
-    TcobrarDlg dlg{sale};
+    TcobrarDlg dlg{sale, t.dm.DB};
+    template <class W>
+    W *w(const char *name)
+    {
+        W *found = dlg.findChild<W *>(name);
+        if (!found)
+            qFatal("no %s in the payment dialog", name);
+        return found;
+    }
 };
 
 // What the cashier does at the counter while the payment dialog is open.
@@ -69,6 +81,8 @@ private slots:
     void followsTheLiveTotal();
     void underpayment_data();
     void underpayment();
+    void mixes_data();
+    void mixes();
     void kindsWithoutPayment_data();
     void kindsWithoutPayment();
 };
@@ -96,21 +110,20 @@ void TestPaymentDialog::givesBackThePaymentAndCloses()
 
     QVERIFY(sale.addLine(SaleLine::article(p.articulo("999"), Quantity::fromUnits(1000))));
     dlg.show();
-    QCOMPARE(dlg.ecobra->text(), Money::fromUnits(12345678).toString());
+    QCOMPARE(p.w<QLineEdit>("ecobra")->text(), Money::fromUnits(12345678).toString());
     QCOMPARE(change.last().at(0).toString(), QString("0.00"));
-    dlg.ecobra->clear();
-    QTest::keyClicks(dlg.ecobra, "200000");
+    p.w<QLineEdit>("ecobra")->clear();
+    QTest::keyClicks(p.w<QLineEdit>("ecobra"), "200000");
     QCOMPARE(change.last().at(0).toString(), QString("76543.22"));
-    windowdriver::choose(dlg.Ropcionpago, 1);
-    QVERIFY(!dlg.ecobra->isVisible());
-    QVERIFY(dlg.EpagoTarj->isVisible());
+    windowdriver::choose(p.w<RadioGroup>("Ropcionpago"), 1);
+    QVERIFY(!p.w<QLineEdit>("ecobra")->isVisible());
+    QVERIFY(p.w<QLineEdit>("EpagoTarj")->isVisible());
     QCOMPARE(change.last().at(0).toString(), QString("0.00"));
     const qsizetype changesShown = change.size();
-    dlg.OKBtn->click();
+    p.w<QPushButton>("OKBtn")->click();
     const Cobro cobro = given.last().at(0).value<Cobro>();
-    QCOMPARE(cobro.opcion, Payment::Tarjeta);
-    QCOMPARE(cobro.tarjeta, Money::fromUnits(12345678));
-    QVERIFY(cobro.efectivo.isZero());
+    // The card option's method is the first active card: "Tarjeta de débito".
+    QCOMPARE(cobro.pagos, (std::vector<PagoLinea>{{2, Money::fromUnits(12345678), {}, 0}}));
     QVERIFY(cobro.imprimir);
     // The change stays on the counter's display for the cashier to count out: storing the sale
     // (which empties it) shows no other.
@@ -124,13 +137,13 @@ void TestPaymentDialog::givesBackThePaymentAndCloses()
     // Not printed when the box is cleared; the box keeps its state.
     QVERIFY(sale.addLine(SaleLine::article(p.articulo("779"), Quantity::fromUnits(1000))));
     dlg.show();
-    dlg.Chk1->setChecked(false);
-    dlg.OKBtn->click();
+    p.w<QCheckBox>("Chk1")->setChecked(false);
+    p.w<QPushButton>("OKBtn")->click();
     QVERIFY(!given.last().at(0).value<Cobro>().imprimir);
     QCOMPARE(printed.size(), 1);
     dlg.show();
-    QVERIFY(!dlg.Chk1->isChecked());
-    QCOMPARE(dlg.Ropcionpago->itemIndex(), 0);
+    QVERIFY(!p.w<QCheckBox>("Chk1")->isChecked());
+    QCOMPARE(p.w<RadioGroup>("Ropcionpago")->itemIndex(), 0);
 }
 
 void TestPaymentDialog::staysUpWhenTheSaleIsNotStored()
@@ -189,16 +202,16 @@ void TestPaymentDialog::followsTheLiveTotal()
 
     changeSaleWhileOpen(p, WhileOpen(whileOpen));
     if (optionIndex >= 0)
-        windowdriver::choose(dlg.Ropcionpago, optionIndex);
+        windowdriver::choose(p.w<RadioGroup>("Ropcionpago"), optionIndex);
     if (!cash.isEmpty())
-        windowdriver::typeInto(dlg.ecobra, cash);
-    QCOMPARE(dlg.EpagoTarj->text(), Money::parse(card, QLocale::c())->toString());
+        windowdriver::typeInto(p.w<QLineEdit>("ecobra"), cash);
+    QCOMPARE(p.w<QLineEdit>("EpagoTarj")->text(), Money::parse(card, QLocale::c())->toString());
     QCOMPARE(shown.last().at(0).toString(), change);
 
     // What OK stores is the total of that moment, with the lines of that moment.
     QString asked;
     windowdriver::answerNextBox("&Si", &asked);
-    dlg.OKBtn->click();
+    p.w<QPushButton>("OKBtn")->click();
     QCOMPARE(scalar(p.t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(),
              whileOpen == int(WhileOpen::AddLine) || whileOpen == int(WhileOpen::ReturnLine) ? 2 : 1);
 }
@@ -231,8 +244,8 @@ void TestPaymentDialog::underpayment()
     if (lineAdded)
         changeSaleWhileOpen(p, WhileOpen::AddLine);
     if (!cash.isEmpty())
-        windowdriver::typeInto(dlg.ecobra, cash.trimmed());
-    dlg.OKBtn->click();
+        windowdriver::typeInto(p.w<QLineEdit>("ecobra"), cash.trimmed());
+    p.w<QPushButton>("OKBtn")->click();
     const bool stored = missing.isEmpty() || answer;
     if (missing.isEmpty()) {
         QVERIFY(asked.isEmpty());
@@ -243,6 +256,116 @@ void TestPaymentDialog::underpayment()
     QCOMPARE(scalar(p.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), stored ? 1 : 0);
     QCOMPARE(p.sale.isEmpty(), stored);
     QCOMPARE(dlg.isVisible(), !stored);
+}
+
+void TestPaymentDialog::mixes_data()
+{
+    // The customer of the sale: "" the initial one, else "limit[,owed]" for a customer whose
+    // credit limit is that, owing that on the account already.
+    QTest::addColumn<QString>("customer");
+    // What the cashier does: "option N", "card X", "cash X", "add METHOD AMOUNT [REFERENCE]
+    // [xINSTALMENTS]", "remove" (the list's current payment, by the Delete key).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("refused"); // a part of the message; empty: OK stores the sale
+    QTest::addColumn<QString>("stored");  // method:amount [reference] [xinstalments] ...|change
+    // The sale is 59.99. Methods: 1 cash, 2 debit, 3 credit (instalments), 4 transfer, 6 account.
+    QTest::newRow("cash + debit") << "" << QStringList{"option 2", "card 40"} << ""
+                                  << "1:19.99 2:40.00|0.00";
+    QTest::newRow("two cards") << "" << QStringList{"option 1", "add 3 20.00 x3"} << ""
+                               << "2:39.99 3:20.00 x3|0.00";
+    QTest::newRow("four methods") << "" << QStringList{"option 2", "card 10", "add 4 20 OP-1", "add 3 15 x3"}
+                                  << "" << "1:14.99 2:10.00 3:15.00 x3 4:20.00 OP-1|0.00";
+    QTest::newRow("transfer with reference") << "" << QStringList{"add 4 59.99 OP-4411"} << ""
+                                             << "4:59.99 OP-4411|0.00";
+    QTest::newRow("credit in instalments") << "" << QStringList{"add 3 59.99 1234 x6"} << ""
+                                           << "3:59.99 1234 x6|0.00";
+    QTest::newRow("transfer, the rest in cash with change")
+        << "" << QStringList{"add 4 9.99", "cash 100"} << "" << "1:100.00 4:9.99|50.00";
+    QTest::newRow("a payment removed before OK") << "" << QStringList{"add 4 20", "remove"} << ""
+                                                 << "1:59.99|0.00";
+    QTest::newRow("account within the limit") << "100.00,40.00" << QStringList{"add 6 59.99"} << ""
+                                              << "6:59.99|0.00";
+    QTest::newRow("account over the limit refused")
+        << "100.00,50.00" << QStringList{"add 6 59.99"} << "supera su límite de crédito" << "";
+    QTest::newRow("account for CONSUMIDOR FINAL refused")
+        << "" << QStringList{"add 6 59.99"} << "CONSUMIDOR FINAL no tiene cuenta" << "";
+    QTest::newRow("change only from cash: transfer over the total")
+        << "" << QStringList{"add 4 70"} << "Transferencia no da vuelto" << "";
+    QTest::newRow("change only from cash: card over the total")
+        << "" << QStringList{"option 1", "card 70"} << "Tarjeta de débito no da vuelto" << "";
+}
+
+void TestPaymentDialog::mixes()
+{
+    QFETCH(QString, customer);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, refused);
+    QFETCH(QString, stored);
+    OpenPayment p;
+    const QSqlDatabase &db = p.t.dm.DB;
+    if (!customer.isEmpty()) {
+        const QStringList figures = customer.split(',');
+        const int id = testdb::addCustomer(db, {0, "PÉREZ", "Ana", ""});
+        testdb::run(db, "UPDATE CLIENTES SET LIMITE_CREDITO = :l WHERE ID = :id",
+                    {{":l", figures.first().toDouble()}, {":id", id}});
+        if (figures.size() > 1) {
+            OpenSale earlier;
+            earlier.setDocument("C", id, "PÉREZ");
+            QVERIFY(earlier.addLine(SaleLine::manual("VARIOS", *Money::parse(figures[1], QLocale::c()), 1)));
+            GuardarDocumento(db, earlier, kOperador,
+                             {"CAJA1", PagoDocumento{{{6, earlier.total(), {}, 0}}, Money()}});
+        }
+        p.sale.setDocument("C", id, "PÉREZ");
+    }
+    QStringList told;
+    windowdriver::answerEveryBox("OK", &told);
+    windowdriver::showOnScreen(&p.dlg);
+    for (const QString &step : steps) {
+        const QStringList w = step.split(' ');
+        const auto amount = [](const QString &a) { return Money::parse(a, QLocale::c())->toString(); };
+        if (w[0] == "option") {
+            windowdriver::choose(p.w<RadioGroup>("Ropcionpago"), w[1].toInt());
+        } else if (w[0] == "card") {
+            windowdriver::typeInto(p.w<QLineEdit>("EpagoTarj"), amount(w[1]));
+        } else if (w[0] == "cash") {
+            windowdriver::typeInto(p.w<QLineEdit>("ecobra"), amount(w[1]));
+        } else if (w[0] == "add") {
+            auto *medio = p.w<QComboBox>("CMedio");
+            medio->setCurrentIndex(medio->findData(w[1].toInt()));
+            windowdriver::typeInto(p.w<QLineEdit>("EImporte"), amount(w[2]));
+            for (const QString &extra : w.mid(3)) {
+                if (extra.startsWith('x'))
+                    p.w<QSpinBox>("ECuotas")->setValue(extra.mid(1).toInt());
+                else
+                    windowdriver::typeInto(p.w<QLineEdit>("EReferencia"), extra);
+            }
+            p.w<QPushButton>("BAgregar")->click();
+        } else if (w[0] == "remove") {
+            QTest::keyClick(p.w<QListWidget>("LPagos"), Qt::Key_Delete);
+        }
+    }
+    if (QTest::currentDataTag() == QLatin1String("four methods"))
+        windowdriver::shoot(&p.dlg, "cobro-cuatro-medios");
+    // A payment refused when added is not in the list; the boxes' are refused at OK.
+    if (told.isEmpty())
+        p.w<QPushButton>("OKBtn")->click();
+    if (!refused.isEmpty()) {
+        QVERIFY2(!told.isEmpty() && told.first().contains(refused), qPrintable(told.join('\n')));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE ID_CLIENTE = :c", {{":c", p.sale.customerId()}})
+                     .toInt(),
+                 customer.contains(',') ? 1 : 0);
+        QVERIFY(p.dlg.isVisible());
+        return;
+    }
+    QVERIFY2(told.isEmpty(), qPrintable(told.join('\n')));
+    QVERIFY(p.sale.isEmpty());
+    const QString payments =
+        testdb::rows(db, "SELECT p.ID_MEDIO || ':' || p.IMPORTE || COALESCE(' ' || p.REFERENCIA, '') "
+                         "|| COALESCE(' x' || p.CUOTAS, '') FROM PAGOS p JOIN DOCUMENTOS d ON d.IDF = p.IDF "
+                         "WHERE d.IDF = (SELECT MAX(IDF) FROM DOCUMENTOS) ORDER BY p.ID_MEDIO")
+            .join(' ');
+    QCOMPARE(payments + '|' + scalar(db, "SELECT CAST(VUELTO AS VARCHAR(24)) FROM DOCUMENTOS ORDER BY IDF DESC ROWS 1").toString(),
+             stored);
 }
 
 void TestPaymentDialog::kindsWithoutPayment_data()
@@ -266,28 +389,28 @@ void TestPaymentDialog::kindsWithoutPayment()
     const auto *note = p.dlg.findChild<QLabel *>("LsinCobro");
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), said);
-    QVERIFY(!p.dlg.Ropcionpago->isVisible());
-    QVERIFY(!p.dlg.ecobra->isVisible());
-    QVERIFY(!p.dlg.EpagoTarj->isVisible());
+    QVERIFY(!p.w<RadioGroup>("Ropcionpago")->isVisible());
+    QVERIFY(!p.w<QLineEdit>("ecobra")->isVisible());
+    QVERIFY(!p.w<QLineEdit>("EpagoTarj")->isVisible());
     QCOMPARE(change.last().at(0).toString(), QString("0.00"));
-    QCOMPARE(p.dlg.focusWidget(), p.dlg.OKBtn);
+    QCOMPARE(p.dlg.focusWidget(), p.w<QPushButton>("OKBtn"));
     QStringList asked;
     windowdriver::answerEveryBox("&No", &asked);
-    p.dlg.Chk1->setChecked(false);
-    p.dlg.OKBtn->click();
+    p.w<QCheckBox>("Chk1")->setChecked(false);
+    p.w<QPushButton>("OKBtn")->click();
     QVERIFY(asked.isEmpty());
     QVERIFY(p.sale.isEmpty());
-    QCOMPARE(scalar(p.t.dm.DB, "SELECT TRIM(LETRA) || '|' || TOTAL || '|' || PAGO_EFECTIVO || '|' || "
-                               "PAGO_TARJETA || '|' || VUELTO FROM DOCUMENTOS")
+    QCOMPARE(scalar(p.t.dm.DB, "SELECT TRIM(LETRA) || '|' || TOTAL || '|' || VUELTO || '|' || "
+                               "(SELECT COUNT(*) FROM PAGOS) FROM DOCUMENTOS")
                  .toString(),
-             letter + "|59.99|0.00|0.00|0.00");
+             letter + "|59.99|0.00|0");
 
     p.sale.setDocument("C", OpenSale::kInitialCustomerId, OpenSale::kInitialCustomer);
     QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1000), 1)));
     p.dlg.show();
     QVERIFY(!note->isVisible());
-    QVERIFY(p.dlg.ecobra->isVisible());
-    QVERIFY(p.dlg.Ropcionpago->isVisible());
+    QVERIFY(p.w<QLineEdit>("ecobra")->isVisible());
+    QVERIFY(p.w<RadioGroup>("Ropcionpago")->isVisible());
 }
 
 QTEST_MAIN(TestPaymentDialog)

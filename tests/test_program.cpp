@@ -337,8 +337,8 @@ void TestProgram::documentChosenAndSaleClosed()
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
     QVERIFY(p.cobrarDlg->isVisible());
-    p.cobrarDlg->Chk1->setChecked(false);
-    p.cobrarDlg->OKBtn->click();
+    p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
+    p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
     QVERIFY(!p.cobrarDlg->isVisible());
     QVERIFY(p.sale.isEmpty());
     QCOMPARE(testdb::scalar(p.dm.DB, "SELECT LETRA FROM DOCUMENTOS").toString().trimmed(),
@@ -363,11 +363,11 @@ void TestProgram::invoicingSavedCountsAtTheNextSale()
         QCOMPARE(shown, QString("La configuración de la factura electrónica se guardó."));
         p.Ffactura->close();
 
-        p.cobrarDlg->Chk1->setChecked(false);
+        p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
         p.cobrarDlg->show();
         shown.clear();
         windowdriver::answerNextBox("OK", &shown);
-        p.cobrarDlg->OKBtn->click();
+        p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
         QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), activa ? 0 : 1);
         QCOMPARE(shown.contains("Consumidor Final"), activa);
         QCOMPARE(p.sale.isEmpty(), !activa);
@@ -381,10 +381,11 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     Program p(" caja9 ");
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
     QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
-    p.cobrarDlg->Chk1->setChecked(false);
+    p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
     p.cobrarDlg->show();
-    p.cobrarDlg->OKBtn->click();
-    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT CAJA || '|' || PAGO_EFECTIVO FROM DOCUMENTOS")
+    p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT d.CAJA || '|' || CAST(p.IMPORTE AS VARCHAR(24)) FROM DOCUMENTOS d "
+                                           "JOIN PAGOS p ON p.IDF = d.IDF")
                  .toString(),
              QString("CAJA9|15.50"));
 
@@ -392,7 +393,7 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
     QTest::mouseClick(child<QPushButton>(p.Fconfig, "Btn_cierre"), Qt::LeftButton);
     QVERIFY(p.Fcierre->isVisible());
-    QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA9 — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA9 — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
 
@@ -405,13 +406,14 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     QCOMPARE(saved.value(Options::kSection, "Caja"), QString("CAJA DEL FONDO"));
     QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(200), 1)));
     p.cobrarDlg->show();
-    p.cobrarDlg->OKBtn->click();
-    QCOMPARE(testdb::rows(p.dm.DB, "SELECT CAJA, PAGO_EFECTIVO FROM DOCUMENTOS ORDER BY 2"),
-             QStringList({"CAJA DEL FONDO|2", "CAJA9|15.5"}));
+    p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
+    QCOMPARE(testdb::rows(p.dm.DB, "SELECT d.CAJA, CAST(p.IMPORTE AS VARCHAR(24)) FROM DOCUMENTOS d "
+                                   "JOIN PAGOS p ON p.IDF = d.IDF ORDER BY p.IMPORTE"),
+             QStringList({"CAJA DEL FONDO|2.00", "CAJA9|15.50"}));
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
     QTest::mouseClick(child<QPushButton>(p.Fconfig, "Btn_cierre"), Qt::LeftButton);
-    QCOMPARE(p.Fcierre->LCaja->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
 }
@@ -457,8 +459,8 @@ void TestProgram::cashPaymentOpensTheDrawer()
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
     QVERIFY(p.sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 1)));
     p.cobrarDlg->show();
-    windowdriver::choose(p.cobrarDlg->Ropcionpago, opcion);
-    p.cobrarDlg->Chk1->setChecked(false);
+    windowdriver::choose(p.cobrarDlg->findChild<RadioGroup *>("Ropcionpago"), opcion);
+    p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
     p.cobrarDlg->OKBtnClick();
     QVERIFY(p.sale.isEmpty());
     const Printout out = decode(printer.take(pulses ? 30000 : 300));
@@ -581,8 +583,8 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
     QVERIFY2(told.startsWith(TFMain::kPreguntaSalir) && told.contains("se ofrecerá recuperarla"), qPrintable(told));
 
     p.cobrarDlg->show();
-    p.cobrarDlg->Chk1->setChecked(false);
-    p.cobrarDlg->OKBtn->click();
+    p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
+    p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
     QVERIFY(p.sale.isEmpty());
     QVERIFY(!QFile::exists(journal));
     QCOMPARE(testdb::rows(p.dm.DB, "SELECT TOKEN_VENTA, TRIM(LETRA), ID_CLIENTE, CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS"),

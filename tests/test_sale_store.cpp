@@ -275,6 +275,26 @@ void TestSaleStore::payment()
     p.setOpcion(Payment::ContadoYTarjeta, m(12345678));
     p.setTarjeta(m(12222222), m(12345678));
     QCOMPARE(p.efectivo(), m(123456));
+
+    // Other methods' payments: the box that takes the rest gives way, and comes back when one is
+    // removed; the rows come out cash, card, then the list.
+    p.start(m(10000));
+    p.agregar({4, m(3000), "OP-1", 0}, m(10000));
+    QCOMPARE(p.efectivo(), m(7000));
+    p.setOpcion(Payment::Tarjeta, m(10000));
+    QCOMPARE(p.tarjeta(), m(7000));
+    p.agregar({3, m(2000), {}, 3}, m(10000));
+    QCOMPARE(p.tarjeta(), m(5000));
+    QCOMPARE(p.lineas(2), (std::vector<PagoLinea>{{2, m(5000), {}, 0}, {4, m(3000), "OP-1", 0}, {3, m(2000), {}, 3}}));
+    p.quitar(0, m(10000));
+    QCOMPARE(p.tarjeta(), m(8000));
+    QVERIFY(p.cambio(m(10000)).isZero());
+    // Only a method that gives change may take more than the total.
+    const std::vector<MedioPago> medios{{1, "Efectivo", TipoMedio::Efectivo, true, true, false, true, 1},
+                                        {4, "Transferencia", TipoMedio::Transferencia, false, false, false, true, 4}};
+    QVERIFY(!Payment::rechazo({{1, m(20000), {}, 0}, {4, m(10000), {}, 0}}, medios, m(10000)));
+    QVERIFY(Payment::rechazo({{1, m(100), {}, 0}, {4, m(10001), {}, 0}}, medios, m(10000))
+                ->startsWith("Transferencia no da vuelto"));
 }
 
 void TestSaleStore::checkoutStoresEmptiesAndPrints()
@@ -290,14 +310,14 @@ void TestSaleStore::checkoutStoresEmptiesAndPrints()
 
     QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("999"), units(1))));
     c.sale.setDocument("A", 1, "CONSUMIDOR FINAL");
-    const StoredDocument doc = checkout.cobrar({Payment::Tarjeta, Money::fromUnits(12345678), {}, true});
+    const StoredDocument doc = checkout.cobrar({{{2, Money::fromUnits(12345678), {}, 0}}, true});
     QVERIFY(emptiedFirst);
     QCOMPARE(printed, (QList<QPair<int, QString>>{{doc.idf, "A"}}));
     QCOMPARE(scalar(c.t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
              QString("123456.78"));
     // The letter stays for the next sale; not printed when the cashier said so.
     QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(1))));
-    checkout.cobrar({Payment::Contado, {}, Money::fromUnits(1000), false});
+    checkout.cobrar({{{pagos::kEfectivo, Money::fromUnits(1000), {}, 0}}, false});
     QCOMPARE(printed.size(), 1);
     QCOMPARE(scalar(c.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE LETRA = 'A'").toInt(), 2);
     // Printing again gives the last one stored.

@@ -340,10 +340,7 @@ void TestUpgrade::oldLayoutIsUpgraded()
                       "ID_OPERADOR FROM DOCUMENTOS"),
              QStringList{"500|480|2013-05-02|42|A|30.50|10:11:12.000|5"});
     // Paid in cash as far as anyone knows, on no register.
-    QCOMPARE(rows(db, "SELECT FORMA_PAGO, CAST(PAGO_EFECTIVO AS VARCHAR(24)), "
-                      "CAST(PAGO_TARJETA AS VARCHAR(24)), CAST(VUELTO AS VARCHAR(24)), CAJA "
-                      "FROM DOCUMENTOS"),
-             QStringList{"0|30.50|0.00|0.00|NULL"});
+    QCOMPARE(rows(db, "SELECT CAST(VUELTO AS VARCHAR(24)), CAJA FROM DOCUMENTOS"), QStringList{"0.00|NULL"});
     QCOMPARE(rows(db, "SELECT IDF, ID_MEDIO, CAST(IMPORTE AS VARCHAR(24)) FROM PAGOS"), QStringList{"500|1|30.50"});
     // No card payment: no method of the old card payments.
     QCOMPARE(rows(db, "SELECT COUNT(*) FROM MEDIOS_PAGO"), QStringList{"6"});

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "PaymentMethods.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+// The rules of the payment methods' maintenance ("Medios de pago"), each action one short
+// transaction. A method with payments is never deleted, only deactivated; the shipped cash
+// method stays active, since a sale paid in no other way is paid with it. A refused or failed
+// action throws DbError with a Spanish sentence and changes nothing.
+class PaymentMethodRecords
+{
+public:
+    explicit PaymentMethodRecords(QSqlDatabase db);
+
+    // Every method, active or not, in their order.
+    std::vector<MedioPago> lista() const;
+    // A new active method at the end of the order; cash opens the drawer and gives change, a
+    // credit card takes instalments. Returns its id.
+    int agregar(const QString &nombre, TipoMedio tipo, bool cuotas = false);
+    void renombrar(int id, const QString &nombre);
+    // One place up (-1) or down (+1) in the order; nothing at either end.
+    void mover(int id, int paso);
+    void activar(int id, bool activo);
+    void borrar(int id);
+
+private:
+    QString checkedName(const QString &nombre, int id) const;
+
+    QSqlDatabase m_db;
+};
