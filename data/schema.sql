@@ -48,14 +48,14 @@ CREATE TABLE CLIENTES (
     DOMICILIO         VARCHAR(60),
     TELEFONO          VARCHAR(20),
     LISTA_PRE         SMALLINT,
+    -- The most the customer may owe on the current account; NULL: no limit.
+    LIMITE_CREDITO    NUMERIC(18,2),
     -- What an authorised document names the customer by: DOC_TIPO 80 CUIT, 86 CUIL, 96 DNI,
     -- 99 none; CONDICION_IVA the authority's receiver condition (5 final consumer). NULL: not
     -- given, so an invoice A to the customer is refused until it is.
     DOC_TIPO          SMALLINT,
     DOC_NRO           VARCHAR(11),
     CONDICION_IVA     SMALLINT,
-    -- The most the customer may owe on the current account; NULL: no limit.
-    LIMITE_CREDITO    NUMERIC(18,2),
     UNIQUE (ID)
 );
 

@@ -150,14 +150,16 @@ void TestData::schemaColumns_data()
                                              "TIPODOC VARCHAR(40)", "NUMDOC VARCHAR(20)",
                                              "TIPO_RESPONSABLE VARCHAR(30)", "DOMICILIO VARCHAR(60)",
                                              "TELEFONO VARCHAR(20)", "LISTA_PRE SMALLINT",
-                                             "LIMITE_CREDITO NUMERIC(18,2)"};
+                                             "LIMITE_CREDITO NUMERIC(18,2)", "DOC_TIPO SMALLINT",
+                                             "DOC_NRO VARCHAR(11)", "CONDICION_IVA SMALLINT"};
     QTest::newRow("USUARIOS") << "USUARIOS"
                               << QStringList{"ID SMALLINT NOT NULL", "NOMBRE VARCHAR(40)", "TIPO VARCHAR(20)",
                                              "CLAVE VARCHAR(128)"};
     QTest::newRow("EMPRESA") << "EMPRESA"
                              << QStringList{"NOMBRE VARCHAR(50)", "LOCALIDAD VARCHAR(50)", "DIRECCION VARCHAR(50)",
                                             "TELEFONOS VARCHAR(30)", "EMAIL VARCHAR(50)", "WEB VARCHAR(60)",
-                                            "LOGO BLOB"};
+                                            "LOGO BLOB", "CUIT VARCHAR(11)", "CONDICION_IVA VARCHAR(30)",
+                                            "IIBB VARCHAR(20)", "INICIO_ACTIVIDADES DATE"};
     QTest::newRow("DOCUMENTOS") << "DOCUMENTOS"
                                 << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL", "FECHA DATE",
                                                "ID_CLIENTE INTEGER", "LETRA CHAR(2)", "COSTO_TOTAL NUMERIC(9,2)",

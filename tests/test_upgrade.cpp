@@ -103,7 +103,7 @@ QStringList rows(const QSqlDatabase &db, const QString &statement)
     });
 }
 
-// A fresh database turned back to version 8: no payment methods nor payments as rows; each
+// A fresh database turned back to version 8: no fiscal data, no payment methods nor payments as rows; each
 // document's payment in its columns (option, cash, card, change). fill stores its documents.
 QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
 {
@@ -111,7 +111,10 @@ QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
     Tdm dm(QStringLiteral("version8"));
     dm.open(TestDatabase::settingsFor(path));
     for (const char *stmt :
-         {"DROP TABLE CIERRES_CAJA_MEDIOS", "DROP TABLE PAGOS", "DROP TABLE RECIBOS", "DROP TABLE MEDIOS_PAGO",
+         {"DROP TABLE COMPROBANTES_FISCALES", "DROP EXCEPTION COMPROBANTE_AUTORIZADO_FIJO",
+          "ALTER TABLE EMPRESA DROP CUIT, DROP CONDICION_IVA, DROP IIBB, DROP INICIO_ACTIVIDADES",
+          "ALTER TABLE CLIENTES DROP DOC_TIPO, DROP DOC_NRO, DROP CONDICION_IVA",
+          "DROP TABLE CIERRES_CAJA_MEDIOS", "DROP TABLE PAGOS", "DROP TABLE RECIBOS", "DROP TABLE MEDIOS_PAGO",
           "DROP SEQUENCE GEN_MEDIOS_PAGO_ID", "DROP SEQUENCE GEN_RECIBOS_ID", "DROP SEQUENCE GEN_PAGOS_ID",
           "ALTER TABLE CLIENTES DROP LIMITE_CREDITO", "ALTER TABLE CIERRES_CAJA DROP HASTA_RECIBO"})
         run(dm.DB, stmt);
