@@ -27,6 +27,15 @@ T *child(const QObject *window, const QString &name)
     return found.first();
 }
 
+// The navigator of a maintenance window: each has one, whatever its object name.
+inline RecordNavigator *navigatorOf(const QObject *window)
+{
+    const QList<RecordNavigator *> found = window->findChildren<RecordNavigator *>();
+    if (found.size() != 1)
+        missingChild(window, QStringLiteral("RecordNavigator"), found.size());
+    return found.first();
+}
+
 // Answers the next message box of this test case with the button captioned answer (closes it when
 // it has none), keeping its text in *shown. When the case ends without a box, nothing was answered
 // and *shown is left as it was.

@@ -12,6 +12,7 @@
 using testdb::addArticle;
 using windowdriver::child;
 using windowdriver::click;
+using windowdriver::navigatorOf;
 using windowdriver::shoot;
 
 namespace {
@@ -166,7 +167,7 @@ void TestArticleSearch::gridLoadsTheRowsAboveAsItReachesTheTop()
     QCOMPARE(idAt(child<QTableView>(&w, "DBGrid1")->currentIndex().row()), 1190);
     shoot(&w, "articulos-pagina-anterior");
     // The navigator goes back across pages not loaded yet, to the first article.
-    click(w.navigator, RecordNavigator::First);
+    click(navigatorOf(&w), RecordNavigator::First);
     QCOMPARE(m.value("ID").toInt(), 1);
     QCOMPARE(idAt(child<QTableView>(&w, "DBGrid1")->currentIndex().row()), 1);
 }

@@ -27,6 +27,7 @@ using testdb::scalar;
 using windowdriver::answerNextBox;
 using windowdriver::child;
 using windowdriver::click;
+using windowdriver::navigatorOf;
 using windowdriver::shoot;
 using windowdriver::typeInto;
 
@@ -180,7 +181,7 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     typeInto(precio, "12,505");
     QString shown;
     answerNextBox("OK", &shown);
-    click(w.navigator, RecordNavigator::Save);
+    click(navigatorOf(&w), RecordNavigator::Save);
     QCOMPARE(shown, QString("PRECIO_VTA: «12,505» no es un número con dos decimales como máximo."));
     QVERIFY(w.records().editing());
 
@@ -190,7 +191,7 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     typeInto(w.findChild<QLineEdit *>("ECANTIDAD_V"), "2,255");
     rubro->setCurrentText("LACTEOS");
     shoot(&w, "articles-1150");
-    click(w.navigator, RecordNavigator::Save);
+    click(navigatorOf(&w), RecordNavigator::Save);
     QVERIFY(!w.records().editing());
     QCOMPARE(scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS").toString(), QString("1150.50"));
     QCOMPARE(scalar(t.dm.DB, "SELECT ID_RUBRO FROM ARTICULOS").toInt(), 2);
@@ -203,10 +204,10 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     QCOMPARE(rubro->currentText(), QString("LACTEOS"));
 
     // A second article with the same code could never be sold by scanning.
-    click(w.navigator, RecordNavigator::Insert);
+    click(navigatorOf(&w), RecordNavigator::Insert);
     QTest::keyClicks(w.findChild<QLineEdit *>("ECODIGO"), "123");
     answerNextBox("OK", &shown);
-    click(w.navigator, RecordNavigator::Save);
+    click(navigatorOf(&w), RecordNavigator::Save);
     QCOMPARE(shown, QString("Ya existe un artículo con el código «123»."));
     QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS"), 1);
 }
@@ -226,7 +227,7 @@ void TestArticles::categoryStoredMeanwhileIsOfferedAfterRefresh()
     };
     QCOMPARE(offered(), QString("VARIOS"));
     run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'BEBIDAS')");
-    click(w.navigator, RecordNavigator::Refresh);
+    click(navigatorOf(&w), RecordNavigator::Refresh);
     QCOMPARE(offered(), QString("VARIOS,BEBIDAS"));
     QCOMPARE(rubro->currentText(), QString("VARIOS"));
 }
@@ -246,7 +247,7 @@ void TestArticles::allViewsFollowOneRow()
     run(t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 3", {{":f", png}});
     TFART w(t.dm.DB);
     w.show();
-    QCOMPARE(w.navigator->button(RecordNavigator::Insert)->toolTip(), QString("Nuevo Articulo"));
+    QCOMPARE(navigatorOf(&w)->button(RecordNavigator::Insert)->toolTip(), QString("Nuevo Articulo"));
     QCOMPARE(child<QTabWidget>(&w, "pager")->tabText(0), QString("Fic&ha"));
     QCOMPARE(child<QTabWidget>(&w, "pager")->tabText(1), QString("&Listado"));
     // The columns the list shows, and no others, however the rows were read again.
@@ -261,7 +262,7 @@ void TestArticles::allViewsFollowOneRow()
     const QString kTitles("ID,CODIGO,COD_EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
                           "CANT_COMPRA,CANT_VENTAS,STOCK");
     QCOMPARE(titles(), kTitles);
-    click(w.navigator, RecordNavigator::Refresh);
+    click(navigatorOf(&w), RecordNavigator::Refresh);
     QCOMPARE(titles(), kTitles);
     auto *descripcion = w.findChild<QLineEdit *>("EDESCRIPCION");
     QVERIFY(child<QLabel>(&w, "img")->pixmap().isNull());
@@ -278,7 +279,7 @@ void TestArticles::allViewsFollowOneRow()
     QCOMPARE(descripcion->text(), QString("ARROZ"));
     QCOMPARE(titles(), kTitles);
     QVERIFY(child<QLabel>(&w, "img")->pixmap().isNull());
-    click(w.navigator, RecordNavigator::Next);
+    click(navigatorOf(&w), RecordNavigator::Next);
     QCOMPARE(child<QTableView>(&w, "DBGrid1")->currentIndex().row(), 1);
 
     QSignalSpy consulta(&w, &TFART::consultaRequested);
@@ -328,7 +329,7 @@ void TestArticles::photoIsCheckedBeforeStoring()
     }
     // Not stored until the article is saved.
     QVERIFY(scalar(t.dm.DB, "SELECT FOTO FROM ARTICULOS").isNull());
-    click(w.navigator, RecordNavigator::Save);
+    click(navigatorOf(&w), RecordNavigator::Save);
     QVERIFY(!w.records().editing());
     // Shown from the database now: the row knows it has one.
     QVERIFY(!child<QLabel>(&w, "img")->pixmap().isNull());
@@ -345,7 +346,7 @@ void TestArticles::categoriesEditedInPlace()
     QCOMPARE(child<QTableView>(&w, "DBGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
              QString("Nº"));
     QSignalSpy written(&w.records(), &RecordModel::rowWritten);
-    click(w.navigator, RecordNavigator::Insert);
+    click(navigatorOf(&w), RecordNavigator::Insert);
     const QModelIndex name = child<QTableView>(&w, "DBGrid1")->model()->index(1, 1);
     child<QTableView>(&w, "DBGrid1")->setCurrentIndex(name);
     child<QTableView>(&w, "DBGrid1")->edit(name);
@@ -356,7 +357,7 @@ void TestArticles::categoriesEditedInPlace()
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the grid commits the editor's text queued
     QCOMPARE(w.records().value("RUBRO").toString(), QString("LACTEOS"));
-    click(w.navigator, RecordNavigator::Save);
+    click(navigatorOf(&w), RecordNavigator::Save);
     QCOMPARE(scalar(t.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 2").toString(), QString("LACTEOS"));
     QCOMPARE(written.size(), 1);
     shoot(&w, "categories");

@@ -33,6 +33,7 @@ using testdb::run;
 using testdb::scalar;
 using windowdriver::answerNextBox;
 using windowdriver::click;
+using windowdriver::navigatorOf;
 using windowdriver::typeInto;
 
 namespace {
@@ -153,7 +154,7 @@ void TestFiscalData::windowsRefuseAWrongNumber()
         column = "SELECT DOC_NRO FROM CLIENTES WHERE ID = 2";
     }
     w->show();
-    RecordNavigator *n = w->navigator;
+    RecordNavigator *n = navigatorOf(w);
     if (!shop) {
         n->model().last();
         click(n, RecordNavigator::Edit);

@@ -27,6 +27,7 @@ using testdb::scalar;
 using windowdriver::answerNextBox;
 using windowdriver::child;
 using windowdriver::click;
+using windowdriver::navigatorOf;
 using windowdriver::enabled;
 using windowdriver::typeInto;
 
@@ -52,7 +53,7 @@ void TestMaintenance::navigatorFollowsTheRow()
     CustomersWindow c(t.dm.DB);
     TFclientes &w = c.w;
     w.show();
-    RecordNavigator *n = w.navigator;
+    RecordNavigator *n = navigatorOf(&w);
     auto *apellidos = w.findChild<QLineEdit *>("EAPELLIDOS");
     QVERIFY(apellidos);
     QCOMPARE(apellidos->text(), QString("CONSUMIDOR FINAL"));
@@ -86,20 +87,20 @@ void TestMaintenance::deleteAsksFirst()
     CustomersWindow c(t.dm.DB);
     TFclientes &w = c.w;
     w.show();
-    w.navigator->model().last();
+    navigatorOf(&w)->model().last();
     QString shown;
     answerNextBox("&No", &shown);
-    click(w.navigator, RecordNavigator::Delete);
+    click(navigatorOf(&w), RecordNavigator::Delete);
     QCOMPARE(shown, QString("¿Eliminar el registro?"));
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 2);
     answerNextBox("&Si", &shown);
-    click(w.navigator, RecordNavigator::Delete);
+    click(navigatorOf(&w), RecordNavigator::Delete);
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 1);
     // Customer 1 stays, and the refusal is told.
     answerNextBox("&Si", &shown);
     QString refusal;
     QTimer::singleShot(0, [&] { answerNextBox("OK", &refusal); });
-    click(w.navigator, RecordNavigator::Delete);
+    click(navigatorOf(&w), RecordNavigator::Delete);
     QVERIFY2(refusal.startsWith("El cliente 1"), qPrintable(refusal));
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 1);
 }
@@ -122,7 +123,7 @@ void TestMaintenance::leavingWhileEditingAsks()
     typeInto(w.findChild<QLineEdit *>("ENOMBRE"), "KIOSCO");
     QString shown;
     answerNextBox(answer, &shown);
-    QTest::mouseClick(w.Btn_salir, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&w, "Btn_salir"), Qt::LeftButton);
     QCOMPARE(shown, QString("¿Guardar los cambios del registro?"));
     QVERIFY(!w.isVisible());
     QCOMPARE(scalar(t.dm.DB, "SELECT NOMBRE FROM EMPRESA").toString(), stored);
@@ -144,28 +145,28 @@ void TestMaintenance::usersWindowPasswords()
     QVERIFY(tipo && tipo->isEditable());
     QCOMPARE(tipo->currentText(), QString("ADMINISTRADOR"));
 
-    click(w.navigator, RecordNavigator::Insert);
+    click(navigatorOf(&w), RecordNavigator::Insert);
     QTest::keyClicks(w.findChild<QLineEdit *>("ENOMBRE"), "luisa");
     tipo->setCurrentText("VENDEDOR");
     QTest::keyClicks(child<QLineEdit>(&w, "ECLAVE"), "caja-1");
     QTest::keyClicks(child<QLineEdit>(&w, "EREPETIR"), "caja-2");
     QString shown;
     answerNextBox("OK", &shown);
-    click(w.navigator, RecordNavigator::Save);
+    click(navigatorOf(&w), RecordNavigator::Save);
     QCOMPARE(shown, QString("La clave y su repetición no coinciden."));
-    QCOMPARE(w.navigator->model().state(), RecordModel::State::Insert);
+    QCOMPARE(navigatorOf(&w)->model().state(), RecordModel::State::Insert);
     typeInto(child<QLineEdit>(&w, "EREPETIR"), "caja-1");
-    click(w.navigator, RecordNavigator::Save);
-    QCOMPARE(w.navigator->model().state(), RecordModel::State::Browse);
+    click(navigatorOf(&w), RecordNavigator::Save);
+    QCOMPARE(navigatorOf(&w)->model().state(), RecordModel::State::Browse);
     QVERIFY(child<QLineEdit>(&w, "ECLAVE")->text().isEmpty());
     QVERIFY(child<QLineEdit>(&w, "EREPETIR")->text().isEmpty());
     QCOMPARE(w.findChild<QLineEdit *>("ENOMBRE")->text(), QString("LUISA"));
     QVERIFY(login::check(t.dm.DB, "LUISA", "caja-1"));
 
     // Nothing typed on one row is carried to the next.
-    click(w.navigator, RecordNavigator::First);
+    click(navigatorOf(&w), RecordNavigator::First);
     QTest::keyClicks(child<QLineEdit>(&w, "ECLAVE"), "x");
-    click(w.navigator, RecordNavigator::Cancel);
+    click(navigatorOf(&w), RecordNavigator::Cancel);
     QVERIFY(child<QLineEdit>(&w, "ECLAVE")->text().isEmpty());
     QVERIFY(login::check(t.dm.DB, "ADM", "958"));
 }
@@ -194,13 +195,13 @@ void TestMaintenance::customersWindow()
     w.lista->selectRow(2);
     QCOMPARE(w.findChild<QLineEdit *>("EAPELLIDOS")->text(), QString("PÉREZ"));
 
-    click(w.navigator, RecordNavigator::Insert);
+    click(navigatorOf(&w), RecordNavigator::Insert);
     QTest::keyClicks(w.findChild<QLineEdit *>("ENOMBRES"), "SIN APELLIDO");
     QString shown;
     answerNextBox("OK", &shown);
-    click(w.navigator, RecordNavigator::Save);
+    click(navigatorOf(&w), RecordNavigator::Save);
     QCOMPARE(shown, QString("Ingrese el apellido del cliente"));
-    QCOMPARE(w.navigator->model().state(), RecordModel::State::Insert);
+    QCOMPARE(navigatorOf(&w)->model().state(), RecordModel::State::Insert);
     QCOMPARE(w.findChild<QLineEdit *>("ENOMBRES")->text(), QString("SIN APELLIDO"));
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 3);
 }
@@ -219,13 +220,13 @@ void TestMaintenance::companyEditReachesTheNextTicket()
                             "Modificar",        "Aceptar cambios",   "Cancelar cambios",
                             "Refrescar"};
     for (int b = 0; b < RecordNavigator::kButtons; ++b)
-        QCOMPARE(w.navigator->button(RecordNavigator::Button(b))->toolTip(), hints.at(b));
-    QVERIFY(!w.navigator->button(RecordNavigator::Insert)->isEnabled());
+        QCOMPARE(navigatorOf(&w)->button(RecordNavigator::Button(b))->toolTip(), hints.at(b));
+    QVERIFY(!navigatorOf(&w)->button(RecordNavigator::Insert)->isEnabled());
 
     typeInto(w.findChild<QLineEdit *>("ENOMBRE"), "ALMACÉN DON TITO");
     typeInto(w.findChild<QLineEdit *>("EDIRECCION"), "BELGRANO 1234");
-    click(w.navigator, RecordNavigator::Save);
-    QVERIFY(!w.navigator->button(RecordNavigator::Insert)->isEnabled());
+    click(navigatorOf(&w), RecordNavigator::Save);
+    QVERIFY(!navigatorOf(&w)->button(RecordNavigator::Insert)->isEnabled());
 
     const QString pdf = TestDatabase::scratchFolder() + "/empresa.pdf";
     QFile::remove(pdf);

@@ -26,10 +26,10 @@ class RecordWindow : public QDialog
 public:
     RecordWindow(RecordModel &model, const QString &title, QWidget *parent = nullptr);
 
+protected:
     RecordNavigator *navigator;
     QPushButton *Btn_salir;
 
-protected:
     // A box bound to column, under label; maxLength 0 for a read-only box.
     QLineEdit *addText(const QString &label, const QString &column, int maxLength);
     // A drop-down that also accepts typing.
