@@ -276,10 +276,9 @@ CREATE INDEX IDX_CBTE_ESTADO ON COMPROBANTES_FISCALES (ESTADO);
 -- without a number (CBTE_NRO NULL) of one point of sale and kind would refuse each other.
 CREATE UNIQUE INDEX UNQ_CBTE ON COMPROBANTES_FISCALES COMPUTED BY
     (IIF(CBTE_NRO IS NULL, NULL, PTO_VTA || '-' || CBTE_TIPO || '-' || CBTE_NRO));
--- A document's and a receipt's payments; a customer's receipts.
-CREATE INDEX IDX_PAGOS_IDF ON PAGOS (IDF);
-CREATE INDEX IDX_PAGOS_ID_RECIBO ON PAGOS (ID_RECIBO);
-CREATE INDEX IDX_RECIBOS_ID_CLIENTE ON RECIBOS (ID_CLIENTE);
+-- A document's or a receipt's payments, a method's payments (a customer's account starts from
+-- the account method) and a customer's receipts are read through the indexes of their foreign
+-- keys; a second index on the same column would only slow every sale's store.
 -- A register's receipts since its last closing.
 CREATE INDEX IDX_RECIBOS_CAJA ON RECIBOS (CAJA, ID);
 
