@@ -31,7 +31,9 @@ StoredDocument Checkout::cobrar(const Cobro &cobro)
         m_calls.guardada();
     if (pago.efectivo > Money() && m_calls.cobradoEnEfectivo)
         m_calls.cobradoEnEfectivo();
-    if (cobro.imprimir && m_calls.imprimir)
+    if (datos.fiscal && m_calls.autorizar)
+        m_calls.autorizar(doc.idf, m_ultimaLetra, cobro.imprimir);
+    else if (cobro.imprimir && m_calls.imprimir)
         m_calls.imprimir(doc.idf, m_ultimaLetra);
     return doc;
 }
