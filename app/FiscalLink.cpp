@@ -103,7 +103,7 @@ QString FiscalLink::apply()
             });
     connect(m_queue.get(), &AuthorizationQueue::rejected, this,
             [this](int idf, const QString &observations) {
-                emit estado(QStringLiteral("%1 rechazado por ARCA: %2 Corríjalo y envíelo de nuevo desde "
+                emit estado(QStringLiteral("%1 rechazado por ARCA: %2 — corríjalo y envíelo de nuevo desde "
                                            "\"Comprobantes pendientes de CAE\".")
                                 .arg(documento(idf), observations));
                 refreshPending();

@@ -204,6 +204,7 @@ void Programa::wireFiscal()
 {
     LPendientesCae = new QLabel(FMain->statusBar());
     LPendientesCae->setObjectName(QStringLiteral("LPendientesCae"));
+    LPendientesCae->setContentsMargins(12, 0, 4, 0);
     LPendientesCae->hide();
     FMain->statusBar()->addPermanentWidget(LPendientesCae);
     connect(&fiscal, &FiscalLink::pendientesCambiados, this, [this](const QString &line) {
