@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -103,7 +104,8 @@ CheckoutCalls Programa::checkoutCalls()
                 if (options.impresoraTickets().abreCajon())
                     openDrawer();
             },
-            [this](int idf, const QString &letra) { print(idf, letra); }};
+            [this](int idf, const QString &letra) { print(idf, letra); },
+            [this](int idf, const QString &letra, bool imprimir) { fiscal.guardado(idf, letra, imprimir); }};
 }
 
 void Programa::showDialog(QWidget *dialog)
@@ -198,6 +200,68 @@ void Programa::wire()
         if (usuario.esAdministrador())
             openDrawer();
     });
+    wireFiscal();
+}
+
+void Programa::wireFiscal()
+{
+    LPendientesCae = new QLabel(FMain->statusBar());
+    LPendientesCae->setObjectName(QStringLiteral("LPendientesCae"));
+    LPendientesCae->setContentsMargins(12, 0, 4, 0);
+    LPendientesCae->hide();
+    FMain->statusBar()->addPermanentWidget(LPendientesCae);
+    connect(&fiscal, &FiscalLink::pendientesCambiados, this, [this](const QString &line) {
+        LPendientesCae->setText(line);
+        LPendientesCae->setVisible(!line.isEmpty());
+        if (Fpendientes->isVisible())
+            Fpendientes->actualizar();
+    });
+    connect(&fiscal, &FiscalLink::estado, FMain, [this](const QString &line) { FMain->statusBar()->showMessage(line); });
+    connect(&fiscal, &FiscalLink::imprimir, this, &Programa::printAuthorised);
+    connect(&sale, &OpenSale::totalChanged, this, [this] {
+        if (!m_porImprimir.isEmpty() && sale.isEmpty())
+            QTimer::singleShot(0, this, &Programa::printWaiting);
+    });
+    // Saving the window turns the queue on or off, or points it elsewhere, at once.
+    connect(Ffactura, &TFfactura::guardada, this, [this] {
+        const QString problema = fiscal.apply();
+        if (!problema.isEmpty())
+            Ffactura->mostrarResultado(problema);
+    });
+    connect(Ffactura, &TFfactura::generarClavePedida, this, [this](const QString &csrPath) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString result = fiscal.generarClave(csrPath);
+        QApplication::restoreOverrideCursor();
+        Ffactura->mostrarResultado(result);
+    });
+    connect(Ffactura, &TFfactura::certificadoElegido, this, [this](const QString &path) {
+        Ffactura->mostrarResultado(fiscal.importarCertificado(path));
+        Ffactura->mostrarCertificado();
+    });
+    connect(Ffactura, &TFfactura::pruebaPedida, &fiscal, &FiscalLink::probar);
+    connect(&fiscal, &FiscalLink::pruebaTerminada, Ffactura, &TFfactura::mostrarResultado);
+    connect(Fpendientes, &TFpendientes::reenvioPedido, this, [this](const QList<int> &idfs) {
+        if (!fiscal.reenviar(idfs))
+            QMessageBox::information(Fpendientes, appTitle(),
+                                     QStringLiteral("La factura electrónica está desactivada: actívela en "
+                                                    "\"Factura electrónica\" para enviar los comprobantes."));
+    });
+}
+
+void Programa::printAuthorised(int idf, const QString &letra)
+{
+    m_porImprimir.append({idf, letra});
+    if (sale.isEmpty() && !cobrarDlg->isVisible())
+        printWaiting();
+}
+
+void Programa::printWaiting()
+{
+    if (!sale.isEmpty() || cobrarDlg->isVisible())
+        return;
+    const auto docs = std::exchange(m_porImprimir, {});
+    for (const auto &[idf, letra] : docs)
+        print(idf, letra);
 }
 
 void Programa::openDrawer()
@@ -212,7 +276,7 @@ void Programa::print(int idf, const QString &letra)
     // The sale is stored before this: a printing problem is only reported, and the document can
     // be printed again from the counter's menu.
     const reports::PrintResult r =
-        reports::ImprimirDocumento(dm.DB, letra, idf, FMain, {}, options.impresoraTickets());
+        reports::ImprimirDocumento(dm.DB, letra, idf, FMain, printHooks, options.impresoraTickets());
     if (r.outcome == reports::PrintOutcome::Failed)
         QMessageBox::warning(FMain, appTitle(), r.error);
 }
@@ -287,6 +351,9 @@ bool Programa::start()
             return false;
     }
     FMain->setAdministrador(usuario.esAdministrador());
+    const QString problema = fiscal.apply();
+    if (!problema.isEmpty())
+        FMain->statusBar()->showMessage(problema);
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();

@@ -2,6 +2,8 @@
 
 #include "Checkout.h"
 #include "Copias.h"
+#include "DocumentPrinter.h"
+#include "FiscalLink.h"
 #include "IniFile.h"
 #include "Login.h"
 #include "OpenSale.h"
@@ -15,6 +17,7 @@
 #include <optional>
 
 class HelpWindow;
+class QLabel;
 class TAboutBox;
 class TFConfig_gral;
 class TFMain;
@@ -69,6 +72,10 @@ public:
     Usuario usuario;
     Copias copias{dm};
     Checkout checkout{dm.DB, sale, usuario, options, checkoutCalls()};
+    // Electronic invoicing: its queue runs from start() on while the settings say on.
+    FiscalLink fiscal{ini, dm.DB, [this] { return options.caja(); }};
+    // How stored documents reach the printer (the print dialog and preview by default).
+    reports::PrintHooks printHooks;
     // The windows, created once in this order; all owned by the main window.
     TFMain *FMain = nullptr;
     TFdevolver *Fdevolver = nullptr;
@@ -92,6 +99,8 @@ public:
     reports::TFventas *Fventas = nullptr;
     HelpWindow *help = nullptr;
     TFcopias *Fcopias = nullptr;
+    // On the main window's status bar while documents wait for their CAE.
+    QLabel *LPendientesCae = nullptr;
 
 private:
     void showDialog(QWidget *dialog);
@@ -103,5 +112,11 @@ private:
     void printReceipt(int idRecibo);
     void openDrawer();
     void wire();
+    void wireFiscal();
+    // Authorised documents to print once the counter has no sale open, so that no print dialog
+    // comes up in the middle of a scan.
+    void printAuthorised(int idf, const QString &letra);
+    void printWaiting();
+    QList<QPair<int, QString>> m_porImprimir;
     bool m_salioEnIngreso = false;
 };

@@ -1,10 +1,19 @@
 // Electronic invoicing against the local stand-in of the authority's services: authorising one
-// stored sale (the request's round trip and its writes), and what the counter waits for after a
-// sale is stored with invoicing on (handing it to the queue) beside the same store without it.
-#include "AuthorizationQueue.h"
+// stored sale (the request's round trip and its writes), and what the cashier waits for after
+// "OK" with invoicing on and off, each beside the bare store of the same sale.
 #include "Authorizer.h"
+#include "CounterFixture.h"
+#include "FiscalDocument.h"
+#include "FiscalSettings.h"
 #include "FiscalStandIn.h"
+#include "ProgramFixture.h"
+#include "TFMain.h"
+#include "TcobrarDlg.h"
 #include "TestDatabase.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
 
 #include <QTemporaryDir>
 
@@ -90,32 +99,84 @@ void BM_AuthorizeSale(benchmark::State &state)
     report(state, figure, floor);
 }
 
-// From the sale stored to the counter ready: the store and the hand-over to the queue with
-// invoicing on, beside the store alone (invoicing off). The queue works meanwhile on its thread.
-void BM_SaleToCounterReady(benchmark::State &state)
+// The whole program at the counter: from "OK" in the payment dialog to the counter ready for
+// the next scan (sale stored, emptied, dialog closed), with invoicing on (the queue authorising
+// against the stand-in meanwhile, on its thread) or off, beside the floor: the bare store of the
+// same sale, with its row for the authority when on, in the same run.
+void okToCounterReady(benchmark::State &state, bool on)
 {
     Fixture &f = fixture();
-    AuthorizationQueue queue(TestDatabase::settingsFor(f.db.path), f.setup(2));
-    std::vector<double> figure, floor, enqueue;
-    bool on = true;
+    programfixture::ProgramSettings settings(QStringLiteral("CAJA1"));
+    FiscalSettings fs;
+    fs.activa = on;
+    fs.urlWsaa = f.standIn.wsaaUrl();
+    fs.urlWsfe = f.standIn.wsfeUrl();
+    fs.puntoDeVenta = on ? 3 : 4;
+    fs.write(settings.file);
+    // The shop's key and certificate where the program looks for them.
+    for (const auto &[from, to] : {std::pair{f.shop.keyPath, FiscalSettings::keyFile()},
+                                   std::pair{f.shop.certificatePath, FiscalSettings::certificateFile()}}) {
+        QFile::remove(to);
+        QFile::copy(from, to);
+    }
+    Programa p(settings.file);
+    p.create();
+    counterfixture::addArticles(p.dm.DB);
+    fiscaltest::setShop(p.dm.DB);
+    p.usuario = Usuario{1, QStringLiteral("ADM"), QStringLiteral("ADMINISTRADOR")};
+    p.fiscal.extraAuthorities = f.standIn.authority();
+    if (!p.fiscal.apply().isEmpty() || p.fiscal.activa() != on) {
+        state.SkipWithError("la cola no arrancó");
+        return;
+    }
+    p.FMain->show();
+    // Milk at 21 % and bread at 10.5 %, as scanned (the scans are not what is timed here).
+    const QList<Articulo> articles{counterfixture::articulo(p.dm.DB, QStringLiteral("779")),
+                                   counterfixture::articulo(p.dm.DB, QStringLiteral("123"))};
+    const auto ringUp = [&] {
+        for (const Articulo &a : articles)
+            p.sale.addLine(SaleLine::article(a, counterfixture::units(1)));
+    };
+    std::vector<double> figure, floor;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const int idf = fiscaltest::storeSale(f.db.dm.DB, 2, 6, on);
-        if (on) {
-            const auto handed = Clock::now();
-            queue.enqueue(idf);
-            enqueue.push_back(micros(handed));
-            figure.push_back(micros(start));
-        } else {
-            floor.push_back(micros(start));
-        }
-        on = !on;
+        state.PauseTiming();
+        ringUp();
+        p.cobrarDlg->show();
+        p.cobrarDlg->Chk1->setChecked(false);
+        state.ResumeTiming();
+        auto start = Clock::now();
+        p.cobrarDlg->OKBtn->click();
+        figure.push_back(micros(start));
+        state.PauseTiming();
+        if (!p.sale.isEmpty() || p.cobrarDlg->isVisible())
+            state.SkipWithError("la venta no se guardó");
+        ringUp();
+        DatosDeCobro datos;
+        datos.caja = p.options.caja();
+        start = Clock::now();
+        if (on)
+            datos.fiscal = fiscalDocument::para(p.dm.DB, p.sale, fs);
+        GuardarDocumento(p.dm.DB, p.sale, p.usuario, datos);
+        floor.push_back(micros(start));
+        p.sale.clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     report(state, figure, floor);
-    state.counters["enqueue_us"] = median(enqueue);
+}
+
+void BM_OkToCounterReadyInvoicingOn(benchmark::State &state)
+{
+    okToCounterReady(state, true);
+}
+
+void BM_OkToCounterReadyInvoicingOff(benchmark::State &state)
+{
+    okToCounterReady(state, false);
 }
 
 } // namespace
 
 BENCHMARK(BM_AuthorizeSale)->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_SaleToCounterReady)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_OkToCounterReadyInvoicingOn)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_OkToCounterReadyInvoicingOff)->Unit(benchmark::kMillisecond)->Iterations(100);

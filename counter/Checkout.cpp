@@ -40,7 +40,9 @@ StoredDocument Checkout::cobrar(const Cobro &cobro)
     });
     if (abreCajon && m_calls.abrirCajon)
         m_calls.abrirCajon();
-    if (cobro.imprimir && m_calls.imprimir)
+    if (datos.fiscal && m_calls.autorizar)
+        m_calls.autorizar(doc.idf, m_ultimaLetra, cobro.imprimir);
+    else if (cobro.imprimir && m_calls.imprimir)
         m_calls.imprimir(doc.idf, m_ultimaLetra);
     return doc;
 }

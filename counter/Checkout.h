@@ -23,6 +23,10 @@ struct CheckoutCalls
     // Prints a stored document. Printing problems are the printer's to tell: the document is
     // stored already.
     std::function<void(int idf, const QString &letra)> imprimir;
+    // A document stored with its row for the tax authority, in place of imprimir: it is handed to
+    // the authority and printed once authorised, when the cashier asked (imprimir), so that no
+    // final-looking document leaves the counter without its CAE.
+    std::function<void(int idf, const QString &letra, bool imprimir)> autorizar;
 };
 
 // Closes a sale: stores the open sale whole, remembers the document for printing it again,

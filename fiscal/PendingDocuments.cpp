@@ -62,4 +62,12 @@ QList<PendingDocument> list(const QSqlDatabase &db, const QString &caja)
     });
 }
 
+QString line(int count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("1 comprobante pendiente de CAE")
+                      : QStringLiteral("%1 comprobantes pendientes de CAE").arg(count);
+}
+
 } // namespace pendingDocuments
