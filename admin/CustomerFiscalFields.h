@@ -15,6 +15,7 @@ class CustomerFiscalFields : public QGroupBox
 public:
     CustomerFiscalFields(RecordNavigator &navigator, QWidget *parent = nullptr);
 
+private:
     CodeChoice *tipo;
     QLineEdit *numero;
     CodeChoice *condicion;

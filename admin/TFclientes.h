@@ -18,9 +18,6 @@ public:
     TFclientes(QSqlDatabase db, const Options &options, const Usuario &operador,
                QWidget *parent = nullptr);
 
-    QLineEdit *Ebusca;
-    QTableView *lista;
-
 signals:
     // A payment received was stored as this receipt: print it.
     void reciboGuardado(int idRecibo);
@@ -29,4 +26,7 @@ signals:
 
 private:
     AccountPanel *m_cuenta;
+
+    QLineEdit *Ebusca;
+    QTableView *lista;
 };

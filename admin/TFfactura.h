@@ -22,19 +22,6 @@ class TFfactura : public QDialog
 public:
     explicit TFfactura(IniFile &ini, QWidget *parent = nullptr);
 
-    QCheckBox *ChkActiva;
-    QComboBox *CmbEntorno;
-    QLineEdit *EUrlWsaa;
-    QLineEdit *EUrlWsfe;
-    QSpinBox *EPuntoDeVenta;
-    QLabel *LCertificado;
-    QLabel *LResultado;
-    QPushButton *Btn_generar;
-    QPushButton *Btn_importar;
-    QPushButton *Btn_probar;
-    QPushButton *Btn_guardar;
-    QPushButton *Btn_cerrar;
-
 public slots:
     // The client's answer to a button, in Spanish.
     void mostrarResultado(const QString &text);
@@ -61,4 +48,17 @@ private:
 
     IniFile &m_ini;
     int m_entorno = 0;
+
+    QCheckBox *ChkActiva;
+    QComboBox *CmbEntorno;
+    QLineEdit *EUrlWsaa;
+    QLineEdit *EUrlWsfe;
+    QSpinBox *EPuntoDeVenta;
+    QLabel *LCertificado;
+    QLabel *LResultado;
+    QPushButton *Btn_generar;
+    QPushButton *Btn_importar;
+    QPushButton *Btn_probar;
+    QPushButton *Btn_guardar;
+    QPushButton *Btn_cerrar;
 };

@@ -18,12 +18,6 @@ class TFpendientes : public QDialog
 public:
     explicit TFpendientes(QSqlDatabase db, QWidget *parent = nullptr);
 
-    QTableWidget *lista;
-    QPushButton *Btn_enviar;
-    QPushButton *Btn_todos;
-    QPushButton *Btn_actualizar;
-    QPushButton *Btn_cerrar;
-
 public slots:
     // Reads the list again; false (with a message) when the database could not be read.
     bool actualizar();
@@ -38,4 +32,10 @@ protected:
 private:
     QList<int> m_idfs; // of the rows shown, in order
     QSqlDatabase m_db;
+
+    QTableWidget *lista;
+    QPushButton *Btn_enviar;
+    QPushButton *Btn_todos;
+    QPushButton *Btn_actualizar;
+    QPushButton *Btn_cerrar;
 };

@@ -18,11 +18,6 @@ class TFasociada : public QDialog
 public:
     TFasociada(QSqlDatabase db, int idCliente, QWidget *parent = nullptr);
 
-    QLineEdit *Enumero;
-    QPushButton *Btn_aceptar;
-    QPushButton *Btn_ultima;
-    QPushButton *Btn_cancelar;
-
     // The invoice chosen (its IDF), once accepted.
     int idf() const { return m_idf; }
 
@@ -32,4 +27,9 @@ private:
     QSqlDatabase m_db;
     int m_idCliente;
     int m_idf = 0;
+
+    QLineEdit *Enumero;
+    QPushButton *Btn_aceptar;
+    QPushButton *Btn_ultima;
+    QPushButton *Btn_cancelar;
 };

@@ -39,8 +39,10 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
     big.setPixelSize(19);
     apellidocli->setFont(big);
     DBAdvGlowButton2 = new QPushButton(QStringLiteral("<"));
+    DBAdvGlowButton2->setObjectName(QStringLiteral("DBAdvGlowButton2"));
     DBAdvGlowButton2->setToolTip(QStringLiteral("Anterior"));
     DBAdvGlowButton1 = new QPushButton(QStringLiteral(">"));
+    DBAdvGlowButton1->setObjectName(QStringLiteral("DBAdvGlowButton1"));
     DBAdvGlowButton1->setToolTip(QStringLiteral("Siguiente"));
     DBText1 = new QLabel;
     DBText1->setObjectName(QStringLiteral("DBText1"));
@@ -75,6 +77,7 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
 
     m_matches = new CustomerMatches(m_db, this);
     apellidos = new QCompleter(m_matches, this);
+    apellidos->setObjectName(QStringLiteral("apellidos"));
     // The list is the database's answer for the prefix; the completer only shows it.
     apellidos->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     apellidos->setMaxVisibleItems(10);

@@ -26,13 +26,6 @@ class TFnueva : public QDialog
 public:
     TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent = nullptr);
 
-    QComboBox *apellidocli;
-    QPushButton *DBAdvGlowButton2; // previous customer
-    QPushButton *DBAdvGlowButton1; // next customer
-    QLabel *DBText1;
-    QPushButton *Btn_cerrar;
-    QCompleter *apellidos; // the matches listed under the surname box
-
     // Chooses the document kind of the letter, with the customer shown.
     void chooseDocument(const QString &letra);
     // Whether electronic invoicing is on, asked at each choice: then a credit or debit note asks
@@ -64,4 +57,11 @@ private:
     CustomerMatches *m_matches;
     std::optional<Cliente> m_current;
     std::function<bool()> m_electronica;
+
+    QComboBox *apellidocli;
+    QPushButton *DBAdvGlowButton2; // previous customer
+    QPushButton *DBAdvGlowButton1; // next customer
+    QLabel *DBText1;
+    QPushButton *Btn_cerrar;
+    QCompleter *apellidos; // the matches listed under the surname box
 };

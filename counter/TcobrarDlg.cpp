@@ -68,6 +68,8 @@ TcobrarDlg::TcobrarDlg(const OpenSale &sale, QSqlDatabase db, QWidget *parent)
     };
     amountRow(QStringLiteral("Monto Tarjeta"), QStringLiteral("EpagoTarj"), LPagotarj, EpagoTarj);
     amountRow(QStringLiteral("Monto $"), QStringLiteral("ecobra"), Lefectivo, ecobra);
+    LPagotarj->setObjectName(QStringLiteral("LPagotarj"));
+    Lefectivo->setObjectName(QStringLiteral("Lefectivo"));
     connect(ecobra, &QLineEdit::textEdited, this, &TcobrarDlg::cashEdited);
     connect(EpagoTarj, &QLineEdit::textEdited, this, &TcobrarDlg::cardEdited);
 
@@ -105,6 +107,7 @@ TcobrarDlg::TcobrarDlg(const OpenSale &sale, QSqlDatabase db, QWidget *parent)
     m_otros->setObjectName(QStringLiteral("GOtros"));
     auto *grid = new QGridLayout(m_otros);
     LCuotas = buddyLabel(QStringLiteral("C&uotas"), ECuotas);
+    LCuotas->setObjectName(QStringLiteral("LCuotas"));
     grid->addWidget(buddyLabel(QStringLiteral("&Medio"), CMedio), 0, 0);
     grid->addWidget(CMedio, 0, 1, 1, 3);
     grid->addWidget(buddyLabel(QStringLiteral("&Importe"), EImporte), 1, 0);

@@ -127,7 +127,7 @@ void TestCounterFlow::kindAfterTheSale()
     const auto ground = [estado] { return estado->grab().toImage().pixelColor(1, 1); };
     const QColor plain = ground();
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F10);
-    p.Fnueva->apellidocli->setCurrentText("PÉREZ");
+    child<QComboBox>(p.Fnueva, "apellidocli")->setCurrentText("PÉREZ");
     p.Fnueva->chooseDocument("A");
     QCOMPARE(estado->text(), QString("Estado: Factura A"));
     QCOMPARE(ground(), QColor(204, 0, 0));

@@ -32,6 +32,7 @@ using testdb::rows;
 using testdb::run;
 using testdb::scalar;
 using windowdriver::answerNextBox;
+using windowdriver::child;
 using windowdriver::click;
 using windowdriver::navigatorOf;
 using windowdriver::typeInto;
@@ -273,12 +274,13 @@ void TestFiscalData::fiscalRowGoesWithTheDocument()
         QCOMPARE(pending.first().total, Money::fromUnits(1000));
         TFpendientes w(c.t.dm.DB);
         windowdriver::showOnScreen(&w);
-        QCOMPARE(w.lista->rowCount(), 1);
-        QCOMPARE(w.lista->item(0, 5)->text(), QString("CAJA-FISCAL"));
+        auto *lista = child<QTableWidget>(&w, "lista");
+        QCOMPARE(lista->rowCount(), 1);
+        QCOMPARE(lista->item(0, 5)->text(), QString("CAJA-FISCAL"));
         QSignalSpy asked(&w, &TFpendientes::reenvioPedido);
-        w.Btn_todos->click();
-        w.lista->selectRow(0);
-        w.Btn_enviar->click();
+        child<QPushButton>(&w, "Btn_todos")->click();
+        lista->selectRow(0);
+        child<QPushButton>(&w, "Btn_enviar")->click();
         QCOMPARE(asked.size(), 2);
         for (const QList<QVariant> &signal : std::as_const(asked))
             QCOMPARE(signal.first().value<QList<int>>(), QList<int>{pending.first().idf});
@@ -340,21 +342,21 @@ void TestFiscalData::noteNamesTheInvoiceItCorrects()
     connect(&dlg, &TFnueva::facturaAsociadaElegida, &c.sale, &OpenSale::setFacturaAsociada);
     QSignalSpy chosen(&dlg, &TFnueva::documentoElegido);
     windowdriver::showOnScreen(&dlg);
-    dlg.apellidocli->lineEdit()->setText("ZAPATA");
+    child<QComboBox>(&dlg, "apellidocli")->lineEdit()->setText("ZAPATA");
     QString shown;
     QTimer::singleShot(0, [&] {
         auto *ask = qobject_cast<TFasociada *>(QApplication::activeModalWidget());
         QVERIFY(ask);
         if (how == "last") {
-            ask->Btn_ultima->click();
+            child<QPushButton>(ask, "Btn_ultima")->click();
             return;
         }
         const QString which = how.section(':', 1);
-        typeInto(ask->Enumero, numbers.contains(which) ? QString::number(numbers[which]) : which);
+        typeInto(child<QLineEdit>(ask, "Enumero"), numbers.contains(which) ? QString::number(numbers[which]) : which);
         answerNextBox("OK", &shown);
-        ask->Btn_aceptar->click();
+        child<QPushButton>(ask, "Btn_aceptar")->click();
         if (ask->isVisible())
-            ask->Btn_cancelar->click();
+            child<QPushButton>(ask, "Btn_cancelar")->click();
     });
     dlg.chooseDocument("NC");
     if (invoice.isEmpty()) {
@@ -436,43 +438,49 @@ void TestFiscalData::invoicingWindowKeepsItsSettings()
     QCOMPARE(openssl.exitCode(), 0);
     TFfactura w(ini);
     windowdriver::showOnScreen(&w);
-    QVERIFY(!w.ChkActiva->isChecked());
-    QCOMPARE(w.EUrlWsaa->text(), FiscalSettings::defaultWsaa(FiscalSettings::Homologacion));
-    QCOMPARE(w.EUrlWsfe->text(), FiscalSettings::defaultWsfe(FiscalSettings::Homologacion));
-    QVERIFY2(w.LCertificado->text().contains("serialNumber=CUIT 20123456786")
-                 || w.LCertificado->text().contains("CUIT 20123456786"),
-             qPrintable(w.LCertificado->text()));
-    QVERIFY(w.LCertificado->text().contains("Válido desde el"));
+    auto *activa = child<QCheckBox>(&w, "ChkActiva");
+    auto *entorno = child<QComboBox>(&w, "CmbEntorno");
+    auto *wsaa = child<QLineEdit>(&w, "EUrlWsaa");
+    auto *wsfe = child<QLineEdit>(&w, "EUrlWsfe");
+    auto *certificado = child<QLabel>(&w, "LCertificado");
+    auto *guardar = child<QPushButton>(&w, "Btn_guardar");
+    QVERIFY(!activa->isChecked());
+    QCOMPARE(wsaa->text(), FiscalSettings::defaultWsaa(FiscalSettings::Homologacion));
+    QCOMPARE(wsfe->text(), FiscalSettings::defaultWsfe(FiscalSettings::Homologacion));
+    QVERIFY2(certificado->text().contains("serialNumber=CUIT 20123456786")
+                 || certificado->text().contains("CUIT 20123456786"),
+             qPrintable(certificado->text()));
+    QVERIFY(certificado->text().contains("Válido desde el"));
 
     // Production's addresses follow the environment; an address of the shop's own stays.
-    w.CmbEntorno->setCurrentIndex(FiscalSettings::Produccion);
-    QCOMPARE(w.EUrlWsaa->text(), FiscalSettings::defaultWsaa(FiscalSettings::Produccion));
-    QCOMPARE(w.EUrlWsfe->text(), FiscalSettings::defaultWsfe(FiscalSettings::Produccion));
-    typeInto(w.EUrlWsfe, "https://127.0.0.1:8443/wsfev1/service.asmx");
-    w.CmbEntorno->setCurrentIndex(FiscalSettings::Homologacion);
-    QCOMPARE(w.EUrlWsfe->text(), QString("https://127.0.0.1:8443/wsfev1/service.asmx"));
-    w.ChkActiva->setChecked(true);
-    w.EPuntoDeVenta->setValue(3);
+    entorno->setCurrentIndex(FiscalSettings::Produccion);
+    QCOMPARE(wsaa->text(), FiscalSettings::defaultWsaa(FiscalSettings::Produccion));
+    QCOMPARE(wsfe->text(), FiscalSettings::defaultWsfe(FiscalSettings::Produccion));
+    typeInto(wsfe, "https://127.0.0.1:8443/wsfev1/service.asmx");
+    entorno->setCurrentIndex(FiscalSettings::Homologacion);
+    QCOMPARE(wsfe->text(), QString("https://127.0.0.1:8443/wsfev1/service.asmx"));
+    activa->setChecked(true);
+    child<QSpinBox>(&w, "EPuntoDeVenta")->setValue(3);
 
     QSignalSpy test(&w, &TFfactura::pruebaPedida);
-    w.Btn_probar->click();
+    child<QPushButton>(&w, "Btn_probar")->click();
     QCOMPARE(test.size(), 1);
     w.mostrarResultado("El servicio de facturación responde.");
-    QCOMPARE(w.LResultado->text(), QString("El servicio de facturación responde."));
+    QCOMPARE(child<QLabel>(&w, "LResultado")->text(), QString("El servicio de facturación responde."));
     windowdriver::shoot(&w, "factura-electronica");
 
     // An address in clear is refused; nothing is written.
-    typeInto(w.EUrlWsaa, "http://wsaahomo.afip.gov.ar/ws/services/LoginCms");
+    typeInto(wsaa, "http://wsaahomo.afip.gov.ar/ws/services/LoginCms");
     QString shown;
     answerNextBox("OK", &shown);
-    w.Btn_guardar->click();
+    guardar->click();
     QVERIFY2(shown.contains("https"), qPrintable(shown));
     QVERIFY(!QFile::exists(ini.path()));
 
-    typeInto(w.EUrlWsaa, FiscalSettings::defaultWsaa(FiscalSettings::Homologacion));
+    typeInto(wsaa, FiscalSettings::defaultWsaa(FiscalSettings::Homologacion));
     QSignalSpy saved(&w, &TFfactura::guardada);
     answerNextBox("OK", &shown);
-    w.Btn_guardar->click();
+    guardar->click();
     QCOMPARE(saved.size(), 1);
     IniFile again(ini.path());
     QVERIFY(again.load());

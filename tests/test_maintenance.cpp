@@ -65,7 +65,7 @@ void TestMaintenance::navigatorFollowsTheRow()
     QCOMPARE(enabled(n), QString("1100111001"));
     typeInto(apellidos, "ZAPATA RUIZ");
     QCOMPARE(enabled(n), QString("1100000110"));
-    QVERIFY(!w.Ebusca->isEnabled());
+    QVERIFY(!child<QLineEdit>(&w, "Ebusca")->isEnabled());
     click(n, RecordNavigator::Cancel);
     QCOMPARE(apellidos->text(), QString("ZAPATA"));
     typeInto(apellidos, "ZAPATA RUIZ");
@@ -185,14 +185,16 @@ void TestMaintenance::customersWindow()
     QCOMPARE(tipoDoc->count(), 5);
     QCOMPARE(tipoDoc->itemText(1), QString("C.U.I.T"));
     QCOMPARE(w.findChild<QComboBox *>("CTIPO_RESPONSABLE")->count(), 6);
-    QCOMPARE(w.lista->model()->rowCount(), 3);
+    auto *lista = child<QTableView>(&w, "lista");
+    auto *busca = child<QLineEdit>(&w, "Ebusca");
+    QCOMPARE(lista->model()->rowCount(), 3);
 
-    QTest::keyClicks(w.Ebusca, "2099");
-    QTRY_COMPARE(w.lista->model()->rowCount(), 1);
+    QTest::keyClicks(busca, "2099");
+    QTRY_COMPARE(lista->model()->rowCount(), 1);
     QCOMPARE(w.findChild<QLineEdit *>("EAPELLIDOS")->text(), QString("GÓMEZ"));
-    w.Ebusca->clear();
-    QTRY_COMPARE(w.lista->model()->rowCount(), 3);
-    w.lista->selectRow(2);
+    busca->clear();
+    QTRY_COMPARE(lista->model()->rowCount(), 3);
+    lista->selectRow(2);
     QCOMPARE(w.findChild<QLineEdit *>("EAPELLIDOS")->text(), QString("PÉREZ"));
 
     click(navigatorOf(&w), RecordNavigator::Insert);

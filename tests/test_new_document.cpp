@@ -61,20 +61,21 @@ void TestNewDocument::customerBox()
     QStringList told;
     windowdriver::answerEveryBox("OK", &told);
     windowdriver::showOnScreen(&dlg);
-    QLineEdit *box = dlg.apellidocli->lineEdit();
+    QLineEdit *box = windowdriver::child<QComboBox>(&dlg, "apellidocli")->lineEdit();
     box->clear();
     QTest::keyClicks(box, typed);
 
     QStringList shown;
-    QAbstractItemModel *list = dlg.apellidos->completionModel();
+    auto *apellidos = windowdriver::child<QCompleter>(&dlg, "apellidos");
+    QAbstractItemModel *list = apellidos->completionModel();
     for (int r = 0; r < list->rowCount(); ++r)
         shown << list->index(r, 0).data().toString();
     QCOMPARE(shown, listed);
-    QCOMPARE(dlg.apellidos->popup()->isVisible(), !listed.isEmpty());
+    QCOMPARE(apellidos->popup()->isVisible(), !listed.isEmpty());
     if (pick >= 0) {
-        dlg.apellidos->popup()->setCurrentIndex(list->index(pick, 0));
-        QTest::keyClick(dlg.apellidos->popup(), Qt::Key_Return);
-        QCOMPARE(dlg.DBText1->text(), chosen);
+        apellidos->popup()->setCurrentIndex(list->index(pick, 0));
+        QTest::keyClick(apellidos->popup(), Qt::Key_Return);
+        QCOMPARE(windowdriver::child<QLabel>(&dlg, "DBText1")->text(), chosen);
     }
     dlg.chooseDocument("A");
     QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});

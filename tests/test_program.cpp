@@ -356,10 +356,10 @@ void TestProgram::invoicingSavedCountsAtTheNextSale()
     QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
     for (const bool activa : {true, false}) {
         p.Ffactura->show();
-        p.Ffactura->ChkActiva->setChecked(activa);
+        child<QCheckBox>(p.Ffactura, "ChkActiva")->setChecked(activa);
         QString shown;
         windowdriver::answerNextBox("OK", &shown);
-        p.Ffactura->Btn_guardar->click();
+        child<QPushButton>(p.Ffactura, "Btn_guardar")->click();
         QCOMPARE(shown, QString("La configuración de la factura electrónica se guardó."));
         p.Ffactura->close();
 
