@@ -70,8 +70,8 @@ private:
         QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
         if (!p.cobrarDlg->isVisible())
             return 0;
-        p.cobrarDlg->Chk1->setChecked(true);
-        p.cobrarDlg->OKBtn->click();
+        windowdriver::child<QCheckBox>(p.cobrarDlg, "Chk1")->setChecked(true);
+        windowdriver::child<QPushButton>(p.cobrarDlg, "OKBtn")->click();
         if (!p.sale.isEmpty())
             return 0;
         return testdb::scalar(p.dm.DB, "SELECT MAX(IDF) FROM DOCUMENTOS").toInt();
@@ -168,9 +168,10 @@ private slots:
             // Mended, and sent again from the list.
             m_standIn->setMode(QStringLiteral("approve"));
             p.Fpendientes->show();
-            QCOMPARE(p.Fpendientes->lista->rowCount(), 1);
-            p.Fpendientes->lista->selectRow(0);
-            p.Fpendientes->Btn_enviar->click();
+            auto *lista = windowdriver::child<QTableWidget>(p.Fpendientes, "lista");
+            QCOMPARE(lista->rowCount(), 1);
+            lista->selectRow(0);
+            windowdriver::child<QPushButton>(p.Fpendientes, "Btn_enviar")->click();
         }
         QTRY_COMPARE_WITH_TIMEOUT(estado(p, idf), QString("A"), 15000);
         QTRY_VERIFY(!p.LPendientesCae->isVisible());
