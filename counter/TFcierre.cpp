@@ -4,6 +4,7 @@
 #include "Layouts.h"
 #include "Messages.h"
 #include "Options.h"
+#include "PendingDocuments.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -65,6 +66,9 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     LDiferencia = amountLabel(QStringLiteral("LDiferencia"));
     LMedios = new QLabel;
     LMedios->setObjectName(QStringLiteral("LMedios"));
+    LPendientesCae = new QLabel;
+    LPendientesCae->setObjectName(QStringLiteral("LPendientesCae"));
+    LPendientesCae->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
     QFont bold = font();
     bold.setBold(true);
     for (QLabel *l : {LEsperado, LTarjeta, LDiferencia})
@@ -80,6 +84,7 @@ TFcierre::TFcierre(QSqlDatabase db, const Options &options, const Usuario &opera
     form->addRow(QStringLiteral("Diferencia:"), LDiferencia);
     form->addRow(QStringLiteral("Total tarjetas:"), LTarjeta);
     form->addRow(QStringLiteral("Por medio de pago:"), LMedios);
+    form->addRow(LPendientesCae);
 
     Btn_cerrar = namedButton(QStringLiteral("&Cerrar caja"), "Btn_cerrar");
     Btn_cancelar = namedButton(QStringLiteral("C&ancelar"), "Btn_cancelar");
@@ -115,6 +120,7 @@ bool TFcierre::load()
 {
     try {
         m_pendiente = cierre::pendiente(m_db, m_options.caja());
+        m_pendientesCae = pendingDocuments::count(m_db, m_options.caja());
         return true;
     } catch (const DbError &e) {
         QMessageBox::critical(this, appTitle(),
@@ -144,6 +150,8 @@ void TFcierre::showFigures()
                     .arg(m.nombre.toHtmlEscaped())
                     .arg(m.cantidad)
                     .arg(m.importe.toString());
+    LPendientesCae->setText(pendingDocuments::line(m_pendientesCae));
+    LPendientesCae->setVisible(m_pendientesCae > 0);
     LMedios->setText(c.medios.empty() ? QStringLiteral("ningún pago")
                                       : QStringLiteral("<table>%1</table>").arg(rows));
     const auto fondo = Money::parse(EFondo->text());

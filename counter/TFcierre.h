@@ -54,6 +54,8 @@ private:
     QLineEdit *EContado;
     QLabel *LDiferencia;
     QLabel *LMedios;
+    QLabel *LPendientesCae; // the register's documents still without the authority's CAE
+    int m_pendientesCae = 0;
     QPushButton *Btn_cerrar;
     QPushButton *Btn_cancelar;
 };

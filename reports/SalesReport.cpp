@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DocumentKinds.h"
+#include "PendingDocuments.h"
 #include "SalesPages.h"
 #include "SalesSql.h"
 #include "ShopLocale.h"
@@ -324,6 +325,8 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
             listing.summary = summarize(m_db, listing, from, to);
         }
     });
+    if (listing.summary)
+        listing.summary->pendingCae = pendingDocuments::count(m_db);
     return listing;
 }
 

@@ -92,6 +92,8 @@ struct DaySummary
     // The documents' payments and the receipts of the days, by payment method in the methods'
     // order: how many payments, their sum.
     QList<Amount> byMethod;
+    // Documents of every register still without the tax authority's CAE, as the report is made.
+    int pendingCae = 0;
 };
 
 using SalesRows = QList<QList<FieldValue>>;

@@ -2,6 +2,7 @@
 
 #include "DocumentKinds.h"
 #include "PaymentMethods.h"
+#include "PendingDocuments.h"
 #include "SalesSql.h"
 #include "ShopLocale.h"
 #include "Sql.h"
@@ -158,6 +159,9 @@ ReportData summaryReportData(const SalesListing &listing)
                          v.amount, v.net, v.vat});
     }
     add(QStringLiteral("Ventas manuales"), s.manual);
+    if (s.pendingCae > 0)
+        set.rows.append({QStringLiteral("Factura electrónica"), pendingDocuments::line(s.pendingCae),
+                         qint64(s.pendingCae), FieldValue{}, FieldValue{}, FieldValue{}});
     const QString days = listing.request.period
                              ? QStringLiteral("%1 al %2").arg(shoplocale::date(listing.request.from),
                                                               shoplocale::date(listing.request.to))

@@ -457,6 +457,9 @@ void TestClosing::closingDialog()
     sell(db, "CAJA1", m("100.00"), both("50.00", "60.00", "10.00"));
     sell(db, "CAJA1", m("20.00"), cash("20.00"));
     sell(db, "CAJA2", m("999.00"), cash("999.00"));
+    // Every document still waits for its CAE: the closing names this register's.
+    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
+            "CONDICION_IVA) SELECT IDF, CAJA, 1, 6, 'P', 99, '0', 5 FROM DOCUMENTOS");
     TFcierre dlg(db, f.options, kOperador);
     QSignalSpy stored(&dlg, &TFcierre::cierreGuardado);
     windowdriver::showOnScreen(&dlg);
@@ -472,6 +475,8 @@ void TestClosing::closingDialog()
                  && medios.contains("<td>Tarjeta de débito</td><td align=right>&nbsp;1&nbsp;</td>"
                                     "<td align=right>60,00</td>"),
              qPrintable(medios));
+    QCOMPARE(dlg.findChild<QLabel *>("LPendientesCae")->text(), QString("2 comprobantes pendientes de CAE"));
+    QVERIFY(dlg.findChild<QLabel *>("LPendientesCae")->isVisible());
     QVERIFY(!dlg.findChild<QPushButton *>("Btn_cerrar")->isEnabled()); // nothing counted yet
     QCOMPARE(dlg.focusWidget(), dlg.findChild<QLineEdit *>("EContado"));
 
