@@ -130,12 +130,14 @@ void AccountPanel::registrarPago()
         }
     } catch (const DbError &e) {
         QMessageBox::warning(this, appTitle(),
-                             QStringLiteral("No se pudieron leer los medios de pago.\n\n") + e.fullText());
+                             QStringLiteral("No se pudieron leer los medios de pago.\n\n")
+                                 + e.fullText());
         return;
     }
     const QString cliente = m_nombres.trimmed().isEmpty()
                                 ? m_apellidos.trimmed()
-                                : m_apellidos.trimmed() + QStringLiteral(", ") + m_nombres.trimmed();
+                                : m_apellidos.trimmed() + QStringLiteral(", ")
+                                      + m_nombres.trimmed();
     TFrecibo dialog(std::move(medios), cliente, m_saldo, this);
     // One token for this payment however often it is tried: a store whose answer was lost is
     // found the next time, not stored twice.

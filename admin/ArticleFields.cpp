@@ -34,10 +34,14 @@ const Field *field(const QString &column)
 QVariant defaultValue(const QString &column)
 {
     static const QVariantMap defaults{
-        {QStringLiteral("COD_EXTRA"), QStringLiteral("0")}, {QStringLiteral("COSTO"), 0.0},
-        {QStringLiteral("PRECIO_VTA"), 0.0},                 {QStringLiteral("PRECIO_VTA_2"), 0.0},
-        {QStringLiteral("IVA"), 21.0},                       {QStringLiteral("CANTIDAD_C"), 1.0},
-        {QStringLiteral("CANTIDAD_V"), 0.0},                 {QStringLiteral("ID_RUBRO"), kRubroVarios},
+        {QStringLiteral("COD_EXTRA"), QStringLiteral("0")},
+        {QStringLiteral("COSTO"), 0.0},
+        {QStringLiteral("PRECIO_VTA"), 0.0},
+        {QStringLiteral("PRECIO_VTA_2"), 0.0},
+        {QStringLiteral("IVA"), 21.0},
+        {QStringLiteral("CANTIDAD_C"), 1.0},
+        {QStringLiteral("CANTIDAD_V"), 0.0},
+        {QStringLiteral("ID_RUBRO"), kRubroVarios},
     };
     return defaults.value(column);
 }
@@ -49,7 +53,8 @@ namespace {
 const QString kFindCode = QStringLiteral(
     "SELECT FIRST 1 ID FROM ARTICULOS WHERE CODIGO = :c AND ID <> :e ORDER BY ID + 0");
 const QString kInsert = QStringLiteral(
-    "INSERT INTO ARTICULOS (ID, CODIGO, COD_EXTRA, DESCRIPCION, ID_RUBRO, COSTO, PRECIO_VTA, PRECIO_VTA_2, "
+    "INSERT INTO ARTICULOS (ID, CODIGO, COD_EXTRA, DESCRIPCION, ID_RUBRO, COSTO, PRECIO_VTA, "
+    "PRECIO_VTA_2, "
     "IVA, CANTIDAD_C, CANTIDAD_V) VALUES (0, :CODIGO, :COD_EXTRA, :DESCRIPCION, :ID_RUBRO, :COSTO, "
     ":PRECIO_VTA, :PRECIO_VTA_2, :IVA, :CANTIDAD_C, :CANTIDAD_V) RETURNING ID");
 
@@ -99,7 +104,8 @@ std::optional<QVariant> toStored(const Field &f, const QVariant &value, QChar de
 {
     if (f.kind == Field::Text || f.kind == Field::Rubro)
         return value.isNull() ? QVariant() : QVariant(value.toString());
-    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+    if (value.isNull()
+        || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
         return QVariant();
     // Quantities bought and sold are kept to the gram.
     const bool quantity = f.kind == Field::Quantity;
@@ -136,7 +142,9 @@ QString codeRefusal(const QString &code)
     if (code.trimmed().isEmpty())
         return QStringLiteral("Ingrese el código del artículo.");
     if (code.size() > kCodigoMax)
-        return QStringLiteral("El código «%1» tiene más de %2 caracteres.").arg(code).arg(kCodigoMax);
+        return QStringLiteral("El código «%1» tiene más de %2 caracteres.")
+            .arg(code)
+            .arg(kCodigoMax);
     if (code.endsWith(u' '))
         return QStringLiteral("El código «%1» termina en blancos.").arg(code);
     return {};
@@ -161,14 +169,16 @@ int idByCode(const QSqlDatabase &db, const QString &code, int exceptId)
 
 int rubroByName(const QSqlDatabase &db, const QString &name, bool create)
 {
-    QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 ID FROM RUBRO WHERE RUBRO = :r ORDER BY ID"));
+    QSqlQuery q = sql::prepare(
+        db, QStringLiteral("SELECT FIRST 1 ID FROM RUBRO WHERE RUBRO = :r ORDER BY ID"));
     q.bindValue(QStringLiteral(":r"), name);
     sql::exec(q);
     if (q.next())
         return q.value(0).toInt();
     if (!create)
         return 0;
-    QSqlQuery ins = sql::prepare(db, QStringLiteral("INSERT INTO RUBRO (ID, RUBRO) VALUES (0, :r) RETURNING ID"));
+    QSqlQuery ins = sql::prepare(
+        db, QStringLiteral("INSERT INTO RUBRO (ID, RUBRO) VALUES (0, :r) RETURNING ID"));
     ins.bindValue(QStringLiteral(":r"), name);
     sql::exec(ins);
     return ins.next() ? ins.value(0).toInt() : 0;

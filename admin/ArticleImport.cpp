@@ -95,7 +95,8 @@ bool ArticleImport::resolve(QList<Column> &columns, const QStringList &names, QS
             }
             if (!ok1 || !ok2 || c.start < 0 || c.length < 1) {
                 *error = QStringLiteral("%1=%2: en texto de columnas fijas escriba inicio-largo, "
-                                        "por ejemplo 1-13.").arg(c.field, w);
+                                        "por ejemplo 1-13.")
+                             .arg(c.field, w);
                 return false;
             }
             c.index = 0;
@@ -115,19 +116,22 @@ bool ArticleImport::resolve(QList<Column> &columns, const QStringList &names, QS
         } else if (isSheet(m_settings.tipo) && letters(w.toUpper()) >= 0) {
             c.index = letters(w.toUpper());
         } else {
-            *error = QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(w, c.field);
+            *error =
+                QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(w, c.field);
             return false;
         }
         if (!names.isEmpty() && c.index >= names.size()) {
-            *error = QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(w, c.field);
+            *error =
+                QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(w, c.field);
             return false;
         }
     }
     return true;
 }
 
-std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row, const QList<Column> &columns,
-                                                  QString *why, QStringList *notes)
+std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row,
+                                                  const QList<Column> &columns, QString *why,
+                                                  QStringList *notes)
 {
     QVariantMap values;
     for (const Column &c : columns) {
@@ -162,7 +166,8 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row, const
                 if (text.isEmpty())
                     continue;
                 if (cell.typeId() == QMetaType::Double) {
-                    QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT 1 FROM RUBRO WHERE ID = :id"));
+                    QSqlQuery q = sql::prepare(
+                        m_db, QStringLiteral("SELECT 1 FROM RUBRO WHERE ID = :id"));
                     q.bindValue(QStringLiteral(":id"), text.toInt());
                     sql::exec(q);
                     if (!q.next())
@@ -183,8 +188,12 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row, const
                     return refuse(refusal);
             } else if (text.size() > f.maxLength) {
                 if (f.column != QLatin1String("DESCRIPCION"))
-                    return refuse(QStringLiteral("«%1» tiene más de %2 caracteres").arg(text).arg(f.maxLength));
-                *notes << place(c) + QStringLiteral(": descripción cortada a %1 caracteres").arg(f.maxLength);
+                    return refuse(QStringLiteral("«%1» tiene más de %2 caracteres")
+                                      .arg(text)
+                                      .arg(f.maxLength));
+                *notes << place(c)
+                              + QStringLiteral(": descripción cortada a %1 caracteres")
+                                    .arg(f.maxLength);
                 text = text.left(f.maxLength);
             }
             if (!text.isEmpty())
@@ -213,7 +222,8 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
     for (const auto &[field, where] : m_settings.columnas) {
         const QString name = field == QLatin1String("RUBRO") ? QStringLiteral("ID_RUBRO") : field;
         if (!articles::field(name)) {
-            result.error = QStringLiteral("[Columnas] %1: no es un campo de los artículos.").arg(field);
+            result.error =
+                QStringLiteral("[Columnas] %1: no es un campo de los artículos.").arg(field);
             return result;
         }
         hasCode = hasCode || name == QLatin1String("CODIGO");
@@ -228,7 +238,8 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
         if (c.field == QLatin1String("PRECIO_VTA"))
             pricePlace = place(c);
     }
-    auto reader = ImportReader::open(m_settings.tipo, path, m_settings.textOptions(), &result.error);
+    auto reader = ImportReader::open(m_settings.tipo, path, m_settings.textOptions(),
+                                     &result.error);
     if (!reader)
         return result;
     if (!reader->open(m_settings.hoja)) {
@@ -242,7 +253,8 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
         result.logPath = AppPaths::filePath(QStringLiteral("error.log"));
         log.setFileName(result.logPath);
         if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-            result.error = QStringLiteral("No se pudo escribir %1: %2").arg(result.logPath, log.errorString());
+            result.error =
+                QStringLiteral("No se pudo escribir %1: %2").arg(result.logPath, log.errorString());
             return result;
         }
         logText << QStringLiteral("Importación de %1\n").arg(path);
@@ -271,12 +283,14 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
                 return result;
             }
             if (n < m_settings.filaInicial) {
-                if (n == m_settings.filaInicial - 1 && header.isEmpty() && !isSheet(m_settings.tipo))
+                if (n == m_settings.filaInicial - 1 && header.isEmpty()
+                    && !isSheet(m_settings.tipo))
                     for (const QVariant &v : std::as_const(row))
                         header << asText(v).trimmed();
                 continue;
             }
-            if (std::all_of(row.begin(), row.end(), [](const QVariant &v) { return asText(v).trimmed().isEmpty(); }))
+            if (std::all_of(row.begin(), row.end(),
+                            [](const QVariant &v) { return asText(v).trimmed().isEmpty(); }))
                 continue;
             if (!resolved) {
                 QString error;
@@ -336,7 +350,8 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
                             .arg(m_settings.filaInicial));
         for (const Column &c : std::as_const(columns)) {
             if (!c.seen && m_settings.tipo != Kind::Fixed)
-                return fail(QStringLiteral("No existe la columna «%1» (%2) en el archivo.").arg(c.where, c.field));
+                return fail(QStringLiteral("No existe la columna «%1» (%2) en el archivo.")
+                                .arg(c.where, c.field));
         }
         if (result.imported == 0)
             return fail(QStringLiteral("Ninguna fila se pudo importar: %1.").arg(result.summary()));

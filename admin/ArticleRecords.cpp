@@ -15,10 +15,10 @@ const QString ArticleRecords::kHasPhoto = QStringLiteral("IIF(FOTO IS NULL, 0, 1
 namespace {
 
 const QStringList kColumns{
-    QStringLiteral("ID"),         QStringLiteral("CODIGO"),       QStringLiteral("COD_EXTRA"),
-    QStringLiteral("DESCRIPCION"), QStringLiteral("COSTO"),       QStringLiteral("PRECIO_VTA"),
-    QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),        QStringLiteral("CANTIDAD_C"),
-    QStringLiteral("CANTIDAD_V"), QStringLiteral("STOCK"),        QStringLiteral("ID_RUBRO"),
+    QStringLiteral("ID"),           QStringLiteral("CODIGO"), QStringLiteral("COD_EXTRA"),
+    QStringLiteral("DESCRIPCION"),  QStringLiteral("COSTO"),  QStringLiteral("PRECIO_VTA"),
+    QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),    QStringLiteral("CANTIDAD_C"),
+    QStringLiteral("CANTIDAD_V"),   QStringLiteral("STOCK"),  QStringLiteral("ID_RUBRO"),
     ArticleRecords::kHasPhoto,
 };
 
@@ -42,8 +42,13 @@ bool ArticleRecords::isNumber(const QString &column)
 }
 
 ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
-    : RecordModel(db, {QStringLiteral("ARTICULOS"), kColumns, QStringLiteral("ID"), QStringLiteral("ID"),
-                       {QStringLiteral("STOCK"), kHasPhoto}, kPageSize},
+    : RecordModel(db,
+                  {QStringLiteral("ARTICULOS"),
+                   kColumns,
+                   QStringLiteral("ID"),
+                   QStringLiteral("ID"),
+                   {QStringLiteral("STOCK"), kHasPhoto},
+                   kPageSize},
                   parent)
     , m_db(std::move(db))
 {
@@ -54,10 +59,14 @@ ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
                    ? articles::codeTaken(change.values.value(QStringLiteral("CODIGO")).toString())
                    : QString();
     });
-    setHeaderData(column(QStringLiteral("PRECIO_VTA")), Qt::Horizontal, QStringLiteral("PR. LISTA 1"));
-    setHeaderData(column(QStringLiteral("PRECIO_VTA_2")), Qt::Horizontal, QStringLiteral("PR. LISTA_2"));
-    setHeaderData(column(QStringLiteral("CANTIDAD_C")), Qt::Horizontal, QStringLiteral("CANT_COMPRA"));
-    setHeaderData(column(QStringLiteral("CANTIDAD_V")), Qt::Horizontal, QStringLiteral("CANT_VENTAS"));
+    setHeaderData(column(QStringLiteral("PRECIO_VTA")), Qt::Horizontal,
+                  QStringLiteral("PR. LISTA 1"));
+    setHeaderData(column(QStringLiteral("PRECIO_VTA_2")), Qt::Horizontal,
+                  QStringLiteral("PR. LISTA_2"));
+    setHeaderData(column(QStringLiteral("CANTIDAD_C")), Qt::Horizontal,
+                  QStringLiteral("CANT_COMPRA"));
+    setHeaderData(column(QStringLiteral("CANTIDAD_V")), Qt::Horizontal,
+                  QStringLiteral("CANT_VENTAS"));
     setHeaderData(column(kHasPhoto), Qt::Horizontal, QStringLiteral("FOTO"));
     // A new photo belongs to the row being edited: it goes with its save or its cancel.
     connect(this, &RecordModel::stateChanged, this, [this](State s) {
@@ -72,7 +81,8 @@ ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
 
 QVariant ArticleRecords::data(const QModelIndex &index, int role) const
 {
-    const QVariant v = RecordModel::data(index, role == Qt::TextAlignmentRole ? Qt::DisplayRole : role);
+    const QVariant v = RecordModel::data(index,
+                                         role == Qt::TextAlignmentRole ? Qt::DisplayRole : role);
     const QString name = kColumns.value(index.column());
     if (role == Qt::TextAlignmentRole)
         return isNumber(name) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
@@ -103,7 +113,8 @@ bool ArticleRecords::refresh()
         sql::inTransaction(m_db, [&] {
             byId.clear();
             names.clear();
-            QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT ID, RUBRO FROM RUBRO ORDER BY ID"));
+            QSqlQuery q = sql::prepare(m_db,
+                                       QStringLiteral("SELECT ID, RUBRO FROM RUBRO ORDER BY ID"));
             sql::exec(q);
             while (q.next()) {
                 byId.insert(q.value(0).toInt(), q.value(1).toString());
@@ -142,7 +153,8 @@ QByteArray ArticleRecords::photo()
     if (id <= 0 || value(kHasPhoto).toInt() == 0)
         return {};
     return sql::inTransaction(m_db, [&] {
-        QSqlQuery q = sql::prepare(m_db, QStringLiteral("SELECT FOTO FROM ARTICULOS WHERE ID = :id"));
+        QSqlQuery q = sql::prepare(m_db,
+                                   QStringLiteral("SELECT FOTO FROM ARTICULOS WHERE ID = :id"));
         q.bindValue(QStringLiteral(":id"), id);
         sql::exec(q);
         return q.next() ? q.value(0).toByteArray() : QByteArray();
@@ -163,7 +175,8 @@ bool ArticleRecords::loadPhoto(const QString &path, QString *why)
     const QByteArray format = reader.format();
     const QImage image = reader.read();
     if (!QList<QByteArray>{"bmp", "jpeg", "png"}.contains(format) || image.isNull()) {
-        *why = QStringLiteral("%1 no es una imagen .bmp, .jpg o .png que se pueda mostrar.").arg(path);
+        *why =
+            QStringLiteral("%1 no es una imagen .bmp, .jpg o .png que se pueda mostrar.").arg(path);
         return false;
     }
     if (current() < 0 || !edit()) {
@@ -179,7 +192,8 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
 {
     const int id = change.original.value(QStringLiteral("ID")).toInt();
     if (change.kind == Change::Delete) {
-        if (sql::firstValue(db, QStringLiteral("SELECT FIRST 1 1 FROM DETALLE_DOC WHERE IDART = :id"),
+        if (sql::firstValue(db,
+                            QStringLiteral("SELECT FIRST 1 1 FROM DETALLE_DOC WHERE IDART = :id"),
                             {{QStringLiteral(":id"), id}})
                 .isValid())
             return QStringLiteral("El artículo tiene ventas registradas: no se puede eliminar.");
@@ -197,7 +211,8 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
         const QVariant typed = data(index(current(), column(f.column)), Qt::EditRole);
         if (f.kind == articles::Field::Rubro) {
             const QString name = typed.toString();
-            const int rubro = name.isEmpty() ? articles::kRubroVarios : articles::rubroByName(db, name, false);
+            const int rubro = name.isEmpty() ? articles::kRubroVarios
+                                             : articles::rubroByName(db, name, false);
             if (rubro == 0)
                 return QStringLiteral("No existe el rubro «%1».").arg(name);
             v.insert(f.column, rubro);

@@ -39,7 +39,9 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
 
 CategoryRecords::CategoryRecords(QSqlDatabase db, QObject *parent)
     : RecordModel(std::move(db),
-                  {QStringLiteral("RUBRO"), {QStringLiteral("ID"), QStringLiteral("RUBRO")}, QStringLiteral("ID"),
+                  {QStringLiteral("RUBRO"),
+                   {QStringLiteral("ID"), QStringLiteral("RUBRO")},
+                   QStringLiteral("ID"),
                    QStringLiteral("ID")},
                   parent)
 {

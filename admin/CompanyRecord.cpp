@@ -4,12 +4,12 @@
 #include "Sql.h"
 
 CompanyRecord::CompanyRecord(QSqlDatabase db)
-    : m_model(std::move(db),
-              {QStringLiteral("EMPRESA"),
-               QStringList{QStringLiteral("NOMBRE"), QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
-                QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"), QStringLiteral("WEB")}
-                   + companyFiscal::kColumns,
-               QString(), QString()})
+    : m_model(std::move(db), {QStringLiteral("EMPRESA"),
+                              QStringList{QStringLiteral("NOMBRE"), QStringLiteral("LOCALIDAD"),
+                                          QStringLiteral("DIRECCION"), QStringLiteral("TELEFONOS"),
+                                          QStringLiteral("EMAIL"), QStringLiteral("WEB")}
+                                  + companyFiscal::kColumns,
+                              QString(), QString()})
 {
     m_model.setSingleRow(true);
     // Another register may have added the row since this one loaded.

@@ -21,8 +21,9 @@ namespace {
 int tableCount(const QSqlDatabase &db)
 {
     return sql::inTransaction(db, [&] {
-        return sql::firstValue(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
-                                                  "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
+        return sql::firstValue(
+                   db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE "
+                                      "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
             .toInt();
     });
 }
@@ -92,7 +93,8 @@ backup::Progress Copias::progressOf(int total)
     // Runs on the worker: counts the tables done and tells the windows' thread.
     return [this, total, done = 0](const QString &line) mutable {
         done += backup::finishesTable(line) ? 1 : 0;
-        QMetaObject::invokeMethod(this, [this, done, total, line] { emit progreso(done, total, line); });
+        QMetaObject::invokeMethod(this,
+                                  [this, done, total, line] { emit progreso(done, total, line); });
     };
 }
 
@@ -106,8 +108,8 @@ void Copias::copiar()
         return emit copiaTerminada({}, failed);
     const DatabaseSettings settings = settingsOf(m_dm.DB);
     const QString folder = backup::folder();
-    const QString target = QDir(folder).filePath(
-        backup::fileName(backup::pathOf(settings), QDateTime::currentDateTime(), QStringLiteral(".fbk")));
+    const QString target = QDir(folder).filePath(backup::fileName(
+        backup::pathOf(settings), QDateTime::currentDateTime(), QStringLiteral(".fbk")));
     run([this, settings, target, folder, progress = progressOf(total)] {
         QString error;
         try {
@@ -161,8 +163,12 @@ void Copias::usar(const QString &database, IniFile &ini)
     settings.database = database;
     m_dm.switchTo(settings);
     QString error;
-    if (!ini.setValue(DatabaseSettings::kDatabase.section, DatabaseSettings::kDatabase.key, database) || !ini.save(&error))
-        throw DbError(QStringLiteral("Se usa la base de datos %1, pero no se pudo anotar en %2 (%3): al volver "
-                                     "a abrir el programa se abrirá la anterior.")
-                          .arg(database, ini.path(), error));
+    if (!ini.setValue(DatabaseSettings::kDatabase.section, DatabaseSettings::kDatabase.key,
+                      database)
+        || !ini.save(&error))
+        throw DbError(
+            QStringLiteral(
+                "Se usa la base de datos %1, pero no se pudo anotar en %2 (%3): al volver "
+                "a abrir el programa se abrirá la anterior.")
+                .arg(database, ini.path(), error));
 }

@@ -1,16 +1,18 @@
 #include "CustomerRecords.h"
 
-#include "FiscalData.h"
 #include "Decimal.h"
+#include "FiscalData.h"
 #include "Sql.h"
 
-const QStringList CustomerRecords::kTiposDocumento{
-    QStringLiteral("D.N.I"), QStringLiteral("C.U.I.T"), QStringLiteral("L.E"), QStringLiteral("L.C"),
-    QStringLiteral("Otros")};
-const QStringList CustomerRecords::kTiposResponsable{
-    QStringLiteral("CONSUMIDOR FINAL"), QStringLiteral("RESP. INSCRIPTO"),
-    QStringLiteral("RESP. NO INSCRIPTO"), QStringLiteral("MONOTRIBUTO"), QStringLiteral("EXCENTO"),
-    QStringLiteral("OTROS")};
+const QStringList CustomerRecords::kTiposDocumento{QStringLiteral("D.N.I"),
+                                                   QStringLiteral("C.U.I.T"), QStringLiteral("L.E"),
+                                                   QStringLiteral("L.C"), QStringLiteral("Otros")};
+const QStringList CustomerRecords::kTiposResponsable{QStringLiteral("CONSUMIDOR FINAL"),
+                                                     QStringLiteral("RESP. INSCRIPTO"),
+                                                     QStringLiteral("RESP. NO INSCRIPTO"),
+                                                     QStringLiteral("MONOTRIBUTO"),
+                                                     QStringLiteral("EXCENTO"),
+                                                     QStringLiteral("OTROS")};
 
 namespace {
 
@@ -49,7 +51,8 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
     if (id == 1)
         return QStringLiteral("El cliente 1 es el de todas las ventas sin cliente elegido: "
                               "no se puede eliminar.");
-    if (sql::firstValue(db, QStringLiteral("SELECT FIRST 1 1 FROM DOCUMENTOS WHERE ID_CLIENTE = :id"),
+    if (sql::firstValue(db,
+                        QStringLiteral("SELECT FIRST 1 1 FROM DOCUMENTOS WHERE ID_CLIENTE = :id"),
                         {{QStringLiteral(":id"), id}})
             .isValid())
         return QStringLiteral("El cliente tiene comprobantes guardados: no se puede eliminar.");
@@ -59,15 +62,17 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
 } // namespace
 
 CustomerRecords::CustomerRecords(QSqlDatabase db)
-    : m_model(std::move(db),
-              {QStringLiteral("CLIENTES"),
-               QStringList{QStringLiteral("ID"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
-                QStringLiteral("TIPODOC"), QStringLiteral("NUMDOC"), QStringLiteral("TIPO_RESPONSABLE"),
-                QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO"), kLimite}
-                   + customerFiscal::kColumns,
-               QStringLiteral("ID"),
-               // Alphabetical as people read it: Á beside A, not after Z.
-               QStringLiteral("APELLIDOS COLLATE UNICODE_CI_AI, NOMBRES COLLATE UNICODE_CI_AI, ID")})
+    : m_model(
+        std::move(db),
+        {QStringLiteral("CLIENTES"),
+         QStringList{QStringLiteral("ID"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
+                     QStringLiteral("TIPODOC"), QStringLiteral("NUMDOC"),
+                     QStringLiteral("TIPO_RESPONSABLE"), QStringLiteral("DOMICILIO"),
+                     QStringLiteral("TELEFONO"), kLimite}
+             + customerFiscal::kColumns,
+         QStringLiteral("ID"),
+         // Alphabetical as people read it: Á beside A, not after Z.
+         QStringLiteral("APELLIDOS COLLATE UNICODE_CI_AI, NOMBRES COLLATE UNICODE_CI_AI, ID")})
 {
     m_model.setSaveHook(check);
 }
@@ -78,8 +83,9 @@ bool CustomerRecords::buscar(const QString &text)
     if (t.isEmpty())
         m_model.setFilter({});
     else
-        m_model.setFilter(QStringLiteral("APELLIDOS CONTAINING :t1 OR NOMBRES CONTAINING :t2 "
-                                         "OR NUMDOC CONTAINING :t3"),
-                          {{QStringLiteral(":t1"), t}, {QStringLiteral(":t2"), t}, {QStringLiteral(":t3"), t}});
+        m_model.setFilter(
+            QStringLiteral("APELLIDOS CONTAINING :t1 OR NOMBRES CONTAINING :t2 "
+                           "OR NUMDOC CONTAINING :t3"),
+            {{QStringLiteral(":t1"), t}, {QStringLiteral(":t2"), t}, {QStringLiteral(":t3"), t}});
     return m_model.refresh();
 }

@@ -50,7 +50,8 @@ public:
         int depth = 0;
         while (!m_xml.atEnd()) {
             m_xml.readNext();
-            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("tbl") && depth++ == 0 && ++n == wanted)
+            if (m_xml.isStartElement() && m_xml.name() == QLatin1String("tbl") && depth++ == 0
+                && ++n == wanted)
                 return true;
             if (m_xml.isEndElement() && m_xml.name() == QLatin1String("tbl"))
                 --depth;

@@ -21,13 +21,16 @@ namespace customerFiscal {
 QString check(RecordModel::Change &change)
 {
     QVariantMap &v = change.values;
-    const QVariant docTipo = blank(v.value(QStringLiteral("DOC_TIPO"))) ? QVariant() : v.value(QStringLiteral("DOC_TIPO"));
+    const QVariant docTipo = blank(v.value(QStringLiteral("DOC_TIPO")))
+                                 ? QVariant()
+                                 : v.value(QStringLiteral("DOC_TIPO"));
     const ReceiverId id = receiverId::check(docTipo, v.value(QStringLiteral("DOC_NRO")).toString());
     if (!id.isValid())
         return id.error + u'.';
-    v.insert(QStringLiteral("DOC_TIPO"), id.docTipo.isNull() ? QVariant(QMetaType(QMetaType::Int)) : id.docTipo);
-    v.insert(QStringLiteral("DOC_NRO"), id.docNro.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                                            : QVariant(id.docNro));
+    v.insert(QStringLiteral("DOC_TIPO"),
+             id.docTipo.isNull() ? QVariant(QMetaType(QMetaType::Int)) : id.docTipo);
+    v.insert(QStringLiteral("DOC_NRO"),
+             id.docNro.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(id.docNro));
     const QVariant condition = v.value(QStringLiteral("CONDICION_IVA"));
     if (!blank(condition) && !fiscalCodes::findReceiverCondition(condition.toInt()))
         return QStringLiteral("La condición frente al IVA no es válida.");

@@ -37,8 +37,8 @@ public:
 
     // The reader for a file of the given kind; nullptr with the reason in *error when the file
     // cannot be opened as that kind (missing, damaged, protected by password, another kind).
-    static std::unique_ptr<ImportReader> open(Kind kind, const QString &path, const TextOptions &text,
-                                              QString *error);
+    static std::unique_ptr<ImportReader> open(Kind kind, const QString &path,
+                                              const TextOptions &text, QString *error);
     static std::optional<Kind> kindFromName(const QString &name);
     static QString kindName(Kind kind);
 
@@ -57,8 +57,10 @@ protected:
 };
 
 // The readers, one per kind (made by ImportReader::open).
-std::unique_ptr<ImportReader> openCsv(const QString &path, const ImportReader::TextOptions &o, QString *error);
-std::unique_ptr<ImportReader> openFixed(const QString &path, const ImportReader::TextOptions &o, QString *error);
+std::unique_ptr<ImportReader> openCsv(const QString &path, const ImportReader::TextOptions &o,
+                                      QString *error);
+std::unique_ptr<ImportReader> openFixed(const QString &path, const ImportReader::TextOptions &o,
+                                        QString *error);
 std::unique_ptr<ImportReader> openXlsx(const QString &path, QString *error);
 std::unique_ptr<ImportReader> openOds(const QString &path, QString *error);
 std::unique_ptr<ImportReader> openDocx(const QString &path, QString *error);

@@ -11,7 +11,8 @@
 
 namespace {
 
-QString valueOf(const CSimpleIniA &ini, const char *section, const char *key, const QString &fallback)
+QString valueOf(const CSimpleIniA &ini, const char *section, const char *key,
+                const QString &fallback)
 {
     const char *v = ini.GetValue(section, key, nullptr);
     if (!v)
@@ -49,7 +50,8 @@ bool ImportSettings::load(const QString &path, QString *error)
     };
     const auto kind = ImportReader::kindFromName(get("Tipo", QString()));
     if (!kind) {
-        *error = QStringLiteral("Tipo=%1: use xls, xlsx, ods, docx, csv, fijo o access.").arg(get("Tipo", QString()));
+        *error = QStringLiteral("Tipo=%1: use xls, xlsx, ods, docx, csv, fijo o access.")
+                     .arg(get("Tipo", QString()));
         return false;
     }
     tipo = *kind;
@@ -67,7 +69,8 @@ bool ImportSettings::load(const QString &path, QString *error)
     }
     separadorDecimal = decimal.at(0);
     const QString campos = get("SeparadorCampos", QStringLiteral(";"));
-    if (campos.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 || campos == QLatin1String("\\t"))
+    if (campos.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0
+        || campos == QLatin1String("\\t"))
         separadorCampos = u'\t';
     else if (campos == QLatin1String(",") || campos == QLatin1String(";"))
         separadorCampos = campos.at(0);
@@ -108,7 +111,8 @@ bool ImportSettings::save(const QString &path, QString *error) const
     put("Hoja", hoja);
     put("FilaInicial", QString::number(filaInicial));
     put("SeparadorDecimal", separadorDecimal);
-    put("SeparadorCampos", separadorCampos == u'\t' ? QStringLiteral("tab") : QString(separadorCampos));
+    put("SeparadorCampos",
+        separadorCampos == u'\t' ? QStringLiteral("tab") : QString(separadorCampos));
     put("Codificacion", codificacion);
     put("TextoVerdadero", textoVerdadero);
     put("TextoFalso", textoFalso);

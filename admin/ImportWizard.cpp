@@ -26,11 +26,13 @@ namespace {
 
 using Kind = ImportReader::Kind;
 
-const QStringList kKindTitles{
-    QStringLiteral("Excel 97-2003 (.xls)"), QStringLiteral("Excel 2007 o posterior (.xlsx)"),
-    QStringLiteral("OpenDocument (.ods)"), QStringLiteral("Tablas de Word 2007 o posterior (.docx)"),
-    QStringLiteral("Texto separado por comas (.csv, .txt)"), QStringLiteral("Texto de columnas fijas"),
-    QStringLiteral("Base de datos de Access (.mdb, .accdb)")};
+const QStringList kKindTitles{QStringLiteral("Excel 97-2003 (.xls)"),
+                              QStringLiteral("Excel 2007 o posterior (.xlsx)"),
+                              QStringLiteral("OpenDocument (.ods)"),
+                              QStringLiteral("Tablas de Word 2007 o posterior (.docx)"),
+                              QStringLiteral("Texto separado por comas (.csv, .txt)"),
+                              QStringLiteral("Texto de columnas fijas"),
+                              QStringLiteral("Base de datos de Access (.mdb, .accdb)")};
 
 Kind kindForFile(const QString &path, Kind fallback)
 {
@@ -109,8 +111,9 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     connect(examinar, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(
             this, QStringLiteral("Archivo a importar"), Earchivo->text(),
-            QStringLiteral("Listas de precios (*.xls *.xlsx *.ods *.docx *.csv *.txt *.prn *.mdb *.accdb);;"
-                           "Todos los archivos (*)"));
+            QStringLiteral(
+                "Listas de precios (*.xls *.xlsx *.ods *.docx *.csv *.txt *.prn *.mdb *.accdb);;"
+                "Todos los archivos (*)"));
         if (!path.isEmpty())
             setFile(path);
     });
@@ -125,13 +128,15 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     // 3. Columns.
     columnas = new QTableWidget(int(articles::fields().size()), 2);
     columnas->setObjectName(QStringLiteral("columnas"));
-    columnas->setHorizontalHeaderLabels({QStringLiteral("Campo del artículo"), QStringLiteral("Columna del archivo")});
+    columnas->setHorizontalHeaderLabels(
+        {QStringLiteral("Campo del artículo"), QStringLiteral("Columna del archivo")});
     columnas->verticalHeader()->hide();
     columnas->horizontalHeader()->setStretchLastSection(true);
     columnas->setColumnWidth(0, 180);
     for (int r = 0; r < articles::fields().size(); ++r) {
         const QString name = articles::fields().at(r).column;
-        auto *item = new QTableWidgetItem(name == QLatin1String("ID_RUBRO") ? QStringLiteral("RUBRO") : name);
+        auto *item = new QTableWidgetItem(
+            name == QLatin1String("ID_RUBRO") ? QStringLiteral("RUBRO") : name);
         item->setFlags(Qt::ItemIsEnabled);
         columnas->setItem(r, 0, item);
         columnas->setItem(r, 1, new QTableWidgetItem);
@@ -176,12 +181,14 @@ ImportWizard::ImportWizard(QSqlDatabase db, QWidget *parent)
     // 5. Logging.
     auto *registro = new QWidget;
     auto *layout5 = new QVBoxLayout(registro);
-    RegistrarErrores = new QCheckBox(QStringLiteral("&Registrar errores: las filas con errores se saltean y "
-                                                    "se anotan en error.log"));
+    RegistrarErrores = new QCheckBox(
+        QStringLiteral("&Registrar errores: las filas con errores se saltean y "
+                       "se anotan en error.log"));
     RegistrarErrores->setObjectName(QStringLiteral("RegistrarErrores"));
     layout5->addWidget(RegistrarErrores);
-    layout5->addWidget(new QLabel(QStringLiteral("Sin registro, la primera fila con un error detiene la "
-                                                 "importación y no se guarda nada.")));
+    layout5->addWidget(
+        new QLabel(QStringLiteral("Sin registro, la primera fila con un error detiene la "
+                                  "importación y no se guarda nada.")));
     layout5->addStretch();
     addPage(page(QStringLiteral("5. Registro de errores"), registro));
 
@@ -237,7 +244,9 @@ ImportSettings ImportWizard::settings() const
     s.hoja = Choja->currentText();
     s.filaInicial = EfilaInicial->value();
     s.separadorDecimal = CseparadorDecimal->currentText().at(0);
-    s.separadorCampos = CseparadorCampos->currentIndex() == 2 ? u'\t' : CseparadorCampos->currentText().at(0);
+    s.separadorCampos = CseparadorCampos->currentIndex() == 2
+                            ? u'\t'
+                            : CseparadorCampos->currentText().at(0);
     s.codificacion = Ccodificacion->currentText();
     s.textoVerdadero = Everdadero->text();
     s.textoFalso = Efalso->text();
@@ -262,8 +271,10 @@ void ImportWizard::setSettings(const ImportSettings &s)
     }
     EfilaInicial->setValue(s.filaInicial);
     CseparadorDecimal->setCurrentText(s.separadorDecimal);
-    CseparadorCampos->setCurrentIndex(s.separadorCampos == u'\t' ? 2 : CseparadorCampos->findText(s.separadorCampos));
-    Ccodificacion->setCurrentIndex(s.codificacion.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ? 0 : 1);
+    CseparadorCampos->setCurrentIndex(
+        s.separadorCampos == u'\t' ? 2 : CseparadorCampos->findText(s.separadorCampos));
+    Ccodificacion->setCurrentIndex(
+        s.codificacion.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ? 0 : 1);
     Everdadero->setText(s.textoVerdadero);
     Efalso->setText(s.textoFalso);
     Enulo->setText(s.textoNulo);
@@ -273,7 +284,8 @@ void ImportWizard::setSettings(const ImportSettings &s)
         QString where;
         const QString field = columnas->item(r, 0)->text();
         for (const auto &[column, w] : s.columnas) {
-            if (column == field || (field == QLatin1String("RUBRO") && column == QLatin1String("ID_RUBRO")))
+            if (column == field
+                || (field == QLatin1String("RUBRO") && column == QLatin1String("ID_RUBRO")))
                 where = w;
         }
         columnas->item(r, 1)->setText(where);
@@ -375,8 +387,8 @@ ImportResult ImportWizard::importar()
 
 void ImportWizard::loadSettingsFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Cargar ajustes"), QString(),
-                                                      QStringLiteral("Ajustes (*.ini)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Cargar ajustes"),
+                                                      QString(), QStringLiteral("Ajustes (*.ini)"));
     if (path.isEmpty())
         return;
     ImportSettings s;
@@ -390,8 +402,8 @@ void ImportWizard::loadSettingsFile()
 
 void ImportWizard::saveSettingsFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar ajustes"), QString(),
-                                                      QStringLiteral("Ajustes (*.ini)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar ajustes"),
+                                                      QString(), QStringLiteral("Ajustes (*.ini)"));
     QString error;
     if (!path.isEmpty() && !settings().save(path, &error))
         QMessageBox::warning(this, appTitle(), error);

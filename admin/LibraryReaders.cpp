@@ -30,7 +30,8 @@ public:
         const QByteArray name = QFile::encodeName(path);
         m_mdb = mdb_open(name.constData(), MDB_NOFLAGS);
         if (!m_mdb || !mdb_read_catalog(m_mdb, MDB_TABLE)) {
-            *error = QStringLiteral("%1 no es una base de datos de Access o está dañada.").arg(path);
+            *error =
+                QStringLiteral("%1 no es una base de datos de Access o está dañada.").arg(path);
             return false;
         }
         for (unsigned int i = 0; i < m_mdb->num_catalog; ++i) {
@@ -72,11 +73,17 @@ public:
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(m_table->columns, c));
             m_names << QString::fromUtf8(col->name);
             switch (col->col_type) {
-            case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_MONEY: case MDB_FLOAT:
-            case MDB_DOUBLE: case MDB_NUMERIC:
+            case MDB_BYTE:
+            case MDB_INT:
+            case MDB_LONGINT:
+            case MDB_MONEY:
+            case MDB_FLOAT:
+            case MDB_DOUBLE:
+            case MDB_NUMERIC:
                 m_numeric[c] = true;
                 break;
-            default: break;
+            default:
+                break;
             }
             mdb_bind_column(m_table, c + 1, m_values[c].data(), &m_lengths[c]);
         }

@@ -22,8 +22,11 @@ QString PaymentMethodRecords::checkedName(const QString &nombre, int id) const
         throw DbError(QStringLiteral("Escriba el nombre del medio de pago."));
     if (n.size() > 40)
         throw DbError(QStringLiteral("El nombre de un medio de pago tiene a lo sumo 40 letras."));
-    if (sql::firstValue(m_db, QStringLiteral("SELECT 1 FROM MEDIOS_PAGO WHERE UPPER(NOMBRE) = UPPER(:n) AND ID <> :id"),
-                        {{QStringLiteral(":n"), n}, {QStringLiteral(":id"), id}})
+    if (sql::firstValue(
+            m_db,
+            QStringLiteral(
+                "SELECT 1 FROM MEDIOS_PAGO WHERE UPPER(NOMBRE) = UPPER(:n) AND ID <> :id"),
+            {{QStringLiteral(":n"), n}, {QStringLiteral(":id"), id}})
             .isValid())
         throw DbError(QStringLiteral("Ya hay un medio de pago llamado «%1».").arg(n));
     return n;
@@ -35,9 +38,11 @@ int PaymentMethodRecords::agregar(const QString &nombre, TipoMedio tipo, bool cu
         const bool efectivo = tipo == TipoMedio::Efectivo;
         return sql::firstValue(
                    m_db,
-                   QStringLiteral("INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, "
-                                  "ORDEN) VALUES (0, :n, :t, :cajon, :vuelto, :cuotas, 1, "
-                                  "(SELECT COALESCE(MAX(ORDEN), 0) + 1 FROM MEDIOS_PAGO)) RETURNING ID"),
+                   QStringLiteral(
+                       "INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, "
+                       "ACTIVO, "
+                       "ORDEN) VALUES (0, :n, :t, :cajon, :vuelto, :cuotas, 1, "
+                       "(SELECT COALESCE(MAX(ORDEN), 0) + 1 FROM MEDIOS_PAGO)) RETURNING ID"),
                    {{QStringLiteral(":n"), checkedName(nombre, 0)},
                     {QStringLiteral(":t"), int(tipo)},
                     {QStringLiteral(":cajon"), efectivo ? 1 : 0},
@@ -58,7 +63,8 @@ void PaymentMethodRecords::renombrar(int id, const QString &nombre)
 void PaymentMethodRecords::mover(int id, int paso)
 {
     std::vector<MedioPago> todos = lista();
-    const auto it = std::find_if(todos.begin(), todos.end(), [&](const MedioPago &m) { return m.id == id; });
+    const auto it = std::find_if(todos.begin(), todos.end(),
+                                 [&](const MedioPago &m) { return m.id == id; });
     if (it == todos.end())
         return;
     const auto at = it - todos.begin();
@@ -77,8 +83,9 @@ void PaymentMethodRecords::mover(int id, int paso)
 void PaymentMethodRecords::activar(int id, bool activo)
 {
     if (!activo && id == pagos::kEfectivo)
-        throw DbError(QStringLiteral("El efectivo no se desactiva: una venta que no se paga de otro modo se "
-                                     "paga en efectivo."));
+        throw DbError(
+            QStringLiteral("El efectivo no se desactiva: una venta que no se paga de otro modo se "
+                           "paga en efectivo."));
     sql::inTransaction(m_db, [&] {
         sql::run(m_db, QStringLiteral("UPDATE MEDIOS_PAGO SET ACTIVO = :a WHERE ID = :id"),
                  {{QStringLiteral(":a"), activo ? 1 : 0}, {QStringLiteral(":id"), id}});
@@ -88,17 +95,22 @@ void PaymentMethodRecords::activar(int id, bool activo)
 void PaymentMethodRecords::borrar(int id)
 {
     if (id == pagos::kEfectivo)
-        throw DbError(QStringLiteral("El efectivo no se borra: una venta que no se paga de otro modo se paga en "
-                                     "efectivo."));
+        throw DbError(QStringLiteral(
+            "El efectivo no se borra: una venta que no se paga de otro modo se paga en "
+            "efectivo."));
     sql::inTransaction(m_db, [&] {
         if (sql::firstValue(m_db, QStringLiteral("SELECT 1 FROM PAGOS WHERE ID_MEDIO = :id ROWS 1"),
                             {{QStringLiteral(":id"), id}})
                 .isValid()
-            || sql::firstValue(m_db, QStringLiteral("SELECT 1 FROM CIERRES_CAJA_MEDIOS WHERE ID_MEDIO = :id ROWS 1"),
-                               {{QStringLiteral(":id"), id}})
+            || sql::firstValue(
+                   m_db,
+                   QStringLiteral("SELECT 1 FROM CIERRES_CAJA_MEDIOS WHERE ID_MEDIO = :id ROWS 1"),
+                   {{QStringLiteral(":id"), id}})
                    .isValid())
-            throw DbError(QStringLiteral("Ese medio de pago ya se usó en pagos guardados y no se borra; "
-                                         "desactívelo para que no se ofrezca más."));
-        sql::run(m_db, QStringLiteral("DELETE FROM MEDIOS_PAGO WHERE ID = :id"), {{QStringLiteral(":id"), id}});
+            throw DbError(
+                QStringLiteral("Ese medio de pago ya se usó en pagos guardados y no se borra; "
+                               "desactívelo para que no se ofrezca más."));
+        sql::run(m_db, QStringLiteral("DELETE FROM MEDIOS_PAGO WHERE ID = :id"),
+                 {{QStringLiteral(":id"), id}});
     });
 }

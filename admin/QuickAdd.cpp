@@ -15,7 +15,8 @@ Result agregar(const QSqlDatabase &db, const QString &codigo, const QString &des
     if (r.error.isEmpty() && descripcion.trimmed().isEmpty())
         r.error = QStringLiteral("Ingrese la descripción del artículo.");
     if (r.error.isEmpty() && descripcion.size() > articles::kDescripcionMax)
-        r.error = QStringLiteral("La descripción tiene más de %1 caracteres.").arg(articles::kDescripcionMax);
+        r.error = QStringLiteral("La descripción tiene más de %1 caracteres.")
+                      .arg(articles::kDescripcionMax);
     QString why;
     const auto pre = articles::toStored(*articles::field(QStringLiteral("PRECIO_VTA")), precio,
                                         QLocale().decimalPoint().at(0), &why);

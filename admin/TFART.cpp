@@ -18,16 +18,11 @@
 #include <QVBoxLayout>
 
 const QStringList TFART::kHints{
-    QStringLiteral("Primer registro"),
-    QStringLiteral("Registro anterior"),
-    QStringLiteral("Siguiente registro"),
-    QStringLiteral("Ultimo registro"),
-    QStringLiteral("Nuevo Articulo"),
-    QStringLiteral("Eliminar Actual"),
-    QStringLiteral("Modificar seleccionado"),
-    QStringLiteral("Guardar cambios"),
-    QStringLiteral("Cancelar Cambios"),
-    QStringLiteral("Refrescar"),
+    QStringLiteral("Primer registro"),        QStringLiteral("Registro anterior"),
+    QStringLiteral("Siguiente registro"),     QStringLiteral("Ultimo registro"),
+    QStringLiteral("Nuevo Articulo"),         QStringLiteral("Eliminar Actual"),
+    QStringLiteral("Modificar seleccionado"), QStringLiteral("Guardar cambios"),
+    QStringLiteral("Cancelar Cambios"),       QStringLiteral("Refrescar"),
 };
 
 namespace {
@@ -92,8 +87,10 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     });
     for (const char *column : {"COSTO", "PRECIO_VTA", "PRECIO_VTA_2", "IVA"})
         addText(QLatin1String(column), QLatin1String(column), 14)->setAlignment(Qt::AlignRight);
-    addText(QStringLiteral("CANTIDAD COMPRADA"), QStringLiteral("CANTIDAD_C"), 14)->setAlignment(Qt::AlignRight);
-    addText(QStringLiteral("CANTIDAD VENDIDAS"), QStringLiteral("CANTIDAD_V"), 14)->setAlignment(Qt::AlignRight);
+    addText(QStringLiteral("CANTIDAD COMPRADA"), QStringLiteral("CANTIDAD_C"), 14)
+        ->setAlignment(Qt::AlignRight);
+    addText(QStringLiteral("CANTIDAD VENDIDAS"), QStringLiteral("CANTIDAD_V"), 14)
+        ->setAlignment(Qt::AlignRight);
     QLineEdit *stock = addText(QStringLiteral("STOCK"), QStringLiteral("STOCK"), 0);
     QFont big = stock->font();
     big.setBold(true);
@@ -106,9 +103,10 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setColumnHidden(model.column(QStringLiteral("ID_RUBRO")), true);
     DBGrid1->setColumnHidden(model.column(ArticleRecords::kHasPhoto), true);
-    for (const QString &name : {QStringLiteral("COSTO"), QStringLiteral("PRECIO_VTA"), QStringLiteral("PRECIO_VTA_2"),
-                                QStringLiteral("IVA"), QStringLiteral("CANTIDAD_C"), QStringLiteral("CANTIDAD_V"),
-                                QStringLiteral("STOCK")})
+    for (const QString &name :
+         {QStringLiteral("COSTO"), QStringLiteral("PRECIO_VTA"), QStringLiteral("PRECIO_VTA_2"),
+          QStringLiteral("IVA"), QStringLiteral("CANTIDAD_C"), QStringLiteral("CANTIDAD_V"),
+          QStringLiteral("STOCK")})
         DBGrid1->setColumnWidth(model.column(name), 85);
     DBGrid1->setColumnWidth(model.column(QStringLiteral("ID")), 60);
     DBGrid1->setColumnWidth(model.column(QStringLiteral("DESCRIPCION")), 240);

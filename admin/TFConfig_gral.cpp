@@ -63,8 +63,8 @@ TFConfig_gral::TFConfig_gral(Options &options, QWidget *parent)
         {QStringLiteral("Hasar"), QStringLiteral("Epson"), QStringLiteral("Bematech")});
     CMB_modelo = new QComboBox;
     CMB_modelo->setObjectName(QStringLiteral("CMB_modelo"));
-    CMB_modelo->addItems({QStringLiteral("715F"), QStringLiteral("441F"),
-                          QStringLiteral("TM-U220"), QStringLiteral("FIA35"), QString()});
+    CMB_modelo->addItems({QStringLiteral("715F"), QStringLiteral("441F"), QStringLiteral("TM-U220"),
+                          QStringLiteral("FIA35"), QString()});
     auto *fiscal = new QHBoxLayout(panelFiscal);
     fiscal->addWidget(buddyLabel(QStringLiteral("Puerto &COM:"), Epuerto));
     fiscal->addWidget(Epuerto);

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 TF_rubros::TF_rubros(QSqlDatabase db, QWidget *parent)
-    : OwningRecordWindow(std::make_unique<CategoryRecords>(std::move(db)),
-                         QStringLiteral("Rubros"), parent)
+    : OwningRecordWindow(std::make_unique<CategoryRecords>(std::move(db)), QStringLiteral("Rubros"),
+                         parent)
 {
     setObjectName(QStringLiteral("F_rubros"));
     navigator->setObjectName(QStringLiteral("DBNavigator1"));

@@ -41,7 +41,8 @@ TFagregarART::TFagregarART(QSqlDatabase db, QWidget *parent)
     SpeedButton2->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
-    auto *pregunta = new QLabel(QStringLiteral("No exíste el artículo buscado, desea agregarlo?"), this);
+    auto *pregunta = new QLabel(QStringLiteral("No exíste el artículo buscado, desea agregarlo?"),
+                                this);
     QFont bold = pregunta->font();
     bold.setBold(true);
     pregunta->setFont(bold);
@@ -85,6 +86,7 @@ void TFagregarART::BTN_GClick()
         return;
     }
     emit articuloAgregado(r.id);
-    QMessageBox::information(this, appTitle(), QStringLiteral("Nuevo producto agregado correctamente!"));
+    QMessageBox::information(this, appTitle(),
+                             QStringLiteral("Nuevo producto agregado correctamente!"));
     clear();
 }

@@ -1,7 +1,7 @@
 #include "TFclientes.h"
 
-#include "CustomerFiscalFields.h"
 #include "AccountPanel.h"
+#include "CustomerFiscalFields.h"
 #include "Layouts.h"
 #include "Messages.h"
 
@@ -50,13 +50,15 @@ TFclientes::TFclientes(QSqlDatabase db, const Options &options, const Usuario &o
         lista->setColumnWidth(c, name == QLatin1String("ID") ? 50 : 120);
     }
     top()->addWidget(lista);
-    connect(&model, &RecordModel::stateChanged, this,
-            [this](RecordModel::State state) { Ebusca->setEnabled(state == RecordModel::State::Browse); });
+    connect(&model, &RecordModel::stateChanged, this, [this](RecordModel::State state) {
+        Ebusca->setEnabled(state == RecordModel::State::Browse);
+    });
 
     addText(QStringLiteral("Nº de Ficha"), QStringLiteral("ID"), 0);
     addText(QStringLiteral("NOMBRES"), QStringLiteral("NOMBRES"), 50);
     addText(QStringLiteral("APELLIDOS"), QStringLiteral("APELLIDOS"), 50);
-    addChoice(QStringLiteral("TIPO DOCUMENTO"), QStringLiteral("TIPODOC"), CustomerRecords::kTiposDocumento);
+    addChoice(QStringLiteral("TIPO DOCUMENTO"), QStringLiteral("TIPODOC"),
+              CustomerRecords::kTiposDocumento);
     addText(QStringLiteral("NUMERO DOCUMENTO"), QStringLiteral("NUMDOC"), 20);
     addChoice(QStringLiteral("TIPO_RESPONSABLE"), QStringLiteral("TIPO_RESPONSABLE"),
               CustomerRecords::kTiposResponsable);

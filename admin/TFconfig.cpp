@@ -31,12 +31,12 @@ TFconfig::TFconfig(QWidget *parent)
                            &TFconfig::generalesRequested);
     Btn_ticket = button("Btn_ticket", QStringLiteral("&Diseño del ticket"), 1, 0,
                         &TFconfig::ticketRequested);
-    Btn_empresa
-        = button("Btn_empresa", QStringLiteral("&Empresa"), 1, 1, &TFconfig::empresaRequested);
+    Btn_empresa = button("Btn_empresa", QStringLiteral("&Empresa"), 1, 1,
+                         &TFconfig::empresaRequested);
     Btn_precios = button("Btn_precios", QStringLiteral("&Lista de precios"), 2, 0,
                          &TFconfig::preciosRequested);
-    Btn_clientes
-        = button("Btn_clientes", QStringLiteral("&Clientes"), 2, 1, &TFconfig::clientesRequested);
+    Btn_clientes = button("Btn_clientes", QStringLiteral("&Clientes"), 2, 1,
+                          &TFconfig::clientesRequested);
     Btn_copia = button("Btn_copia", QStringLiteral("Co&pia de seguridad"), 3, 0,
                        &TFconfig::copiaRequested);
     Btn_restaurar = button("Btn_restaurar", QStringLiteral("&Restaurar copia"), 3, 1,

@@ -13,8 +13,8 @@ class TFconfig : public QDialog
     Q_OBJECT
 
 public:
-    static inline const QString kSoloAdministrador
-        = QStringLiteral("Solo un usuario ADMINISTRADOR puede abrir la configuración.");
+    static inline const QString kSoloAdministrador = QStringLiteral(
+        "Solo un usuario ADMINISTRADOR puede abrir la configuración.");
 
     explicit TFconfig(QWidget *parent = nullptr);
 

@@ -34,16 +34,18 @@ TFcopias::TFcopias(Copias &copias, IniFile &ini, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::hide);
 
-    connect(&m_copias, &Copias::progreso, this, [this](int tablas, int total, const QString &linea) {
-        barra->setRange(0, qMax(total, tablas));
-        barra->setValue(tablas);
-        Lestado->setText(linea.trimmed());
-    });
-    connect(&m_copias, &Copias::copiaTerminada, this, [this](const QString &path, const QString &error) {
-        if (!finished(error, QStringLiteral("La copia de seguridad no se pudo hacer.")))
-            return;
-        Lestado->setText(QStringLiteral("Copia de seguridad guardada en %1.").arg(path));
-    });
+    connect(&m_copias, &Copias::progreso, this,
+            [this](int tablas, int total, const QString &linea) {
+                barra->setRange(0, qMax(total, tablas));
+                barra->setValue(tablas);
+                Lestado->setText(linea.trimmed());
+            });
+    connect(&m_copias, &Copias::copiaTerminada, this,
+            [this](const QString &path, const QString &error) {
+                if (!finished(error, QStringLiteral("La copia de seguridad no se pudo hacer.")))
+                    return;
+                Lestado->setText(QStringLiteral("Copia de seguridad guardada en %1.").arg(path));
+            });
     connect(&m_copias, &Copias::restauracionTerminada, this, &TFcopias::restored);
 }
 
@@ -68,8 +70,9 @@ void TFcopias::restaurar()
 {
     if (m_copias.ocupado())
         return show();
-    const QString copia = QFileDialog::getOpenFileName(this, QStringLiteral("Restaurar copia"), backup::folder(),
-                                                       QStringLiteral("Copias de seguridad (*.fbk)"));
+    const QString copia = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Restaurar copia"), backup::folder(),
+        QStringLiteral("Copias de seguridad (*.fbk)"));
     if (!copia.isEmpty())
         restaurarDesde(copia);
 }
@@ -94,16 +97,21 @@ bool TFcopias::finished(const QString &error, const QString &failed)
 
 void TFcopias::restored(const QString &database, int documentos, const QString &error)
 {
-    if (!finished(error, QStringLiteral("La copia no se pudo restaurar; la base de datos en uso no cambió.")))
+    if (!finished(error, QStringLiteral(
+                             "La copia no se pudo restaurar; la base de datos en uso no cambió.")))
         return;
-    Lestado->setText(QStringLiteral("Copia restaurada en %1: %2 comprobantes.").arg(database).arg(documentos));
-    if (!preguntarSiNo(this, appTitle(),
-                       QStringLiteral("La copia se restauró en %1 y tiene %2 comprobantes.\n\n¿Usar esa base de "
-                                      "datos desde ahora? La que está en uso queda como está.")
-                           .arg(database)
-                           .arg(documentos)))
+    Lestado->setText(
+        QStringLiteral("Copia restaurada en %1: %2 comprobantes.").arg(database).arg(documentos));
+    if (!preguntarSiNo(
+            this, appTitle(),
+            QStringLiteral(
+                "La copia se restauró en %1 y tiene %2 comprobantes.\n\n¿Usar esa base de "
+                "datos desde ahora? La que está en uso queda como está.")
+                .arg(database)
+                .arg(documentos)))
         return;
-    if (const QString motivo = motivoParaNoCambiar ? motivoParaNoCambiar() : QString(); !motivo.isEmpty()) {
+    if (const QString motivo = motivoParaNoCambiar ? motivoParaNoCambiar() : QString();
+        !motivo.isEmpty()) {
         QMessageBox::warning(this, appTitle(), motivo);
         return;
     }

@@ -23,8 +23,8 @@ TFempre::TFempre(QSqlDatabase db, QWidget *parent)
         ->setPlaceholderText(QStringLiteral("11 dígitos, con su dígito verificador"));
     auto *condicion = new CodeChoice(this);
     condicion->setObjectName(QStringLiteral("CCONDICION_IVA"));
-    for (const ShopCondition c : {ShopCondition::ResponsableInscripto, ShopCondition::Monotributo,
-                                  ShopCondition::Exento})
+    for (const ShopCondition c :
+         {ShopCondition::ResponsableInscripto, ShopCondition::Monotributo, ShopCondition::Exento})
         condicion->addCode(fiscalCodes::shopConditionName(c), fiscalCodes::shopConditionName(c));
     addRow(QStringLiteral("Condición frente al &IVA"), condicion);
     navigator->bind(condicion, QStringLiteral("CONDICION_IVA"));

@@ -10,5 +10,4 @@ class TFempre : public OwningRecordWindow<CompanyRecord>
 
 public:
     explicit TFempre(QSqlDatabase db, QWidget *parent = nullptr);
-
 };

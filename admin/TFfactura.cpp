@@ -46,9 +46,11 @@ TFfactura::TFfactura(IniFile &ini, QWidget *parent)
     form->setLabelAlignment(Qt::AlignRight);
     form->addRow(QString(), ChkActiva);
     form->addRow(buddyLabel(QStringLiteral("E&ntorno"), CmbEntorno), CmbEntorno);
-    form->addRow(buddyLabel(QStringLiteral("Servicio de &autenticación (WSAA)"), EUrlWsaa), EUrlWsaa);
+    form->addRow(buddyLabel(QStringLiteral("Servicio de &autenticación (WSAA)"), EUrlWsaa),
+                 EUrlWsaa);
     form->addRow(buddyLabel(QStringLiteral("Servicio de &facturación (WSFE)"), EUrlWsfe), EUrlWsfe);
-    form->addRow(buddyLabel(QStringLiteral("&Punto de venta de esta caja"), EPuntoDeVenta), EPuntoDeVenta);
+    form->addRow(buddyLabel(QStringLiteral("&Punto de venta de esta caja"), EPuntoDeVenta),
+                 EPuntoDeVenta);
 
     LCertificado = new QLabel(this);
     LCertificado->setObjectName(QStringLiteral("LCertificado"));
@@ -79,10 +81,11 @@ TFfactura::TFfactura(IniFile &ini, QWidget *parent)
     connect(CmbEntorno, &QComboBox::currentIndexChanged, this, &TFfactura::entornoChanged);
     connect(Btn_generar, &QPushButton::clicked, this, [this] {
         if (QFile::exists(FiscalSettings::keyFile())
-            && !preguntarSiNo(this, appTitle(),
-                              QStringLiteral("Ya hay una clave de la empresa. Una clave nueva deja sin "
-                                             "uso el certificado de la clave anterior: habrá que pedir "
-                                             "otro a la autoridad fiscal. ¿Generar una clave nueva?")))
+            && !preguntarSiNo(
+                this, appTitle(),
+                QStringLiteral("Ya hay una clave de la empresa. Una clave nueva deja sin "
+                               "uso el certificado de la clave anterior: habrá que pedir "
+                               "otro a la autoridad fiscal. ¿Generar una clave nueva?")))
             return;
         const QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Guardar el pedido de certificado"),
@@ -134,9 +137,11 @@ void TFfactura::entornoChanged(int entorno)
 {
     const auto before = FiscalSettings::Entorno(m_entorno);
     const auto now = FiscalSettings::Entorno(entorno);
-    if (EUrlWsaa->text().trimmed().isEmpty() || EUrlWsaa->text().trimmed() == FiscalSettings::defaultWsaa(before))
+    if (EUrlWsaa->text().trimmed().isEmpty()
+        || EUrlWsaa->text().trimmed() == FiscalSettings::defaultWsaa(before))
         EUrlWsaa->setText(FiscalSettings::defaultWsaa(now));
-    if (EUrlWsfe->text().trimmed().isEmpty() || EUrlWsfe->text().trimmed() == FiscalSettings::defaultWsfe(before))
+    if (EUrlWsfe->text().trimmed().isEmpty()
+        || EUrlWsfe->text().trimmed() == FiscalSettings::defaultWsfe(before))
         EUrlWsfe->setText(FiscalSettings::defaultWsfe(now));
     m_entorno = entorno;
 }
@@ -154,18 +159,19 @@ void TFfactura::mostrarCertificado()
     if (certs.isEmpty())
         certs = QSslCertificate::fromPath(path, QSsl::Der);
     if (certs.isEmpty()) {
-        LCertificado->setText(QFile::exists(path)
-                                  ? QStringLiteral("El archivo %1 no es un certificado que se pueda leer.").arg(path)
-                                  : QStringLiteral("No hay certificado: genere la clave y el pedido, y "
-                                                   "luego importe el certificado que entrega la "
-                                                   "autoridad fiscal."));
+        LCertificado->setText(
+            QFile::exists(path)
+                ? QStringLiteral("El archivo %1 no es un certificado que se pueda leer.").arg(path)
+                : QStringLiteral("No hay certificado: genere la clave y el pedido, y "
+                                 "luego importe el certificado que entrega la "
+                                 "autoridad fiscal."));
         return;
     }
     const QSslCertificate &c = certs.first();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QString estado = c.expiryDate() < now        ? QStringLiteral(" (VENCIDO)")
-                           : c.effectiveDate() > now   ? QStringLiteral(" (todavía no vigente)")
-                                                       : QString();
+    const QString estado = c.expiryDate() < now      ? QStringLiteral(" (VENCIDO)")
+                           : c.effectiveDate() > now ? QStringLiteral(" (todavía no vigente)")
+                                                     : QString();
     LCertificado->setText(QStringLiteral("%1\nEmitido por: %2\nVálido desde el %3 hasta el %4%5")
                               .arg(c.subjectDisplayName(), c.issuerDisplayName(),
                                    shoplocale::date(c.effectiveDate().toLocalTime().date()),
@@ -195,6 +201,7 @@ bool TFfactura::guardar()
         return false;
     }
     emit guardada();
-    QMessageBox::information(this, appTitle(), QStringLiteral("La configuración de la factura electrónica se guardó."));
+    QMessageBox::information(
+        this, appTitle(), QStringLiteral("La configuración de la factura electrónica se guardó."));
     return true;
 }

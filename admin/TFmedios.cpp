@@ -5,10 +5,10 @@
 #include "Messages.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -17,8 +17,8 @@
 
 namespace {
 
-const QStringList kTipos{QStringLiteral("Efectivo"),      QStringLiteral("Tarjeta"),
-                         QStringLiteral("Transferencia"), QStringLiteral("Billetera (QR)"),
+const QStringList kTipos{QStringLiteral("Efectivo"),         QStringLiteral("Tarjeta"),
+                         QStringLiteral("Transferencia"),    QStringLiteral("Billetera (QR)"),
                          QStringLiteral("Cuenta corriente"), QStringLiteral("Otro")};
 
 } // namespace
@@ -52,7 +52,8 @@ TFmedios::TFmedios(QSqlDatabase db, QWidget *parent)
 
     connect(agregar, &QPushButton::clicked, this, [this] {
         act([this] {
-            return m_records.agregar(m_nombre->text(), TipoMedio(m_tipo->currentIndex()), m_cuotas->isChecked());
+            return m_records.agregar(m_nombre->text(), TipoMedio(m_tipo->currentIndex()),
+                                     m_cuotas->isChecked());
         });
     });
     connect(renombrar, &QPushButton::clicked, this, [this] {

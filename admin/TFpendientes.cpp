@@ -24,11 +24,10 @@ TFpendientes::TFpendientes(QSqlDatabase db, QWidget *parent)
     setObjectName(QStringLiteral("Fpendientes"));
     lista = new QTableWidget(0, 9, this);
     lista->setObjectName(QStringLiteral("lista"));
-    lista->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Fecha"),
-                                      QStringLiteral("Letra"), QStringLiteral("Cliente"),
-                                      QStringLiteral("Total"), QStringLiteral("Caja"),
-                                      QStringLiteral("Comprobante"), QStringLiteral("Estado"),
-                                      QStringLiteral("Observaciones")});
+    lista->setHorizontalHeaderLabels(
+        {QStringLiteral("Número"), QStringLiteral("Fecha"), QStringLiteral("Letra"),
+         QStringLiteral("Cliente"), QStringLiteral("Total"), QStringLiteral("Caja"),
+         QStringLiteral("Comprobante"), QStringLiteral("Estado"), QStringLiteral("Observaciones")});
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -54,7 +53,8 @@ TFpendientes::TFpendientes(QSqlDatabase db, QWidget *parent)
         for (const int row : rows)
             idfs << m_idfs.at(row);
         if (idfs.isEmpty()) {
-            QMessageBox::information(this, appTitle(), QStringLiteral("Elija los comprobantes a enviar."));
+            QMessageBox::information(this, appTitle(),
+                                     QStringLiteral("Elija los comprobantes a enviar."));
             return;
         }
         emit reenvioPedido(idfs);
@@ -87,13 +87,24 @@ bool TFpendientes::actualizar()
     for (const PendingDocument &p : std::as_const(pending)) {
         const int row = lista->rowCount();
         lista->insertRow(row);
-        const QString comprobante = QStringLiteral("Tipo %1 · %2").arg(p.cbteTipo).arg(
-            p.cbteNro.isNull() ? QStringLiteral("%1, sin número aún").arg(p.ptoVta, 5, 10, QLatin1Char(u'0'))
-                               : fiscalCodes::printedNumber(p.ptoVta, p.cbteNro.toLongLong()));
-        const QString estado = p.estado == u'R' ? QStringLiteral("Rechazado")
-                                                : QStringLiteral("Pendiente (%1 intentos)").arg(p.intentos);
-        const QStringList cells{QString::number(p.numero), shoplocale::date(p.fecha), p.letra,
-                                p.cliente, p.total.toString(), p.caja, comprobante, estado,
+        const QString comprobante = QStringLiteral("Tipo %1 · %2")
+                                        .arg(p.cbteTipo)
+                                        .arg(p.cbteNro.isNull()
+                                                 ? QStringLiteral("%1, sin número aún")
+                                                       .arg(p.ptoVta, 5, 10, QLatin1Char(u'0'))
+                                                 : fiscalCodes::printedNumber(
+                                                     p.ptoVta, p.cbteNro.toLongLong()));
+        const QString estado = p.estado == u'R'
+                                   ? QStringLiteral("Rechazado")
+                                   : QStringLiteral("Pendiente (%1 intentos)").arg(p.intentos);
+        const QStringList cells{QString::number(p.numero),
+                                shoplocale::date(p.fecha),
+                                p.letra,
+                                p.cliente,
+                                p.total.toString(),
+                                p.caja,
+                                comprobante,
+                                estado,
                                 QString(p.observaciones).replace(u'\n', QStringLiteral(" · "))};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));

@@ -10,9 +10,9 @@
 std::optional<ImportReader::Kind> ImportReader::kindFromName(const QString &name)
 {
     static const QList<std::pair<QString, Kind>> names{
-        {QStringLiteral("xls"), Kind::Xls},   {QStringLiteral("xlsx"), Kind::Xlsx},
-        {QStringLiteral("ods"), Kind::Ods},   {QStringLiteral("docx"), Kind::Docx},
-        {QStringLiteral("csv"), Kind::Csv},   {QStringLiteral("fijo"), Kind::Fixed},
+        {QStringLiteral("xls"), Kind::Xls},      {QStringLiteral("xlsx"), Kind::Xlsx},
+        {QStringLiteral("ods"), Kind::Ods},      {QStringLiteral("docx"), Kind::Docx},
+        {QStringLiteral("csv"), Kind::Csv},      {QStringLiteral("fijo"), Kind::Fixed},
         {QStringLiteral("access"), Kind::Access}};
     for (const auto &[n, k] : names) {
         if (n.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
@@ -23,27 +23,35 @@ std::optional<ImportReader::Kind> ImportReader::kindFromName(const QString &name
 
 QString ImportReader::kindName(Kind kind)
 {
-    static const QStringList names{QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ods"),
-                                   QStringLiteral("docx"), QStringLiteral("csv"), QStringLiteral("fijo"),
+    static const QStringList names{QStringLiteral("xls"),   QStringLiteral("xlsx"),
+                                   QStringLiteral("ods"),   QStringLiteral("docx"),
+                                   QStringLiteral("csv"),   QStringLiteral("fijo"),
                                    QStringLiteral("access")};
     return names.at(int(kind));
 }
 
-std::unique_ptr<ImportReader> ImportReader::open(Kind kind, const QString &path, const TextOptions &text,
-                                                 QString *error)
+std::unique_ptr<ImportReader> ImportReader::open(Kind kind, const QString &path,
+                                                 const TextOptions &text, QString *error)
 {
     if (!QFile::exists(path)) {
         *error = QStringLiteral("No existe el archivo %1.").arg(path);
         return nullptr;
     }
     switch (kind) {
-    case Kind::Csv: return openCsv(path, text, error);
-    case Kind::Fixed: return openFixed(path, text, error);
-    case Kind::Xlsx: return openXlsx(path, error);
-    case Kind::Ods: return openOds(path, error);
-    case Kind::Docx: return openDocx(path, error);
-    case Kind::Xls: return openXls(path, error);
-    case Kind::Access: return openAccess(path, error);
+    case Kind::Csv:
+        return openCsv(path, text, error);
+    case Kind::Fixed:
+        return openFixed(path, text, error);
+    case Kind::Xlsx:
+        return openXlsx(path, error);
+    case Kind::Ods:
+        return openOds(path, error);
+    case Kind::Docx:
+        return openDocx(path, error);
+    case Kind::Xls:
+        return openXls(path, error);
+    case Kind::Access:
+        return openAccess(path, error);
     }
     return nullptr;
 }
@@ -58,7 +66,8 @@ bool isWindows1252(const QString &encoding)
 // Each field or line decoded on its own: a sequence cut at its end must not run into the next.
 QStringDecoder decoderFor(const QString &encoding)
 {
-    return QStringDecoder(isWindows1252(encoding) ? "windows-1252" : "UTF-8", QStringConverter::Flag::Stateless);
+    return QStringDecoder(isWindows1252(encoding) ? "windows-1252" : "UTF-8",
+                          QStringConverter::Flag::Stateless);
 }
 
 // A text file in the encoding of the settings, refused when it holds no text.
@@ -68,7 +77,8 @@ public:
     TextReader(const QString &path, const TextOptions &o, QString what)
         : m_file(path)
         , m_decoder(decoderFor(o.encoding))
-        , m_encoding(isWindows1252(o.encoding) ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8"))
+        , m_encoding(isWindows1252(o.encoding) ? QStringLiteral("Windows-1252")
+                                               : QStringLiteral("UTF-8"))
         , m_what(std::move(what))
     {
     }
@@ -76,7 +86,8 @@ public:
     bool start(QString *error)
     {
         if (!m_file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("No se pudo leer %1: %2").arg(m_file.fileName(), m_file.errorString());
+            *error = QStringLiteral("No se pudo leer %1: %2")
+                         .arg(m_file.fileName(), m_file.errorString());
             return false;
         }
         // A spreadsheet renamed .csv has bytes no text has.
@@ -102,8 +113,9 @@ protected:
     }
     bool refuseText(qint64 row)
     {
-        m_error = QStringLiteral("Fila %1: el texto no es válido en la codificación %2. Elija la otra "
-                                 "codificación del archivo.")
+        m_error = QStringLiteral(
+                      "Fila %1: el texto no es válido en la codificación %2. Elija la otra "
+                      "codificación del archivo.")
                       .arg(row)
                       .arg(m_encoding);
         return false;
@@ -166,10 +178,12 @@ public:
         m_rows.pop_front();
         return true;
     }
+
 private:
     bool fail()
     {
-        m_error = QStringLiteral("Fila %1: el archivo CSV está mal formado (¿una comilla sin cerrar?).")
+        m_error = QStringLiteral(
+                      "Fila %1: el archivo CSV está mal formado (¿una comilla sin cerrar?).")
                       .arg(m_started);
         m_rows.clear();
         m_done = true;
@@ -242,13 +256,15 @@ public:
 
 } // namespace
 
-std::unique_ptr<ImportReader> openCsv(const QString &path, const ImportReader::TextOptions &o, QString *error)
+std::unique_ptr<ImportReader> openCsv(const QString &path, const ImportReader::TextOptions &o,
+                                      QString *error)
 {
     auto r = std::make_unique<CsvReader>(path, o);
     return r->start(error) ? std::move(r) : nullptr;
 }
 
-std::unique_ptr<ImportReader> openFixed(const QString &path, const ImportReader::TextOptions &o, QString *error)
+std::unique_ptr<ImportReader> openFixed(const QString &path, const ImportReader::TextOptions &o,
+                                        QString *error)
 {
     auto r = std::make_unique<FixedReader>(path, o);
     return r->start(error) ? std::move(r) : nullptr;

@@ -20,10 +20,9 @@ TicketPrinterBox::TicketPrinterBox(Options &options, QWidget *parent)
     : QWidget(parent)
     , m_options(options)
 {
-    r_ticket = new RadioGroup(QStringLiteral("Impresora de tickets:"),
-                              {QStringLiteral("&Diálogo del sistema"),
-                               QStringLiteral("ESC/&POS directa")},
-                              2);
+    r_ticket = new RadioGroup(
+        QStringLiteral("Impresora de tickets:"),
+        {QStringLiteral("&Diálogo del sistema"), QStringLiteral("ESC/&POS directa")}, 2);
     r_ticket->setObjectName(QStringLiteral("r_ticket"));
 
     panelEscPos = new QGroupBox(QStringLiteral("ESC/POS directa:"));
@@ -43,8 +42,8 @@ TicketPrinterBox::TicketPrinterBox(Options &options, QWidget *parent)
     CMB_pagina->addItems(TicketPrinterSettings::paginasDeCodigos());
     ChkCajon = new QCheckBox(QStringLiteral("Abre el ca&jón de dinero"));
     ChkCajon->setObjectName(QStringLiteral("ChkCajon"));
-    ChkQrImagen =
-        new QCheckBox(QStringLiteral("Código QR como i&magen (impresora sin comando QR)"));
+    ChkQrImagen = new QCheckBox(
+        QStringLiteral("Código QR como i&magen (impresora sin comando QR)"));
     ChkQrImagen->setObjectName(QStringLiteral("ChkQrImagen"));
 
     auto *form = new QFormLayout(panelEscPos);
@@ -73,9 +72,8 @@ TicketPrinterBox::TicketPrinterBox(Options &options, QWidget *parent)
     connect(CMB_pagina, &QComboBox::activated, this, [this] {
         edit([this](TicketPrinterSettings &s) { s.paginaCodigos = CMB_pagina->currentText(); });
     });
-    connect(ChkCajon, &QCheckBox::clicked, this, [this](bool on) {
-        edit([on](TicketPrinterSettings &s) { s.cajon = on; });
-    });
+    connect(ChkCajon, &QCheckBox::clicked, this,
+            [this](bool on) { edit([on](TicketPrinterSettings &s) { s.cajon = on; }); });
     connect(ChkQrImagen, &QCheckBox::clicked, this, [this](bool on) {
         edit([on](TicketPrinterSettings &s) {
             s.codigoQr = on ? TicketPrinterSettings::QrImagen : TicketPrinterSettings::QrComando;

@@ -7,13 +7,14 @@ const QStringList UserAccounts::kTipos{QStringLiteral("VENDEDOR"), QStringLitera
 
 UserAccounts::UserAccounts(QSqlDatabase db, const Usuario &sesion)
     : m_sesion(sesion)
-    , m_model(std::move(db), {QStringLiteral("USUARIOS"),
-                              {QStringLiteral("ID"), QStringLiteral("NOMBRE"), QStringLiteral("TIPO")},
-                              QStringLiteral("ID"), QStringLiteral("ID")})
+    , m_model(std::move(db),
+              {QStringLiteral("USUARIOS"),
+               {QStringLiteral("ID"), QStringLiteral("NOMBRE"), QStringLiteral("TIPO")},
+               QStringLiteral("ID"),
+               QStringLiteral("ID")})
 {
-    m_model.setSaveHook([this](const QSqlDatabase &db, RecordModel::Change &change) {
-        return check(db, change);
-    });
+    m_model.setSaveHook(
+        [this](const QSqlDatabase &db, RecordModel::Change &change) { return check(db, change); });
     QObject::connect(&m_model, &RecordModel::stateChanged, [this](RecordModel::State state) {
         if (state == RecordModel::State::Browse)
             setClaveNueva({}, {});
@@ -32,7 +33,8 @@ QString UserAccounts::check(const QSqlDatabase &db, RecordModel::Change &change)
     const int id = change.original.value(QStringLiteral("ID")).toInt();
     if (change.kind == Change::Delete && id == m_sesion.id)
         return QStringLiteral("No puede eliminar el usuario con el que ingresó.");
-    const QString nombre = change.values.value(QStringLiteral("NOMBRE")).toString().trimmed().toUpper();
+    const QString nombre =
+        change.values.value(QStringLiteral("NOMBRE")).toString().trimmed().toUpper();
     if (change.kind != Change::Delete) {
         // The login upper-cases what is typed: a name stored otherwise could never log in.
         if (nombre.isEmpty())
@@ -46,7 +48,9 @@ QString UserAccounts::check(const QSqlDatabase &db, RecordModel::Change &change)
         }
     }
     bool administrador = change.kind != Change::Delete
-        && Usuario{id, nombre, change.values.value(QStringLiteral("TIPO")).toString()}.esAdministrador();
+                         && Usuario{id, nombre,
+                                    change.values.value(QStringLiteral("TIPO")).toString()}
+                                .esAdministrador();
     QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT ID, NOMBRE, TIPO FROM USUARIOS"));
     sql::exec(q);
     while (q.next()) {

@@ -34,7 +34,10 @@ enum CellKind : char { Empty, Number, Text, Day };
 class BookWriter
 {
 public:
-    explicit BookWriter(int fd) : m_fd(fd) {}
+    explicit BookWriter(int fd)
+        : m_fd(fd)
+    {
+    }
 
     void raw(const void *data, size_t n)
     {
@@ -71,7 +74,8 @@ private:
         ::_exit(0);
     }
     unsigned int info = 0;
-    if (freexl_get_info(book, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != FREEXL_BIFF_PLAIN) {
+    if (freexl_get_info(book, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
+        && info != FREEXL_BIFF_PLAIN) {
         out.byte(Password);
         ::_exit(0);
     }
@@ -135,7 +139,10 @@ private:
 class BookBytes
 {
 public:
-    explicit BookBytes(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    explicit BookBytes(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+    }
     bool ok() const { return m_ok; }
     char byte()
     {
@@ -216,8 +223,7 @@ std::optional<QByteArray> bookFromAChild(const QByteArray &name)
     }
     ::close(pipeFds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QByteArray(1, Damaged);
     return bytes;
@@ -230,7 +236,8 @@ public:
     {
         const auto read = bookFromAChild(QFile::encodeName(path));
         if (!read) {
-            *error = QStringLiteral("No se pudo leer %1: el sistema no dejó iniciar su lectura.").arg(path);
+            *error = QStringLiteral("No se pudo leer %1: el sistema no dejó iniciar su lectura.")
+                         .arg(path);
             return false;
         }
         BookBytes in(*read);
@@ -245,7 +252,8 @@ public:
         }
         if (status == Read && readSheets(in))
             return true;
-        *error = QStringLiteral("%1 no es un archivo .xls (Excel 97-2003) o está dañado.").arg(path);
+        *error =
+            QStringLiteral("%1 no es un archivo .xls (Excel 97-2003) o está dañado.").arg(path);
         return false;
     }
 
@@ -282,10 +290,18 @@ private:
                 QVariantList row;
                 for (quint32 c = 0; in.ok() && c < columns; ++c) {
                     switch (in.byte()) {
-                    case Number: row << in.number(); break;
-                    case Text: row << in.text(); break;
-                    case Day: row << QDate::fromString(in.text(), Qt::ISODate); break;
-                    default: row << QVariant(); break;
+                    case Number:
+                        row << in.number();
+                        break;
+                    case Text:
+                        row << in.text();
+                        break;
+                    case Day:
+                        row << QDate::fromString(in.text(), Qt::ISODate);
+                        break;
+                    default:
+                        row << QVariant();
+                        break;
                     }
                 }
                 cells << row;

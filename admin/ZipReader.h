@@ -18,7 +18,10 @@ inline constexpr qint64 kMaxRows = 1'048'576;
 class ZipMember : public QIODevice
 {
 public:
-    explicit ZipMember(const unzFile *zip) : m_zip(zip) {}
+    explicit ZipMember(const unzFile *zip)
+        : m_zip(zip)
+    {
+    }
     ~ZipMember() override { close(); }
 
     bool openMember(const QString &name)
@@ -55,7 +58,10 @@ class ZipReader : public ImportReader
 {
 public:
     ZipReader(const QString &path, const QString &what, const QString &firstMember)
-        : m_what(what), m_firstMember(firstMember), m_path(path), m_member(&m_zip)
+        : m_what(what)
+        , m_firstMember(firstMember)
+        , m_path(path)
+        , m_member(&m_zip)
     {
     }
     ~ZipReader() override
@@ -125,7 +131,9 @@ protected:
     {
         if (!m_xml.hasError())
             return false;
-        m_error = QStringLiteral("Fila %1: el archivo está dañado (%2).").arg(m_row + 1).arg(m_xml.errorString());
+        m_error = QStringLiteral("Fila %1: el archivo está dañado (%2).")
+                      .arg(m_row + 1)
+                      .arg(m_xml.errorString());
         return true;
     }
 
@@ -136,10 +144,13 @@ private:
         if (!m_zip) {
             QFile f(m_path);
             // Office keeps a file protected by password in an OLE container, as the old formats.
-            const bool ole = f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-            *error = ole ? QStringLiteral("%1 está protegido con contraseña o es de un formato anterior "
-                                          "(no %2).").arg(m_path, m_what)
-                         : QStringLiteral("%1 no es un archivo %2 o está dañado.").arg(m_path, m_what);
+            const bool ole = f.open(QIODevice::ReadOnly)
+                             && f.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+            *error =
+                ole ? QStringLiteral("%1 está protegido con contraseña o es de un formato anterior "
+                                     "(no %2).")
+                          .arg(m_path, m_what)
+                    : QStringLiteral("%1 no es un archivo %2 o está dañado.").arg(m_path, m_what);
             return false;
         }
         if (unzLocateFile(m_zip, m_firstMember.toUtf8().constData(), 1) != UNZ_OK) {

@@ -80,8 +80,8 @@ public:
         }
         eachElement(QLatin1StringView("sheet"), [&] {
             const auto a = m_xml.attributes();
-            static const QString rels =
-                QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+            static const QString rels = QStringLiteral(
+                "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
             QString target = targets.value(a.value(rels, QLatin1String("id")).toString());
             if (target.startsWith(u'/'))
                 target = target.mid(1);
@@ -145,13 +145,13 @@ private:
             } else if (m_xml.isEndElement() && m_xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = false;
             } else if (inCellXfs && m_xml.isStartElement() && m_xml.name() == QLatin1String("xf")) {
-                m_dateStyles << dateFormats.contains(m_xml.attributes().value(QLatin1String("numFmtId")).toInt());
+                m_dateStyles << dateFormats.contains(
+                    m_xml.attributes().value(QLatin1String("numFmtId")).toInt());
             }
         }
     }
 
 public:
-
     bool next(QVariantList &row) override
     {
         row.clear();
@@ -177,8 +177,9 @@ private:
                 continue;
             }
             const auto a = m_xml.attributes();
-            const int col = a.hasAttribute(QLatin1String("r")) ? columnOf(a.value(QLatin1String("r")))
-                                                               : int(row.size());
+            const int col = a.hasAttribute(QLatin1String("r"))
+                                ? columnOf(a.value(QLatin1String("r")))
+                                : int(row.size());
             const QString type = a.value(QLatin1String("t")).toString();
             QString v;
             QString inline_;
@@ -221,7 +222,10 @@ private:
 class OdsReader : public ZipReader
 {
 public:
-    explicit OdsReader(const QString &path) : ZipReader(path, QStringLiteral(".ods"), QStringLiteral("content.xml")) {}
+    explicit OdsReader(const QString &path)
+        : ZipReader(path, QStringLiteral(".ods"), QStringLiteral("content.xml"))
+    {
+    }
 
     bool readContents(QString *error) override
     {
@@ -265,7 +269,9 @@ public:
             if (m_xml.isEndElement() && m_xml.name() == QLatin1String("table"))
                 return false;
             if (m_xml.isStartElement() && m_xml.name() == QLatin1String("table-row")) {
-                const int repeated = qMax(1, m_xml.attributes().value(QLatin1String("table:number-rows-repeated")).toInt());
+                const int repeated = qMax(
+                    1,
+                    m_xml.attributes().value(QLatin1String("table:number-rows-repeated")).toInt());
                 ++m_row;
                 readRow(row);
                 if (xmlFailed())
@@ -276,7 +282,9 @@ public:
                 }
                 if (m_row + repeated - 1 > kMaxRows) {
                     m_error = QStringLiteral("Fila %1: la hoja pasa de %2 filas; el archivo está "
-                                             "dañado.").arg(m_row).arg(kMaxRows);
+                                             "dañado.")
+                                  .arg(m_row)
+                                  .arg(kMaxRows);
                     return false;
                 }
                 m_last = row;
@@ -295,14 +303,16 @@ private:
         int col = 0;
         while (m_xml.readNextStartElement()) {
             const auto a = m_xml.attributes();
-            const int repeated = qMax(1, a.value(QLatin1String("table:number-columns-repeated")).toInt());
+            const int repeated = qMax(
+                1, a.value(QLatin1String("table:number-columns-repeated")).toInt());
             const QString type = a.value(QLatin1String("office:value-type")).toString();
             QVariant value;
             if (type == QLatin1String("float") || type == QLatin1String("currency")
                 || type == QLatin1String("percentage"))
                 value = a.value(QLatin1String("office:value")).toDouble();
             else if (type == QLatin1String("date"))
-                value = QDate::fromString(a.value(QLatin1String("office:date-value")).left(10).toString(), Qt::ISODate);
+                value = QDate::fromString(
+                    a.value(QLatin1String("office:date-value")).left(10).toString(), Qt::ISODate);
             else if (type == QLatin1String("boolean"))
                 value = a.value(QLatin1String("office:boolean-value")) == QLatin1String("true");
             QStringList paragraphs;
@@ -340,4 +350,3 @@ std::unique_ptr<ImportReader> openOds(const QString &path, QString *error)
 {
     return makeZipReader<OdsReader>(path, error);
 }
-

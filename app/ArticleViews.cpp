@@ -99,10 +99,10 @@ void ArticleViews::showPhoto()
         picture = counterPictures::foto(m_db, m_articulo->id, &error);
         m_foto->setToolTip(error);
     }
-    m_foto->setPixmap(picture.isNull() ? QPixmap()
-                                       : QPixmap::fromImage(picture).scaled(
-                                           m_foto->size(), Qt::KeepAspectRatio,
-                                           Qt::SmoothTransformation));
+    m_foto->setPixmap(picture.isNull()
+                          ? QPixmap()
+                          : QPixmap::fromImage(picture).scaled(m_foto->size(), Qt::KeepAspectRatio,
+                                                               Qt::SmoothTransformation));
 }
 
 void ArticleViews::mostrarVista(Options::Vista vista)
@@ -125,7 +125,7 @@ void ArticleViews::loadLogo()
         m_logo->clear();
     else
         m_logo->setPixmap(QPixmap::fromImage(image).scaled(280, 280, Qt::KeepAspectRatio,
-                                                            Qt::SmoothTransformation));
+                                                           Qt::SmoothTransformation));
     if (!error.isEmpty())
         QMessageBox::warning(this, appTitle(), error);
 }

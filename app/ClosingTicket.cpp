@@ -28,10 +28,11 @@ reports::ReportData datosTicket(const QSqlDatabase &db, const CierreCaja &c)
         {QStringLiteral("CONTADO"), c.contado},
         {QStringLiteral("DIFERENCIA"), c.diferencia()},
     };
-    reports::DataSet methods{QStringLiteral("frxCierreMedios"),
-                             {QStringLiteral("NOMBRE"), QStringLiteral("CANTIDAD"), QStringLiteral("IMPORTE")},
-                             {},
-                             {}};
+    reports::DataSet methods{
+        QStringLiteral("frxCierreMedios"),
+        {QStringLiteral("NOMBRE"), QStringLiteral("CANTIDAD"), QStringLiteral("IMPORTE")},
+        {},
+        {}};
     for (const CierreMedio &m : c.medios)
         methods.rows.append({m.nombre, qint64(m.cantidad), m.importe});
     return reports::ReportData{{closing, methods, reports::loadCompany(db)}};

@@ -35,14 +35,17 @@ Empresa empresa(const QSqlDatabase &db)
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT FIRST 1 NOMBRE, CUIT FROM EMPRESA"));
         sql::exec(q);
-        return q.next() ? Empresa{q.value(0).toString().trimmed(), q.value(1).toString()} : Empresa{};
+        return q.next() ? Empresa{q.value(0).toString().trimmed(), q.value(1).toString()}
+                        : Empresa{};
     });
 }
 
 } // namespace
 
 FiscalLink::FiscalLink(const IniFile &ini, const QSqlDatabase &db, std::function<QString()> caja)
-    : m_ini(ini), m_db(db), m_caja(std::move(caja))
+    : m_ini(ini)
+    , m_db(db)
+    , m_caja(std::move(caja))
 {
 }
 
@@ -98,14 +101,16 @@ QString FiscalLink::apply()
     });
     connect(m_queue.get(), &AuthorizationQueue::stillPending, this,
             [this](int idf, const QString &reason) {
-                emit estado(QStringLiteral("Factura pendiente de CAE: %1 %2").arg(documento(idf), reason));
+                emit estado(
+                    QStringLiteral("Factura pendiente de CAE: %1 %2").arg(documento(idf), reason));
                 refreshPending();
             });
     connect(m_queue.get(), &AuthorizationQueue::rejected, this,
             [this](int idf, const QString &observations) {
-                emit estado(QStringLiteral("%1 rechazado por ARCA: %2 — corríjalo y envíelo de nuevo desde "
-                                           "\"Comprobantes pendientes de CAE\".")
-                                .arg(documento(idf), observations));
+                emit estado(
+                    QStringLiteral("%1 rechazado por ARCA: %2 — corríjalo y envíelo de nuevo desde "
+                                   "\"Comprobantes pendientes de CAE\".")
+                        .arg(documento(idf), observations));
                 refreshPending();
             });
     // Whatever an earlier run or the previous settings left pending goes now, not at its retry
@@ -159,7 +164,8 @@ QString FiscalLink::documento(int idf) const
                 return QStringLiteral("Comprobante %1 %2").arg(d.letra).arg(d.numero);
         }
         const QVariant numero = sql::inTransaction(m_db, [&] {
-            return sql::firstValue(m_db, QStringLiteral("SELECT NUMERO FROM DOCUMENTOS WHERE IDF = :idf"),
+            return sql::firstValue(m_db,
+                                   QStringLiteral("SELECT NUMERO FROM DOCUMENTOS WHERE IDF = :idf"),
                                    {{QStringLiteral(":idf"), idf}});
         });
         if (numero.isValid())
@@ -179,15 +185,19 @@ QString FiscalLink::generarClave(const QString &csrPath) const
     }
     const CuitCheck c = cuit::check(e.cuit);
     if (e.cuit.trimmed().isEmpty())
-        return QStringLiteral("Falta el CUIT del comercio: cárguelo en \"&Empresa\" antes de generar la clave.");
+        return QStringLiteral(
+            "Falta el CUIT del comercio: cárguelo en \"&Empresa\" antes de generar la clave.");
     if (!c.isValid())
         return c.error + QStringLiteral(" Corríjalo en \"&Empresa\" antes de generar la clave.");
     if (e.nombre.isEmpty())
-        return QStringLiteral("Falta el nombre del comercio: cárguelo en \"&Empresa\" antes de generar la clave.");
+        return QStringLiteral(
+            "Falta el nombre del comercio: cárguelo en \"&Empresa\" antes de generar la clave.");
     QString error;
-    if (!shopCredentials::makeKeyAndRequest(FiscalSettings::keyFile(), csrPath, e.nombre, c.digits, &error))
+    if (!shopCredentials::makeKeyAndRequest(FiscalSettings::keyFile(), csrPath, e.nombre, c.digits,
+                                            &error))
         return error;
-    return QStringLiteral("Clave generada. Pedido de certificado guardado en %1: súbalo en el sitio de ARCA.")
+    return QStringLiteral(
+               "Clave generada. Pedido de certificado guardado en %1: súbalo en el sitio de ARCA.")
         .arg(csrPath);
 }
 
@@ -216,8 +226,8 @@ void FiscalLink::probar()
     }
     m_prueba = QThread::create([this, s] {
         const ConnectionTestResult r = connectionTest::run(s);
-        QMetaObject::invokeMethod(this, [this, text = r.text] { emit pruebaTerminada(text); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text = r.text] { emit pruebaTerminada(text); }, Qt::QueuedConnection);
     });
     connect(m_prueba, &QThread::finished, m_prueba, &QObject::deleteLater);
     m_prueba->start();

@@ -16,8 +16,9 @@ QString preguntaSalir(const OpenSale &sale)
     if (sale.isEmpty() || !sale.journalled())
         return TFMain::kPreguntaSalir;
     return TFMain::kPreguntaSalir
-        + QStringLiteral("\n\nLa venta en curso no se pierde: se ofrecerá recuperarla al volver a abrir "
-                         "el programa.");
+           + QStringLiteral(
+               "\n\nLa venta en curso no se pierde: se ofrecerá recuperarla al volver a abrir "
+               "el programa.");
 }
 
 QString pregunta(const OpenSale &sale)
@@ -25,7 +26,8 @@ QString pregunta(const OpenSale &sale)
     const int lines = sale.rowCount();
     return QStringLiteral("Hay una venta sin terminar de %1 %2 (total %3). ¿Recuperarla?")
         .arg(lines)
-        .arg(lines == 1 ? QStringLiteral("artículo") : QStringLiteral("artículos"), sale.total().toString());
+        .arg(lines == 1 ? QStringLiteral("artículo") : QStringLiteral("artículos"),
+             sale.total().toString());
 }
 
 bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale, Checkout &checkout)
@@ -44,11 +46,12 @@ bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale, Checkout &ch
     }
     if (stored) {
         journal.discard();
-        QMessageBox::information(parent, appTitle(),
-                                 QStringLiteral("La venta sin terminar ya se había guardado justo antes del "
-                                                "cierre: es el comprobante N° %1. Si no llegó a imprimirse, "
-                                                "use \"Reimprimir último comprobante\" (Ctrl+P).")
-                                     .arg(stored->numero));
+        QMessageBox::information(
+            parent, appTitle(),
+            QStringLiteral("La venta sin terminar ya se había guardado justo antes del "
+                           "cierre: es el comprobante N° %1. Si no llegó a imprimirse, "
+                           "use \"Reimprimir último comprobante\" (Ctrl+P).")
+                .arg(stored->numero));
         return false;
     }
     if (!preguntarSiNo(parent, appTitle(), pregunta(found), PorDefecto::Si)) {

@@ -6,6 +6,7 @@
 #include "ClosingTicket.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
+#include "FiscalSettings.h"
 #include "FocusReturn.h"
 #include "HelpWindow.h"
 #include "Messages.h"
@@ -15,30 +16,29 @@
 #include "Styles.h"
 #include "TAboutBox.h"
 #include "TFART.h"
-#include "TF_rubros.h"
-#include "TFagregarART.h"
 #include "TFConfig_gral.h"
 #include "TFMain.h"
 #include "TFManual.h"
+#include "TF_rubros.h"
+#include "TFagregarART.h"
 #include "TFcierre.h"
 #include "TFclave.h"
 #include "TFclientes.h"
 #include "TFconfig.h"
+#include "TFconsulta.h"
+#include "TFcopias.h"
+#include "TFdevolver.h"
+#include "TFempre.h"
+#include "TFentrar.h"
 #include "TFfactura.h"
 #include "TFmedios.h"
-#include "TFpendientes.h"
-#include "FiscalSettings.h"
-#include "TFcopias.h"
-#include "TFconsulta.h"
-#include "TFempre.h"
-#include "TicketDesigner.h"
-#include "TFdevolver.h"
-#include "TFentrar.h"
-#include "TForm1.h"
 #include "TFnueva.h"
+#include "TForm1.h"
+#include "TFpendientes.h"
 #include "TFuser.h"
 #include "TFventas.h"
 #include "TcobrarDlg.h"
+#include "TicketDesigner.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -105,7 +105,9 @@ CheckoutCalls Programa::checkoutCalls()
                     openDrawer();
             },
             [this](int idf, const QString &letra) { print(idf, letra); },
-            [this](int idf, const QString &letra, bool imprimir) { fiscal.guardado(idf, letra, imprimir); }};
+            [this](int idf, const QString &letra, bool imprimir) {
+                fiscal.guardado(idf, letra, imprimir);
+            }};
 }
 
 void Programa::showDialog(QWidget *dialog)
@@ -126,9 +128,10 @@ void Programa::wire()
     connect(FMain, &TFMain::styleRequested, this, [](Options::Estilo e) { applyStyle(e); });
     connect(FMain, &TFMain::helpRequested, help, &HelpWindow::showTopic);
     connect(FMain, &TFMain::nuevaRequested, this, [this] { showDialog(Fnueva); });
-    connect(Fnueva, &TFnueva::documentoElegido, this, [this](const QString &letra, const Cliente &c) {
-        sale.setDocument(letra, c.id, c.apellidos);
-    });
+    connect(Fnueva, &TFnueva::documentoElegido, this,
+            [this](const QString &letra, const Cliente &c) {
+                sale.setDocument(letra, c.id, c.apellidos);
+            });
     // Electronic invoicing as this register's settings say at each sale.
     Fnueva->setElectronica([this] { return FiscalSettings::read(ini).activa; });
     connect(Fnueva, &TFnueva::facturaAsociadaElegida, &sale, &OpenSale::setFacturaAsociada);
@@ -160,16 +163,18 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::copiaRequested, Fcopias, &TFcopias::copiar);
     connect(Fconfig, &TFconfig::restaurarRequested, Fcopias, &TFcopias::restaurar);
     Fcopias->motivoParaNoCambiar = [this] {
-        return sale.isEmpty() ? QString()
-                              : QStringLiteral("Hay una venta abierta: cóbrela o anúlela antes de cambiar de "
-                                               "base de datos.");
+        return sale.isEmpty()
+                   ? QString()
+                   : QStringLiteral("Hay una venta abierta: cóbrela o anúlela antes de cambiar de "
+                                    "base de datos.");
     };
     connect(Fcopias, &TFcopias::baseCambiada, this, [this] {
         checkout.olvidarUltimo();
         FART->records().refresh();
     });
     // One line while the database cannot be reached; the next action tries to open it again.
-    connect(&dm, &Tdm::connectionLost, FMain, [this](const QString &line) { FMain->statusBar()->showMessage(line); });
+    connect(&dm, &Tdm::connectionLost, FMain,
+            [this](const QString &line) { FMain->statusBar()->showMessage(line); });
     connect(&dm, &Tdm::connectionRestored, FMain, [this] { FMain->statusBar()->clearMessage(); });
     connect(Fconfig, &TFconfig::cierreRequested, this, [this] { showDialog(Fcierre); });
     connect(Fcierre, &TFcierre::cierreGuardado, this, &Programa::printClosing);
@@ -181,20 +186,24 @@ void Programa::wire()
     connect(FART, &TFART::consultaRequested, this, [this] { showDialog(Fconsulta); });
     connect(FagregarART, &TFagregarART::articuloAgregado, FART, &TFART::mostrarArticulo);
     // The article windows list the category names again after one is stored or deleted.
-    connect(&F_rubros->records(), &RecordModel::rowWritten, FART, [this] { FART->records().refresh(); });
+    connect(&F_rubros->records(), &RecordModel::rowWritten, FART,
+            [this] { FART->records().refresh(); });
     connect(FMain, &TFMain::aboutRequested, this, [this] { showDialog(AboutBox); });
 
-    connect(&options, &Options::styleChosen, this, [](int index) { applyStyle(Options::Estilo(index)); });
+    connect(&options, &Options::styleChosen, this,
+            [](int index) { applyStyle(Options::Estilo(index)); });
     connect(&options, &Options::viewChosen, FMain,
             [this](int index) { FMain->mostrarVista(Options::Vista(index)); });
     connect(&options, &Options::changed, FMain,
             [this] { FMain->setVistaPorDefecto(Options::Vista(options.vista())); });
 
-    connect(Fconfig, &TFconfig::ticketRequested, this, [this] { reports::showTicketDesigner(Fconfig); });
+    connect(Fconfig, &TFconfig::ticketRequested, this,
+            [this] { reports::showTicketDesigner(Fconfig); });
     connect(FMain, &TFMain::reprintRequested, this, [this] {
         if (!checkout.reimprimir())
-            QMessageBox::information(FMain, appTitle(),
-                                     QStringLiteral("Todavía no se guardó ningún comprobante en esta sesión."));
+            QMessageBox::information(
+                FMain, appTitle(),
+                QStringLiteral("Todavía no se guardó ningún comprobante en esta sesión."));
     });
     connect(FMain, &TFMain::drawerRequested, this, [this] {
         if (usuario.esAdministrador())
@@ -216,7 +225,8 @@ void Programa::wireFiscal()
         if (Fpendientes->isVisible())
             Fpendientes->actualizar();
     });
-    connect(&fiscal, &FiscalLink::estado, FMain, [this](const QString &line) { FMain->statusBar()->showMessage(line); });
+    connect(&fiscal, &FiscalLink::estado, FMain,
+            [this](const QString &line) { FMain->statusBar()->showMessage(line); });
     connect(&fiscal, &FiscalLink::imprimir, this, &Programa::printAuthorised);
     connect(&sale, &OpenSale::totalChanged, this, [this] {
         if (!m_porImprimir.isEmpty() && sale.isEmpty())
@@ -242,9 +252,10 @@ void Programa::wireFiscal()
     connect(&fiscal, &FiscalLink::pruebaTerminada, Ffactura, &TFfactura::mostrarResultado);
     connect(Fpendientes, &TFpendientes::reenvioPedido, this, [this](const QList<int> &idfs) {
         if (!fiscal.reenviar(idfs))
-            QMessageBox::information(Fpendientes, appTitle(),
-                                     QStringLiteral("La factura electrónica está desactivada: actívela en "
-                                                    "\"Factura electrónica\" para enviar los comprobantes."));
+            QMessageBox::information(
+                Fpendientes, appTitle(),
+                QStringLiteral("La factura electrónica está desactivada: actívela en "
+                               "\"Factura electrónica\" para enviar los comprobantes."));
     });
 }
 
@@ -275,8 +286,8 @@ void Programa::print(int idf, const QString &letra)
 {
     // The sale is stored before this: a printing problem is only reported, and the document can
     // be printed again from the counter's menu.
-    const reports::PrintResult r =
-        reports::ImprimirDocumento(dm.DB, letra, idf, FMain, printHooks, options.impresoraTickets());
+    const reports::PrintResult r = reports::ImprimirDocumento(dm.DB, letra, idf, FMain, printHooks,
+                                                              options.impresoraTickets());
     if (r.outcome == reports::PrintOutcome::Failed)
         QMessageBox::warning(FMain, appTitle(), r.error);
 }
@@ -302,23 +313,25 @@ void printStored(QWidget *parent, const QString &unreadable,
 
 void Programa::printClosing(const CierreCaja &c)
 {
-    printStored(FMain,
-                QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
-                               "El cierre quedó guardado."),
-                [&] {
-                    return reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain, {},
-                                                   options.impresoraTickets());
-                });
+    printStored(
+        FMain,
+        QStringLiteral("No se pudieron leer los datos del comercio para imprimir el cierre. "
+                       "El cierre quedó guardado."),
+        [&] {
+            return reports::ImprimirCierre(cierre::datosTicket(dm.DB, c), FMain, {},
+                                           options.impresoraTickets());
+        });
 }
 
 void Programa::printReceipt(int idRecibo)
 {
-    printStored(Fclientes,
-                QStringLiteral("No se pudo leer el recibo para imprimirlo. El pago quedó registrado."),
-                [&] {
-                    return reports::ImprimirRecibo(reports::loadReceipt(dm.DB, idRecibo), Fclientes,
-                                                   {}, options.impresoraTickets());
-                });
+    printStored(
+        Fclientes,
+        QStringLiteral("No se pudo leer el recibo para imprimirlo. El pago quedó registrado."),
+        [&] {
+            return reports::ImprimirRecibo(reports::loadReceipt(dm.DB, idRecibo), Fclientes, {},
+                                           options.impresoraTickets());
+        });
 }
 
 bool Programa::start()

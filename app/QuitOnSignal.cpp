@@ -40,8 +40,7 @@ void quitOnTerminationSignals()
     auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd] {
         signalfd_siginfo info;
-        while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
-        }
+        while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {}
         g_requested = true;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())

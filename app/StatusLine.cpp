@@ -14,7 +14,9 @@ StatusLine::StatusLine(QStatusBar *bar)
     m_estado->setObjectName(QStringLiteral("labelEstado"));
     bar->addWidget(clock);
     bar->addWidget(m_estado, 1);
-    const auto tick = [clock] { clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
+    const auto tick = [clock] {
+        clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    };
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, tick);
     timer->start(1000);
@@ -38,9 +40,10 @@ void StatusLine::paint()
 {
     // The warning blinks its letters between white and yellow, never its red ground.
     if (m_aviso)
-        m_estado->setStyleSheet(QStringLiteral("color: %1; background: rgb(204, 0, 0); font-weight: bold; "
-                                               "padding: 0 6px;")
-                                    .arg(m_blinkOn ? QStringLiteral("yellow") : QStringLiteral("white")));
+        m_estado->setStyleSheet(
+            QStringLiteral("color: %1; background: rgb(204, 0, 0); font-weight: bold; "
+                           "padding: 0 6px;")
+                .arg(m_blinkOn ? QStringLiteral("yellow") : QStringLiteral("white")));
     else
         m_estado->setStyleSheet(m_blinkOn ? QStringLiteral("color: rgb(0, 0, 160);") : QString());
 }

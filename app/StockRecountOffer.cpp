@@ -30,22 +30,24 @@ bool confirmar(const QList<recuento::Diferencia> &diferencias, QWidget *parent)
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("FcorreccionStock"));
     dlg.setWindowTitle(QStringLiteral("Corrección del stock"));
-    auto *texto = new QLabel(
-        QStringLiteral("Esta base de datos guardó comprobantes cuando todos descontaban stock, también las "
-                       "notas de crédito, los presupuestos y las notas de débito. Ahora una nota de crédito "
-                       "devuelve la mercadería al stock, y un presupuesto o una nota de débito no la mueven.\n\n"
-                       "Corregido así, el stock de estos artículos queda:"));
+    auto *texto = new QLabel(QStringLiteral(
+        "Esta base de datos guardó comprobantes cuando todos descontaban stock, también las "
+        "notas de crédito, los presupuestos y las notas de débito. Ahora una nota de crédito "
+        "devuelve la mercadería al stock, y un presupuesto o una nota de débito no la mueven.\n\n"
+        "Corregido así, el stock de estos artículos queda:"));
     texto->setWordWrap(true);
     auto *tabla = new QTableWidget(int(diferencias.size()), 4);
     tabla->setObjectName(QStringLiteral("diferencias"));
     tabla->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Artículo"),
-                                      QStringLiteral("Stock ahora"), QStringLiteral("Stock después")});
+                                      QStringLiteral("Stock ahora"),
+                                      QStringLiteral("Stock después")});
     tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabla->verticalHeader()->hide();
     tabla->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int r = 0; r < diferencias.size(); ++r) {
         const recuento::Diferencia &d = diferencias.at(r);
-        const QStringList cells{d.codigo, d.descripcion, d.ahora.toShortString(), d.despues.toShortString()};
+        const QStringList cells{d.codigo, d.descripcion, d.ahora.toShortString(),
+                                d.despues.toShortString()};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
             if (c >= 2)
@@ -53,10 +55,10 @@ bool confirmar(const QList<recuento::Diferencia> &diferencias, QWidget *parent)
             tabla->setItem(r, c, item);
         }
     }
-    auto *pregunta = new QLabel(QStringLiteral("¿Corregir el stock de %1? Si responde No, el stock queda como "
-                                               "está y no se volverá a preguntar.")
-                                    .arg(articulos(diferencias.size(), QStringLiteral("este"),
-                                                   QStringLiteral("estos"))));
+    auto *pregunta = new QLabel(
+        QStringLiteral("¿Corregir el stock de %1? Si responde No, el stock queda como "
+                       "está y no se volverá a preguntar.")
+            .arg(articulos(diferencias.size(), QStringLiteral("este"), QStringLiteral("estos"))));
     pregunta->setWordWrap(true);
     QPushButton *si = namedButton(QStringLiteral("&Si"), "BtnSi");
     QPushButton *no = namedButton(QStringLiteral("&No"), "BtnNo");

@@ -28,12 +28,14 @@ QPalette graphite(const QColor &accent)
 
 QString sheet(const QString &accent)
 {
-    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 5px; padding: 4px 8px;"
-                          " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6a6c72, stop:1 #45474c); }"
-                          "QPushButton:hover { border: 2px solid %1; }"
-                          "QPushButton:pressed, QPushButton:checked { background: %1; }"
-                          "QPushButton:disabled { border-color: #666; color: #999; }"
-                          "QHeaderView::section { background: #45474c; color: #eee; padding: 2px; }")
+    return QStringLiteral(
+               "QPushButton { border: 1px solid %1; border-radius: 5px; padding: 4px 8px;"
+               " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6a6c72, stop:1 "
+               "#45474c); }"
+               "QPushButton:hover { border: 2px solid %1; }"
+               "QPushButton:pressed, QPushButton:checked { background: %1; }"
+               "QPushButton:disabled { border-color: #666; color: #999; }"
+               "QHeaderView::section { background: #45474c; color: #eee; padding: 2px; }")
         .arg(accent);
 }
 

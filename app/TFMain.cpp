@@ -12,9 +12,9 @@
 #include "StatusLine.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLCDNumber>
@@ -104,7 +104,8 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Velmira - Tarvo 2014"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     QMainWindow::setFont(makeFont(QStringLiteral("Tahoma"), 11));
 
     auto *central = new QWidget;
@@ -134,11 +135,13 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
     connect(&m_sale, &OpenSale::totalChanged, this, &TFMain::totalChanged);
     connect(&m_sale, &OpenSale::documentChanged, this, [this] {
         if (const DocumentKindRow *kind = documentKindTable::find(m_sale.letter()))
-            m_status->setEstado(kind->statusText, kind->letter != documentKindTable::defaultLetter());
+            m_status->setEstado(kind->statusText,
+                                kind->letter != documentKindTable::defaultLetter());
     });
     // The last sale's change stays on the display, for the cashier to count it out, until the
     // next sale's first line.
-    connect(&m_sale, &OpenSale::rowsInserted, this, [this] { m_cambio->display(QStringLiteral("0.00")); });
+    connect(&m_sale, &OpenSale::rowsInserted, this,
+            [this] { m_cambio->display(QStringLiteral("0.00")); });
     connect(&m_sale, &OpenSale::editRejected, this,
             [this](const QString &message) { QMessageBox::warning(this, appTitle(), message); });
     connect(&m_sale, &OpenSale::modelReset, this, [this] { m_filaElegida = 0; });
@@ -210,7 +213,8 @@ QHBoxLayout *TFMain::buildMiddle()
         else
             m_grid->setColumnHidden(c, true);
     }
-    connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &i) { m_filaElegida = i.row(); });
+    connect(m_grid, &QTableView::clicked, this,
+            [this](const QModelIndex &i) { m_filaElegida = i.row(); });
 
     m_views = new ArticleViews(m_counter.db());
     auto *row = new QHBoxLayout;
@@ -239,38 +243,54 @@ QWidget *TFMain::buildDisplays()
 
 void TFMain::addCommands(QHBoxLayout *codeRow, QGridLayout *grid)
 {
-    const auto emitting = [this](void (TFMain::*signal)()) { return [=, this] { emit (this->*signal)(); }; };
+    const auto emitting = [this](void (TFMain::*signal)()) {
+        return [=, this] { emit(this->*signal)(); };
+    };
     const QList<Command> commands{
         {"Btn_ticket", QStringLiteral("F10 = NUEVO"), QStringLiteral("Nueva venta"), Qt::Key_F10,
          Place::CodeRow, emitting(&TFMain::nuevaRequested)},
-        {"BTN_balanza", QStringLiteral("F11 = Pesable"), {}, Qt::Key_unknown, Place::CodeRow,
+        {"BTN_balanza",
+         QStringLiteral("F11 = Pesable"),
+         {},
+         Qt::Key_unknown,
+         Place::CodeRow,
          [this] { switchScaleMode(); }},
-        {"btn_manual", QStringLiteral("F12= Vta Manual"), {}, Qt::Key_unknown, Place::CodeRow,
+        {"btn_manual",
+         QStringLiteral("F12= Vta Manual"),
+         {},
+         Qt::Key_unknown,
+         Place::CodeRow,
          emitting(&TFMain::manualRequested)},
-        {"btnTouch1", QStringLiteral("⌨"), QStringLiteral("Mostrar teclado táctil"), Qt::Key_unknown,
-         Place::CodeRowNarrow, [this] { mostrarVista(Options::VistaTactil); }},
+        {"btnTouch1", QStringLiteral("⌨"), QStringLiteral("Mostrar teclado táctil"),
+         Qt::Key_unknown, Place::CodeRowNarrow, [this] { mostrarVista(Options::VistaTactil); }},
         {"BtnFotos", QStringLiteral("▣"), QStringLiteral("Mostrar Panel de fotos"), Qt::Key_unknown,
          Place::CodeRowNarrow, [this] { mostrarVista(Options::VistaFotos); }},
         {"Btn_ayuda", QStringLiteral("?"), QStringLiteral("Ayuda del sistema"), Qt::Key_unknown,
          Place::CodeRowNarrow, [this] { emit helpRequested(0); }},
-        {"Btn_consulta", QStringLiteral("F2 = CONSULTA"), QStringLiteral("Consultar precio"), Qt::Key_F2,
-         Place::Grid, emitting(&TFMain::consultaRequested)},
-        {"Btn_anular", QStringLiteral("F3 = ANULAR"), QStringLiteral("Anular comprobante"), Qt::Key_F3,
-         Place::Grid, [this] { anular(); }},
-        {"Btn_Cobrar", QStringLiteral("F4 = COBRO"), QStringLiteral("Finalizar la venta"), Qt::Key_F4,
-         Place::Grid, [this] { cobrar(); }},
-        {"Btn_cierreX", QStringLiteral("F5 = CIERRE "), QStringLiteral("Cierre de jornada XZ"), Qt::Key_F5,
-         Place::Grid, emitting(&TFMain::cierreRequested)},
-        {"Btn_devolucion", QStringLiteral("F6 = DEVOLUCION"), QStringLiteral("Devolucion de artículo"),
-         Qt::Key_F6, Place::Grid, emitting(&TFMain::devolucionRequested)},
-        {"Btn_config", QStringLiteral("F7 = CONFIGURAR"), QStringLiteral("Configuración del sistema"),
-         Qt::Key_F7, Place::Grid, emitting(&TFMain::configRequested)},
-        {"Btn_pago", QStringLiteral("F8 =  PAGO"), QStringLiteral("Pago a proveedor"), Qt::Key_unknown,
-         Place::Grid, emitting(&TFMain::pagoRequested)},
-        {"Image1", QStringLiteral("Tarvo"), {}, Qt::Key_unknown, Place::Grid,
+        {"Btn_consulta", QStringLiteral("F2 = CONSULTA"), QStringLiteral("Consultar precio"),
+         Qt::Key_F2, Place::Grid, emitting(&TFMain::consultaRequested)},
+        {"Btn_anular", QStringLiteral("F3 = ANULAR"), QStringLiteral("Anular comprobante"),
+         Qt::Key_F3, Place::Grid, [this] { anular(); }},
+        {"Btn_Cobrar", QStringLiteral("F4 = COBRO"), QStringLiteral("Finalizar la venta"),
+         Qt::Key_F4, Place::Grid, [this] { cobrar(); }},
+        {"Btn_cierreX", QStringLiteral("F5 = CIERRE "), QStringLiteral("Cierre de jornada XZ"),
+         Qt::Key_F5, Place::Grid, emitting(&TFMain::cierreRequested)},
+        {"Btn_devolucion", QStringLiteral("F6 = DEVOLUCION"),
+         QStringLiteral("Devolucion de artículo"), Qt::Key_F6, Place::Grid,
+         emitting(&TFMain::devolucionRequested)},
+        {"Btn_config", QStringLiteral("F7 = CONFIGURAR"),
+         QStringLiteral("Configuración del sistema"), Qt::Key_F7, Place::Grid,
+         emitting(&TFMain::configRequested)},
+        {"Btn_pago", QStringLiteral("F8 =  PAGO"), QStringLiteral("Pago a proveedor"),
+         Qt::Key_unknown, Place::Grid, emitting(&TFMain::pagoRequested)},
+        {"Image1",
+         QStringLiteral("Tarvo"),
+         {},
+         Qt::Key_unknown,
+         Place::Grid,
          emitting(&TFMain::aboutRequested)},
-        {"Btn_cerrar", QStringLiteral("F9 =  SALIR"), QStringLiteral("Salir del programa"), Qt::Key_F9,
-         Place::Grid, [this] { cerrar(); }},
+        {"Btn_cerrar", QStringLiteral("F9 =  SALIR"), QStringLiteral("Salir del programa"),
+         Qt::Key_F9, Place::Grid, [this] { cerrar(); }},
         {"", {}, {}, Qt::Key_F1, Place::None, [this] { emit helpRequested(40); }},
     };
     int cell = 0;
@@ -295,7 +315,8 @@ void TFMain::addCommands(QHBoxLayout *codeRow, QGridLayout *grid)
     m_balanza->setCheckable(true);
     auto *about = findChild<QPushButton *>(QStringLiteral("Image1"));
     about->setFlat(true);
-    about->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0); font: bold italic 20px Tahoma; border: none;"));
+    about->setStyleSheet(
+        QStringLiteral("color: rgb(0, 128, 0); font: bold italic 20px Tahoma; border: none;"));
     for (const char *name : {"Btn_anular", "Btn_Cobrar", "Btn_devolucion"})
         m_saleCommands.append(findChild<QPushButton *>(QLatin1String(name)));
 }
@@ -303,7 +324,8 @@ void TFMain::addCommands(QHBoxLayout *codeRow, QGridLayout *grid)
 void TFMain::buildMenu()
 {
     m_menu = new QMenu(this);
-    const auto add = [this](const QString &text, const QKeySequence &key, std::function<void()> run) {
+    const auto add = [this](const QString &text, const QKeySequence &key,
+                            std::function<void()> run) {
         QAction *a = m_menu->addAction(text);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
@@ -401,7 +423,8 @@ void TFMain::switchScaleMode()
     const bool scale = m_balanza->isChecked();
     m_etiqueta->setVisible(scale);
     m_codigo->setVisible(!scale);
-    m_codigoLabel->setText(scale ? QStringLiteral("CODIGO DE BALANZA") : QStringLiteral("CODIGO DE BARRAS"));
+    m_codigoLabel->setText(scale ? QStringLiteral("CODIGO DE BALANZA")
+                                 : QStringLiteral("CODIGO DE BARRAS"));
     (scale ? m_etiqueta : m_codigo)->setFocus();
 }
 

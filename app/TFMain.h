@@ -27,10 +27,10 @@ class TFMain : public QMainWindow, public CounterPanel
     Q_OBJECT
 
 public:
-    static inline const QString kEstadoInicial =
-        QStringLiteral("Estado: Ningún documento en curso. Presione F10 para comenzar");
-    static inline const QString kPreguntaSalir =
-        QStringLiteral("Esta seguro de que desea cerrar Tarvo 2013?");
+    static inline const QString kEstadoInicial = QStringLiteral(
+        "Estado: Ningún documento en curso. Presione F10 para comenzar");
+    static inline const QString kPreguntaSalir = QStringLiteral(
+        "Esta seguro de que desea cerrar Tarvo 2013?");
 
     explicit TFMain(SaleCounter &counter, QWidget *parent = nullptr);
 

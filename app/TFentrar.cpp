@@ -41,7 +41,8 @@ QPixmap sidePicture()
 
 } // namespace
 
-TFentrar::TFentrar(QSqlDatabase db, const QString &usuarioInicial, const QString &claveInicial, QWidget *parent)
+TFentrar::TFentrar(QSqlDatabase db, const QString &usuarioInicial, const QString &claveInicial,
+                   QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_db(std::move(db))

@@ -38,7 +38,8 @@ void TForm1::paintEvent(QPaintEvent *)
     g.setColorAt(1, QColor(200, 215, 230));
     p.fillRect(rect(), g);
     if (!m_picture.isNull())
-        p.drawPixmap(QRect(20, 70, 270, 170), m_picture.scaled(270, 170, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        p.drawPixmap(QRect(20, 70, 270, 170),
+                     m_picture.scaled(270, 170, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     QFont name(QStringLiteral("Tahoma"));
     name.setPixelSize(24);
     name.setBold(true);

@@ -60,7 +60,8 @@ void TouchKeyboard::press(int key, const QString &text)
     QWidget *target = QApplication::focusWidget();
     if (!target)
         return;
-    const Qt::KeyboardModifiers mods = key == Qt::Key_Enter || (key >= Qt::Key_0 && key <= Qt::Key_9)
+    const Qt::KeyboardModifiers mods = key == Qt::Key_Enter
+                                               || (key >= Qt::Key_0 && key <= Qt::Key_9)
                                            ? Qt::KeypadModifier
                                            : Qt::NoModifier;
     QKeyEvent down(QEvent::KeyPress, key, mods, text);

@@ -86,7 +86,10 @@ void BM_WindowRows(benchmark::State &state)
 }
 // The first opening in the program, before anything else drew or read the articles: the fonts
 // and the style loaded, the database's pages read from the disk for the first time.
-BENCHMARK(BM_WindowOpens)->Name("BM_WindowOpensFirst")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowOpens)
+    ->Name("BM_WindowOpensFirst")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_WindowRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What "Ultimo registro" and a search near the end cost when every page up to the row was loaded
@@ -148,7 +151,8 @@ void BM_CodeLookup(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QString code = bench::scatteredCode(i++, articleCount());
-        benchmark::DoNotOptimize(sql::inTransaction(t.dm.DB, [&] { return articles::idByCode(t.dm.DB, code); }));
+        benchmark::DoNotOptimize(
+            sql::inTransaction(t.dm.DB, [&] { return articles::idByCode(t.dm.DB, code); }));
     }
 }
 BENCHMARK(BM_CodeLookup)->Unit(benchmark::kMicrosecond);
@@ -219,12 +223,14 @@ QString importFile(const QString &suffix)
     for (int i = 1; i <= rows; ++i) {
         const QString code = QString::number(5000000000000LL + i);
         const QString description = QStringLiteral("PRODUCTO DEL PROVEEDOR %1").arg(i);
-        const QString price = QStringLiteral("%1,%2").arg(i % 900 + 1).arg(i % 100, 2, 10, QChar(u'0'));
+        const QString price =
+            QStringLiteral("%1,%2").arg(i % 900 + 1).arg(i % 100, 2, 10, QChar(u'0'));
         const QString rubro = QStringLiteral("RUBRO %1").arg(i % 20);
         semicolons.write(QStringList{code, description, price, rubro}.join(u';').toUtf8() + '\n');
         if (writer.state() == QProcess::Running) {
             writer.write(QStringList{QStringLiteral("n:") + code, description,
-                                     QStringLiteral("n:") + QString(price).replace(u',', u'.'), rubro}
+                                     QStringLiteral("n:") + QString(price).replace(u',', u'.'),
+                                     rubro}
                              .join(u'\t')
                              .toUtf8()
                          + '\n');
@@ -262,7 +268,11 @@ void BM_Import(benchmark::State &state, ImportReader::Kind kind, const char *suf
     state.counters["rows"] = importRows();
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK_CAPTURE(BM_Import, csv, ImportReader::Kind::Csv, "csv")->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Import, xlsx, ImportReader::Kind::Xlsx, "xlsx")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Import, csv, ImportReader::Kind::Csv, "csv")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Import, xlsx, ImportReader::Kind::Xlsx, "xlsx")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace

@@ -3,15 +3,14 @@
 // by TARVO_BENCH_DB, for instance two years of a shop from tools/generate-shop.sh), each compared
 // with the bare statements doing the same database work on the same connection.
 #include "BenchArticles.h"
-#include "OpenSale.h"
 #include "IniFile.h"
+#include "OpenSale.h"
 #include "Options.h"
 #include "ReadingConnection.h"
 #include "SaleCounter.h"
 #include "SaleStore.h"
 #include "Sql.h"
 #include "TestDatabase.h"
-
 
 #include <QUuid>
 
@@ -39,7 +38,9 @@ BenchDatabase &database()
             bench::addArticles(b->dm.DB, b->articles);
         else
             b->articles = sql::inTransaction(b->dm.DB, [&] {
-                return sql::firstValue(b->dm.DB, "SELECT GEN_ID(GEN_ARTICULOS_ID, 0) FROM RDB$DATABASE").toInt();
+                return sql::firstValue(b->dm.DB,
+                                       "SELECT GEN_ID(GEN_ARTICULOS_ID, 0) FROM RDB$DATABASE")
+                    .toInt();
             });
         return b;
     }();
@@ -53,7 +54,9 @@ public:
     void start() { m_start = std::chrono::steady_clock::now(); }
     void stop()
     {
-        m_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start).count());
+        m_us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start)
+                .count());
     }
     double median()
     {
@@ -118,7 +121,8 @@ void BM_BareLookup(benchmark::State &state)
         p.start();
         t.dm.DB.transaction();
         QSqlQuery q(t.dm.DB);
-        q.prepare("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS WHERE CODIGO = :cod");
+        q.prepare("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS WHERE "
+                  "CODIGO = :cod");
         q.bindValue(":cod", codeOf(i++));
         q.exec();
         benchmark::DoNotOptimize(q.next());
@@ -139,9 +143,9 @@ void BM_BareKeptLookup(benchmark::State &state)
     Percentiles p;
     for (auto _ : state) {
         p.start();
-        const auto row = reading.firstRow(
-            "SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO FROM ARTICULOS WHERE CODIGO = ?",
-            {codeOf(i++)});
+        const auto row = reading.firstRow("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, "
+                                          "ID_RUBRO FROM ARTICULOS WHERE CODIGO = ?",
+                                          {codeOf(i++)});
         p.stop();
         benchmark::DoNotOptimize(row.has_value());
     }
@@ -173,14 +177,15 @@ void descriptionSearch(benchmark::State &state, bool contiene)
 {
     BenchCounter c;
     BenchDatabase &t = database();
-    const QString bare = QStringLiteral(
-        "SELECT a.ID, a.CODIGO, a.DESCRIPCION, a.PRECIO_VTA, a.IVA, a.ID_RUBRO FROM ARTICULOS a "
-        "JOIN ARTICULOS_BUSQUEDA b ON b.ID = a.ID "
-        "WHERE b.DESCRIPCION LIKE TEXTO_BUSQUEDA(CAST(:des AS VARCHAR(62))) %1"
-        "ORDER BY b.DESCRIPCION, a.ID")
-        .arg(contiene ? QString()
-                      : QStringLiteral("AND b.DESCRIPCION STARTING WITH "
-                                       "TEXTO_BUSQUEDA(CAST(:ini AS VARCHAR(62))) "));
+    const QString bare =
+        QStringLiteral("SELECT a.ID, a.CODIGO, a.DESCRIPCION, a.PRECIO_VTA, a.IVA, a.ID_RUBRO FROM "
+                       "ARTICULOS a "
+                       "JOIN ARTICULOS_BUSQUEDA b ON b.ID = a.ID "
+                       "WHERE b.DESCRIPCION LIKE TEXTO_BUSQUEDA(CAST(:des AS VARCHAR(62))) %1"
+                       "ORDER BY b.DESCRIPCION, a.ID")
+            .arg(contiene ? QString()
+                          : QStringLiteral("AND b.DESCRIPCION STARTING WITH "
+                                           "TEXTO_BUSQUEDA(CAST(:ini AS VARCHAR(62))) "));
     int i = 0;
     Percentiles figure;
     Percentiles floor;
@@ -189,8 +194,7 @@ void descriptionSearch(benchmark::State &state, bool contiene)
         // A number of five digits: at 1,000,000 articles, eleven begin with "ARTICULO n" or
         // contain "ULO n". Typed in lower case, as an imported list may have stored them.
         const QString n = QString::number(10'000 + bench::scatteredId(i++, 89'999));
-        const QString text =
-            (contiene ? QStringLiteral("ulo ") : QStringLiteral("articulo ")) + n;
+        const QString text = (contiene ? QStringLiteral("ulo ") : QStringLiteral("articulo ")) + n;
         figure.start();
         found += c.counter.BuscarPorDescripcion(text, contiene).size();
         figure.stop();
@@ -247,9 +251,11 @@ void BM_BareInserts20(benchmark::State &state)
         t.dm.DB.transaction();
         {
             QSqlQuery h(t.dm.DB);
-            h.prepare("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR, "
-                      "TOKEN_VENTA, VUELTO, CAJA) VALUES (0, 0, "
-                      "CURRENT_DATE, 1, 'C', 200, CURRENT_TIME, 1, :tok, 0, 'CAJA1') RETURNING IDF");
+            h.prepare(
+                "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+                "ID_OPERADOR, "
+                "TOKEN_VENTA, VUELTO, CAJA) VALUES (0, 0, "
+                "CURRENT_DATE, 1, 'C', 200, CURRENT_TIME, 1, :tok, 0, 'CAJA1') RETURNING IDF");
             h.bindValue(":tok", token);
             h.exec();
             h.next();
@@ -259,10 +265,13 @@ void BM_BareInserts20(benchmark::State &state)
             p.bindValue(":f", idf);
             p.exec();
             QSqlQuery l(t.dm.DB);
-            l.prepare("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, IVA, "
-                      "IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :f, :a, 1, 10, CURRENT_DATE, 1, 21, 2.1, 1, 'X')");
+            l.prepare("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, "
+                      "OPERADOR, IVA, "
+                      "IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :f, :a, 1, 10, CURRENT_DATE, 1, "
+                      "21, 2.1, 1, 'X')");
             QSqlQuery s(t.dm.DB);
-            s.prepare("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + 1 WHERE ID = :id");
+            s.prepare(
+                "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + 1 WHERE ID = :id");
             for (const int id : std::as_const(ids)) {
                 l.bindValue(":f", idf);
                 l.bindValue(":a", id);
@@ -279,10 +288,22 @@ void BM_BareInserts20(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BarcodeEntry)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareKeptLookup)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BarcodeEntry)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareKeptLookup)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareLookup)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DescriptionBegins)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DescriptionContains)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StoreSale20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareInserts20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreSale20)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareInserts20)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

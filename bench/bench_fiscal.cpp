@@ -114,8 +114,9 @@ void okToCounterReady(benchmark::State &state, bool on)
     fs.puntoDeVenta = on ? 3 : 4;
     fs.write(settings.file);
     // The shop's key and certificate where the program looks for them.
-    for (const auto &[from, to] : {std::pair{f.shop.keyPath, FiscalSettings::keyFile()},
-                                   std::pair{f.shop.certificatePath, FiscalSettings::certificateFile()}}) {
+    for (const auto &[from, to] :
+         {std::pair{f.shop.keyPath, FiscalSettings::keyFile()},
+          std::pair{f.shop.certificatePath, FiscalSettings::certificateFile()}}) {
         QFile::remove(to);
         QFile::copy(from, to);
     }

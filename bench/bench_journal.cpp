@@ -54,7 +54,8 @@ void BM_JournalledLine(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const qint64 before = QFileInfo(journal.path()).size();
-        const SaleLine l = SaleLine::manual(QStringLiteral("VARIOS"), Money::fromUnits(100 + i++), 1);
+        const SaleLine l = SaleLine::manual(QStringLiteral("VARIOS"), Money::fromUnits(100 + i++),
+                                            1);
         auto start = Clock::now();
         benchmark::DoNotOptimize(sale.addLine(l));
         line.push_back(microsSince(start));

@@ -19,25 +19,28 @@ constexpr int kLines = 200;
 int storeInvoice(const QSqlDatabase &db)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery doc = sql::prepare(db, QStringLiteral(
-            "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
-            "ID_OPERADOR) VALUES (0, 0, CURRENT_DATE, 1, 'A', :TOT, CURRENT_TIME, 1) "
-            "RETURNING IDF"));
+        QSqlQuery doc = sql::prepare(
+            db, QStringLiteral(
+                    "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+                    "ID_OPERADOR) VALUES (0, 0, CURRENT_DATE, 1, 'A', :TOT, CURRENT_TIME, 1) "
+                    "RETURNING IDF"));
         doc.bindValue(QStringLiteral(":TOT"), 1234.56);
         sql::exec(doc);
         doc.next();
         const int idf = doc.value(0).toInt();
-        QSqlQuery art = sql::prepare(db, QStringLiteral(
-            "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
-            "VALUES (0, '7790001', 'YERBA MATE 1KG', 1250.5, 21, 1) RETURNING ID"));
+        QSqlQuery art = sql::prepare(
+            db, QStringLiteral(
+                    "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
+                    "VALUES (0, '7790001', 'YERBA MATE 1KG', 1250.5, 21, 1) RETURNING ID"));
         sql::exec(art);
         art.next();
         const int article = art.value(0).toInt();
         for (int i = 0; i < kLines; ++i) {
-            QSqlQuery line = sql::prepare(db, QStringLiteral(
-                "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, "
-                "OPERADOR, IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, 1.5, "
-                "899.99, CURRENT_DATE, 1, 21, 189, 1, :D)"));
+            QSqlQuery line = sql::prepare(
+                db, QStringLiteral(
+                        "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, "
+                        "OPERADOR, IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, 1.5, "
+                        "899.99, CURRENT_DATE, 1, 21, 189, 1, :D)"));
             line.bindValue(QStringLiteral(":F"), idf);
             line.bindValue(QStringLiteral(":A"), i % 2 ? article : 0);
             line.bindValue(QStringLiteral(":D"), QStringLiteral("LINEA %1").arg(i));

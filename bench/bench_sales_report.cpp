@@ -1,8 +1,8 @@
+#include "ProcessMemory.h"
 #include "SalesChart.h"
 #include "SalesCounter.h"
 #include "SalesExport.h"
 #include "SalesPages.h"
-#include "ProcessMemory.h"
 #include "SalesReport.h"
 #include "ShopGenerator.h"
 #include "TestDatabase.h"
@@ -194,11 +194,14 @@ void BM_YearFirstPageWhileCounting(benchmark::State &state, SalesSelection selec
     firstPageWhileCounting(r, state);
 }
 BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, operador, SalesSelection::Operator, "OPERADOR 2")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, rubro, SalesSelection::Category, "RUBRO 7")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, notas_credito, SalesSelection::Letter, "NC")
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // "Última" in the preview: only the last block of documents is read.
 void BM_OperatorYearLastPage(benchmark::State &state)
@@ -227,8 +230,10 @@ void BM_Export100k(benchmark::State &state)
 {
     SalesListing listing;
     listing.printed = QDate(2026, 3, 14);
-    listing.company = DataSet{QStringLiteral("frxEMPRESA"), {QStringLiteral("NOMBRE")},
-                              {{QStringLiteral("MI COMERCIO")}}, {}};
+    listing.company = DataSet{QStringLiteral("frxEMPRESA"),
+                              {QStringLiteral("NOMBRE")},
+                              {{QStringLiteral("MI COMERCIO")}},
+                              {}};
     for (int i = 0; i < 100000; ++i) {
         QList<FieldValue> row(ColumnCount);
         row[ColNumero] = qint64(i / 5);

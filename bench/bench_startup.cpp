@@ -62,5 +62,8 @@ void BM_ResidentAfterLogin(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_StartToLogin)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartToLogin)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ResidentAfterLogin)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -58,8 +58,8 @@ QList<Articulo> read(const QSqlDatabase &db, const QString &where, const QVarian
 
 std::optional<Articulo> articulos::porCodigo(const QSqlDatabase &db, const QString &code)
 {
-    const QList<Articulo> found =
-        read(db, QStringLiteral("WHERE CODIGO = :cod"), {{QStringLiteral(":cod"), code}});
+    const QList<Articulo> found = read(db, QStringLiteral("WHERE CODIGO = :cod"),
+                                       {{QStringLiteral(":cod"), code}});
     return found.isEmpty() ? std::nullopt : std::optional(found.first());
 }
 
@@ -143,10 +143,14 @@ QVariant ArticleList::data(const QModelIndex &index, int role) const
         return {};
     const Articulo &a = m_rows.at(index.row());
     switch (index.column()) {
-    case CODIGO: return a.codigo;
-    case DESCRIPCION: return a.descripcion;
-    case PRECIO_VTA: return a.precio.toString();
-    default: return {};
+    case CODIGO:
+        return a.codigo;
+    case DESCRIPCION:
+        return a.descripcion;
+    case PRECIO_VTA:
+        return a.precio.toString();
+    default:
+        return {};
     }
 }
 
@@ -155,9 +159,13 @@ QVariant ArticleList::headerData(int section, Qt::Orientation orientation, int r
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case CODIGO: return QStringLiteral("CODIGO");
-    case DESCRIPCION: return QStringLiteral("DESCRIPCION");
-    case PRECIO_VTA: return QStringLiteral("PRECIO_VTA");
-    default: return {};
+    case CODIGO:
+        return QStringLiteral("CODIGO");
+    case DESCRIPCION:
+        return QStringLiteral("DESCRIPCION");
+    case PRECIO_VTA:
+        return QStringLiteral("PRECIO_VTA");
+    default:
+        return {};
     }
 }

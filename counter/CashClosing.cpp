@@ -17,22 +17,22 @@ std::optional<int> number(const QVariant &v)
 // A row of id, name, kind, count and amount.
 CierreMedio medioOf(const QSqlQuery &q)
 {
-    return {q.value(0).toInt(), q.value(1).toString(), TipoMedio(q.value(2).toInt()), q.value(3).toInt(),
-            sql::moneyText(q.value(4))};
+    return {q.value(0).toInt(), q.value(1).toString(), TipoMedio(q.value(2).toInt()),
+            q.value(3).toInt(), sql::moneyText(q.value(4))};
 }
 
 // Inside the caller's transaction.
 std::optional<CierreCaja> readLast(const QSqlDatabase &db, const QString &caja)
 {
     QSqlQuery q = sql::run(
-        db, QStringLiteral(
-                "SELECT FIRST 1 C.ID, C.NUMERO, C.FECHA, C.HORA, C.ID_OPERADOR, U.NOMBRE, "
-                "C.DOCUMENTOS, C.PRIMER_DOC, C.ULTIMO_DOC, C.HASTA_IDF, "
-                "CAST(C.FONDO AS VARCHAR(24)), CAST(C.EFECTIVO AS VARCHAR(24)), "
-                "CAST(C.VUELTO AS VARCHAR(24)), CAST(C.TARJETA AS VARCHAR(24)), "
-                "CAST(C.CONTADO AS VARCHAR(24)), C.HASTA_RECIBO "
-                "FROM CIERRES_CAJA C LEFT JOIN USUARIOS U ON U.ID = C.ID_OPERADOR "
-                "WHERE C.CAJA = :caja ORDER BY C.NUMERO DESC"),
+        db,
+        QStringLiteral("SELECT FIRST 1 C.ID, C.NUMERO, C.FECHA, C.HORA, C.ID_OPERADOR, U.NOMBRE, "
+                       "C.DOCUMENTOS, C.PRIMER_DOC, C.ULTIMO_DOC, C.HASTA_IDF, "
+                       "CAST(C.FONDO AS VARCHAR(24)), CAST(C.EFECTIVO AS VARCHAR(24)), "
+                       "CAST(C.VUELTO AS VARCHAR(24)), CAST(C.TARJETA AS VARCHAR(24)), "
+                       "CAST(C.CONTADO AS VARCHAR(24)), C.HASTA_RECIBO "
+                       "FROM CIERRES_CAJA C LEFT JOIN USUARIOS U ON U.ID = C.ID_OPERADOR "
+                       "WHERE C.CAJA = :caja ORDER BY C.NUMERO DESC"),
         {{QStringLiteral(":caja"), caja}});
     if (!q.next())
         return std::nullopt;
@@ -53,11 +53,13 @@ std::optional<CierreCaja> readLast(const QSqlDatabase &db, const QString &caja)
     c.tarjeta = sql::moneyText(q.value(13));
     c.contado = sql::moneyText(q.value(14));
     c.hastaRecibo = q.value(15).toInt();
-    QSqlQuery m = sql::run(db, QStringLiteral("SELECT c.ID_MEDIO, c.NOMBRE, COALESCE(m.TIPO, 5), c.CANTIDAD, "
-                                              "CAST(c.IMPORTE AS VARCHAR(24)) FROM CIERRES_CAJA_MEDIOS c "
-                                              "LEFT JOIN MEDIOS_PAGO m ON m.ID = c.ID_MEDIO "
-                                              "WHERE c.ID_CIERRE = :id ORDER BY m.ORDEN, c.ID_MEDIO"),
-                           {{QStringLiteral(":id"), c.id}});
+    QSqlQuery m = sql::run(
+        db,
+        QStringLiteral("SELECT c.ID_MEDIO, c.NOMBRE, COALESCE(m.TIPO, 5), c.CANTIDAD, "
+                       "CAST(c.IMPORTE AS VARCHAR(24)) FROM CIERRES_CAJA_MEDIOS c "
+                       "LEFT JOIN MEDIOS_PAGO m ON m.ID = c.ID_MEDIO "
+                       "WHERE c.ID_CIERRE = :id ORDER BY m.ORDEN, c.ID_MEDIO"),
+        {{QStringLiteral(":id"), c.id}});
     while (m.next())
         c.medios.push_back(medioOf(m));
     return c;
@@ -71,11 +73,13 @@ void readMethods(const QSqlDatabase &db, CierreCaja &c, int hastaRecibo)
     static const QString statement = pagos::porMedioSql(
         QStringLiteral("d.CAJA = :caja AND d.IDF > :desde AND d.IDF <= :hasta"),
         QStringLiteral("r.CAJA = :cajaRecibos AND r.ID > :desdeRecibo AND r.ID <= :hastaRecibo"));
-    QSqlQuery r = sql::run(db, QStringLiteral("SELECT MAX(ID) FROM RECIBOS WHERE CAJA = :caja AND ID > :desde "
-                                              "AND ID <= :hasta"),
-                           {{QStringLiteral(":caja"), c.caja},
-                            {QStringLiteral(":desde"), c.desdeRecibo},
-                            {QStringLiteral(":hasta"), hastaRecibo}});
+    QSqlQuery r = sql::run(
+        db,
+        QStringLiteral("SELECT MAX(ID) FROM RECIBOS WHERE CAJA = :caja AND ID > :desde "
+                       "AND ID <= :hasta"),
+        {{QStringLiteral(":caja"), c.caja},
+         {QStringLiteral(":desde"), c.desdeRecibo},
+         {QStringLiteral(":hasta"), hastaRecibo}});
     c.hastaRecibo = r.next() && !r.value(0).isNull() ? r.value(0).toInt() : c.desdeRecibo;
     QSqlQuery q = sql::run(db, statement,
                            {{QStringLiteral(":caja"), c.caja},
@@ -109,11 +113,10 @@ void readSales(const QSqlDatabase &db, CierreCaja &c, int hasta, int hastaRecibo
                        "FROM DOCUMENTOS "
                        "WHERE CAJA = :caja AND IDF > :desde AND IDF <= :hasta")
             .arg(documentKindTable::takingsSignSql(QStringLiteral("LETRA")));
-    QSqlQuery q = sql::run(
-        db, statement,
-        {{QStringLiteral(":caja"), c.caja},
-         {QStringLiteral(":desde"), c.desdeIdf},
-         {QStringLiteral(":hasta"), hasta}});
+    QSqlQuery q = sql::run(db, statement,
+                           {{QStringLiteral(":caja"), c.caja},
+                            {QStringLiteral(":desde"), c.desdeIdf},
+                            {QStringLiteral(":hasta"), hasta}});
     if (!q.next())
         throw DbError(QStringLiteral("La base de datos no devolvió las ventas de la caja."));
     c.documentos = q.value(0).toInt();
@@ -147,8 +150,8 @@ std::optional<CierreCaja> ultimo(const QSqlDatabase &db, const QString &caja)
 
 CierreCaja pendiente(const QSqlDatabase &db, const QString &caja)
 {
-    return sql::inTransaction(db,
-                              [&] { return nextClosing(db, caja, readLast(db, caja), INT_MAX, INT_MAX); });
+    return sql::inTransaction(
+        db, [&] { return nextClosing(db, caja, readLast(db, caja), INT_MAX, INT_MAX); });
 }
 
 CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo, Money contado,
@@ -157,7 +160,8 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
     return sql::inTransaction(db, [&] {
         const std::optional<CierreCaja> last = readLast(db, visto.caja);
         CierreCaja c = nextClosing(db, visto.caja, last, visto.hastaIdf, visto.hastaRecibo);
-        if (c.numero != visto.numero || c.desdeIdf != visto.desdeIdf || c.desdeRecibo != visto.desdeRecibo)
+        if (c.numero != visto.numero || c.desdeIdf != visto.desdeIdf
+            || c.desdeRecibo != visto.desdeRecibo)
             throw DbError(QStringLiteral("Mientras tanto se guardó otro cierre de la caja %1: "
                                          "vuelva a abrir el cierre y cuente otra vez.")
                               .arg(visto.caja));
@@ -167,12 +171,13 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
         c.idOperador = operador.id;
         c.operador = operador.nombre;
         QSqlQuery q = sql::prepare(
-            db, QStringLiteral(
-                    "INSERT INTO CIERRES_CAJA (ID, CAJA, NUMERO, FECHA, HORA, ID_OPERADOR, "
-                    "DOCUMENTOS, PRIMER_DOC, ULTIMO_DOC, HASTA_IDF, FONDO, EFECTIVO, VUELTO, "
-                    "TARJETA, ESPERADO, CONTADO, DIFERENCIA, HASTA_RECIBO) VALUES (0, :caja, :numero, "
-                    ":fecha, :hora, :operador, :docs, :primero, :ultimo, :hasta, :fondo, :efectivo, "
-                    ":vuelto, :tarjeta, :esperado, :contado, :diferencia, :hastaRecibo) RETURNING ID"));
+            db,
+            QStringLiteral(
+                "INSERT INTO CIERRES_CAJA (ID, CAJA, NUMERO, FECHA, HORA, ID_OPERADOR, "
+                "DOCUMENTOS, PRIMER_DOC, ULTIMO_DOC, HASTA_IDF, FONDO, EFECTIVO, VUELTO, "
+                "TARJETA, ESPERADO, CONTADO, DIFERENCIA, HASTA_RECIBO) VALUES (0, :caja, :numero, "
+                ":fecha, :hora, :operador, :docs, :primero, :ultimo, :hasta, :fondo, :efectivo, "
+                ":vuelto, :tarjeta, :esperado, :contado, :diferencia, :hastaRecibo) RETURNING ID"));
         const auto optional = [](const std::optional<int> &n) {
             return n ? QVariant(*n) : QVariant(QMetaType::fromType<int>());
         };
@@ -198,8 +203,10 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
             throw DbError(QStringLiteral("La base de datos no devolvió el número del cierre."));
         c.id = q.value(0).toInt();
         for (const CierreMedio &m : c.medios)
-            sql::run(db, QStringLiteral("INSERT INTO CIERRES_CAJA_MEDIOS (ID_CIERRE, ID_MEDIO, NOMBRE, CANTIDAD, "
-                                        "IMPORTE) VALUES (:cierre, :medio, :nombre, :cantidad, :importe)"),
+            sql::run(db,
+                     QStringLiteral(
+                         "INSERT INTO CIERRES_CAJA_MEDIOS (ID_CIERRE, ID_MEDIO, NOMBRE, CANTIDAD, "
+                         "IMPORTE) VALUES (:cierre, :medio, :nombre, :cantidad, :importe)"),
                      {{QStringLiteral(":cierre"), c.id},
                       {QStringLiteral(":medio"), m.idMedio},
                       {QStringLiteral(":nombre"), m.nombre},
@@ -208,6 +215,5 @@ CierreCaja guardar(const QSqlDatabase &db, const CierreCaja &visto, Money fondo,
         return c;
     });
 }
-
 
 } // namespace cierre

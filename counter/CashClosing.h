@@ -42,16 +42,16 @@ struct CierreCaja
     int documentos = 0;
     std::optional<int> primerDoc; // document numbers; none without documents
     std::optional<int> ultimoDoc;
-    int desdeIdf = 0; // documents after this identifier...
-    int hastaIdf = 0; // ...up to this one, both of the register
-    int desdeRecibo = 0; // receipts (RECIBOS.ID) after this...
-    int hastaRecibo = 0; // ...up to this one, both of the register
-    Money fondo;    // the opening float
-    Money efectivo; // tendered with the cash methods, receipts included
-    Money vuelto;   // change given back
-    Money tarjeta;  // charged to cards
+    int desdeIdf = 0;                // documents after this identifier...
+    int hastaIdf = 0;                // ...up to this one, both of the register
+    int desdeRecibo = 0;             // receipts (RECIBOS.ID) after this...
+    int hastaRecibo = 0;             // ...up to this one, both of the register
+    Money fondo;                     // the opening float
+    Money efectivo;                  // tendered with the cash methods, receipts included
+    Money vuelto;                    // change given back
+    Money tarjeta;                   // charged to cards
     std::vector<CierreMedio> medios; // by the methods' order; only those with payments
-    Money contado;  // counted in the drawer
+    Money contado;                   // counted in the drawer
 
     Money esperado() const { return fondo + efectivo - vuelto; }
     Money diferencia() const { return contado - esperado(); }

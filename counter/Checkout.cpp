@@ -1,8 +1,8 @@
 #include "Checkout.h"
 
+#include "FiscalSettings.h"
 #include "OpenSale.h"
 #include "Options.h"
-#include "FiscalSettings.h"
 #include "Sql.h"
 
 #include <algorithm>
@@ -19,7 +19,8 @@ Checkout::Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operad
 
 StoredDocument Checkout::cobrar(const Cobro &cobro)
 {
-    const PagoDocumento pago = PagoDocumento::de(cobro.pagos, m_sale.total()).segunTipo(m_sale.letter());
+    const PagoDocumento pago =
+        PagoDocumento::de(cobro.pagos, m_sale.total()).segunTipo(m_sale.letter());
     // Read before storing: a method deactivated meanwhile still opens the drawer it took cash into.
     const std::vector<MedioPago> medios = pago.pagos.empty() ? std::vector<MedioPago>()
                                                              : pagos::medios(m_db, false);
@@ -34,10 +35,12 @@ StoredDocument Checkout::cobrar(const Cobro &cobro)
         m_sale.resetDocument();
     if (m_calls.guardada)
         m_calls.guardada();
-    const bool abreCajon = std::any_of(pago.pagos.begin(), pago.pagos.end(), [&](const PagoLinea &p) {
-        return std::any_of(medios.begin(), medios.end(),
-                           [&](const MedioPago &m) { return m.id == p.idMedio && m.abreCajon; });
-    });
+    const bool abreCajon = std::any_of(
+        pago.pagos.begin(), pago.pagos.end(), [&](const PagoLinea &p) {
+            return std::any_of(medios.begin(), medios.end(), [&](const MedioPago &m) {
+                return m.id == p.idMedio && m.abreCajon;
+            });
+        });
     if (abreCajon && m_calls.abrirCajon)
         m_calls.abrirCajon();
     if (datos.fiscal && m_calls.autorizar)

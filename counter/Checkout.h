@@ -1,15 +1,14 @@
 #pragma once
 
-#include "Login.h"
 #include "Cobro.h"
 #include "FiscalSettings.h"
+#include "Login.h"
 #include "SaleStore.h"
 
 #include <functional>
 
 class OpenSale;
 class Options;
-
 
 // What the program does around each sale closed, given once to the checkout (the counter knows
 // neither the windows nor the printing). An empty function is skipped.

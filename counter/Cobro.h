@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CashRegister.h"
-#include "FiscalDocument.h"
 #include "Decimal.h"
+#include "FiscalDocument.h"
 #include "PaymentMethods.h"
 
 #include <optional>

@@ -71,10 +71,15 @@ QVariant CustomerMatches::data(const QModelIndex &index, int role) const
     const Cliente &c = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return c.nombres.trimmed().isEmpty() ? c.apellidos : c.apellidos + QStringLiteral(", ") + c.nombres;
-    case Qt::EditRole: return c.apellidos;
-    case ClienteIdRole: return c.id;
-    case NombresRole: return c.nombres;
-    default: return {};
+        return c.nombres.trimmed().isEmpty() ? c.apellidos
+                                             : c.apellidos + QStringLiteral(", ") + c.nombres;
+    case Qt::EditRole:
+        return c.apellidos;
+    case ClienteIdRole:
+        return c.id;
+    case NombresRole:
+        return c.nombres;
+    default:
+        return {};
     }
 }

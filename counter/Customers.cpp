@@ -1,7 +1,7 @@
 #include "Customers.h"
 
-#include "OpenSale.h"
 #include "CustomerAccount.h"
+#include "OpenSale.h"
 #include "Sql.h"
 
 QList<Cliente> readCustomers(QSqlQuery &query)
@@ -16,7 +16,8 @@ QList<Cliente> readCustomers(QSqlQuery &query)
 QList<Cliente> loadCustomers(const QSqlDatabase &db)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT ID, NOMBRES, APELLIDOS FROM CLIENTES ORDER BY ID"));
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral("SELECT ID, NOMBRES, APELLIDOS FROM CLIENTES ORDER BY ID"));
         return readCustomers(q);
     });
 }
@@ -24,8 +25,9 @@ QList<Cliente> loadCustomers(const QSqlDatabase &db)
 QList<Cliente> customersWithSurname(const QSqlDatabase &db, const QString &apellidos)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT ID, NOMBRES, APELLIDOS FROM CLIENTES "
-                                                      "WHERE UPPER(APELLIDOS) = UPPER(:apellidos) ORDER BY ID"));
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral("SELECT ID, NOMBRES, APELLIDOS FROM CLIENTES "
+                               "WHERE UPPER(APELLIDOS) = UPPER(:apellidos) ORDER BY ID"));
         q.bindValue(QStringLiteral(":apellidos"), apellidos);
         return readCustomers(q);
     });
@@ -36,10 +38,12 @@ CuentaCliente cuentaDe(const QSqlDatabase &db, int idCliente)
     CuentaCliente c;
     c.id = idCliente;
     sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::run(db, QStringLiteral("SELECT TRIM(COALESCE(NOMBRES, '') || ' ' || APELLIDOS), "
-                                                  "CAST(LIMITE_CREDITO AS VARCHAR(24)), APELLIDOS "
-                                                  "FROM CLIENTES WHERE ID = :id"),
-                               {{QStringLiteral(":id"), idCliente}});
+        QSqlQuery q = sql::run(
+            db,
+            QStringLiteral("SELECT TRIM(COALESCE(NOMBRES, '') || ' ' || APELLIDOS), "
+                           "CAST(LIMITE_CREDITO AS VARCHAR(24)), APELLIDOS "
+                           "FROM CLIENTES WHERE ID = :id"),
+            {{QStringLiteral(":id"), idCliente}});
         if (q.next()) {
             c.nombre = q.value(0).toString();
             c.apellidos = q.value(2).toString();
@@ -58,7 +62,8 @@ std::optional<QString> rechazoCuenta(const CuentaCliente &cuenta, Money importe)
                               "%1 no tiene cuenta.")
             .arg(OpenSale::kInitialCustomer);
     if (cuenta.limite && cuenta.saldo + importe > *cuenta.limite)
-        return QStringLiteral("%1 supera su límite de crédito: debe %2, con esta venta %3, y su límite es %4.")
+        return QStringLiteral(
+                   "%1 supera su límite de crédito: debe %2, con esta venta %3, y su límite es %4.")
             .arg(cuenta.nombre, cuenta.saldo.toString(), (cuenta.saldo + importe).toString(),
                  cuenta.limite->toString());
     return std::nullopt;

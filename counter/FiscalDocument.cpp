@@ -59,21 +59,25 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
     const QString letter = sale.letter().trimmed();
     // A kind that is never sent (whoever the shop and the customer) asks nothing of either.
     if (!settings.activa
-        || !fiscalKind::of(ShopCondition::Monotributo, letter, fiscalCodes::consumidorFinal).isSent())
+        || !fiscalKind::of(ShopCondition::Monotributo, letter, fiscalCodes::consumidorFinal)
+                .isSent())
         return std::nullopt;
     return sql::inTransaction(db, [&]() -> std::optional<FiscalDocument> {
         const ShopCondition shop = shopCondition(db);
-        QSqlQuery q = sql::run(db, QStringLiteral("SELECT DOC_TIPO, DOC_NRO, CONDICION_IVA FROM CLIENTES "
-                                                  "WHERE ID = :id"),
-                               {{QStringLiteral(":id"), sale.customerId()}});
+        QSqlQuery q = sql::run(
+            db,
+            QStringLiteral("SELECT DOC_TIPO, DOC_NRO, CONDICION_IVA FROM CLIENTES "
+                           "WHERE ID = :id"),
+            {{QStringLiteral(":id"), sale.customerId()}});
         const bool found = q.next();
         const QVariant docTipo = found ? q.value(0) : QVariant();
         const QString docNro = found ? q.value(1).toString() : QString();
         const QVariant condition = found ? q.value(2) : QVariant();
         // A condition not given counts as a final consumer's, except for an invoice A.
         if (condition.isNull() && letter == QLatin1String("A"))
-            refuse(QStringLiteral("La Factura A requiere la condición frente al IVA del cliente: "
-                                  "cárguela en sus datos (Configuración, Clientes) o emita una Factura B"));
+            refuse(QStringLiteral(
+                "La Factura A requiere la condición frente al IVA del cliente: "
+                "cárguela en sus datos (Configuración, Clientes) o emita una Factura B"));
         const int receiver = condition.isNull() ? fiscalCodes::consumidorFinal : condition.toInt();
         const FiscalKind kind = fiscalKind::of(shop, letter, receiver);
         if (!kind.error.isEmpty())
@@ -87,8 +91,9 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
         if (!id.isValid())
             refuse(id.error + QStringLiteral(": corríjalo en los datos del cliente"));
         if (isNote(letter) && sale.facturaAsociada() == 0)
-            refuse(QStringLiteral("Una nota de crédito o débito debe nombrar la factura que corrige: "
-                                  "elija otra vez el documento (Nuevo documento) e indique la factura"));
+            refuse(QStringLiteral(
+                "Una nota de crédito o débito debe nombrar la factura que corrige: "
+                "elija otra vez el documento (Nuevo documento) e indique la factura"));
 
         FiscalDocument f;
         f.ptoVta = settings.puntoDeVenta;
@@ -102,27 +107,32 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
     });
 }
 
-void addRow(sql::ExecuteBlock &block, const QString &idf, const FiscalDocument &f, const QString &caja)
+void addRow(sql::ExecuteBlock &block, const QString &idf, const FiscalDocument &f,
+            const QString &caja)
 {
     const auto col = [&](const char *column, const QVariant &value) {
         return block.param(QStringLiteral("COMPROBANTES_FISCALES.") + QLatin1String(column), value);
     };
-    block.add(QStringLiteral("INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, "
-                             "DOC_TIPO, DOC_NRO, CONDICION_IVA, ASOC_IDF) VALUES (%1, %2, %3, %4, 'P', "
-                             "%5, %6, %7, %8)")
-                  .arg(idf, col("CAJA", caja), col("PTO_VTA", f.ptoVta), col("CBTE_TIPO", f.cbteTipo),
-                       col("DOC_TIPO", f.docTipo), col("DOC_NRO", f.docNro),
-                       col("CONDICION_IVA", f.condicionIva),
-                       col("ASOC_IDF", f.asocIdf ? QVariant(f.asocIdf) : QVariant(QMetaType(QMetaType::Int)))));
+    block.add(
+        QStringLiteral("INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, "
+                       "DOC_TIPO, DOC_NRO, CONDICION_IVA, ASOC_IDF) VALUES (%1, %2, %3, %4, 'P', "
+                       "%5, %6, %7, %8)")
+            .arg(idf, col("CAJA", caja), col("PTO_VTA", f.ptoVta), col("CBTE_TIPO", f.cbteTipo),
+                 col("DOC_TIPO", f.docTipo), col("DOC_NRO", f.docNro),
+                 col("CONDICION_IVA", f.condicionIva),
+                 col("ASOC_IDF",
+                     f.asocIdf ? QVariant(f.asocIdf) : QVariant(QMetaType(QMetaType::Int)))));
 }
 
 int facturaPorNumero(const QSqlDatabase &db, int numero, int idCliente)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::run(db, QStringLiteral("SELECT d.IDF, d.ID_CLIENTE, TRIM(d.LETRA), "
-                                                  "(SELECT 1 FROM COMPROBANTES_FISCALES f WHERE f.IDF = d.IDF) "
-                                                  "FROM DOCUMENTOS d WHERE d.NUMERO = :n"),
-                               {{QStringLiteral(":n"), numero}});
+        QSqlQuery q = sql::run(
+            db,
+            QStringLiteral("SELECT d.IDF, d.ID_CLIENTE, TRIM(d.LETRA), "
+                           "(SELECT 1 FROM COMPROBANTES_FISCALES f WHERE f.IDF = d.IDF) "
+                           "FROM DOCUMENTOS d WHERE d.NUMERO = :n"),
+            {{QStringLiteral(":n"), numero}});
         if (!q.next())
             throw DbError(QStringLiteral("No hay ningún comprobante Nº %1.").arg(numero));
         if (!kInvoiceLetters.contains(q.value(2).toString()))
@@ -130,9 +140,10 @@ int facturaPorNumero(const QSqlDatabase &db, int numero, int idCliente)
         if (q.value(1).toInt() != idCliente)
             throw DbError(QStringLiteral("La factura Nº %1 es de otro cliente.").arg(numero));
         if (q.value(3).isNull())
-            throw DbError(QStringLiteral("La factura Nº %1 no se envió a la autoridad fiscal: una nota "
-                                         "electrónica solo puede corregir una factura electrónica.")
-                              .arg(numero));
+            throw DbError(
+                QStringLiteral("La factura Nº %1 no se envió a la autoridad fiscal: una nota "
+                               "electrónica solo puede corregir una factura electrónica.")
+                    .arg(numero));
         return q.value(0).toInt();
     });
 }
@@ -141,11 +152,12 @@ int ultimaDelCliente(const QSqlDatabase &db, int idCliente)
 {
     return sql::inTransaction(db, [&] {
         return invoiceFound(
-            sql::firstValue(db,
-                            QStringLiteral("SELECT MAX(d.IDF) FROM DOCUMENTOS d JOIN COMPROBANTES_FISCALES f "
-                                           "ON f.IDF = d.IDF WHERE d.ID_CLIENTE = :c AND ")
-                                + invoiceLetterCondition(),
-                            {{QStringLiteral(":c"), idCliente}}),
+            sql::firstValue(
+                db,
+                QStringLiteral("SELECT MAX(d.IDF) FROM DOCUMENTOS d JOIN COMPROBANTES_FISCALES f "
+                               "ON f.IDF = d.IDF WHERE d.ID_CLIENTE = :c AND ")
+                    + invoiceLetterCondition(),
+                {{QStringLiteral(":c"), idCliente}}),
             QStringLiteral("El cliente no tiene ninguna factura electrónica."));
     });
 }

@@ -7,7 +7,9 @@
 
 class OpenSale;
 struct FiscalSettings;
-namespace sql { class ExecuteBlock; }
+namespace sql {
+class ExecuteBlock;
+}
 
 // What goes to the tax authority with a stored document: its row of COMPROBANTES_FISCALES,
 // pending ('P'), written in the same transaction as the document.
@@ -33,7 +35,8 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
                                    const FiscalSettings &settings);
 
 // Adds the row's insert to the store's block; idf is the block's text for the document's IDF.
-void addRow(sql::ExecuteBlock &block, const QString &idf, const FiscalDocument &f, const QString &caja);
+void addRow(sql::ExecuteBlock &block, const QString &idf, const FiscalDocument &f,
+            const QString &caja);
 
 // The invoice a note of that customer corrects: the one with that number, or the customer's last
 // one; each must have gone to the authority. Its IDF, or DbError saying why none.

@@ -123,7 +123,8 @@ void OpenSale::setTotal(Money total)
 QList<SaleLine> OpenSale::linesInEntryOrder() const
 {
     QList<SaleLine> lines = m_lines;
-    std::sort(lines.begin(), lines.end(), [](const SaleLine &a, const SaleLine &b) { return a.entrada < b.entrada; });
+    std::sort(lines.begin(), lines.end(),
+              [](const SaleLine &a, const SaleLine &b) { return a.entrada < b.entrada; });
     return lines;
 }
 
@@ -149,16 +150,26 @@ QVariant OpenSale::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
-    case CODIGO: return l.codigo;
-    case DESCRICION: return l.descripcion;
-    case CANTIDAD: return l.cantidad.toShortString();
-    case PRECIO: return l.precio.toString();
-    case SUBTOTAL: return l.subtotal.toString();
-    case ID_ARTICULO: return QString::number(l.idArticulo);
-    case IVA: return l.iva.toString();
-    case IMPORTE_IVA: return l.importeIva.toString();
-    case ID_RUBRO: return QString::number(l.idRubro);
-    default: return {};
+    case CODIGO:
+        return l.codigo;
+    case DESCRICION:
+        return l.descripcion;
+    case CANTIDAD:
+        return l.cantidad.toShortString();
+    case PRECIO:
+        return l.precio.toString();
+    case SUBTOTAL:
+        return l.subtotal.toString();
+    case ID_ARTICULO:
+        return QString::number(l.idArticulo);
+    case IVA:
+        return l.iva.toString();
+    case IMPORTE_IVA:
+        return l.importeIva.toString();
+    case ID_RUBRO:
+        return QString::number(l.idRubro);
+    default:
+        return {};
     }
 }
 
@@ -167,12 +178,18 @@ QVariant OpenSale::headerData(int section, Qt::Orientation orientation, int role
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case CODIGO: return QStringLiteral("CODIGO");
-    case DESCRICION: return QStringLiteral("DESCRICION");
-    case CANTIDAD: return QStringLiteral("CANTIDAD");
-    case PRECIO: return QStringLiteral("PRECIO");
-    case SUBTOTAL: return QStringLiteral("SUBTOTAL");
-    default: return QString();
+    case CODIGO:
+        return QStringLiteral("CODIGO");
+    case DESCRICION:
+        return QStringLiteral("DESCRICION");
+    case CANTIDAD:
+        return QStringLiteral("CANTIDAD");
+    case PRECIO:
+        return QStringLiteral("PRECIO");
+    case SUBTOTAL:
+        return QStringLiteral("SUBTOTAL");
+    default:
+        return QString();
     }
 }
 
@@ -186,11 +203,13 @@ Qt::ItemFlags OpenSale::flags(const QModelIndex &index) const
 
 bool OpenSale::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || index.column() != CANTIDAD || index.row() >= m_lines.size())
+    if (!index.isValid() || role != Qt::EditRole || index.column() != CANTIDAD
+        || index.row() >= m_lines.size())
         return false;
     const auto q = Quantity::parse(value.toString());
     if (!q) {
-        emit editRejected(QStringLiteral("La cantidad \"%1\" no es un número válido.").arg(value.toString()));
+        emit editRejected(
+            QStringLiteral("La cantidad \"%1\" no es un número válido.").arg(value.toString()));
         return false;
     }
     QString error;

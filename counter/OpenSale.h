@@ -19,14 +19,24 @@ class OpenSale : public QAbstractTableModel
 
 public:
     // The grid's columns; the last four are hidden.
-    enum Column { CODIGO, DESCRICION, CANTIDAD, PRECIO, SUBTOTAL, ID_ARTICULO, IVA, IMPORTE_IVA, ID_RUBRO,
-                  ColumnCount };
+    enum Column {
+        CODIGO,
+        DESCRICION,
+        CANTIDAD,
+        PRECIO,
+        SUBTOTAL,
+        ID_ARTICULO,
+        IVA,
+        IMPORTE_IVA,
+        ID_RUBRO,
+        ColumnCount
+    };
 
     static inline const QString kInitialCustomer = QStringLiteral("CONSUMIDOR FINAL");
     static constexpr int kInitialCustomerId = 1;
     // Why a sale without lines is not paid nor stored.
-    static inline const QString kNadaQueCobrar =
-        QStringLiteral("La venta no tiene ninguna línea: no hay nada que cobrar.");
+    static inline const QString kNadaQueCobrar = QStringLiteral(
+        "La venta no tiene ninguna línea: no hay nada que cobrar.");
 
     explicit OpenSale(QObject *parent = nullptr);
 
@@ -77,7 +87,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 

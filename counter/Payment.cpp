@@ -98,8 +98,9 @@ std::optional<QString> Payment::rechazo(const std::vector<PagoLinea> &pagos,
     }
     if (sinVuelto <= total)
         return std::nullopt;
-    return QStringLiteral("%1 no da vuelto: los pagos que no dan vuelto suman %2 y superan el total "
-                          "(%3). Sólo el efectivo puede superar lo que falta pagar.")
+    return QStringLiteral(
+               "%1 no da vuelto: los pagos que no dan vuelto suman %2 y superan el total "
+               "(%3). Sólo el efectivo puede superar lo que falta pagar.")
         .arg(ultimo ? ultimo->nombre : QStringLiteral("Ese medio de pago"), sinVuelto.toString(),
              total.toString());
 }

@@ -65,7 +65,8 @@ SaleCounter::Result SaleCounter::agregar(const SaleLine &line, int row)
     return {true, {}};
 }
 
-SaleCounter::Result SaleCounter::AgregarArticulo(const Articulo &articulo, Quantity cantidad, int row)
+SaleCounter::Result SaleCounter::AgregarArticulo(const Articulo &articulo, Quantity cantidad,
+                                                 int row)
 {
     return agregar(SaleLine::article(articulo, cantidad), row);
 }
@@ -91,9 +92,9 @@ SaleCounter::Result SaleCounter::IngresarCodigo(const QString &code, Quantity ca
     return codigoOEtiqueta(code, cantidad, row, ScaleLabel::looksLikeLabel);
 }
 
-SaleCounter::Result SaleCounter::codigoOEtiqueta(
-    const QString &code, Quantity cantidad, int row,
-    bool (*label)(const QString &, const QString &, const QString &))
+SaleCounter::Result SaleCounter::codigoOEtiqueta(const QString &code, Quantity cantidad, int row,
+                                                 bool (*label)(const QString &, const QString &,
+                                                               const QString &))
 {
     if (code.isEmpty())
         return {false, QStringLiteral("Ingrese o escanee el código del artículo.")};
@@ -163,7 +164,8 @@ QList<Articulo> SaleCounter::BuscarPorDescripcion(const QString &text, bool cont
     return articulos::porDescripcion(m_dm.DB, patronDescripcion(text, contiene));
 }
 
-SaleCounter::Result SaleCounter::AgregarManual(const QString &rubro, const QString &importe, int row)
+SaleCounter::Result SaleCounter::AgregarManual(const QString &rubro, const QString &importe,
+                                               int row)
 {
     if (importe.trimmed().isEmpty())
         return {false, QStringLiteral("Ingrese el importe de la venta manual.")};
@@ -177,9 +179,10 @@ SaleCounter::Result SaleCounter::AgregarManual(const QString &rubro, const QStri
     int idRubro = 0;
     try {
         idRubro = sql::inTransaction(m_dm.DB, [&] {
-            return sql::firstValue(m_dm.DB,
-                                   QStringLiteral("SELECT FIRST 1 ID FROM RUBRO WHERE RUBRO = :n ORDER BY ID"),
-                                   {{QStringLiteral(":n"), rubro}})
+            return sql::firstValue(
+                       m_dm.DB,
+                       QStringLiteral("SELECT FIRST 1 ID FROM RUBRO WHERE RUBRO = :n ORDER BY ID"),
+                       {{QStringLiteral(":n"), rubro}})
                 .toInt();
         });
     } catch (const DbError &e) {

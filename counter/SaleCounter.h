@@ -18,8 +18,8 @@ class Tdm;
 class SaleCounter
 {
 public:
-    static inline const QString kNoEncontrado =
-        QStringLiteral("Él código ingresado no se encuentra en la base de datos");
+    static inline const QString kNoEncontrado = QStringLiteral(
+        "Él código ingresado no se encuentra en la base de datos");
     static constexpr int kMaxCodeLength = 14;
     // ARTICULOS.DESCRIPCION holds this many characters: a longer search text finds nothing.
     static constexpr int kMaxDescriptionLength = 60;
@@ -30,11 +30,14 @@ public:
     struct Result
     {
         Result(bool added = false, QString message = {})
-            : added(added), message(std::move(message)) {}
+            : added(added)
+            , message(std::move(message))
+        {
+        }
 
         bool added = false;
-        QString message; // why nothing was added (Spanish); empty when added
-        bool lookedUp = false; // the database was asked for an article
+        QString message;                 // why nothing was added (Spanish); empty when added
+        bool lookedUp = false;           // the database was asked for an article
         std::optional<Articulo> article; // what the lookup found, added or not
     };
 

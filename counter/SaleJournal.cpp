@@ -12,10 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <utility>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
+#include <utility>
 #include <zlib.h>
 
 namespace {
@@ -34,7 +34,8 @@ const std::pair<SaleLine::Kind, QString> kKinds[] = {
 
 quint32 crc(const QByteArray &bytes)
 {
-    return quint32(::crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    return quint32(
+        ::crc32(0L, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
 QByteArray record(const QJsonObject &o)
@@ -162,8 +163,9 @@ bool SaleJournal::write(const QByteArray &records, bool anew, QString *error)
 {
     const auto fail = [&](int code) {
         if (error)
-            *error = QStringLiteral("No se pudo anotar la venta en curso en %1 (%2): el cambio no se hizo. "
-                                    "Libere espacio en el disco o revise los permisos de la carpeta de datos.")
+            *error = QStringLiteral(
+                         "No se pudo anotar la venta en curso en %1 (%2): el cambio no se hizo. "
+                         "Libere espacio en el disco o revise los permisos de la carpeta de datos.")
                          .arg(QDir::toNativeSeparators(m_path), systemError(code));
         return false;
     };
@@ -188,8 +190,8 @@ bool SaleJournal::write(const QByteArray &records, bool anew, QString *error)
     return true;
 }
 
-bool SaleJournal::lineAdded(const OpenSale &sale, const SaleLine &line, int row, const QString &token,
-                            QString *error)
+bool SaleJournal::lineAdded(const OpenSale &sale, const SaleLine &line, int row,
+                            const QString &token, QString *error)
 {
     QJsonObject o = lineObject(line);
     o.insert(kTipo, QStringLiteral("L"));
@@ -258,7 +260,8 @@ bool SaleJournal::restore(OpenSale &sale)
             applied = line && row >= 0 && row <= sale.rowCount() && sale.addLine(*line, row);
         } else if (type == QLatin1String("Q")) {
             applied = row >= 0 && row < sale.rowCount()
-                && sale.setQuantity(row, Quantity::fromUnits(o->value(kCantidad).toInteger()), nullptr);
+                      && sale.setQuantity(row, Quantity::fromUnits(o->value(kCantidad).toInteger()),
+                                          nullptr);
         }
         if (!applied)
             break;

@@ -41,7 +41,8 @@ public:
 
     // OpenSale's changes, before they take effect. false, with the reason in Spanish in error:
     // nothing was written and the change must not be made.
-    bool lineAdded(const OpenSale &sale, const SaleLine &line, int row, const QString &token, QString *error);
+    bool lineAdded(const OpenSale &sale, const SaleLine &line, int row, const QString &token,
+                   QString *error);
     bool quantityChanged(int row, Quantity quantity, const QString &token, QString *error);
     bool documentChanged(const OpenSale &sale, const QString &letter, int customerId,
                          const QString &customerName, QString *error);

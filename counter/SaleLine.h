@@ -28,7 +28,8 @@ struct SaleLine
     static SaleLine manual(const QString &rubro, Money importe, int idRubro);
     // An article given back (one unit, or a weight): the quantity negated, rounded as a sale of
     // that quantity is, the article's own VAT rate.
-    static SaleLine giveBack(const Articulo &a, Quantity cantidad = Quantity::fromUnits(Quantity::unit));
+    static SaleLine giveBack(const Articulo &a,
+                             Quantity cantidad = Quantity::fromUnits(Quantity::unit));
 
     // Sets the quantity and recomputes the subtotal.
     void setCantidad(Quantity q);

@@ -32,12 +32,15 @@ void addPayments(sql::ExecuteBlock &block, const PagoDocumento &pago)
         return block.param(QStringLiteral("PAGOS.") + QLatin1String(column), value);
     };
     for (const PagoLinea &p : pago.pagos) {
-        block.add(QStringLiteral("INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE, REFERENCIA, CUOTAS) "
-                                 "VALUES (0, :IDF, %1, %2, %3, %4)")
-                      .arg(col("ID_MEDIO", p.idMedio), col("IMPORTE", p.importe.toDouble()),
-                           col("REFERENCIA", p.referencia.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                                                    : QVariant(p.referencia.left(40))),
-                           col("CUOTAS", p.cuotas > 0 ? QVariant(p.cuotas) : QVariant(QMetaType::fromType<int>()))));
+        block.add(
+            QStringLiteral("INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE, REFERENCIA, CUOTAS) "
+                           "VALUES (0, :IDF, %1, %2, %3, %4)")
+                .arg(col("ID_MEDIO", p.idMedio), col("IMPORTE", p.importe.toDouble()),
+                     col("REFERENCIA", p.referencia.isEmpty()
+                                           ? QVariant(QMetaType::fromType<QString>())
+                                           : QVariant(p.referencia.left(40))),
+                     col("CUOTAS", p.cuotas > 0 ? QVariant(p.cuotas)
+                                                : QVariant(QMetaType::fromType<int>()))));
     }
 }
 
@@ -56,19 +59,22 @@ sql::ExecuteBlock documentBlock(const Sale &s)
                              "INTO :YA, :IDF, :NUMERO")
                   .arg(token));
     block.beginIf(QStringLiteral("YA = 0"));
-    block.add(QStringLiteral("INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, TOTAL, "
-                             "HORA, ID_OPERADOR, TOKEN_VENTA, VUELTO, CAJA) "
-                             "VALUES (0, 0, %1, %2, %3, NULL, %4, %5, %6, %7, %8, %9) "
-                             "RETURNING IDF, NUMERO INTO :IDF, :NUMERO")
-                  .arg(doc("FECHA", s.fecha), doc("ID_CLIENTE", s.open.customerId()),
-                       doc("LETRA", s.open.letter()), doc("TOTAL", s.open.total().toDouble()),
-                       doc("HORA", s.hora), doc("ID_OPERADOR", s.operador.id), token,
-                       doc("VUELTO", s.pago.vuelto.toDouble()), doc("CAJA", s.caja)));
+    block.add(
+        QStringLiteral(
+            "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, TOTAL, "
+            "HORA, ID_OPERADOR, TOKEN_VENTA, VUELTO, CAJA) "
+            "VALUES (0, 0, %1, %2, %3, NULL, %4, %5, %6, %7, %8, %9) "
+            "RETURNING IDF, NUMERO INTO :IDF, :NUMERO")
+            .arg(doc("FECHA", s.fecha), doc("ID_CLIENTE", s.open.customerId()),
+                 doc("LETRA", s.open.letter()), doc("TOTAL", s.open.total().toDouble()),
+                 doc("HORA", s.hora), doc("ID_OPERADOR", s.operador.id), token,
+                 doc("VUELTO", s.pago.vuelto.toDouble()), doc("CAJA", s.caja)));
     addPayments(block, s.pago);
     return block;
 }
 
-void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s, const QList<SaleLine> &lines)
+void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s,
+              const QList<SaleLine> &lines)
 {
     const auto col = [&](const char *column, const QVariant &value) {
         return block.param(QStringLiteral("DETALLE_DOC.") + QLatin1String(column), value);
@@ -79,12 +85,16 @@ void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s, const
     QStringList rows;
     for (const SaleLine &l : lines) {
         rows << QStringLiteral("SELECT 0, %1, %2, %3, %4, %5, %6, %7, %8, %9, ")
-                        .arg(idf, col("IDART", l.idArticulo), col("CANTIDAD", l.cantidad.toDouble()),
-                             col("PRECIO_VTA", l.precio.toDouble()), fecha, operador, col("IVA", l.iva.toDouble()),
+                        .arg(idf, col("IDART", l.idArticulo),
+                             col("CANTIDAD", l.cantidad.toDouble()),
+                             col("PRECIO_VTA", l.precio.toDouble()), fecha, operador,
+                             col("IVA", l.iva.toDouble()),
                              col("IMPORTE_IVA", l.importeIva.toDouble()), col("IDRUB", l.idRubro))
-                    + col("DESCRIPCION", l.descripcion.left(60)) + QStringLiteral(" FROM RDB$DATABASE");
+                    + col("DESCRIPCION", l.descripcion.left(60))
+                    + QStringLiteral(" FROM RDB$DATABASE");
     }
-    block.add(QStringLiteral("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, IVA, "
+    block.add(QStringLiteral("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, "
+                             "FECHA, OPERADOR, IVA, "
                              "IMPORTE_IVA, IDRUB, DESCRIPCION) ")
               + rows.join(QStringLiteral(" UNION ALL ")));
 }
@@ -102,10 +112,12 @@ void addStock(sql::ExecuteBlock &block, const QString &idf, int out)
     block.declare(QStringLiteral("VENDIDO NUMERIC(18,3)"));
     // "IDART + 0": ordered by the bare column, the server would walk the index of IDART over
     // every line ever sold, instead of sorting the few lines of this document.
-    block.add(QStringLiteral("FOR SELECT IDART + 0, SUM(CANTIDAD) FROM DETALLE_DOC WHERE IDFAC = %1 "
-                             "AND IDART + 0 > 0 GROUP BY 1 ORDER BY 1 INTO :ART, :VENDIDO DO "
-                             "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) %2 :VENDIDO WHERE ID = :ART")
-                  .arg(idf, out > 0 ? QStringLiteral("+") : QStringLiteral("-")));
+    block.add(
+        QStringLiteral(
+            "FOR SELECT IDART + 0, SUM(CANTIDAD) FROM DETALLE_DOC WHERE IDFAC = %1 "
+            "AND IDART + 0 > 0 GROUP BY 1 ORDER BY 1 INTO :ART, :VENDIDO DO "
+            "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) %2 :VENDIDO WHERE ID = :ART")
+            .arg(idf, out > 0 ? QStringLiteral("+") : QStringLiteral("-")));
 }
 
 StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<SaleLine> &lines)
@@ -125,7 +137,8 @@ StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<Sale
         return doc;
     for (qsizetype at = kLinesPerBlock; at < lines.size(); at += kLinesPerBlock) {
         sql::ExecuteBlock more;
-        addLines(more, more.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), s, lines.mid(at, kLinesPerBlock));
+        addLines(more, more.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), s,
+                 lines.mid(at, kLinesPerBlock));
         more.run(db);
     }
     if (out == 0)
@@ -140,15 +153,17 @@ StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<Sale
 
 std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QString &token)
 {
-    QSqlQuery q = sql::run(db, QStringLiteral("SELECT IDF, NUMERO FROM DOCUMENTOS WHERE TOKEN_VENTA = :tok"),
-                           {{QStringLiteral(":tok"), token}});
+    QSqlQuery q = sql::run(
+        db, QStringLiteral("SELECT IDF, NUMERO FROM DOCUMENTOS WHERE TOKEN_VENTA = :tok"),
+        {{QStringLiteral(":tok"), token}});
     if (!q.next())
         return std::nullopt;
     return StoredDocument{q.value(0).toInt(), q.value(1).toInt(), true};
 }
 
-StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
-                                const DatosDeCobro &cobro, const QDateTime &when)
+StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale,
+                                const Usuario &operador, const DatosDeCobro &cobro,
+                                const QDateTime &when)
 {
     if (sale.isEmpty())
         throw DbError(OpenSale::kNadaQueCobrar);
@@ -184,13 +199,17 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, co
     if (earlier)
         return *earlier;
     if (!known)
-        throw DbError(QStringLiteral("Se perdió la conexión con la base de datos y no se sabe aún si la venta se "
-                                     "guardó. La venta sigue abierta: cóbrela otra vez cuando vuelva la "
-                                     "conexión; si ya estaba guardada, no se guardará dos veces."),
-                      *failure);
+        throw DbError(
+            QStringLiteral(
+                "Se perdió la conexión con la base de datos y no se sabe aún si la venta se "
+                "guardó. La venta sigue abierta: cóbrela otra vez cuando vuelva la "
+                "conexión; si ya estaba guardada, no se guardará dos veces."),
+            *failure);
     if (failure->isDiskFull())
-        throw DbError(QStringLiteral("La venta no se guardó; sigue abierta. El disco de la base de datos está "
-                                     "lleno: libere espacio y vuelva a cobrarla."),
+        throw DbError(QStringLiteral(
+                          "La venta no se guardó; sigue abierta. El disco de la base de datos está "
+                          "lleno: libere espacio y vuelva a cobrarla."),
                       *failure);
-    throw DbError(QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + failure->message(), *failure);
+    throw DbError(QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + failure->message(),
+                  *failure);
 }

@@ -34,6 +34,6 @@ std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QStrin
 // refused the same way. The sale itself is left as it is: the caller empties it once stored.
 // The document keeps the register's name and how it was paid (cobro): one PAGOS row per
 // method, in the same block, and the change.
-StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale, const Usuario &operador,
-                                const DatosDeCobro &cobro = {},
+StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale,
+                                const Usuario &operador, const DatosDeCobro &cobro = {},
                                 const QDateTime &when = QDateTime::currentDateTime());

@@ -11,8 +11,9 @@ bool isPrefix(const QString &labelPrefix, const QString &setting)
 
 bool allDigits(const QString &text)
 {
-    return !text.isEmpty()
-        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
 }
 
 std::optional<ScaleLabel> refuse(QString *error, const QString &message)
@@ -69,10 +70,9 @@ std::optional<ScaleLabel> ScaleLabel::parse(const QString &text, const QString &
 
     const qint64 n = text.mid(7, 5).toLongLong();
     if (n == 0)
-        return refuse(error,
-                      label.kind == Kind::Weight
-                          ? QStringLiteral("La etiqueta de balanza indica un peso de cero.")
-                          : QStringLiteral("La etiqueta de balanza indica cero unidades."));
+        return refuse(error, label.kind == Kind::Weight
+                                 ? QStringLiteral("La etiqueta de balanza indica un peso de cero.")
+                                 : QStringLiteral("La etiqueta de balanza indica cero unidades."));
     // Five digits of grams: 01500 is 1.500 kg.
     label.cantidad = Quantity::fromUnits(label.kind == Kind::Weight ? n : n * Quantity::unit);
     return label;

@@ -98,14 +98,16 @@ int aplicar(const QSqlDatabase &db)
         // Read before the offer is closed: the correction covers the documents it names.
         const QList<Correccion> correcciones = read(db);
         if (!close(db, kCorregido))
-            throw DbError(QStringLiteral("El stock ya se corrigió o se decidió no corregirlo; no se "
-                                         "cambió nada."));
+            throw DbError(
+                QStringLiteral("El stock ya se corrigió o se decidió no corregirlo; no se "
+                               "cambió nada."));
         for (const Correccion &c : correcciones) {
-            sql::run(db,
-                     QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) - :d "
-                                    "WHERE ID = :id"),
-                     {{QStringLiteral(":d"), c.demas.toDouble()},
-                      {QStringLiteral(":id"), c.diferencia.idArticulo}});
+            sql::run(
+                db,
+                QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) - :d "
+                               "WHERE ID = :id"),
+                {{QStringLiteral(":d"), c.demas.toDouble()},
+                 {QStringLiteral(":id"), c.diferencia.idArticulo}});
         }
         return int(correcciones.size());
     });

@@ -96,8 +96,8 @@ void TFManual::FormShow()
 
 void TFManual::btn_okClick()
 {
-    const auto r
-        = m_counter.AgregarManual(rubro->currentText(), importe->text(), m_panel.filaActual());
+    const auto r = m_counter.AgregarManual(rubro->currentText(), importe->text(),
+                                           m_panel.filaActual());
     if (!r.added) {
         QMessageBox::warning(this, appTitle(), r.message);
         importe->setFocus();

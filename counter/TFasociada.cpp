@@ -41,7 +41,8 @@ TFasociada::TFasociada(QSqlDatabase db, int idCliente, QWidget *parent)
         bool ok = false;
         const int numero = Enumero->text().toInt(&ok);
         if (!ok) {
-            QMessageBox::information(this, appTitle(), QStringLiteral("Escriba el número de la factura."));
+            QMessageBox::information(this, appTitle(),
+                                     QStringLiteral("Escriba el número de la factura."));
             return;
         }
         take([&] { return fiscalDocument::facturaPorNumero(m_db, numero, m_idCliente); });

@@ -134,22 +134,23 @@ void TFcierre::showFigures()
 {
     const CierreCaja &c = m_pendiente;
     LCaja->setText(QStringLiteral("Caja %1 — cierre Nº %2").arg(c.caja).arg(c.numero));
-    LComprobantes->setText(c.documentos == 0
-                               ? QStringLiteral("ninguno desde el último cierre")
-                               : QStringLiteral("%1, del Nº %2 al Nº %3")
-                                     .arg(c.documentos)
-                                     .arg(*c.primerDoc)
-                                     .arg(*c.ultimoDoc));
+    LComprobantes->setText(c.documentos == 0 ? QStringLiteral("ninguno desde el último cierre")
+                                             : QStringLiteral("%1, del Nº %2 al Nº %3")
+                                                   .arg(c.documentos)
+                                                   .arg(*c.primerDoc)
+                                                   .arg(*c.ultimoDoc));
     LEfectivo->setText(c.efectivo.toString());
     LVuelto->setText(c.vuelto.toString());
     LTarjeta->setText(c.tarjeta.toString());
     // One row per method: name, payments, amount.
     QString rows;
     for (const CierreMedio &m : c.medios)
-        rows += QStringLiteral("<tr><td>%1</td><td align=right>&nbsp;%2&nbsp;</td><td align=right>%3</td></tr>")
-                    .arg(m.nombre.toHtmlEscaped())
-                    .arg(m.cantidad)
-                    .arg(m.importe.toString());
+        rows +=
+            QStringLiteral(
+                "<tr><td>%1</td><td align=right>&nbsp;%2&nbsp;</td><td align=right>%3</td></tr>")
+                .arg(m.nombre.toHtmlEscaped())
+                .arg(m.cantidad)
+                .arg(m.importe.toString());
     LPendientesCae->setText(pendingDocuments::line(m_pendientesCae));
     LPendientesCae->setVisible(m_pendientesCae > 0);
     LMedios->setText(c.medios.empty() ? QStringLiteral("ningún pago")

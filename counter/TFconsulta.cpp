@@ -58,8 +58,8 @@ ArticleLookupDialog::ArticleLookupDialog(SaleCounter &counter, CounterPanel &pan
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::hide);
 }
 
-QWidget *ArticleLookupDialog::entryPanel(const char *name, const QString &caption,
-                                         QLineEdit *edit, QPushButton *button)
+QWidget *ArticleLookupDialog::entryPanel(const char *name, const QString &caption, QLineEdit *edit,
+                                         QPushButton *button)
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QLatin1String(name));

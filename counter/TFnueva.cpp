@@ -10,10 +10,10 @@
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QLineEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,7 +60,8 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
     for (const DocumentKindRow &kind : documentKindTable::rows()) {
         auto *b = namedButton(kind.caption, kind.buttonName);
         b->setFixedSize(169, 53);
-        connect(b, &QPushButton::clicked, this, [this, letra = kind.letter] { chooseDocument(letra); });
+        connect(b, &QPushButton::clicked, this,
+                [this, letra = kind.letter] { chooseDocument(letra); });
         buttons->addWidget(b, cell / 3, cell % 3);
         ++cell;
     }
@@ -181,8 +182,8 @@ void TFnueva::chooseDocument(const QString &letra)
         return;
     setCurrent(cliente);
     int asociada = 0;
-    if ((kind->letter == QLatin1String("NC") || kind->letter == QLatin1String("ND")) && m_electronica
-        && m_electronica()) {
+    if ((kind->letter == QLatin1String("NC") || kind->letter == QLatin1String("ND"))
+        && m_electronica && m_electronica()) {
         TFasociada ask(m_db, cliente->id, this);
         if (ask.exec() != QDialog::Accepted)
             return;

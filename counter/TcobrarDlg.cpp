@@ -186,9 +186,10 @@ void TcobrarDlg::loadMethods()
     } catch (const DbError &e) {
         // Cash is still taken: the shipped cash method is always there.
         m_medios.clear();
-        QMessageBox::warning(this, appTitle(),
-                             QStringLiteral("No se pudieron leer los medios de pago; se cobra en efectivo.\n\n")
-                                 + e.fullText());
+        QMessageBox::warning(
+            this, appTitle(),
+            QStringLiteral("No se pudieron leer los medios de pago; se cobra en efectivo.\n\n")
+                + e.fullText());
     }
     const auto card = std::find_if(m_medios.begin(), m_medios.end(),
                                    [](const MedioPago &m) { return m.tipo == TipoMedio::Tarjeta; });
@@ -206,7 +207,8 @@ void TcobrarDlg::loadMethods()
 
 const MedioPago *TcobrarDlg::medio(int id) const
 {
-    const auto m = std::find_if(m_medios.begin(), m_medios.end(), [&](const MedioPago &x) { return x.id == id; });
+    const auto m = std::find_if(m_medios.begin(), m_medios.end(),
+                                [&](const MedioPago &x) { return x.id == id; });
     return m == m_medios.end() ? nullptr : &*m;
 }
 
@@ -273,11 +275,14 @@ void TcobrarDlg::addPayment()
     const MedioPago *m = medio(CMedio->currentData().toInt());
     const auto importe = Money::parse(EImporte->text());
     if (!m || !importe || *importe <= Money()) {
-        QMessageBox::warning(this, appTitle(), QStringLiteral("Escriba el importe que se paga con el medio elegido."));
+        QMessageBox::warning(
+            this, appTitle(),
+            QStringLiteral("Escriba el importe que se paga con el medio elegido."));
         EImporte->setFocus();
         return;
     }
-    const PagoLinea pago{m->id, *importe, EReferencia->text().trimmed(), m->cuotas ? ECuotas->value() : 0};
+    const PagoLinea pago{m->id, *importe, EReferencia->text().trimmed(),
+                         m->cuotas ? ECuotas->value() : 0};
     // Checked as it would be with the payment: the box that takes the rest gives way to it.
     Payment next = m_payment;
     next.agregar(pago, m_sale.total());
@@ -317,7 +322,8 @@ void TcobrarDlg::showList()
     LPagos->clear();
     for (const PagoLinea &p : m_payment.otros()) {
         const MedioPago *m = medio(p.idMedio);
-        QString text = QStringLiteral("%1   %2").arg(m ? m->nombre : QString::number(p.idMedio), p.importe.toString());
+        QString text = QStringLiteral("%1   %2").arg(m ? m->nombre : QString::number(p.idMedio),
+                                                     p.importe.toString());
         if (p.cuotas > 0)
             text += QStringLiteral("   %1 cuota%2").arg(p.cuotas).arg(p.cuotas == 1 ? "" : "s");
         if (!p.referencia.isEmpty())
@@ -332,7 +338,8 @@ void TcobrarDlg::showChange()
 {
     const Money total = m_sale.total();
     const Money cambio = sinCobro() ? Money() : m_payment.cambio(total);
-    LEntregado->setText(QStringLiteral("Total %1 — entregado %2").arg(total.toString(), m_payment.entregado().toString()));
+    LEntregado->setText(QStringLiteral("Total %1 — entregado %2")
+                            .arg(total.toString(), m_payment.entregado().toString()));
     emit cambioChanged(amountsReadable() ? cambio.toString(QLocale::c()) : QString());
 }
 
@@ -368,7 +375,8 @@ bool TcobrarDlg::refused(const std::vector<PagoLinea> &pagos)
 
 Cobro TcobrarDlg::cobro() const
 {
-    return {sinCobro() ? std::vector<PagoLinea>() : m_payment.lineas(m_idTarjeta), Chk1->isChecked()};
+    return {sinCobro() ? std::vector<PagoLinea>() : m_payment.lineas(m_idTarjeta),
+            Chk1->isChecked()};
 }
 
 void TcobrarDlg::OKBtnClick()

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
-
 namespace backup {
 
 namespace {
@@ -39,7 +38,8 @@ QString hostOf(const DatabaseSettings &settings)
 
 // Attaches to the service manager of the database's engine, starts the request and reads the
 // service's report line by line until it ends. Returns the error text, empty on success.
-QString runService(const DatabaseSettings &settings, const QByteArray &request, const Progress &progress)
+QString runService(const DatabaseSettings &settings, const QByteArray &request,
+                   const Progress &progress)
 {
     QByteArray spb;
     spb += char(isc_spb_version);
@@ -50,7 +50,8 @@ QString runService(const DatabaseSettings &settings, const QByteArray &request, 
 
     ISC_STATUS_ARRAY status;
     isc_svc_handle svc = 0;
-    if (isc_service_attach(status, 0, service.constData(), &svc, ushort(spb.size()), spb.constData()))
+    if (isc_service_attach(status, 0, service.constData(), &svc, ushort(spb.size()),
+                           spb.constData()))
         return fbStatusText(status);
     QString error;
     if (isc_service_start(status, &svc, nullptr, ushort(request.size()), request.constData())) {
@@ -60,7 +61,8 @@ QString runService(const DatabaseSettings &settings, const QByteArray &request, 
         const char items[] = {isc_info_svc_line};
         char buf[4096];
         for (;;) {
-            if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof items, items, sizeof buf, buf)) {
+            if (isc_service_query(status, &svc, nullptr, 0, nullptr, sizeof items, items,
+                                  sizeof buf, buf)) {
                 error = fbStatusText(status);
                 break;
             }
@@ -108,9 +110,10 @@ void write(const DatabaseSettings &settings, const QString &target, const Progre
     if (!error.isEmpty()) {
         if (settings.isEmbedded())
             QFile::remove(target); // a cut copy must not pass for a good one
-        throw DbError(QStringLiteral("No se pudo hacer la copia de seguridad %1 de la base de datos %2.")
-                          .arg(target, settings.database),
-                      QSqlError(error, QString(), QSqlError::ConnectionError));
+        throw DbError(
+            QStringLiteral("No se pudo hacer la copia de seguridad %1 de la base de datos %2.")
+                .arg(target, settings.database),
+            QSqlError(error, QString(), QSqlError::ConnectionError));
     }
 }
 
@@ -131,8 +134,8 @@ void restore(const DatabaseSettings &settings, const QString &source, const QStr
 
 QString fileName(const QString &database, const QDateTime &when, const QString &suffix)
 {
-    return QStringLiteral("%1-%2%3")
-        .arg(QFileInfo(database).completeBaseName(), when.toString(QStringLiteral("yyyyMMdd-HHmmss")), suffix);
+    return QStringLiteral("%1-%2%3").arg(QFileInfo(database).completeBaseName(),
+                                         when.toString(QStringLiteral("yyyyMMdd-HHmmss")), suffix);
 }
 
 QString folder()

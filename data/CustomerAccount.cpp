@@ -45,16 +45,19 @@ std::optional<StoredReceipt> storedByToken(const QSqlDatabase &db, const QString
     return StoredReceipt{q.value(0).toInt(), q.value(1).toInt(), true};
 }
 
-StoredReceipt store(const QSqlDatabase &db, const PaymentReceived &p, const std::vector<MedioPago> &medios)
+StoredReceipt store(const QSqlDatabase &db, const PaymentReceived &p,
+                    const std::vector<MedioPago> &medios)
 {
     if (!p.token.isEmpty()) {
         if (auto earlier = storedByToken(db, p.token))
             return *earlier;
     }
-    QSqlQuery customer = sql::run(db, QStringLiteral("SELECT APELLIDOS FROM CLIENTES WHERE ID = :id"),
+    QSqlQuery customer = sql::run(db,
+                                  QStringLiteral("SELECT APELLIDOS FROM CLIENTES WHERE ID = :id"),
                                   {{QStringLiteral(":id"), p.idCliente}});
     if (!customer.next())
-        throw DbError(QStringLiteral("El cliente %1 no existe: el pago no se registró.").arg(p.idCliente));
+        throw DbError(
+            QStringLiteral("El cliente %1 no existe: el pago no se registró.").arg(p.idCliente));
     if (isWalkIn(p.idCliente, customer.value(0).toString()))
         throw DbError(walkInRefusal());
     const QString refusal = paymentRefusal(p.pagos, medios);
@@ -66,10 +69,11 @@ StoredReceipt store(const QSqlDatabase &db, const PaymentReceived &p, const std:
 
     QSqlQuery receipt = sql::run(
         db,
-        QStringLiteral("INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, ID_OPERADOR, CAJA, "
-                       "IMPORTE, TOKEN) VALUES (0, 0, "
-                       ":fecha, :hora, :cliente, :operador, :caja, :importe, :token) "
-                       "RETURNING ID, NUMERO"),
+        QStringLiteral(
+            "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, ID_OPERADOR, CAJA, "
+            "IMPORTE, TOKEN) VALUES (0, 0, "
+            ":fecha, :hora, :cliente, :operador, :caja, :importe, :token) "
+            "RETURNING ID, NUMERO"),
         {{QStringLiteral(":fecha"), p.when.date()},
          {QStringLiteral(":hora"), p.when.time()},
          {QStringLiteral(":cliente"), p.idCliente},
@@ -81,14 +85,16 @@ StoredReceipt store(const QSqlDatabase &db, const PaymentReceived &p, const std:
         throw DbError(QStringLiteral("La base de datos no devolvió el número del recibo."));
     const StoredReceipt stored{receipt.value(0).toInt(), receipt.value(1).toInt(), false};
     QSqlQuery line = sql::prepare(
-        db, QStringLiteral("INSERT INTO PAGOS (ID, ID_RECIBO, ID_MEDIO, IMPORTE, REFERENCIA, CUOTAS) "
-                           "VALUES (0, :recibo, :medio, :importe, :referencia, :cuotas)"));
+        db,
+        QStringLiteral("INSERT INTO PAGOS (ID, ID_RECIBO, ID_MEDIO, IMPORTE, REFERENCIA, CUOTAS) "
+                       "VALUES (0, :recibo, :medio, :importe, :referencia, :cuotas)"));
     for (const PagoLinea &l : p.pagos) {
         line.bindValue(QStringLiteral(":recibo"), stored.id);
         line.bindValue(QStringLiteral(":medio"), l.idMedio);
         line.bindValue(QStringLiteral(":importe"), l.importe.toDouble());
-        line.bindValue(QStringLiteral(":referencia"),
-                       l.referencia.trimmed().isEmpty() ? QVariant() : QVariant(l.referencia.trimmed()));
+        line.bindValue(QStringLiteral(":referencia"), l.referencia.trimmed().isEmpty()
+                                                          ? QVariant()
+                                                          : QVariant(l.referencia.trimmed()));
         line.bindValue(QStringLiteral(":cuotas"), l.cuotas > 0 ? QVariant(l.cuotas) : QVariant());
         sql::exec(line);
     }
@@ -104,22 +110,25 @@ bool isWalkIn(int idCliente, const QString &apellidos)
 
 QString walkInRefusal()
 {
-    return QStringLiteral("«%1» no tiene cuenta corriente: elija un cliente para registrar el pago.")
+    return QStringLiteral(
+               "«%1» no tiene cuenta corriente: elija un cliente para registrar el pago.")
         .arg(kWalkIn);
 }
 
 Money balance(const QSqlDatabase &db, int idCliente)
 {
     const QString statement =
-        QStringLiteral("SELECT CAST(COALESCE((SELECT SUM(P.IMPORTE * %1) FROM DOCUMENTOS D "
-                       "JOIN PAGOS P ON P.IDF = D.IDF JOIN MEDIOS_PAGO M ON M.ID = P.ID_MEDIO "
-                       "WHERE D.ID_CLIENTE = :cliente AND M.TIPO = :tipo), 0) "
-                       "- COALESCE((SELECT SUM(R.IMPORTE) FROM RECIBOS R WHERE R.ID_CLIENTE = :c2), 0) "
-                       "AS VARCHAR(24)) FROM RDB$DATABASE")
+        QStringLiteral(
+            "SELECT CAST(COALESCE((SELECT SUM(P.IMPORTE * %1) FROM DOCUMENTOS D "
+            "JOIN PAGOS P ON P.IDF = D.IDF JOIN MEDIOS_PAGO M ON M.ID = P.ID_MEDIO "
+            "WHERE D.ID_CLIENTE = :cliente AND M.TIPO = :tipo), 0) "
+            "- COALESCE((SELECT SUM(R.IMPORTE) FROM RECIBOS R WHERE R.ID_CLIENTE = :c2), 0) "
+            "AS VARCHAR(24)) FROM RDB$DATABASE")
             .arg(documentKindTable::takingsSignSql(QStringLiteral("D.LETRA")));
     QVariantMap params = accountParams(idCliente);
     params.insert(QStringLiteral(":c2"), idCliente);
-    return sql::inTransaction(db, [&] { return sql::moneyText(sql::firstValue(db, statement, params)); });
+    return sql::inTransaction(
+        db, [&] { return sql::moneyText(sql::firstValue(db, statement, params)); });
 }
 
 std::vector<Movement> movements(const QSqlDatabase &db, int idCliente)
@@ -133,8 +142,9 @@ std::vector<Movement> movements(const QSqlDatabase &db, int idCliente)
             m.idf = docs.value(0).toInt();
             m.fecha = docs.value(1).toDate();
             m.hora = docs.value(2).toTime();
-            m.comprobante = numbered(documentKindTable::captionOf(docs.value(3).toString().trimmed()),
-                                     docs.value(4).toInt());
+            m.comprobante = numbered(
+                documentKindTable::captionOf(docs.value(3).toString().trimmed()),
+                docs.value(4).toInt());
             const Money amount = sql::moneyText(docs.value(5));
             if (amount < Money())
                 m.haber = -amount; // a credit note on account
@@ -144,8 +154,9 @@ std::vector<Movement> movements(const QSqlDatabase &db, int idCliente)
         }
         QSqlQuery receipts = sql::run(
             db,
-            QStringLiteral("SELECT ID, FECHA, HORA, NUMERO, CAST(IMPORTE AS VARCHAR(24)) FROM RECIBOS "
-                           "WHERE ID_CLIENTE = :cliente"),
+            QStringLiteral(
+                "SELECT ID, FECHA, HORA, NUMERO, CAST(IMPORTE AS VARCHAR(24)) FROM RECIBOS "
+                "WHERE ID_CLIENTE = :cliente"),
             {{QStringLiteral(":cliente"), idCliente}});
         while (receipts.next()) {
             Movement m;
@@ -173,15 +184,16 @@ std::vector<Movement> movements(const QSqlDatabase &db, int idCliente)
 std::vector<CustomerBalance> balances(const QSqlDatabase &db)
 {
     const QString statement =
-        QStringLiteral("SELECT C.ID, C.APELLIDOS, C.NOMBRES, C.NUMDOC, CAST(S.SALDO AS VARCHAR(24)) FROM "
-                       "(SELECT A.ID_CLIENTE, SUM(A.IMPORTE) AS SALDO FROM ("
-                       "SELECT D.ID_CLIENTE, P.IMPORTE * %1 AS IMPORTE FROM DOCUMENTOS D "
-                       "JOIN PAGOS P ON P.IDF = D.IDF JOIN MEDIOS_PAGO M ON M.ID = P.ID_MEDIO "
-                       "WHERE M.TIPO = :tipo "
-                       "UNION ALL SELECT R.ID_CLIENTE, -R.IMPORTE FROM RECIBOS R) A "
-                       "GROUP BY A.ID_CLIENTE) S JOIN CLIENTES C ON C.ID = S.ID_CLIENTE "
-                       "WHERE S.SALDO <> 0 "
-                       "ORDER BY C.APELLIDOS COLLATE UNICODE_CI_AI, C.NOMBRES COLLATE UNICODE_CI_AI, C.ID")
+        QStringLiteral(
+            "SELECT C.ID, C.APELLIDOS, C.NOMBRES, C.NUMDOC, CAST(S.SALDO AS VARCHAR(24)) FROM "
+            "(SELECT A.ID_CLIENTE, SUM(A.IMPORTE) AS SALDO FROM ("
+            "SELECT D.ID_CLIENTE, P.IMPORTE * %1 AS IMPORTE FROM DOCUMENTOS D "
+            "JOIN PAGOS P ON P.IDF = D.IDF JOIN MEDIOS_PAGO M ON M.ID = P.ID_MEDIO "
+            "WHERE M.TIPO = :tipo "
+            "UNION ALL SELECT R.ID_CLIENTE, -R.IMPORTE FROM RECIBOS R) A "
+            "GROUP BY A.ID_CLIENTE) S JOIN CLIENTES C ON C.ID = S.ID_CLIENTE "
+            "WHERE S.SALDO <> 0 "
+            "ORDER BY C.APELLIDOS COLLATE UNICODE_CI_AI, C.NOMBRES COLLATE UNICODE_CI_AI, C.ID")
             .arg(documentKindTable::takingsSignSql(QStringLiteral("D.LETRA")));
     std::vector<CustomerBalance> result;
     sql::inTransaction(db, [&] {

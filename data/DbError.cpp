@@ -9,7 +9,16 @@
 namespace {
 
 enum class Cause {
-    Locked, DiskFull, Login, Permission, NotFound, Network, Repeated, InUse, Conflict, TooLong,
+    Locked,
+    DiskFull,
+    Login,
+    Permission,
+    NotFound,
+    Network,
+    Repeated,
+    InUse,
+    Conflict,
+    TooLong,
     Missing
 };
 
@@ -23,20 +32,25 @@ struct Advice
 // Checked in this order: the engine's text of one failure may name several causes (a lock
 // failure is an I/O error too).
 const std::array kAdvice{
-    Advice{Cause::Locked, {"Database already opened with engine instance", "\"lock\" operation"},
+    Advice{Cause::Locked,
+           {"Database already opened with engine instance", "\"lock\" operation"},
            "La base de datos está abierta en otro programa de esta computadora (Tarvo u otro). "
            "Ciérrelo y vuelva a intentarlo; para usarla desde varios programas a la vez, "
            "compártala a través de un servidor Firebird."},
-    Advice{Cause::DiskFull, {"No space left on device", "Disk quota exceeded"},
+    Advice{Cause::DiskFull,
+           {"No space left on device", "Disk quota exceeded"},
            "El disco de la base de datos está lleno. Libere espacio en ese disco y vuelva a "
            "intentarlo."},
-    Advice{Cause::Login, {"Your user name and password are not defined"},
+    Advice{Cause::Login,
+           {"Your user name and password are not defined"},
            "El usuario o la contraseña de la base de datos no son válidos. Corríjalos en la "
            "sección Database de Tarvo.ini y vuelva a abrir el programa."},
-    Advice{Cause::Permission, {"Permission denied", "no permission for"},
+    Advice{Cause::Permission,
+           {"Permission denied", "no permission for"},
            "El programa no tiene permiso para usar la base de datos o su archivo. Pida a quien "
            "administra la computadora que le dé acceso y vuelva a intentarlo."},
-    Advice{Cause::NotFound, {"No such file or directory", "\"open\" operation"},
+    Advice{Cause::NotFound,
+           {"No such file or directory", "\"open\" operation"},
            "No se encontró el archivo de la base de datos. Revise la ubicación en la sección "
            "Database de Tarvo.ini o restaure una copia de seguridad."},
     Advice{Cause::Network,
@@ -50,16 +64,19 @@ const std::array kAdvice{
            {"violation of PRIMARY or UNIQUE KEY", "attempt to store duplicate value"},
            "Ya existe un registro con ese mismo dato (un código repetido, por ejemplo). "
            "Cámbielo y vuelva a guardar."},
-    Advice{Cause::InUse, {"violation of FOREIGN KEY"},
+    Advice{Cause::InUse,
+           {"violation of FOREIGN KEY"},
            "El registro está en uso por otros datos, o se refiere a uno que no existe (un rubro "
            "que todavía tiene artículos, por ejemplo). Revíselo y vuelva a intentarlo."},
-    Advice{Cause::Conflict, {"update conflicts with concurrent update", "deadlock"},
+    Advice{Cause::Conflict,
+           {"update conflicts with concurrent update", "deadlock"},
            "Otra caja cambió los mismos datos al mismo tiempo. Vuelva a intentarlo."},
-    Advice{Cause::TooLong, {"string right truncation", "numeric value is out of range",
-            "arithmetic exception"},
+    Advice{Cause::TooLong,
+           {"string right truncation", "numeric value is out of range", "arithmetic exception"},
            "Un dato es más largo o más grande de lo que admite la base de datos. Acórtelo y "
            "vuelva a guardar."},
-    Advice{Cause::Missing, {"validation error for column", "cannot be NULL"},
+    Advice{Cause::Missing,
+           {"validation error for column", "cannot be NULL"},
            "Falta un dato obligatorio. Complételo y vuelva a guardar."},
 };
 

@@ -68,7 +68,8 @@ QString formatUnits(qint64 v, const QLocale &locale, int scale, bool trimZeros)
 } // namespace
 
 template <int Scale, class Tag>
-std::optional<Decimal<Scale, Tag>> Decimal<Scale, Tag>::parse(QStringView text, const QLocale &locale)
+std::optional<Decimal<Scale, Tag>> Decimal<Scale, Tag>::parse(QStringView text,
+                                                              const QLocale &locale)
 {
     const auto v = parseUnits(text, locale, Scale);
     if (!v)
@@ -110,7 +111,8 @@ Money lineAmount(Money price, Quantity quantity)
 
 Money vatContained(Money amount, Rate rate)
 {
-    return Money::fromUnits(divideRounded(amount.units() * rate.units(), 100 * Rate::unit + rate.units()));
+    return Money::fromUnits(
+        divideRounded(amount.units() * rate.units(), 100 * Rate::unit + rate.units()));
 }
 
 } // namespace money

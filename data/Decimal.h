@@ -18,7 +18,12 @@ public:
     static constexpr qint64 unit = Scale == 2 ? 100 : Scale == 3 ? 1000 : 1;
 
     constexpr Decimal() = default;
-    static constexpr Decimal fromUnits(qint64 smallestUnits) { Decimal d; d.m_v = smallestUnits; return d; }
+    static constexpr Decimal fromUnits(qint64 smallestUnits)
+    {
+        Decimal d;
+        d.m_v = smallestUnits;
+        return d;
+    }
     // The database driver hands NUMERIC values over as double; rounding to the nearest unit is exact
     // for every value the column can hold.
     static Decimal fromDouble(double v) { return fromUnits(qRound64(v * unit)); }
@@ -40,7 +45,11 @@ public:
     constexpr Decimal operator+(Decimal o) const { return fromUnits(m_v + o.m_v); }
     constexpr Decimal operator-(Decimal o) const { return fromUnits(m_v - o.m_v); }
     constexpr Decimal operator-() const { return fromUnits(-m_v); }
-    constexpr Decimal &operator+=(Decimal o) { m_v += o.m_v; return *this; }
+    constexpr Decimal &operator+=(Decimal o)
+    {
+        m_v += o.m_v;
+        return *this;
+    }
 
 private:
     qint64 m_v = 0;

@@ -29,8 +29,8 @@ struct DocumentKindRow
     QString statusText;   // the main window's status field while this kind is open
     QString templateName; // built-in report template; empty when nothing is printed
     Destination destination;
-    QString buttonName;   // the object name of that button
-    KindEffect effect;    // documents are stored with the same signs; this is what they mean
+    QString buttonName; // the object name of that button
+    KindEffect effect;  // documents are stored with the same signs; this is what they mean
 };
 
 namespace documentKindTable {

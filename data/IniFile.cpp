@@ -36,7 +36,8 @@ QString readValue(const QString &raw)
     const QString text = raw.trimmed();
     if (text.startsWith(u'"')) {
         // The closing quote is the last one followed by nothing but an inline comment.
-        for (qsizetype close = text.lastIndexOf(u'"'); close > 0; close = text.lastIndexOf(u'"', close - 1)) {
+        for (qsizetype close = text.lastIndexOf(u'"'); close > 0;
+             close = text.lastIndexOf(u'"', close - 1)) {
             const QString rest = text.mid(close + 1).trimmed();
             if (rest.isEmpty() || rest.startsWith(u';'))
                 return text.mid(1, close - 1);
@@ -90,9 +91,11 @@ bool IniFile::load(QString *error)
             *error = QStringLiteral("formato no válido");
         return false;
     }
-    if (f.permissions().testAnyFlags(QFileDevice::ReadGroup | QFileDevice::ReadOther) && holdsPassword())
-        qWarning().noquote() << QStringLiteral("%1 guarda una contraseña y otros usuarios pueden leerlo; "
-                                               "déjelo legible solo para su dueño (chmod 600).")
+    if (f.permissions().testAnyFlags(QFileDevice::ReadGroup | QFileDevice::ReadOther)
+        && holdsPassword())
+        qWarning().noquote() << QStringLiteral(
+                                    "%1 guarda una contraseña y otros usuarios pueden leerlo; "
+                                    "déjelo legible solo para su dueño (chmod 600).")
                                     .arg(m_path);
     return m_loaded = true;
 }
@@ -118,17 +121,20 @@ bool IniFile::hasLineBreak(const QString &text)
 
 bool IniFile::contains(const QString &section, const QString &key) const
 {
-    return d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr) != nullptr;
+    return d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr)
+           != nullptr;
 }
 
 QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const
 {
-    const char *v = d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+    const char *v = d->ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(),
+                                    nullptr);
     const QString text = v ? readValue(QString::fromUtf8(v)) : fallback;
     return hasLineBreak(text) ? fallback : text;
 }
 
-int IniFile::intValue(const QString &section, const QString &key, int fallback, int min, int max) const
+int IniFile::intValue(const QString &section, const QString &key, int fallback, int min,
+                      int max) const
 {
     bool ok = false;
     const int v = value(section, key).trimmed().toInt(&ok);

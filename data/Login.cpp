@@ -22,7 +22,8 @@ const QString &dummyHash()
 
 void storeHash(const QSqlDatabase &db, int id, const QString &clave)
 {
-    QSqlQuery upd = sql::prepare(db, QStringLiteral("UPDATE USUARIOS SET CLAVE = :h WHERE ID = :id"));
+    QSqlQuery upd = sql::prepare(db,
+                                 QStringLiteral("UPDATE USUARIOS SET CLAVE = :h WHERE ID = :id"));
     upd.bindValue(QStringLiteral(":h"), passwords::hash(clave));
     upd.bindValue(QStringLiteral(":id"), id);
     sql::exec(upd);
@@ -33,7 +34,9 @@ std::optional<Usuario> check(const QSqlDatabase &db, const QString &nombre, cons
 {
     return sql::inTransaction(db, [&]() -> std::optional<Usuario> {
         QSqlQuery q = sql::prepare(
-            db, QStringLiteral("SELECT ID, NOMBRE, TIPO, CLAVE FROM USUARIOS WHERE NOMBRE = :Nom ORDER BY ID"));
+            db,
+            QStringLiteral(
+                "SELECT ID, NOMBRE, TIPO, CLAVE FROM USUARIOS WHERE NOMBRE = :Nom ORDER BY ID"));
         q.bindValue(QStringLiteral(":Nom"), nombre);
         sql::exec(q);
         // The database ignores trailing blanks when comparing; the name must match exactly.
@@ -61,7 +64,8 @@ void hashClearPasswords(const QSqlDatabase &db)
     sql::inTransaction(db, [&] {
         QList<QPair<int, QString>> clear;
         {
-            QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT ID, CLAVE FROM USUARIOS WHERE CLAVE IS NOT NULL"));
+            QSqlQuery q = sql::prepare(
+                db, QStringLiteral("SELECT ID, CLAVE FROM USUARIOS WHERE CLAVE IS NOT NULL"));
             sql::exec(q);
             while (q.next()) {
                 if (!passwords::isHash(q.value(1).toString()))

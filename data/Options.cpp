@@ -74,7 +74,7 @@ QString config(const char *key)
 }
 
 // The keys in the order the file keeps them.
-const std::array<Setting, 11> kSettings {{
+const std::array<Setting, 11> kSettings{{
     {{Options::kSection, config("EIva.Text"), QStringLiteral("21")},
      [](const Options &o) { return o.iva(); },
      [](Options &o, const QString &v) { o.setIva(v); }},
@@ -106,10 +106,12 @@ const std::array<Setting, 11> kSettings {{
      [](Options &o, const QString &v) { o.setPrefijoPeso(v); }},
     {{Options::kSection, config("ChkVolverTicket.Checked"), QStringLiteral("0")},
      [](const Options &o) { return o.volverATicket() ? QStringLiteral("1") : QStringLiteral("0"); },
-     [](Options &o, const QString &v) { o.setVolverATicket(readSwitch(v)); }, false},
+     [](Options &o, const QString &v) { o.setVolverATicket(readSwitch(v)); },
+     false},
     {{Options::kSection, config("Caja"), caja::kPorDefecto},
      [](const Options &o) { return o.caja(); },
-     [](Options &o, const QString &v) { o.setCaja(v); }, false},
+     [](Options &o, const QString &v) { o.setCaja(v); },
+     false},
 }};
 
 } // namespace
@@ -160,8 +162,9 @@ bool Options::save(QString *error) const
     for (const Setting &s : kSettings) {
         if (IniFile::hasLineBreak(s.write(*this))) {
             if (error)
-                *error = QStringLiteral("El valor de %1 tiene un salto de línea; no se guardaron las "
-                                        "opciones.")
+                *error = QStringLiteral(
+                             "El valor de %1 tiene un salto de línea; no se guardaron las "
+                             "opciones.")
                              .arg(s.key.key);
             return false;
         }

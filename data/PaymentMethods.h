@@ -8,7 +8,14 @@
 #include <vector>
 
 // The kinds of payment method (MEDIOS_PAGO.TIPO).
-enum class TipoMedio { Efectivo = 0, Tarjeta = 1, Transferencia = 2, Billetera = 3, CuentaCorriente = 4, Otro = 5 };
+enum class TipoMedio {
+    Efectivo = 0,
+    Tarjeta = 1,
+    Transferencia = 2,
+    Billetera = 3,
+    CuentaCorriente = 4,
+    Otro = 5
+};
 
 // One row of MEDIOS_PAGO.
 struct MedioPago

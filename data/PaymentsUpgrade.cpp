@@ -26,12 +26,14 @@ void makeObjects(const QSqlDatabase &db)
     }
     for (const char *sequence : {"GEN_MEDIOS_PAGO_ID", "GEN_RECIBOS_ID", "GEN_PAGOS_ID"}) {
         if (!sequenceExists(db, QLatin1String(sequence)))
-            objects << scriptStatement(QStringLiteral("CREATE SEQUENCE ") + QLatin1String(sequence));
+            objects << scriptStatement(QStringLiteral("CREATE SEQUENCE ")
+                                       + QLatin1String(sequence));
     }
     if (!column(db, QStringLiteral("CLIENTES"), QStringLiteral("LIMITE_CREDITO")))
         objects << QStringLiteral("ALTER TABLE CLIENTES ADD LIMITE_CREDITO NUMERIC(18,2)");
     if (!column(db, QStringLiteral("CIERRES_CAJA"), QStringLiteral("HASTA_RECIBO")))
-        objects << QStringLiteral("ALTER TABLE CIERRES_CAJA ADD HASTA_RECIBO INTEGER DEFAULT 0 NOT NULL");
+        objects << QStringLiteral(
+            "ALTER TABLE CIERRES_CAJA ADD HASTA_RECIBO INTEGER DEFAULT 0 NOT NULL");
     ddl(db, objects);
     ddl(db, triggerStatements(db));
 }
@@ -48,32 +50,43 @@ void convertPayments(const QSqlDatabase &db)
         if (!sql::firstValue(db, QStringLiteral("SELECT 1 FROM MEDIOS_PAGO ROWS 1")).isValid()) {
             for (const QString &s : scriptStatements(QStringLiteral("INSERT INTO MEDIOS_PAGO ")))
                 sql::execDirect(db, s);
-            sql::execDirect(db, scriptStatement(QStringLiteral("ALTER SEQUENCE GEN_MEDIOS_PAGO_ID")));
+            sql::execDirect(db,
+                            scriptStatement(QStringLiteral("ALTER SEQUENCE GEN_MEDIOS_PAGO_ID")));
         }
-        if (sql::firstValue(db, QStringLiteral("SELECT 1 FROM DOCUMENTOS WHERE PAGO_TARJETA > 0 ROWS 1")).isValid()
-            && !sql::firstValue(db, QStringLiteral("SELECT 1 FROM MEDIOS_PAGO WHERE NOMBRE = 'Tarjeta'")).isValid())
-            sql::execDirect(db, QStringLiteral("INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, "
-                                               "CUOTAS, ACTIVO, ORDEN) SELECT 0, 'Tarjeta', 1, 0, 0, 0, 0, "
-                                               "MAX(ORDEN) + 1 FROM MEDIOS_PAGO"));
+        if (sql::firstValue(
+                db, QStringLiteral("SELECT 1 FROM DOCUMENTOS WHERE PAGO_TARJETA > 0 ROWS 1"))
+                .isValid()
+            && !sql::firstValue(
+                    db, QStringLiteral("SELECT 1 FROM MEDIOS_PAGO WHERE NOMBRE = 'Tarjeta'"))
+                    .isValid())
+            sql::execDirect(
+                db,
+                QStringLiteral("INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, "
+                               "CUOTAS, ACTIVO, ORDEN) SELECT 0, 'Tarjeta', 1, 0, 0, 0, 0, "
+                               "MAX(ORDEN) + 1 FROM MEDIOS_PAGO"));
         // Rows of an earlier, interrupted try are made again from the columns.
         sql::execDirect(db, QStringLiteral("DELETE FROM PAGOS WHERE IDF IS NOT NULL"));
         sql::execDirect(db, QStringLiteral("INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) "
                                            "SELECT 0, IDF, 1, PAGO_EFECTIVO FROM DOCUMENTOS "
                                            "WHERE PAGO_EFECTIVO > 0 ORDER BY IDF"));
-        sql::execDirect(db, QStringLiteral("INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) "
-                                           "SELECT 0, d.IDF, m.ID, d.PAGO_TARJETA FROM DOCUMENTOS d "
-                                           "JOIN MEDIOS_PAGO m ON m.NOMBRE = 'Tarjeta' "
-                                           "WHERE d.PAGO_TARJETA > 0 ORDER BY d.IDF"));
+        sql::execDirect(db,
+                        QStringLiteral("INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) "
+                                       "SELECT 0, d.IDF, m.ID, d.PAGO_TARJETA FROM DOCUMENTOS d "
+                                       "JOIN MEDIOS_PAGO m ON m.NOMBRE = 'Tarjeta' "
+                                       "WHERE d.PAGO_TARJETA > 0 ORDER BY d.IDF"));
         const QVariant wrong = sql::firstValue(
-            db, QStringLiteral("SELECT d.NUMERO FROM DOCUMENTOS d "
-                               "WHERE COALESCE(d.PAGO_EFECTIVO, 0) + COALESCE(d.PAGO_TARJETA, 0) <> "
-                               "COALESCE((SELECT SUM(p.IMPORTE) FROM PAGOS p WHERE p.IDF = d.IDF), 0) "
-                               "ORDER BY d.NUMERO ROWS 1"));
+            db,
+            QStringLiteral("SELECT d.NUMERO FROM DOCUMENTOS d "
+                           "WHERE COALESCE(d.PAGO_EFECTIVO, 0) + COALESCE(d.PAGO_TARJETA, 0) <> "
+                           "COALESCE((SELECT SUM(p.IMPORTE) FROM PAGOS p WHERE p.IDF = d.IDF), 0) "
+                           "ORDER BY d.NUMERO ROWS 1"));
         if (wrong.isValid())
-            throw DbError(QStringLiteral("No se pudo actualizar la base de datos: los pagos del documento Nº %1 "
-                                         "no pasan a la nueva tabla de pagos sin cambiar su importe (¿un importe "
-                                         "negativo?). No se cambió nada; corríjalo y vuelva a abrir el programa.")
-                              .arg(wrong.toInt()));
+            throw DbError(
+                QStringLiteral(
+                    "No se pudo actualizar la base de datos: los pagos del documento Nº %1 "
+                    "no pasan a la nueva tabla de pagos sin cambiar su importe (¿un importe "
+                    "negativo?). No se cambió nada; corríjalo y vuelva a abrir el programa.")
+                    .arg(wrong.toInt()));
     });
 }
 

@@ -11,8 +11,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     // commit() would then put a cut file in place of the old one.
     QSaveFile f(path);
     const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && f.write(bytes) == bytes.size() && f.commit();
+                    && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                    && f.write(bytes) == bytes.size() && f.commit();
     if (!ok) {
         if (error)
             *error = f.errorString();

@@ -17,11 +17,16 @@ QString logPath; // found once: finding it again inside the handler could itself
 const char *levelOf(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg: return "depuración";
-    case QtInfoMsg: return "información";
-    case QtWarningMsg: return "aviso";
-    case QtCriticalMsg: return "error";
-    case QtFatalMsg: return "error fatal";
+    case QtDebugMsg:
+        return "depuración";
+    case QtInfoMsg:
+        return "información";
+    case QtWarningMsg:
+        return "aviso";
+    case QtCriticalMsg:
+        return "error";
+    case QtFatalMsg:
+        return "error fatal";
     }
     return "";
 }

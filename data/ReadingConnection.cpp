@@ -41,7 +41,9 @@ QVariant valueOf(const XSQLVAR &v)
     if ((v.sqltype & 1) && *v.sqlind < 0)
         return {};
     const int scale = -v.sqlscale;
-    const auto whole = [&](qint64 n) { return scale > 0 ? QVariant(decimalText(n, scale)) : QVariant(n); };
+    const auto whole = [&](qint64 n) {
+        return scale > 0 ? QVariant(decimalText(n, scale)) : QVariant(n);
+    };
     switch (v.sqltype & ~1) {
     case SQL_SHORT:
         return scale > 0 ? whole(*reinterpret_cast<const ISC_SHORT *>(v.sqldata))
@@ -62,7 +64,8 @@ QVariant valueOf(const XSQLVAR &v)
         return s;
     }
     case SQL_VARYING:
-        return QString::fromUtf8(v.sqldata + sizeof(short), *reinterpret_cast<const short *>(v.sqldata));
+        return QString::fromUtf8(v.sqldata + sizeof(short),
+                                 *reinterpret_cast<const short *>(v.sqldata));
     default:
         throw DbError(QStringLiteral("Tipo de columna no previsto en una lectura rápida."));
     }
@@ -100,7 +103,8 @@ ReadingConnection::ReadingConnection(QSqlDatabase db)
 
 ReadingConnection::~ReadingConnection() = default;
 
-std::optional<QVariantList> ReadingConnection::firstRow(const QString &statement, const QVariantList &params)
+std::optional<QVariantList> ReadingConnection::firstRow(const QString &statement,
+                                                        const QVariantList &params)
 {
     m_attachment->attach(m_db);
     return m_attachment->firstRow(statement, params);
@@ -132,11 +136,11 @@ void ReadingConnection::Attachment::attach(const QSqlDatabase &db)
     add(isc_dpb_password, password);
     add(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     ISC_STATUS_ARRAY status;
-    if (isc_attach_database(status, short(name.size()), name.constData(), &handle, short(dpb.size()),
-                            dpb.data()))
+    if (isc_attach_database(status, short(name.size()), name.constData(), &handle,
+                            short(dpb.size()), dpb.data()))
         fail(QStringLiteral("No se pudo abrir la base de datos para consultas."), status);
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
-                               isc_tpb_nowait};
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                               isc_tpb_rec_version, isc_tpb_nowait};
     if (isc_start_transaction(status, &tr, 1, &handle, short(sizeof tpb), tpb))
         fail(QStringLiteral("No se pudo iniciar la consulta en la base de datos."), status);
     attachedTo = target;
@@ -163,7 +167,9 @@ Statement &ReadingConnection::Attachment::statement(const QString &text)
         return *found->second;
     auto s = std::make_unique<Statement>();
     ISC_STATUS_ARRAY status;
-    const auto failed = [&] { fail(QStringLiteral("Error al preparar una consulta a la base de datos."), status); };
+    const auto failed = [&] {
+        fail(QStringLiteral("Error al preparar una consulta a la base de datos."), status);
+    };
     // A descriptor with too little room for the statement's columns is made larger, described again.
     const auto fit = [&](Descriptor &d, auto describe) {
         if (d.da()->sqld > d.da()->sqln) {
@@ -174,7 +180,8 @@ Statement &ReadingConnection::Attachment::statement(const QString &text)
     };
     const QByteArray sql = text.toUtf8();
     if (isc_dsql_allocate_statement(status, &handle, &s->handle)
-        || isc_dsql_prepare(status, &tr, &s->handle, 0, sql.constData(), SQL_DIALECT_V6, s->out.da()))
+        || isc_dsql_prepare(status, &tr, &s->handle, 0, sql.constData(), SQL_DIALECT_V6,
+                            s->out.da()))
         failed();
     fit(s->out, isc_dsql_describe);
     if (isc_dsql_describe_bind(status, &s->handle, SQL_DIALECT_V6, s->in.da()))

@@ -58,9 +58,11 @@ QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int r
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool RecordModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+bool RecordModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                int role)
 {
-    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0 || section >= columnCount())
+    if (orientation != Qt::Horizontal || role != Qt::EditRole || section < 0
+        || section >= columnCount())
         return false;
     m_titles.insert(section, value.toString());
     emit headerDataChanged(orientation, section, section);
@@ -194,7 +196,8 @@ QString RecordModel::keyCondition() const
     QStringList parts;
     for (int c = 0; c < m_source.columns.size(); ++c)
         parts << QStringLiteral("%1 IS NOT DISTINCT FROM :o%2").arg(m_source.columns.at(c)).arg(c);
-    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND ")) + QStringLiteral(" ROWS 1");
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "))
+           + QStringLiteral(" ROWS 1");
 }
 
 QString RecordModel::writeStatement(Change::Kind kind, const QVariantMap &values) const
@@ -205,13 +208,15 @@ QString RecordModel::writeStatement(Change::Kind kind, const QVariantMap &values
     QStringList params;
     int i = 0;
     for (auto it = values.begin(); it != values.end(); ++it, ++i) {
-        if ((kind == Change::Update && it.key() == m_source.key) || m_source.readOnly.contains(it.key()))
+        if ((kind == Change::Update && it.key() == m_source.key)
+            || m_source.readOnly.contains(it.key()))
             continue;
         names << (kind == Change::Insert ? it.key() : it.key() + QStringLiteral(" = :v%1").arg(i));
         params << QStringLiteral(":v%1").arg(i);
     }
     if (kind == Change::Update) {
-        return QStringLiteral("UPDATE %1 SET %2").arg(m_source.table, names.join(QStringLiteral(", ")))
+        return QStringLiteral("UPDATE %1 SET %2")
+                   .arg(m_source.table, names.join(QStringLiteral(", ")))
                + keyCondition();
     }
     QString statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

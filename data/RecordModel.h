@@ -2,8 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -144,7 +144,8 @@ private:
     bool loadAround(const QVariant &key, bool mustFind);
     // Its two parts: reading the rows (inside the caller's transaction; throws DbError) and
     // making them the rows loaded.
-    void readAround(const QVariant &key, QList<QVariantList> *before, QList<QVariantList> *from) const;
+    void readAround(const QVariant &key, QList<QVariantList> *before,
+                    QList<QVariantList> *from) const;
     bool showAround(const QVariant &key, QList<QVariantList> before, QList<QVariantList> from,
                     bool mustFind);
     // The loaded row with this key, or -1.

@@ -64,9 +64,9 @@ QList<Column> columns(const QSqlDatabase &db, const QString &table)
         QSqlQuery q = sql::run(db, kColumnsSql, {{QStringLiteral(":t"), table}});
         QList<Column> cols;
         while (q.next())
-            cols.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                         q.value(4).toInt(), q.value(5).toInt() == 1, q.value(6).toInt() == 1,
-                         q.value(7).toInt()});
+            cols.append({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(),
+                         q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt() == 1,
+                         q.value(6).toInt() == 1, q.value(7).toInt()});
         return cols;
     });
 }
@@ -81,7 +81,8 @@ std::optional<Column> column(const QSqlDatabase &db, const QString &table, const
 }
 
 // The plain indexes (not those behind a key) that use a column, as statements that make them again.
-QStringList indexesOn(const QSqlDatabase &db, const QString &table, const QString &col, QStringList *drops)
+QStringList indexesOn(const QSqlDatabase &db, const QString &table, const QString &col,
+                      QStringList *drops)
 {
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::run(db, kIndexesSql,
@@ -100,8 +101,9 @@ QStringList indexesOn(const QSqlDatabase &db, const QString &table, const QStrin
                 flush();
                 current = q.value(0).toString();
                 segments.clear();
-                head = QStringLiteral("CREATE%1%2").arg(q.value(1).toInt() == 1 ? " UNIQUE" : "",
-                                                         q.value(2).toInt() == 1 ? " DESCENDING" : "");
+                head = QStringLiteral("CREATE%1%2")
+                           .arg(q.value(1).toInt() == 1 ? " UNIQUE" : "",
+                                q.value(2).toInt() == 1 ? " DESCENDING" : "");
                 *drops << QStringLiteral("DROP INDEX %1").arg(ident(current));
             }
             segments << ident(q.value(3).toString());

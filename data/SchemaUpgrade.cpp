@@ -37,9 +37,9 @@ struct Identifier
     const char *generator;
 };
 constexpr Identifier kIdentifiers[] = {
-    {"ARTICULOS", "ID", "GEN_ARTICULOS_ID"},       {"RUBRO", "ID", "GEN_RUBRO_ID"},
-    {"CLIENTES", "ID", "GEN_CLIENTES_ID"},         {"USUARIOS", "ID", "GEN_USUARIOS_ID"},
-    {"DOCUMENTOS", "IDF", "GEN_DOCUMENTOS_IDF"},   {"DETALLE_DOC", "IDD", "GEN_DETALLE_DOC_IDD"},
+    {"ARTICULOS", "ID", "GEN_ARTICULOS_ID"},     {"RUBRO", "ID", "GEN_RUBRO_ID"},
+    {"CLIENTES", "ID", "GEN_CLIENTES_ID"},       {"USUARIOS", "ID", "GEN_USUARIOS_ID"},
+    {"DOCUMENTOS", "IDF", "GEN_DOCUMENTOS_IDF"}, {"DETALLE_DOC", "IDD", "GEN_DETALLE_DOC_IDD"},
 };
 
 const QRegularExpression &createTrigger()
@@ -55,33 +55,34 @@ constexpr int kTypeChar = 14;
 constexpr int kTypeVarchar = 37;
 constexpr int kCodigoLength = 15; // ARTICULOS.CODIGO
 
-
 // A text column of another character set becomes UTF8 with the same letters. Firebird does not
 // change a column's character set in place, so the text moves into a new column that then takes
 // the old one's name, place and indexes. Bytes stored without a character set (NONE) are
 // windows-1252 (the old Windows program's) unless they read as UTF-8.
 void convertToUtf8(const QSqlDatabase &db, const QString &table, const Column &c)
 {
-    const QString type = QStringLiteral("%1(%2)")
-                             .arg(c.type == kTypeChar ? "CHAR" : "VARCHAR")
-                             .arg(c.length);
+    const QString type =
+        QStringLiteral("%1(%2)").arg(c.type == kTypeChar ? "CHAR" : "VARCHAR").arg(c.length);
     const QString t = ident(table);
     const QString old = ident(c.name);
     const QString tmp = ident(c.name + QStringLiteral("_UTF8"));
     if (column(db, table, c.name + QStringLiteral("_UTF8")))
-        ddl(db, {QStringLiteral("ALTER TABLE %1 DROP %2").arg(t, tmp)}); // left by an interrupted start
+        ddl(db,
+            {QStringLiteral("ALTER TABLE %1 DROP %2").arg(t, tmp)}); // left by an interrupted start
     ddl(db, {QStringLiteral("ALTER TABLE %1 ADD %2 %3 CHARACTER SET UTF8").arg(t, tmp, type)});
     if (c.charset == kCharsetNone) {
         // Text that is valid UTF-8 is taken as such; any other is windows-1252.
-        ddl(db, {QStringLiteral("EXECUTE BLOCK AS DECLARE k CHAR(8) CHARACTER SET OCTETS; "
-                                "DECLARE v %3 CHARACTER SET NONE; "
-                                "BEGIN FOR SELECT RDB$DB_KEY, %2 FROM %1 WHERE %2 IS NOT NULL INTO :k, :v DO "
-                                "BEGIN "
-                                "  BEGIN UPDATE %1 SET %4 = CAST(:v AS %3 CHARACTER SET UTF8) WHERE RDB$DB_KEY = :k; "
-                                "  WHEN ANY DO UPDATE %1 SET %4 = CAST(:v AS %3 CHARACTER SET WIN1252) "
-                                "              WHERE RDB$DB_KEY = :k; "
-                                "  END "
-                                "END END")
+        ddl(db, {QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE k CHAR(8) CHARACTER SET OCTETS; "
+                     "DECLARE v %3 CHARACTER SET NONE; "
+                     "BEGIN FOR SELECT RDB$DB_KEY, %2 FROM %1 WHERE %2 IS NOT NULL INTO :k, :v DO "
+                     "BEGIN "
+                     "  BEGIN UPDATE %1 SET %4 = CAST(:v AS %3 CHARACTER SET UTF8) WHERE "
+                     "RDB$DB_KEY = :k; "
+                     "  WHEN ANY DO UPDATE %1 SET %4 = CAST(:v AS %3 CHARACTER SET WIN1252) "
+                     "              WHERE RDB$DB_KEY = :k; "
+                     "  END "
+                     "END END")
                      .arg(t, old, type, tmp)});
     } else {
         ddl(db, {QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, tmp, old)});
@@ -106,7 +107,8 @@ void ensureComputed(const QSqlDatabase &db, const QString &table, const QString 
         return;
     if (c)
         ddl(db, {QStringLiteral("ALTER TABLE %1 DROP %2").arg(ident(table), ident(name))});
-    ddl(db, {QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(ident(table), ident(name), definition)});
+    ddl(db,
+        {QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(ident(table), ident(name), definition)});
 }
 
 // Generators from the highest identifier stored, whatever values the old file's generators had.
@@ -115,15 +117,19 @@ QStringList generatorStatements(const QSqlDatabase &db)
     return sql::inTransaction(db, [&] {
         QStringList out;
         for (const Identifier &id : kIdentifiers) {
-            const qint64 max = sql::firstValue(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
-                                                       .arg(ident(text(id.column)), ident(text(id.table))))
+            const qint64 max = sql::firstValue(
+                                   db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2")
+                                           .arg(ident(text(id.column)), ident(text(id.table))))
                                    .toLongLong();
             const QString gen = ident(text(id.generator));
-            if (!sql::firstValue(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :n"),
-                                 {{QStringLiteral(":n"), text(id.generator)}})
+            if (!sql::firstValue(
+                     db,
+                     QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :n"),
+                     {{QStringLiteral(":n"), text(id.generator)}})
                      .isValid())
                 out << QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(gen).arg(max);
-            else if (sql::firstValue(db, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen))
+            else if (sql::firstValue(
+                         db, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(gen))
                          .toLongLong()
                      < max)
                 out << QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(gen).arg(max);
@@ -144,8 +150,9 @@ void dropOldInsertTriggers(const QSqlDatabase &db)
     QStringList drops;
     sql::inTransaction(db, [&] {
         QSqlQuery q = sql::run(
-            db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
-                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_TYPE = 1"));
+            db, QStringLiteral(
+                    "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$TRIGGERS "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$TRIGGER_TYPE = 1"));
         while (q.next()) {
             if (kTables.contains(q.value(1).toString()) && !ours.contains(q.value(0).toString()))
                 drops << QStringLiteral("DROP TRIGGER %1").arg(ident(q.value(0).toString()));
@@ -257,10 +264,13 @@ void toVersion1(const QSqlDatabase &db)
                 convertToUtf8(db, table, c);
         }
     }
-    ensureComputed(db, QStringLiteral("ARTICULOS"), QStringLiteral("STOCK"),
-                   QStringLiteral("NUMERIC(18,2) COMPUTED BY (COALESCE(CANTIDAD_C, 0) - COALESCE(CANTIDAD_V, 0))"));
-    ensureComputed(db, QStringLiteral("DETALLE_DOC"), QStringLiteral("SUBTOTAL"),
-                   QStringLiteral("NUMERIC(18,2) COMPUTED BY (CAST(CANTIDAD * PRECIO_VTA AS NUMERIC(18,2)))"));
+    ensureComputed(
+        db, QStringLiteral("ARTICULOS"), QStringLiteral("STOCK"),
+        QStringLiteral(
+            "NUMERIC(18,2) COMPUTED BY (COALESCE(CANTIDAD_C, 0) - COALESCE(CANTIDAD_V, 0))"));
+    ensureComputed(
+        db, QStringLiteral("DETALLE_DOC"), QStringLiteral("SUBTOTAL"),
+        QStringLiteral("NUMERIC(18,2) COMPUTED BY (CAST(CANTIDAD * PRECIO_VTA AS NUMERIC(18,2)))"));
 
     QStringList step;
     // Room for a password hash; a clear password is hashed below.
@@ -271,7 +281,8 @@ void toVersion1(const QSqlDatabase &db)
         cantidad && cantidad->scale > -3)
         step << QStringLiteral("ALTER TABLE DETALLE_DOC ALTER CANTIDAD TYPE NUMERIC(9,3)");
     if (!column(db, QStringLiteral("DETALLE_DOC"), QStringLiteral("DESCRIPCION")))
-        step << QStringLiteral("ALTER TABLE DETALLE_DOC ADD DESCRIPCION VARCHAR(60) CHARACTER SET UTF8");
+        step << QStringLiteral(
+            "ALTER TABLE DETALLE_DOC ADD DESCRIPCION VARCHAR(60) CHARACTER SET UTF8");
     step << generatorStatements(db) << triggerStatements(db) << missingIndexStatements(db)
          << QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET UTF8");
     recordVersion(step, 1);
@@ -308,9 +319,12 @@ void toVersion4(const QSqlDatabase &db)
     if (!column(db, QStringLiteral("DOCUMENTOS"), QStringLiteral("TOKEN_VENTA")))
         ddl(db, {QStringLiteral("ALTER TABLE DOCUMENTOS ADD TOKEN_VENTA VARCHAR(36)")});
     QStringList step;
-    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :n"),
-                {{QStringLiteral(":n"), QStringLiteral("UNQ_DOCUMENTOS_TOKEN")}}))
-        step << QStringLiteral("ALTER TABLE DOCUMENTOS ADD CONSTRAINT UNQ_DOCUMENTOS_TOKEN UNIQUE (TOKEN_VENTA)");
+    if (!exists(
+            db,
+            QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :n"),
+            {{QStringLiteral(":n"), QStringLiteral("UNQ_DOCUMENTOS_TOKEN")}}))
+        step << QStringLiteral(
+            "ALTER TABLE DOCUMENTOS ADD CONSTRAINT UNQ_DOCUMENTOS_TOKEN UNIQUE (TOKEN_VENTA)");
     recordVersion(step, 4);
     ddl(db, step);
 }
@@ -344,7 +358,8 @@ void renameRepeatedCodes(const QSqlDatabase &db)
             for (int n = lastSuffix.value(code, 1) + 1; !code.isEmpty(); ++n) {
                 const QString suffix = QStringLiteral("-%1").arg(n);
                 const QString candidate = code.left(kCodigoLength - suffix.size()) + suffix;
-                if (!sql::firstValue(db, QStringLiteral("SELECT 1 FROM ARTICULOS WHERE CODIGO = :c"),
+                if (!sql::firstValue(db,
+                                     QStringLiteral("SELECT 1 FROM ARTICULOS WHERE CODIGO = :c"),
                                      {{QStringLiteral(":c"), candidate}})
                          .isValid()) {
                     lastSuffix.insert(code, n);
@@ -354,8 +369,9 @@ void renameRepeatedCodes(const QSqlDatabase &db)
             }
             sql::run(db, QStringLiteral("UPDATE ARTICULOS SET CODIGO = :c WHERE ID = :id"),
                      {{QStringLiteral(":c"), renamed}, {QStringLiteral(":id"), id}});
-            const QString now = renamed.isNull() ? QStringLiteral("no tiene código")
-                                                 : QStringLiteral("es «%1»").arg(renamed.toString());
+            const QString now = renamed.isNull()
+                                    ? QStringLiteral("no tiene código")
+                                    : QStringLiteral("es «%1»").arg(renamed.toString());
             changes << QStringLiteral("Artículo Nº %1: el código «%2» estaba repetido; ahora %3.")
                            .arg(id)
                            .arg(code, now);
@@ -374,8 +390,9 @@ void toVersion5(const QSqlDatabase &db)
     renameRepeatedCodes(db);
     QStringList step;
     const bool plainCodeIndex = exists(
-        db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
-                           "'IDX_ARTICULOS_CODIGO' AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0"),
+        db,
+        QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                       "'IDX_ARTICULOS_CODIGO' AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0"),
         {});
     if (plainCodeIndex)
         ddl(db, {QStringLiteral("DROP INDEX IDX_ARTICULOS_CODIGO")});
@@ -391,15 +408,15 @@ void toVersion6(const QSqlDatabase &db)
 {
     const QString table = QStringLiteral("DOCUMENTOS");
     const std::pair<const char *, const char *> added[] = {
-        {"FORMA_PAGO", "SMALLINT"},          {"PAGO_EFECTIVO", "NUMERIC(9,2)"},
-        {"PAGO_TARJETA", "NUMERIC(9,2)"},    {"VUELTO", "NUMERIC(9,2)"},
+        {"FORMA_PAGO", "SMALLINT"},       {"PAGO_EFECTIVO", "NUMERIC(9,2)"},
+        {"PAGO_TARJETA", "NUMERIC(9,2)"}, {"VUELTO", "NUMERIC(9,2)"},
         {"CAJA", "VARCHAR(20)"},
     };
     QStringList columnsStep;
     for (const auto &[name, type] : added) {
         if (!column(db, table, text(name)))
-            columnsStep << QStringLiteral("ALTER TABLE DOCUMENTOS ADD %1 %2")
-                               .arg(text(name), text(type));
+            columnsStep
+                << QStringLiteral("ALTER TABLE DOCUMENTOS ADD %1 %2").arg(text(name), text(type));
     }
     ddl(db, columnsStep);
 
@@ -460,16 +477,17 @@ void toVersion8(const QSqlDatabase &db)
 void toVersion10(const QSqlDatabase &db)
 {
     const std::pair<const char *, const char *> added[] = {
-        {"EMPRESA", "CUIT VARCHAR(11)"},           {"EMPRESA", "CONDICION_IVA VARCHAR(30)"},
-        {"EMPRESA", "IIBB VARCHAR(20)"},           {"EMPRESA", "INICIO_ACTIVIDADES DATE"},
-        {"CLIENTES", "DOC_TIPO SMALLINT"},         {"CLIENTES", "DOC_NRO VARCHAR(11)"},
+        {"EMPRESA", "CUIT VARCHAR(11)"},        {"EMPRESA", "CONDICION_IVA VARCHAR(30)"},
+        {"EMPRESA", "IIBB VARCHAR(20)"},        {"EMPRESA", "INICIO_ACTIVIDADES DATE"},
+        {"CLIENTES", "DOC_TIPO SMALLINT"},      {"CLIENTES", "DOC_NRO VARCHAR(11)"},
         {"CLIENTES", "CONDICION_IVA SMALLINT"},
     };
     QStringList columnsStep;
     for (const auto &[table, definition] : added) {
         const QString name = text(definition).section(u' ', 0, 0);
         if (!column(db, text(table), name))
-            columnsStep << QStringLiteral("ALTER TABLE %1 ADD %2").arg(text(table), text(definition));
+            columnsStep
+                << QStringLiteral("ALTER TABLE %1 ADD %2").arg(text(table), text(definition));
     }
     ddl(db, columnsStep);
 
@@ -506,7 +524,8 @@ int version(const QSqlDatabase &db)
     if (!tableExists(db, QStringLiteral("VERSION_ESQUEMA")))
         return 0;
     return sql::inTransaction(db, [&] {
-        return sql::firstValue(db, QStringLiteral("SELECT MAX(VERSION) FROM VERSION_ESQUEMA")).toInt();
+        return sql::firstValue(db, QStringLiteral("SELECT MAX(VERSION) FROM VERSION_ESQUEMA"))
+            .toInt();
     });
 }
 

@@ -17,7 +17,8 @@ Transaction::Transaction(QSqlDatabase db)
     if (!m_db.transaction() && !(Tdm::reopenLost(m_db) && m_db.transaction())) {
         if (Tdm::isLost(m_db))
             throw DbError(Tdm::kSinConexion, m_db.lastError());
-        throw DbError(QStringLiteral("No se pudo iniciar la operación en la base de datos."), m_db.lastError());
+        throw DbError(QStringLiteral("No se pudo iniciar la operación en la base de datos."),
+                      m_db.lastError());
     }
     m_open = true;
 }
@@ -37,7 +38,8 @@ void Transaction::commit()
         // The driver drops its handle of a transaction whose commit failed, while the database may
         // still hold that transaction and its locks until the connection ends: so it ends.
         Tdm::reopen(m_db);
-        throw DbError(QStringLiteral("No se pudieron guardar los cambios en la base de datos."), err);
+        throw DbError(QStringLiteral("No se pudieron guardar los cambios en la base de datos."),
+                      err);
     }
     m_open = false;
 }
@@ -45,7 +47,7 @@ void Transaction::commit()
 namespace {
 thread_local std::function<void(int)> t_wait;
 std::atomic<qint64> g_retries{0};
-}
+} // namespace
 
 RetryWait::RetryWait(std::function<void(int milliseconds)> wait)
     : m_previous(std::exchange(t_wait, std::move(wait)))
@@ -81,7 +83,8 @@ QSqlQuery prepare(const QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery q(db);
     if (!q.prepare(statement))
-        throw DbError(QStringLiteral("Error al preparar una consulta a la base de datos."), q.lastError());
+        throw DbError(QStringLiteral("Error al preparar una consulta a la base de datos."),
+                      q.lastError());
     return q;
 }
 

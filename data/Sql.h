@@ -37,7 +37,8 @@ void execDirect(const QSqlDatabase &db, const QString &statement);
 // Prepares a statement, binds the values by name and executes it.
 QSqlQuery run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
 // The first column of the first row of a query, or an invalid QVariant when there is no row.
-QVariant firstValue(const QSqlDatabase &db, const QString &statement, const QVariantMap &params = {});
+QVariant firstValue(const QSqlDatabase &db, const QString &statement,
+                    const QVariantMap &params = {});
 
 // A NUMERIC given as text (a wide SUM the query cast to text, or a quick read's exact value),
 // which keeps it exact where a double would not. Throws DbError for a text that is not one.
@@ -46,7 +47,8 @@ D decimalText(const QVariant &value)
 {
     const auto d = D::parse(value.toString(), QLocale::c());
     if (!d)
-        throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.").arg(value.toString()));
+        throw DbError(QStringLiteral("La base de datos devolvió un importe no válido: %1.")
+                          .arg(value.toString()));
     return *d;
 }
 inline Money moneyText(const QVariant &value)

@@ -20,15 +20,16 @@ namespace {
 
 QSqlDatabase openConnection(const QString &connectionName, const DatabaseSettings &s)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
-                                                                                         connectionName);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     db.setDatabaseName(s.database);
     db.setUserName(s.user);
     db.setPassword(s.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     if (!db.open())
-        throw DbError(QStringLiteral("No se pudo abrir la base de datos %1.").arg(s.database), db.lastError());
+        throw DbError(QStringLiteral("No se pudo abrir la base de datos %1.").arg(s.database),
+                      db.lastError());
     return db;
 }
 
@@ -67,9 +68,10 @@ void Tdm::open(const DatabaseSettings &settings)
 {
     if (settings.isEmbedded() && !QFileInfo::exists(settings.database)) {
         if (!settings.createWhenMissing)
-            throw DbError(QStringLiteral("No se encuentra la base de datos %1.\n\nSi la carpeta de datos se "
-                                         "movió, vuelva a ponerla en su lugar, o corrija la clave Database de "
-                                         "la sección [Database] de Tarvo.ini.")
+            throw DbError(QStringLiteral(
+                              "No se encuentra la base de datos %1.\n\nSi la carpeta de datos se "
+                              "movió, vuelva a ponerla en su lugar, o corrija la clave Database de "
+                              "la sección [Database] de Tarvo.ini.")
                               .arg(settings.database));
         createDatabase(settings.database, settings.user, settings.password);
     }
@@ -104,10 +106,11 @@ void Tdm::bringSchemaUpToDate(const DatabaseSettings &settings)
 {
     const int version = schema::version(DB);
     if (version > kSchemaVersion)
-        throw DbError(QStringLiteral("La base de datos es de una versión más nueva del programa (esquema %1; "
-                                     "este programa conoce hasta el %2).")
-                          .arg(version)
-                          .arg(kSchemaVersion));
+        throw DbError(
+            QStringLiteral("La base de datos es de una versión más nueva del programa (esquema %1; "
+                           "este programa conoce hasta el %2).")
+                .arg(version)
+                .arg(kSchemaVersion));
     if (version == kSchemaVersion)
         return;
     backUp(settings);
@@ -116,14 +119,16 @@ void Tdm::bringSchemaUpToDate(const DatabaseSettings &settings)
 
 QStringList Tdm::splitScript(const QString &script)
 {
-    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s+\\S+\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression setTerm(
+        QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s+\\S+\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
     QString terminator = QStringLiteral(";");
     QString current;
     for (const QString &line : script.split(u'\n')) {
         const QString trimmed = line.trimmed();
-        if (current.trimmed().isEmpty() && (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--"))))
+        if (current.trimmed().isEmpty()
+            && (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--"))))
             continue;
         if (const auto m = setTerm.match(line); m.hasMatch()) {
             terminator = m.captured(1);
@@ -152,14 +157,16 @@ void Tdm::createEmptyDatabase(const QString &path, const QString &user, const QS
     // The SQL driver cannot run CREATE DATABASE; the client library can. Quotes in the path and
     // the credentials are doubled, so they stay literal text.
     auto quoted = [](QString s) { return u'\'' + s.replace(u'\'', QLatin1String("''")) + u'\''; };
-    const QByteArray create = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 8192 "
-                                             "DEFAULT CHARACTER SET %4")
+    const QByteArray create = QStringLiteral(
+                                  "CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 8192 "
+                                  "DEFAULT CHARACTER SET %4")
                                   .arg(quoted(path), quoted(user), quoted(password), charset)
                                   .toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
     isc_tr_handle tr = 0;
-    if (isc_dsql_execute_immediate(status, &handle, &tr, 0, create.constData(), SQL_DIALECT_V6, nullptr)) {
+    if (isc_dsql_execute_immediate(status, &handle, &tr, 0, create.constData(), SQL_DIALECT_V6,
+                                   nullptr)) {
         QSqlError err(fbStatusText(status), QString(), QSqlError::ConnectionError);
         throw DbError(QStringLiteral("No se pudo crear la base de datos %1.").arg(path), err);
     }
@@ -196,7 +203,8 @@ void Tdm::createDatabase(const QString &path, const QString &user, const QString
     QSqlDatabase::removeDatabase(connection);
     if (!QFile::rename(building, path)) {
         QFile::remove(building);
-        throw DbError(QStringLiteral("No se pudo dar su nombre a la base de datos nueva %1.").arg(path));
+        throw DbError(
+            QStringLiteral("No se pudo dar su nombre a la base de datos nueva %1.").arg(path));
     }
 }
 
@@ -208,14 +216,15 @@ QString Tdm::backUp(const DatabaseSettings &settings)
     try {
         backup::write(settings, target);
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("No se pudo hacer la copia de seguridad %1 antes de actualizar la base de "
-                                     "datos %2; la base de datos no se cambió.")
-                          .arg(target, settings.database),
-                      e);
+        throw DbError(
+            QStringLiteral(
+                "No se pudo hacer la copia de seguridad %1 antes de actualizar la base de "
+                "datos %2; la base de datos no se cambió.")
+                .arg(target, settings.database),
+            e);
     }
     return target;
 }
-
 
 void Tdm::noteFailure(const QSqlDatabase &db)
 {

@@ -54,8 +54,8 @@ public:
     static void createDatabase(const QString &path, const QString &user, const QString &password);
     // An embedded database file with no tables, in the given default character set (a name such
     // as UTF8 or ISO8859_1). Throws DbError.
-    static void createEmptyDatabase(const QString &path, const QString &user, const QString &password,
-                                    const QString &charset);
+    static void createEmptyDatabase(const QString &path, const QString &user,
+                                    const QString &password, const QString &charset);
     // Writes a backup (gbak format, through the engine's backup service) beside the database,
     // named after it with the date and time, before an upgrade; returns its path. Throws DbError.
     static QString backUp(const DatabaseSettings &settings);

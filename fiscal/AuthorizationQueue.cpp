@@ -12,14 +12,17 @@ class QueueWorker : public QObject
 {
 public:
     QueueWorker(AuthorizationQueue *queue, DatabaseSettings database, AuthorizerSetup setup)
-        : m_queue(queue), m_database(std::move(database)), m_setup(std::move(setup))
+        : m_queue(queue)
+        , m_database(std::move(database))
+        , m_setup(std::move(setup))
     {
     }
 
     void start()
     {
         static QAtomicInt serial;
-        m_dm = std::make_unique<Tdm>(QStringLiteral("fiscal-queue-%1").arg(serial.fetchAndAddRelaxed(1)));
+        m_dm = std::make_unique<Tdm>(
+            QStringLiteral("fiscal-queue-%1").arg(serial.fetchAndAddRelaxed(1)));
         try {
             m_dm->open(m_database);
         } catch (const DbError &e) {
@@ -27,9 +30,8 @@ public:
                      qPrintable(e.technicalText()));
         }
         m_authorizer = std::make_unique<Authorizer>(m_dm->DB, m_setup);
-        m_authorizer->setListener([this](int idf, const AuthorizationOutcome &outcome) {
-            tell(idf, outcome);
-        });
+        m_authorizer->setListener(
+            [this](int idf, const AuthorizationOutcome &outcome) { tell(idf, outcome); });
         m_timer = new QTimer(this);
         connect(m_timer, &QTimer::timeout, this, [this] { scan(false); });
         m_timer->start(AuthorizationQueue::kScanMs);
@@ -57,7 +59,8 @@ public:
         try {
             return m_authorizer->authorize(idf).state != AuthorizationOutcome::Pending;
         } catch (const DbError &e) {
-            qWarning("Factura electrónica del documento %d: %s", idf, qPrintable(e.technicalText()));
+            qWarning("Factura electrónica del documento %d: %s", idf,
+                     qPrintable(e.technicalText()));
             tell(idf, {AuthorizationOutcome::Pending, e.message()});
             return false;
         }
@@ -117,7 +120,8 @@ AuthorizerSetup AuthorizationQueue::setupFor(const IniFile &ini, const QString &
 
 AuthorizationQueue::AuthorizationQueue(DatabaseSettings database, AuthorizerSetup setup,
                                        QObject *parent)
-    : QObject(parent), m_worker(new QueueWorker(this, std::move(database), std::move(setup)))
+    : QObject(parent)
+    , m_worker(new QueueWorker(this, std::move(database), std::move(setup)))
 {
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -134,11 +138,12 @@ AuthorizationQueue::~AuthorizationQueue()
 
 void AuthorizationQueue::enqueue(int idf)
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, idf] { w->processOne(idf); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, idf] { w->processOne(idf); }, Qt::QueuedConnection);
 }
 
 void AuthorizationQueue::sendPending()
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->scan(true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->scan(true); }, Qt::QueuedConnection);
 }

@@ -61,10 +61,11 @@ struct Authorizer::Impl
     }
 
     Impl(QSqlDatabase database, AuthorizerSetup s)
-        : db(std::move(database)), setup(std::move(s)),
-          transport(setup.timeoutMs, setup.extraAuthorities),
-          wsaa(transport, {setup.wsaaUrl, setup.keyPath, setup.certificatePath, setup.ticketPath}),
-          wsfe(transport, setup.wsfeUrl)
+        : db(std::move(database))
+        , setup(std::move(s))
+        , transport(setup.timeoutMs, setup.extraAuthorities)
+        , wsaa(transport, {setup.wsaaUrl, setup.keyPath, setup.certificatePath, setup.ticketPath})
+        , wsfe(transport, setup.wsfeUrl)
     {
     }
 
@@ -113,11 +114,14 @@ int Authorizer::retryDelaySeconds(int attempts)
 QList<int> Authorizer::pending(const QDateTime &now, bool all) const
 {
     return sql::inTransaction(d->db, [&] {
-        QSqlQuery q = sql::run(d->db, QStringLiteral(
-            "SELECT IDF FROM COMPROBANTES_FISCALES WHERE ESTADO = 'P' AND PTO_VTA = :p "
-            "AND (:todos = 1 OR PROXIMO_INTENTO IS NULL OR PROXIMO_INTENTO <= :ahora) "
-            "ORDER BY ENVIADO DESC, IDF"),
-            {{QStringLiteral(":p"), d->setup.ptoVta}, {QStringLiteral(":todos"), all ? 1 : 0},
+        QSqlQuery q = sql::run(
+            d->db,
+            QStringLiteral(
+                "SELECT IDF FROM COMPROBANTES_FISCALES WHERE ESTADO = 'P' AND PTO_VTA = :p "
+                "AND (:todos = 1 OR PROXIMO_INTENTO IS NULL OR PROXIMO_INTENTO <= :ahora) "
+                "ORDER BY ENVIADO DESC, IDF"),
+            {{QStringLiteral(":p"), d->setup.ptoVta},
+             {QStringLiteral(":todos"), all ? 1 : 0},
              {QStringLiteral(":ahora"), now}});
         QList<int> out;
         while (q.next())
@@ -129,11 +133,13 @@ QList<int> Authorizer::pending(const QDateTime &now, bool all) const
 std::optional<Row> Authorizer::Impl::read(int idf) const
 {
     return sql::inTransaction(db, [&]() -> std::optional<Row> {
-        QSqlQuery q = sql::run(db, QStringLiteral(
-            "SELECT f.ESTADO, f.PTO_VTA, f.CBTE_TIPO, f.CBTE_NRO, f.ENVIADO, f.DOC_TIPO, "
-            "f.DOC_NRO, f.CONDICION_IVA, f.ASOC_IDF, f.INTENTOS, d.FECHA, "
-            "CAST(d.TOTAL AS VARCHAR(24)) FROM COMPROBANTES_FISCALES f "
-            "JOIN DOCUMENTOS d ON d.IDF = f.IDF WHERE f.IDF = :idf"),
+        QSqlQuery q = sql::run(
+            db,
+            QStringLiteral(
+                "SELECT f.ESTADO, f.PTO_VTA, f.CBTE_TIPO, f.CBTE_NRO, f.ENVIADO, f.DOC_TIPO, "
+                "f.DOC_NRO, f.CONDICION_IVA, f.ASOC_IDF, f.INTENTOS, d.FECHA, "
+                "CAST(d.TOTAL AS VARCHAR(24)) FROM COMPROBANTES_FISCALES f "
+                "JOIN DOCUMENTOS d ON d.IDF = f.IDF WHERE f.IDF = :idf"),
             {{QStringLiteral(":idf"), idf}});
         if (!q.next())
             return std::nullopt;
@@ -154,9 +160,11 @@ std::optional<Row> Authorizer::Impl::read(int idf) const
         r.fecha = q.value(10).toDate();
         r.total = sql::moneyText(q.value(11));
         // Each line worked with the counter's one rounding rule, as it was stored.
-        QSqlQuery l = sql::run(db, QStringLiteral(
-            "SELECT CAST(PRECIO_VTA AS VARCHAR(24)), CAST(CANTIDAD AS VARCHAR(24)), "
-            "CAST(IVA AS VARCHAR(24)) FROM DETALLE_DOC WHERE IDFAC = :idf ORDER BY IDD"),
+        QSqlQuery l = sql::run(
+            db,
+            QStringLiteral(
+                "SELECT CAST(PRECIO_VTA AS VARCHAR(24)), CAST(CANTIDAD AS VARCHAR(24)), "
+                "CAST(IVA AS VARCHAR(24)) FROM DETALLE_DOC WHERE IDFAC = :idf ORDER BY IDD"),
             {{QStringLiteral(":idf"), idf}});
         while (l.next())
             r.lines << FiscalLine{money::lineAmount(sql::moneyText(l.value(0)),
@@ -190,7 +198,8 @@ AuthorizationOutcome Authorizer::authorize(int idf)
     if (!row)
         return d->tell(idf, {AuthorizationOutcome::Rejected,
                              QStringLiteral("El documento %1 no tiene datos para la factura "
-                                            "electrónica.").arg(idf)});
+                                            "electrónica.")
+                                 .arg(idf)});
     if (row->estado == QLatin1String("A"))
         return {AuthorizationOutcome::Approved, {}};
     return d->run(*row);
@@ -199,10 +208,13 @@ AuthorizationOutcome Authorizer::authorize(int idf)
 std::optional<int> Authorizer::Impl::inFlight(const Row &row) const
 {
     const QVariant other = sql::inTransaction(db, [&] {
-        return sql::firstValue(db, QStringLiteral(
-            "SELECT FIRST 1 IDF FROM COMPROBANTES_FISCALES WHERE PTO_VTA = :p AND CBTE_TIPO = :t "
-            "AND ENVIADO = 1 AND ESTADO <> 'A' AND IDF <> :idf ORDER BY IDF"),
-            {{QStringLiteral(":p"), row.ptoVta}, {QStringLiteral(":t"), row.cbteTipo},
+        return sql::firstValue(
+            db,
+            QStringLiteral("SELECT FIRST 1 IDF FROM COMPROBANTES_FISCALES WHERE PTO_VTA = :p AND "
+                           "CBTE_TIPO = :t "
+                           "AND ENVIADO = 1 AND ESTADO <> 'A' AND IDF <> :idf ORDER BY IDF"),
+            {{QStringLiteral(":p"), row.ptoVta},
+             {QStringLiteral(":t"), row.cbteTipo},
              {QStringLiteral(":idf"), row.idf}});
     });
     return other.isValid() ? std::optional<int>(other.toInt()) : std::nullopt;
@@ -214,7 +226,8 @@ AuthorizationOutcome Authorizer::Impl::run(Row row)
         return sql::firstValue(db, QStringLiteral("SELECT FIRST 1 CUIT FROM EMPRESA"));
     });
     if (!cuit::check(shopCuit.toString()).isValid())
-        return failed(row, QStringLiteral("Falta el CUIT del comercio en los datos de la empresa."));
+        return failed(row,
+                      QStringLiteral("Falta el CUIT del comercio en los datos de la empresa."));
     cuit = shopCuit.toString().toLongLong();
 
     FiscalTotals totals = fiscalTotals::of(row.lines, fiscalKind::classOf(row.cbteTipo));
@@ -250,17 +263,17 @@ Authorizer::Impl::Next Authorizer::Impl::next(const Row &row, std::optional<qint
 {
     CallError error;
     Next out;
-    const Wsfe::LastNumber last = withTicket([&] {
-        return wsfe.lastAuthorized(ticket, cuit, row.ptoVta, row.cbteTipo, &error);
-    }, &error);
+    const Wsfe::LastNumber last = withTicket(
+        [&] { return wsfe.lastAuthorized(ticket, cuit, row.ptoVta, row.cbteTipo, &error); },
+        &error);
     if (error.isError() || !last.errors.isEmpty()) {
         out.failure = error.isError() ? error.message : lines(last.errors);
         return out;
     }
     if (asked && last.number >= *asked) {
-        const CaeAnswer found = withTicket([&] {
-            return wsfe.consult(ticket, cuit, row.ptoVta, row.cbteTipo, *asked, &error);
-        }, &error);
+        const CaeAnswer found = withTicket(
+            [&] { return wsfe.consult(ticket, cuit, row.ptoVta, row.cbteTipo, *asked, &error); },
+            &error);
         if (error.isError()) {
             out.failure = error.message;
             return out;
@@ -286,9 +299,12 @@ AuthorizationOutcome Authorizer::Impl::send(Row &row, qint64 number)
     request.totals = fiscalTotals::of(row.lines, fiscalKind::classOf(row.cbteTipo));
     if (row.asocIdf) {
         const QVariantList asoc = sql::inTransaction(db, [&] {
-            QSqlQuery q = sql::run(db, QStringLiteral(
-                "SELECT f.CBTE_TIPO, f.PTO_VTA, f.CBTE_NRO, d.FECHA FROM COMPROBANTES_FISCALES f "
-                "JOIN DOCUMENTOS d ON d.IDF = f.IDF WHERE f.IDF = :idf AND f.ESTADO = 'A'"),
+            QSqlQuery q = sql::run(
+                db,
+                QStringLiteral(
+                    "SELECT f.CBTE_TIPO, f.PTO_VTA, f.CBTE_NRO, d.FECHA FROM COMPROBANTES_FISCALES "
+                    "f "
+                    "JOIN DOCUMENTOS d ON d.IDF = f.IDF WHERE f.IDF = :idf AND f.ESTADO = 'A'"),
                 {{QStringLiteral(":idf"), *row.asocIdf}});
             return q.next() ? QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)}
                             : QVariantList{};
@@ -310,9 +326,8 @@ AuthorizationOutcome Authorizer::Impl::send(Row &row, qint64 number)
         }
         row.sent = true;
         row.number = number;
-        const CaeAnswer answer = withTicket([&] {
-            return wsfe.request(ticket, cuit, request, &error);
-        }, &error);
+        const CaeAnswer answer = withTicket(
+            [&] { return wsfe.request(ticket, cuit, request, &error); }, &error);
         if (error.isError())
             return failed(row, error.message);
         if (answer.resultado == QLatin1String("A"))
@@ -334,25 +349,28 @@ AuthorizationOutcome Authorizer::Impl::send(Row &row, qint64 number)
 void Authorizer::Impl::markSent(int idf, qint64 number)
 {
     sql::inTransaction(db, [&] {
-        sql::run(db, QStringLiteral(
-            "UPDATE COMPROBANTES_FISCALES SET CBTE_NRO = :n, ENVIADO = 1, ESTADO = 'P' "
-            "WHERE IDF = :idf"),
-            {{QStringLiteral(":n"), number}, {QStringLiteral(":idf"), idf}});
+        sql::run(db,
+                 QStringLiteral(
+                     "UPDATE COMPROBANTES_FISCALES SET CBTE_NRO = :n, ENVIADO = 1, ESTADO = 'P' "
+                     "WHERE IDF = :idf"),
+                 {{QStringLiteral(":n"), number}, {QStringLiteral(":idf"), idf}});
     });
 }
 
 AuthorizationOutcome Authorizer::Impl::approved(const Row &row, const CaeAnswer &answer)
 {
     sql::inTransaction(db, [&] {
-        sql::run(db, QStringLiteral(
-            "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'A', RESULTADO = 'A', ENVIADO = 0, "
-            "CAE = :cae, CAE_VTO = :vto, OBSERVACIONES = :obs, PROXIMO_INTENTO = NULL "
-            "WHERE IDF = :idf"),
-            {{QStringLiteral(":cae"), answer.cae}, {QStringLiteral(":vto"), answer.caeVto},
-             {QStringLiteral(":obs"), answer.observations.isEmpty()
-                                          ? QVariant(QMetaType(QMetaType::QString))
-                                          : QVariant(lines(answer.observations))},
-             {QStringLiteral(":idf"), row.idf}});
+        sql::run(db,
+                 QStringLiteral(
+                     "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'A', RESULTADO = 'A', ENVIADO = 0, "
+                     "CAE = :cae, CAE_VTO = :vto, OBSERVACIONES = :obs, PROXIMO_INTENTO = NULL "
+                     "WHERE IDF = :idf"),
+                 {{QStringLiteral(":cae"), answer.cae},
+                  {QStringLiteral(":vto"), answer.caeVto},
+                  {QStringLiteral(":obs"), answer.observations.isEmpty()
+                                               ? QVariant(QMetaType(QMetaType::QString))
+                                               : QVariant(lines(answer.observations))},
+                  {QStringLiteral(":idf"), row.idf}});
     });
     return tell(row.idf, {AuthorizationOutcome::Approved, lines(answer.observations)});
 }
@@ -361,11 +379,12 @@ AuthorizationOutcome Authorizer::Impl::rejected(const Row &row, const QStringLis
 {
     // The number was not used: the mended document asks for the next one when sent again.
     sql::inTransaction(db, [&] {
-        sql::run(db, QStringLiteral(
-            "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'R', RESULTADO = 'R', ENVIADO = 0, "
-            "CBTE_NRO = NULL, OBSERVACIONES = :obs, INTENTOS = INTENTOS + 1, "
-            "PROXIMO_INTENTO = NULL WHERE IDF = :idf"),
-            {{QStringLiteral(":obs"), lines(messages)}, {QStringLiteral(":idf"), row.idf}});
+        sql::run(db,
+                 QStringLiteral(
+                     "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'R', RESULTADO = 'R', ENVIADO = 0, "
+                     "CBTE_NRO = NULL, OBSERVACIONES = :obs, INTENTOS = INTENTOS + 1, "
+                     "PROXIMO_INTENTO = NULL WHERE IDF = :idf"),
+                 {{QStringLiteral(":obs"), lines(messages)}, {QStringLiteral(":idf"), row.idf}});
     });
     return tell(row.idf, {AuthorizationOutcome::Rejected, lines(messages)});
 }
@@ -378,15 +397,17 @@ AuthorizationOutcome Authorizer::Impl::failed(const Row &row, const QString &mes
     // A row whose request may have gone out keeps its number and ENVIADO: the next try asks.
     try {
         sql::inTransaction(db, [&] {
-            sql::run(db, QStringLiteral(
-                "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'P', INTENTOS = :intentos, "
-                "PROXIMO_INTENTO = :proximo, OBSERVACIONES = :obs, "
-                "CBTE_NRO = IIF(:conservar = 1, CBTE_NRO, NULL), "
-                "ENVIADO = IIF(:conservar = 1, ENVIADO, 0) WHERE IDF = :idf"),
-                {{QStringLiteral(":intentos"), attempts}, {QStringLiteral(":proximo"), next},
-                 {QStringLiteral(":obs"), message.left(4000)},
-                 {QStringLiteral(":conservar"), row.sent ? 1 : 0},
-                 {QStringLiteral(":idf"), row.idf}});
+            sql::run(db,
+                     QStringLiteral(
+                         "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'P', INTENTOS = :intentos, "
+                         "PROXIMO_INTENTO = :proximo, OBSERVACIONES = :obs, "
+                         "CBTE_NRO = IIF(:conservar = 1, CBTE_NRO, NULL), "
+                         "ENVIADO = IIF(:conservar = 1, ENVIADO, 0) WHERE IDF = :idf"),
+                     {{QStringLiteral(":intentos"), attempts},
+                      {QStringLiteral(":proximo"), next},
+                      {QStringLiteral(":obs"), message.left(4000)},
+                      {QStringLiteral(":conservar"), row.sent ? 1 : 0},
+                      {QStringLiteral(":idf"), row.idf}});
         });
     } catch (const DbError &e) {
         qWarning("No se pudo anotar el reintento del documento %d: %s", row.idf,

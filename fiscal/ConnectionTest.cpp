@@ -15,9 +15,8 @@ ConnectionTestResult run(const AuthorizerSetup &setup)
     const QString state = Wsfe(transport, setup.wsfeUrl).dummy(&error);
     const bool invoicingUp = !error.isError()
                              && state == QLatin1String("AppServer OK, DbServer OK, AuthServer OK");
-    result.text = error.isError()
-                      ? QStringLiteral("Servicio de facturación: %1").arg(error.message)
-                      : QStringLiteral("Servicio de facturación: %1").arg(state);
+    result.text = error.isError() ? QStringLiteral("Servicio de facturación: %1").arg(error.message)
+                                  : QStringLiteral("Servicio de facturación: %1").arg(state);
     const AccessTicket ticket = Wsaa(transport, {setup.wsaaUrl, setup.keyPath,
                                                  setup.certificatePath, setup.ticketPath})
                                     .ticket(&error);

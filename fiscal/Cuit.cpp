@@ -11,9 +11,8 @@ namespace {
 constexpr std::array<int, 10> kWeights{5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
 const QStringList &validKinds()
 {
-    static const QStringList kinds{QStringLiteral("20"), QStringLiteral("23"),
-                                   QStringLiteral("24"), QStringLiteral("27"),
-                                   QStringLiteral("30"), QStringLiteral("33"),
+    static const QStringList kinds{QStringLiteral("20"), QStringLiteral("23"), QStringLiteral("24"),
+                                   QStringLiteral("27"), QStringLiteral("30"), QStringLiteral("33"),
                                    QStringLiteral("34")};
     return kinds;
 }
@@ -39,22 +38,23 @@ CuitCheck check(const QString &text, const QString &name)
         if (c == u'-' || c == u' ')
             continue;
         if (c < u'0' || c > u'9') {
-            out.error = QStringLiteral("El %1 solo puede tener números, guiones y espacios")
-                            .arg(name);
+            out.error =
+                QStringLiteral("El %1 solo puede tener números, guiones y espacios").arg(name);
             return out;
         }
         digits += c;
     }
     if (digits.size() != 11) {
-        out.error = QStringLiteral("El %1 debe tener 11 dígitos (tiene %2)")
-                        .arg(name).arg(digits.size());
+        out.error =
+            QStringLiteral("El %1 debe tener 11 dígitos (tiene %2)").arg(name).arg(digits.size());
         return out;
     }
     out.digits = digits;
     if (!validKinds().contains(digits.left(2))) {
-        out.error = QStringLiteral("El %1 debe empezar con %2").arg(
-            name, validKinds().mid(0, validKinds().size() - 1).join(QStringLiteral(", "))
-                      + QStringLiteral(" o ") + validKinds().last());
+        out.error = QStringLiteral("El %1 debe empezar con %2")
+                        .arg(name,
+                             validKinds().mid(0, validKinds().size() - 1).join(QStringLiteral(", "))
+                                 + QStringLiteral(" o ") + validKinds().last());
         return out;
     }
     const int digit = checkDigit(QStringView(digits).left(10));

@@ -49,7 +49,11 @@ const ReceiverDocument *findReceiverDocument(int docTipo)
 
 std::optional<int> ivaId(Rate rate)
 {
-    struct Row { qint64 rateUnits; int id; };
+    struct Row
+    {
+        qint64 rateUnits;
+        int id;
+    };
     static constexpr Row table[]{
         {0, 3}, {250, 9}, {500, 8}, {1050, 4}, {2100, 5}, {2700, 6},
     };
@@ -62,7 +66,11 @@ std::optional<int> ivaId(Rate rate)
 
 namespace {
 
-struct ShopConditionRow { ShopCondition condition; QString name; };
+struct ShopConditionRow
+{
+    ShopCondition condition;
+    QString name;
+};
 
 const QList<ShopConditionRow> &shopConditions()
 {
@@ -93,7 +101,8 @@ std::optional<ShopCondition> shopConditionFromName(const QString &name)
 
 QString printedNumber(int ptoVta, qint64 number)
 {
-    return QStringLiteral("%1-%2").arg(ptoVta, 5, 10, QLatin1Char('0'))
+    return QStringLiteral("%1-%2")
+        .arg(ptoVta, 5, 10, QLatin1Char('0'))
         .arg(number, 8, 10, QLatin1Char('0'));
 }
 

@@ -81,10 +81,12 @@ FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition)
         return kind(receiver->receivesA ? FiscalClass::A : FiscalClass::B, role);
     if (letter == QLatin1String("A")) {
         if (!receiver->receivesA)
-            return refused(QStringLiteral(
-                "La Factura A solo puede emitirse a un cliente Responsable Inscripto o "
-                "Monotributo, y este cliente es %1: emita una Factura B o corrija la condición "
-                "frente al IVA del cliente").arg(receiver->name));
+            return refused(
+                QStringLiteral(
+                    "La Factura A solo puede emitirse a un cliente Responsable Inscripto o "
+                    "Monotributo, y este cliente es %1: emita una Factura B o corrija la condición "
+                    "frente al IVA del cliente")
+                    .arg(receiver->name));
         return kind(FiscalClass::A, role);
     }
     // "B", and the ticket: a Factura B printed in ticket form.

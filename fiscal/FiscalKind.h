@@ -13,7 +13,7 @@ struct FiscalKind
 {
     int cbteTipo = 0; // 0: not sent (a quotation, a delivery note, or refused)
     FiscalClass fiscalClass = FiscalClass::C;
-    QString error;    // a Spanish sentence saying what to fix; empty unless refused
+    QString error; // a Spanish sentence saying what to fix; empty unless refused
 
     bool isSent() const { return cbteTipo != 0; }
     bool carriesVat() const { return fiscalClass != FiscalClass::C; }

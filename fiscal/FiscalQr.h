@@ -10,14 +10,14 @@
 struct FiscalQrData
 {
     QDate fecha;
-    qint64 cuit = 0;     // the shop's
+    qint64 cuit = 0; // the shop's
     int ptoVta = 0;
-    int tipoCmp = 0;     // `CbteTipo`
+    int tipoCmp = 0; // `CbteTipo`
     qint64 nroCmp = 0;
-    Money importe;       // the document's total
-    int tipoDocRec = 0;  // `DocTipo` of the receiver
+    Money importe;      // the document's total
+    int tipoDocRec = 0; // `DocTipo` of the receiver
     qint64 nroDocRec = 0;
-    qint64 codAut = 0;   // the CAE
+    qint64 codAut = 0; // the CAE
 };
 
 namespace fiscalQr {

@@ -6,14 +6,16 @@
 
 QString FiscalSettings::defaultWsaa(Entorno entorno)
 {
-    return entorno == Produccion ? QStringLiteral("https://wsaa.afip.gov.ar/ws/services/LoginCms")
-                                 : QStringLiteral("https://wsaahomo.afip.gov.ar/ws/services/LoginCms");
+    return entorno == Produccion
+               ? QStringLiteral("https://wsaa.afip.gov.ar/ws/services/LoginCms")
+               : QStringLiteral("https://wsaahomo.afip.gov.ar/ws/services/LoginCms");
 }
 
 QString FiscalSettings::defaultWsfe(Entorno entorno)
 {
-    return entorno == Produccion ? QStringLiteral("https://servicios1.afip.gov.ar/wsfev1/service.asmx")
-                                 : QStringLiteral("https://wswhomo.afip.gov.ar/wsfev1/service.asmx");
+    return entorno == Produccion
+               ? QStringLiteral("https://servicios1.afip.gov.ar/wsfev1/service.asmx")
+               : QStringLiteral("https://wswhomo.afip.gov.ar/wsfev1/service.asmx");
 }
 
 FiscalSettings FiscalSettings::read(const IniFile &ini)

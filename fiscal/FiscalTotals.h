@@ -32,7 +32,7 @@ struct FiscalTotals
     Money impTotal;
     Money impTotConc; // not taxed: the program sells nothing outside VAT
     Money impNeto;
-    Money impOpEx;    // exempt: a 0 % line goes as Iva Id 3 instead
+    Money impOpEx; // exempt: a 0 % line goes as Iva Id 3 instead
     Money impTrib;
     Money impIva;
     QList<AlicIva> iva; // by rate, lowest first; empty for class C

@@ -9,7 +9,8 @@ namespace pendingDocuments {
 namespace {
 
 // ESTADO has its own index; the register narrows the few rows it finds.
-const QString kWhere = QStringLiteral(" WHERE f.ESTADO IN ('P', 'R') AND (:todas = 1 OR f.CAJA = :caja)");
+const QString kWhere = QStringLiteral(
+    " WHERE f.ESTADO IN ('P', 'R') AND (:todas = 1 OR f.CAJA = :caja)");
 
 QVariantMap params(const QString &caja)
 {
@@ -21,8 +22,9 @@ QVariantMap params(const QString &caja)
 int count(const QSqlDatabase &db, const QString &caja)
 {
     return sql::inTransaction(db, [&] {
-        return sql::firstValue(db, QStringLiteral("SELECT COUNT(*) FROM COMPROBANTES_FISCALES f") + kWhere,
-                               params(caja))
+        return sql::firstValue(
+                   db, QStringLiteral("SELECT COUNT(*) FROM COMPROBANTES_FISCALES f") + kWhere,
+                   params(caja))
             .toInt();
     });
 }
@@ -32,12 +34,13 @@ QList<PendingDocument> list(const QSqlDatabase &db, const QString &caja)
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::run(
             db,
-            QStringLiteral("SELECT f.IDF, d.NUMERO, d.FECHA, TRIM(d.LETRA), "
-                           "TRIM(COALESCE(c.APELLIDOS, '') || ' ' || COALESCE(c.NOMBRES, '')), "
-                           "CAST(d.TOTAL * 100 AS BIGINT), f.CAJA, f.PTO_VTA, f.CBTE_TIPO, f.CBTE_NRO, "
-                           "f.ESTADO, f.INTENTOS, f.OBSERVACIONES "
-                           "FROM COMPROBANTES_FISCALES f JOIN DOCUMENTOS d ON d.IDF = f.IDF "
-                           "LEFT JOIN CLIENTES c ON c.ID = d.ID_CLIENTE")
+            QStringLiteral(
+                "SELECT f.IDF, d.NUMERO, d.FECHA, TRIM(d.LETRA), "
+                "TRIM(COALESCE(c.APELLIDOS, '') || ' ' || COALESCE(c.NOMBRES, '')), "
+                "CAST(d.TOTAL * 100 AS BIGINT), f.CAJA, f.PTO_VTA, f.CBTE_TIPO, f.CBTE_NRO, "
+                "f.ESTADO, f.INTENTOS, f.OBSERVACIONES "
+                "FROM COMPROBANTES_FISCALES f JOIN DOCUMENTOS d ON d.IDF = f.IDF "
+                "LEFT JOIN CLIENTES c ON c.ID = d.ID_CLIENTE")
                 + kWhere + QStringLiteral(" ORDER BY f.IDF"),
             params(caja));
         QList<PendingDocument> out;

@@ -22,7 +22,7 @@ struct PendingDocument
     int ptoVta = 0;
     int cbteTipo = 0;
     QVariant cbteNro; // null before the first request
-    QChar estado; // never empty: ESTADO is NOT NULL
+    QChar estado;     // never empty: ESTADO is NOT NULL
     int intentos = 0;
     QString observaciones;
 };

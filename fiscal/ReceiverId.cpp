@@ -22,7 +22,8 @@ ReceiverId check(const QVariant &docTipo, const QString &number)
     const QString typed = number.trimmed();
     if (!given(docTipo)) {
         if (!typed.isEmpty())
-            out.error = QStringLiteral("Elija el tipo de documento fiscal del número %1").arg(typed);
+            out.error =
+                QStringLiteral("Elija el tipo de documento fiscal del número %1").arg(typed);
         return out;
     }
     bool ok = false;
@@ -35,8 +36,8 @@ ReceiverId check(const QVariant &docTipo, const QString &number)
     switch (kind) {
     case fiscalCodes::docCuit:
     case fiscalCodes::docCuil: {
-        const CuitCheck c = cuit::check(typed, kind == fiscalCodes::docCuit ? QStringLiteral("CUIT")
-                                                                            : QStringLiteral("CUIL"));
+        const CuitCheck c = cuit::check(
+            typed, kind == fiscalCodes::docCuit ? QStringLiteral("CUIT") : QStringLiteral("CUIL"));
         out.docNro = c.digits;
         out.error = c.error;
         break;
@@ -70,7 +71,8 @@ QString errorForA(const QVariant &docTipo, const QString &number)
                               "(Configuración, Clientes) o emita una Factura B");
     const ReceiverId id = check(docTipo, number);
     if (!id.isValid())
-        return id.error + QStringLiteral(": corríjalo en los datos del cliente o emita una Factura B");
+        return id.error
+               + QStringLiteral(": corríjalo en los datos del cliente o emita una Factura B");
     return {};
 }
 

@@ -7,9 +7,9 @@
 // only. A CUIT or CUIL must pass its check digit, a DNI has 7 or 8 digits, "none" has no number.
 struct ReceiverId
 {
-    QVariant docTipo;   // null: not given
-    QString docNro;     // digits only; empty for none or not given
-    QString error;      // a Spanish sentence saying what to fix; empty when valid
+    QVariant docTipo; // null: not given
+    QString docNro;   // digits only; empty for none or not given
+    QString error;    // a Spanish sentence saying what to fix; empty when valid
 
     bool isValid() const { return error.isEmpty(); }
 };

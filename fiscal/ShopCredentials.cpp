@@ -57,7 +57,8 @@ Key readKey(const QString &keyPath, QString *error)
     QFile file(keyPath);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(error, QStringLiteral("No se encuentra la clave del comercio (%1): genere la clave "
-                                   "y el pedido primero.").arg(keyPath));
+                                   "y el pedido primero.")
+                        .arg(keyPath));
         return nullptr;
     }
     WipedBytes pem{file.readAll()};
@@ -65,7 +66,8 @@ Key readKey(const QString &keyPath, QString *error)
     Key key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
     if (!key)
         fail(error, QStringLiteral("La clave del comercio (%1) está dañada: genere la clave y el "
-                                   "pedido otra vez.").arg(keyPath));
+                                   "pedido otra vez.")
+                        .arg(keyPath));
     return key;
 }
 
@@ -87,7 +89,8 @@ Cert readCertificate(const QString &path, QString *error)
         cert = parseCertificate(file.readAll());
     if (!cert)
         fail(error, QStringLiteral("No hay un certificado del comercio válido en %1: importe el "
-                                   "que entregó ARCA.").arg(path));
+                                   "que entregó ARCA.")
+                        .arg(path));
     return cert;
 }
 
@@ -96,7 +99,8 @@ bool addName(X509_NAME *name, const char *field, const QString &value)
     const QByteArray utf8 = value.toUtf8();
     return X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
                                       reinterpret_cast<const unsigned char *>(utf8.constData()),
-                                      int(utf8.size()), -1, 0) == 1;
+                                      int(utf8.size()), -1, 0)
+           == 1;
 }
 
 } // namespace
@@ -123,13 +127,15 @@ bool makeKeyAndRequest(const QString &keyPath, const QString &requestPath, const
 
     Bio keyBio(BIO_new(BIO_s_mem()));
     Bio requestBio(BIO_new(BIO_s_mem()));
-    if (PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1
+    if (PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr)
+            != 1
         || PEM_write_bio_X509_REQ(requestBio.get(), request.get()) != 1)
         return fail(error, QStringLiteral("No se pudo generar el pedido de certificado."));
     WipedBytes keyPem{bioBytes(keyBio.get())};
     QString reason;
     if (!privatefile::write(keyPath, keyPem.bytes, &reason))
-        return fail(error, QStringLiteral("No se pudo guardar la clave en %1: %2").arg(keyPath, reason));
+        return fail(error,
+                    QStringLiteral("No se pudo guardar la clave en %1: %2").arg(keyPath, reason));
     QFile out(requestPath);
     const QByteArray pem = bioBytes(requestBio.get());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(pem) != pem.size()

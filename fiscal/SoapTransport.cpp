@@ -46,7 +46,8 @@ QList<int> SoapAnswer::codes(const QString &element) const
 }
 
 SoapTransport::SoapTransport(int timeoutMs, QList<QSslCertificate> extraAuthorities)
-    : m_timeoutMs(timeoutMs), m_extraAuthorities(std::move(extraAuthorities))
+    : m_timeoutMs(timeoutMs)
+    , m_extraAuthorities(std::move(extraAuthorities))
 {
 }
 
@@ -99,7 +100,8 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
     if (!soap::parse(body, &answer)) {
         *error = {CallError::Refused,
                   QStringLiteral("El servicio de ARCA dio una respuesta que no se puede leer "
-                                 "(HTTP %1).").arg(status)};
+                                 "(HTTP %1).")
+                      .arg(status)};
         return answer;
     }
     const QString fault = answer.value(QStringLiteral("Fault/faultstring"));
@@ -115,9 +117,10 @@ namespace soap {
 
 QByteArray envelope(const QByteArray &body)
 {
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                             "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                             "<soap:Body>")
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+               "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+               "<soap:Body>")
            + body + QByteArrayLiteral("</soap:Body></soap:Envelope>");
 }
 

@@ -13,7 +13,8 @@ bool AccessTicket::isValidAt(const QDateTime &now) const
 }
 
 Wsaa::Wsaa(SoapTransport &transport, WsaaAccess access)
-    : m_transport(transport), m_access(std::move(access))
+    : m_transport(transport)
+    , m_access(std::move(access))
 {
 }
 
@@ -62,9 +63,9 @@ AccessTicket Wsaa::ticket(CallError *error, bool renew)
         return {};
     SoapAnswer ta;
     soap::parse(answer.value(QStringLiteral("loginCmsReturn")).toUtf8(), &ta);
-    AccessTicket ticket{ta.value(QStringLiteral("token")), ta.value(QStringLiteral("sign")),
-                        QDateTime::fromString(ta.value(QStringLiteral("expirationTime")),
-                                              Qt::ISODate)};
+    AccessTicket ticket{
+        ta.value(QStringLiteral("token")), ta.value(QStringLiteral("sign")),
+        QDateTime::fromString(ta.value(QStringLiteral("expirationTime")), Qt::ISODate)};
     if (!ticket.isValidAt(QDateTime::currentDateTimeUtc())) {
         *error = {CallError::Refused,
                   QStringLiteral("El servicio de autenticación de ARCA no entregó un ticket de "

@@ -11,7 +11,8 @@ const QString kNs = QStringLiteral("http://ar.gov.afip.dif.FEV1/");
 class Body
 {
 public:
-    explicit Body(const QString &operation) : m_xml(&m_bytes)
+    explicit Body(const QString &operation)
+        : m_xml(&m_bytes)
     {
         m_xml.writeStartElement(operation);
         m_xml.writeDefaultNamespace(kNs);
@@ -53,7 +54,11 @@ void readErrors(const SoapAnswer &a, QStringList *errors, QList<int> *codes)
 
 } // namespace
 
-Wsfe::Wsfe(SoapTransport &transport, QString url) : m_transport(transport), m_url(std::move(url)) {}
+Wsfe::Wsfe(SoapTransport &transport, QString url)
+    : m_transport(transport)
+    , m_url(std::move(url))
+{
+}
 
 SoapAnswer Wsfe::call(const char *operation, const QByteArray &body, CallError *error)
 {
@@ -180,8 +185,8 @@ CaeAnswer Wsfe::consult(const AccessTicket &ticket, qint64 cuit, int ptoVta, int
     out.caeVto = QDate::fromString(a.value(QStringLiteral("ResultGet/FchVto")),
                                    QStringLiteral("yyyyMMdd"));
     out.number = a.value(QStringLiteral("ResultGet/CbteDesde")).toLongLong();
-    out.impTotal = Money::parse(a.value(QStringLiteral("ResultGet/ImpTotal")), QLocale::c())
-                       .value_or(Money());
+    out.impTotal =
+        Money::parse(a.value(QStringLiteral("ResultGet/ImpTotal")), QLocale::c()).value_or(Money());
     out.observations = a.messages(QStringLiteral("Obs"));
     readErrors(a, &out.errors, &out.errorCodes);
     return out;

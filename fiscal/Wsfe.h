@@ -36,11 +36,11 @@ struct CaeRequest
 // authorised before.
 struct CaeAnswer
 {
-    QString resultado;  // A, R, P; empty when the service answered only errors
+    QString resultado; // A, R, P; empty when the service answered only errors
     QString cae;
     QDate caeVto;
     qint64 number = 0;
-    Money impTotal;     // FECompConsultar only
+    Money impTotal;           // FECompConsultar only
     QStringList observations; // "code: message"
     QStringList errors;
     QList<int> errorCodes;
@@ -64,7 +64,12 @@ public:
     // FEDummy: "AppServer OK, DbServer OK, AuthServer OK" or the states the service gave.
     QString dummy(CallError *error);
     // FECompUltimoAutorizado: the last number authorised for that point of sale and kind.
-    struct LastNumber { qint64 number = 0; QStringList errors; QList<int> errorCodes; };
+    struct LastNumber
+    {
+        qint64 number = 0;
+        QStringList errors;
+        QList<int> errorCodes;
+    };
     LastNumber lastAuthorized(const AccessTicket &ticket, qint64 cuit, int ptoVta, int cbteTipo,
                               CallError *error);
     CaeAnswer request(const AccessTicket &ticket, qint64 cuit, const CaeRequest &r,

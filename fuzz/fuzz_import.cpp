@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ++data;
         --size;
     }
-    const QString path = fuzz::writeInput(QStringLiteral("entrada.") + ImportReader::kindName(kKind),
-                                          data, size);
+    const QString path = fuzz::writeInput(
+        QStringLiteral("entrada.") + ImportReader::kindName(kKind), data, size);
     QString error;
     const auto reader = ImportReader::open(kKind, path, text, &error);
     if (!reader) {

@@ -9,9 +9,9 @@ namespace {
 bool sameOptions(const Options &a, const Options &b)
 {
     return a.iva() == b.iva() && a.tipoImpresora() == b.tipoImpresora() && a.puerto() == b.puerto()
-        && a.marca() == b.marca() && a.cliente() == b.cliente() && a.estilo() == b.estilo()
-        && a.vista() == b.vista() && a.prefijoUnidades() == b.prefijoUnidades()
-        && a.prefijoPeso() == b.prefijoPeso();
+           && a.marca() == b.marca() && a.cliente() == b.cliente() && a.estilo() == b.estilo()
+           && a.vista() == b.vista() && a.prefijoUnidades() == b.prefijoUnidades()
+           && a.prefijoPeso() == b.prefijoPeso();
 }
 
 // What the start-up reads besides the options.
@@ -22,7 +22,8 @@ QStringList otherSettings(const QString &path)
     return {ini.value(QStringLiteral("Database"), QStringLiteral("Path")),
             ini.value(QStringLiteral("Database"), QStringLiteral("Server")),
             ini.value(QStringLiteral("Login"), QStringLiteral("Usuario"), QStringLiteral("ADM")),
-            QString::number(ini.intValue(QStringLiteral("Inicio"), QStringLiteral("EsperaSplash"), 5, 0, 30))};
+            QString::number(
+                ini.intValue(QStringLiteral("Inicio"), QStringLiteral("EsperaSplash"), 5, 0, 30))};
 }
 
 } // namespace

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const auto again = reports::ReportTemplate::fromJson(layout->toJson(), &error);
     if (!again || *again != *layout) {
-        qWarning().noquote() << "escrito:" << layout->toJson() << "\nleído:"
-                             << (again ? again->toJson() : error.toUtf8());
+        qWarning().noquote() << "escrito:" << layout->toJson()
+                             << "\nleído:" << (again ? again->toJson() : error.toUtf8());
         fuzz::check(false);
     }
     return 0;

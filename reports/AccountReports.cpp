@@ -27,39 +27,43 @@ const DataSet &balancesSet(const ReportData &data)
 
 ReportData loadReceipt(const QSqlDatabase &db, int idRecibo)
 {
-    DataSet receipt{kReceiptTemplate,
-                    {QStringLiteral("MEDIO"), QStringLiteral("REFERENCIA"), QStringLiteral("IMPORTE")},
-                    {},
-                    {}};
+    DataSet receipt{
+        kReceiptTemplate,
+        {QStringLiteral("MEDIO"), QStringLiteral("REFERENCIA"), QStringLiteral("IMPORTE")},
+        {},
+        {}};
     int idCliente = 0;
     sql::inTransaction(db, [&] {
         receipt.rows.clear();
         QSqlQuery head = sql::run(
             db,
-            QStringLiteral("SELECT R.NUMERO, R.FECHA, R.HORA, R.CAJA, U.NOMBRE, R.ID_CLIENTE, "
-                           "C.APELLIDOS, C.NOMBRES, C.TIPODOC, C.NUMDOC, CAST(R.IMPORTE AS VARCHAR(24)) "
-                           "FROM RECIBOS R JOIN CLIENTES C ON C.ID = R.ID_CLIENTE "
-                           "LEFT JOIN USUARIOS U ON U.ID = R.ID_OPERADOR WHERE R.ID = :id"),
+            QStringLiteral(
+                "SELECT R.NUMERO, R.FECHA, R.HORA, R.CAJA, U.NOMBRE, R.ID_CLIENTE, "
+                "C.APELLIDOS, C.NOMBRES, C.TIPODOC, C.NUMDOC, CAST(R.IMPORTE AS VARCHAR(24)) "
+                "FROM RECIBOS R JOIN CLIENTES C ON C.ID = R.ID_CLIENTE "
+                "LEFT JOIN USUARIOS U ON U.ID = R.ID_OPERADOR WHERE R.ID = :id"),
             {{QStringLiteral(":id"), idRecibo}});
         if (!head.next())
             throw DbError(QStringLiteral("El recibo no existe."));
         idCliente = head.value(5).toInt();
-        const QString doc =
-            QStringLiteral("%1 %2").arg(head.value(8).toString().trimmed(), head.value(9).toString().trimmed());
+        const QString doc = QStringLiteral("%1 %2").arg(head.value(8).toString().trimmed(),
+                                                        head.value(9).toString().trimmed());
         receipt.constants = {
             {QStringLiteral("NUMERO"), qint64(head.value(0).toInt())},
             {QStringLiteral("FECHA"), head.value(1).toDate()},
             {QStringLiteral("HORA"), head.value(2).toTime().toString(u"HH:mm")},
             {QStringLiteral("CAJA"), head.value(3).toString()},
             {QStringLiteral("OPERADOR"), head.value(4).toString()},
-            {QStringLiteral("CLIENTE"), customerName(head.value(6).toString(), head.value(7).toString())},
+            {QStringLiteral("CLIENTE"),
+             customerName(head.value(6).toString(), head.value(7).toString())},
             {QStringLiteral("DOC_CLIENTE"), doc.trimmed()},
             {QStringLiteral("TOTAL"), sql::moneyText(head.value(10))},
         };
         QSqlQuery lines = sql::run(
             db,
-            QStringLiteral("SELECT M.NOMBRE, P.REFERENCIA, CAST(P.IMPORTE AS VARCHAR(24)) FROM PAGOS P "
-                           "JOIN MEDIOS_PAGO M ON M.ID = P.ID_MEDIO WHERE P.ID_RECIBO = :id ORDER BY P.ID"),
+            QStringLiteral(
+                "SELECT M.NOMBRE, P.REFERENCIA, CAST(P.IMPORTE AS VARCHAR(24)) FROM PAGOS P "
+                "JOIN MEDIOS_PAGO M ON M.ID = P.ID_MEDIO WHERE P.ID_RECIBO = :id ORDER BY P.ID"),
             {{QStringLiteral(":id"), idRecibo}});
         while (lines.next())
             receipt.rows.append({lines.value(0).toString(), lines.value(1).toString(),
@@ -127,7 +131,8 @@ QString suggestedBalancesName(const ReportData &balances)
 {
     const FieldValue day = balancesSet(balances).value(-1, QStringLiteral("FECHA"));
     const QDate *d = std::get_if<QDate>(&day);
-    return QStringLiteral("saldos-%1.xlsx").arg((d ? *d : QDate::currentDate()).toString(Qt::ISODate));
+    return QStringLiteral("saldos-%1.xlsx")
+        .arg((d ? *d : QDate::currentDate()).toString(Qt::ISODate));
 }
 
 } // namespace reports

@@ -22,8 +22,9 @@ void showBalances(const QSqlDatabase &db, QWidget *parent)
     try {
         data = loadBalances(db);
     } catch (const DbError &e) {
-        QMessageBox::critical(parent, appTitle(),
-                              QStringLiteral("No se pudieron leer los saldos.\n%1").arg(e.fullText()));
+        QMessageBox::critical(
+            parent, appTitle(),
+            QStringLiteral("No se pudieron leer los saldos.\n%1").arg(e.fullText()));
         return;
     }
     ReportPreview preview(prepareReport(*layout, data), parent);

@@ -82,9 +82,8 @@ PrintResult printEscPos(const ReportTemplate &layout, const ReportData &data,
                         const TicketPrinterSettings &settings, const QString &kept = kSaleKept)
 {
     const QImage logo(AppPaths::logoFile()); // none when the file is missing
-    const QString error =
-        sendRaw(settings.destino, escpos::ticket(layout, data, settings, logo),
-                templateTitle(layout.name));
+    const QString error = sendRaw(settings.destino, escpos::ticket(layout, data, settings, logo),
+                                  templateTitle(layout.name));
     if (!error.isEmpty())
         return failed(error + QStringLiteral(" El ticket no se imprimió."), kept);
     return {PrintOutcome::Printed, {}};
@@ -95,12 +94,13 @@ PrintResult printEscPos(const ReportTemplate &layout, const ReportData &data,
 QString documentSubject(const DocumentKindRow &kind, const ReportData &data)
 {
     const DataSet *document = data.find(kDocumentSet);
-    const FieldValue authorised =
-        document ? document->constants.value(QStringLiteral("COMPROBANTE")) : FieldValue{};
+    const FieldValue authorised = document
+                                      ? document->constants.value(QStringLiteral("COMPROBANTE"))
+                                      : FieldValue{};
     if (const QString *name = std::get_if<QString>(&authorised))
         return *name;
-    const FieldValue value =
-        document ? document->constants.value(QStringLiteral("NUMERO")) : FieldValue{};
+    const FieldValue value = document ? document->constants.value(QStringLiteral("NUMERO"))
+                                      : FieldValue{};
     const qint64 *number = std::get_if<qint64>(&value);
     const QString title = templateTitle(kind.templateName);
     return number ? title + QStringLiteral(" %1").arg(*number, 8, 10, QChar(u'0')) : title;

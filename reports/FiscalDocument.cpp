@@ -114,8 +114,8 @@ const QStringList &fiscalFieldNames()
 }
 
 void addFiscalFields(QHash<QString, FieldValue> &fields,
-                     const std::optional<FiscalDocument> &fiscal, const QDate &fecha,
-                     Money total, Money vat)
+                     const std::optional<FiscalDocument> &fiscal, const QDate &fecha, Money total,
+                     Money vat)
 {
     for (const QString &name : fiscalFieldNames())
         fields[name] = FieldValue{};
@@ -124,8 +124,8 @@ void addFiscalFields(QHash<QString, FieldValue> &fields,
     const FiscalDocument &f = *fiscal;
     const QString letter = fiscalKind::letterOf(f.cbteTipo);
     fields[kLetra] = textOrNull(letter);
-    fields[QStringLiteral("CODIGO_FISCAL")] =
-        QStringLiteral("COD. %1").arg(f.cbteTipo, 2, 10, QLatin1Char('0'));
+    fields[QStringLiteral("CODIGO_FISCAL")] = QStringLiteral("COD. %1").arg(f.cbteTipo, 2, 10,
+                                                                            QLatin1Char('0'));
     fields[QStringLiteral("TITULO_FISCAL")] = textOrNull(fiscalKind::nameOf(f.cbteTipo).toUpper());
     fields[QStringLiteral("NUMERO_FISCAL")] = fiscalCodes::printedNumber(f.ptoVta, f.cbteNro);
     fields[kComprobante] = documentName(f.cbteTipo, f.ptoVta, f.cbteNro);
@@ -141,8 +141,8 @@ void addFiscalFields(QHash<QString, FieldValue> &fields,
     if (f.caeVto.isValid())
         fields[QStringLiteral("CAE_VTO")] = f.caeVto;
     if (f.asocTipo != 0)
-        fields[QStringLiteral("COMPROBANTE_ASOCIADO")] =
-            documentName(f.asocTipo, f.asocPtoVta, f.asocNro);
+        fields[QStringLiteral("COMPROBANTE_ASOCIADO")] = documentName(f.asocTipo, f.asocPtoVta,
+                                                                      f.asocNro);
     if (letter == u"C")
         fields[kSinIva] = QStringLiteral("C");
     // The transparency law: a final consumer's B shows the VAT the prices contain, and the other

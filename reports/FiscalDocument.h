@@ -49,8 +49,8 @@ const QStringList &fiscalFieldNames();
 // Puts those fields into a document's header fields. fecha and total are the document's, vat
 // the VAT its lines contain (shown to a final consumer under the transparency law).
 void addFiscalFields(QHash<QString, FieldValue> &fields,
-                     const std::optional<FiscalDocument> &fiscal, const QDate &fecha,
-                     Money total, Money vat);
+                     const std::optional<FiscalDocument> &fiscal, const QDate &fecha, Money total,
+                     Money vat);
 
 // The letter a document's form shows: the authorised one, "X" on a quotation (never valid as an
 // invoice), else the letter it was stored with.

@@ -12,8 +12,8 @@ Matrix encode(const QByteArray &text)
         return {};
     // Byte mode, so the text goes in as it is (an address in base64 has lower-case letters).
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(text.size()), reinterpret_cast<const unsigned char *>(text.data()),
-                          0, QR_ECLEVEL_M),
+        QRcode_encodeData(int(text.size()), reinterpret_cast<const unsigned char *>(text.data()), 0,
+                          QR_ECLEVEL_M),
         &QRcode_free);
     if (!code)
         return {};

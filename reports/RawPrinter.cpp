@@ -37,17 +37,16 @@ QString sendToQueue(QString queue, const QByteArray &bytes, const QString &title
 {
     using Dest = std::unique_ptr<cups_dest_t, void (*)(cups_dest_t *)>;
     const QByteArray name = queue.toUtf8();
-    Dest dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.isEmpty() ? nullptr : name.constData(),
-                               nullptr),
-              [](cups_dest_t *d) { cupsFreeDests(1, d); });
+    Dest dest(
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.isEmpty() ? nullptr : name.constData(), nullptr),
+        [](cups_dest_t *d) { cupsFreeDests(1, d); });
     if (!dest)
-        return queue.isEmpty()
-                   ? QStringLiteral("No hay ninguna impresora instalada.")
-                   : QStringLiteral("La impresora «%1» no existe.").arg(queue);
+        return queue.isEmpty() ? QStringLiteral("No hay ninguna impresora instalada.")
+                               : QStringLiteral("La impresora «%1» no existe.").arg(queue);
     queue = QString::fromUtf8(dest->name);
     const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char *accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options,
+                                          dest->options);
     // A stopped queue would keep the ticket long after the customer left.
     if ((state && QByteArray(state) == "5") || (accepting && QByteArray(accepting) == "false"))
         return QStringLiteral("La impresora «%1» está detenida o no acepta trabajos.").arg(queue);

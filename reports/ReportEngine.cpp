@@ -356,9 +356,12 @@ PreparedReport prepareListPage(const ReportTemplate &layout, const ReportData &d
 PageSource pagesOf(PreparedReport report)
 {
     auto whole = std::make_shared<const PreparedReport>(std::move(report));
-    return PageSource{whole->layout, int(whole->pages.size()), [whole](int page) {
-                          return PreparedReport{whole->layout, {whole->pages.value(page)},
-                                                whole->images, whole->subject};
+    return PageSource{whole->layout, int(whole->pages.size()),
+                      [whole](int page) {
+                          return PreparedReport{whole->layout,
+                                                {whole->pages.value(page)},
+                                                whole->images,
+                                                whole->subject};
                       },
                       whole->subject};
 }

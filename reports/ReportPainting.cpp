@@ -168,7 +168,8 @@ QString renderAll(const PageSource &pages, QPagedPaintDevice &device)
             renderPage(painter, pages.page(page), 0, target);
         } catch (const DbError &e) {
             painter.end();
-            return QStringLiteral("No se pudo leer la página %1.\n%2").arg(page + 1)
+            return QStringLiteral("No se pudo leer la página %1.\n%2")
+                .arg(page + 1)
                 .arg(e.fullText());
         }
     }

@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -52,9 +52,9 @@ void tellExported(const QString &error, const QString &path, QWidget *parent)
     if (!error.isEmpty())
         QMessageBox::warning(parent, appTitle(), error);
     else
-        QMessageBox::information(parent, appTitle(),
-                                 QStringLiteral("El informe se guardó en «%1».")
-                                     .arg(QDir::toNativeSeparators(path)));
+        QMessageBox::information(
+            parent, appTitle(),
+            QStringLiteral("El informe se guardó en «%1».").arg(QDir::toNativeSeparators(path)));
 }
 
 bool applyPrinterLayout(QPrinter &printer, const ReportTemplate &layout)
@@ -303,8 +303,7 @@ void ReportPreview::updatePageLabel()
         m_pageLabel->setText(
             QStringLiteral("Página %1 de %2").arg(currentPage()).arg(m_unknownCount));
     else
-        m_pageLabel->setText(
-            QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
+        m_pageLabel->setText(QStringLiteral("Página %1 de %2").arg(currentPage()).arg(pageCount()));
 }
 
 void ReportPreview::print()

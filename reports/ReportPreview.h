@@ -103,7 +103,7 @@ private:
     QToolBar *m_bar = nullptr;
     QAction *m_close = nullptr;
     QList<QAction *> m_wholeReport; // what needs every page
-    QAction *m_progress = nullptr; // the busy bar while counting
+    QAction *m_progress = nullptr;  // the busy bar while counting
     bool m_counting = false;
     QString m_unknownCount = QStringLiteral("…"); // the page count while it is not known
 };

@@ -37,15 +37,17 @@ constexpr std::array bandNames{
 
 using KindName = Named<ObjectKind>;
 constexpr std::array kindNames{
-    KindName{ObjectKind::Text, "text"}, KindName{ObjectKind::DataField, "field"},
+    KindName{ObjectKind::Text, "text"},           KindName{ObjectKind::DataField, "field"},
     KindName{ObjectKind::Rectangle, "rectangle"}, KindName{ObjectKind::Line, "line"},
-    KindName{ObjectKind::Picture, "picture"}, KindName{ObjectKind::QrCode, "qrcode"},
+    KindName{ObjectKind::Picture, "picture"},     KindName{ObjectKind::QrCode, "qrcode"},
 };
 
 using AlignName = Named<Qt::Alignment>;
-constexpr std::array horizontalNames{AlignName{Qt::AlignLeft, "left"}, AlignName{Qt::AlignHCenter, "center"},
+constexpr std::array horizontalNames{AlignName{Qt::AlignLeft, "left"},
+                                     AlignName{Qt::AlignHCenter, "center"},
                                      AlignName{Qt::AlignRight, "right"}};
-constexpr std::array verticalNames{AlignName{Qt::AlignTop, "top"}, AlignName{Qt::AlignVCenter, "center"},
+constexpr std::array verticalNames{AlignName{Qt::AlignTop, "top"},
+                                   AlignName{Qt::AlignVCenter, "center"},
                                    AlignName{Qt::AlignBottom, "bottom"}};
 
 // A malformed file stops the reading with this, caught at the one entry point.
@@ -303,8 +305,8 @@ std::optional<ReportTemplate> ReportTemplate::fromJson(const QByteArray &json, Q
         return templateFromJson(doc.object());
     } catch (const FormatError &e) {
         if (error)
-            *error = QStringLiteral("El diseño no es válido: %1.")
-                         .arg(QString::fromStdString(e.what()));
+            *error =
+                QStringLiteral("El diseño no es válido: %1.").arg(QString::fromStdString(e.what()));
         return std::nullopt;
     }
 }
@@ -314,8 +316,8 @@ std::optional<ReportTemplate> ReportTemplate::load(const QString &path, QString 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("No se pudo leer el diseño «%1»: %2.")
-                         .arg(path, file.errorString());
+            *error =
+                QStringLiteral("No se pudo leer el diseño «%1»: %2.").arg(path, file.errorString());
         return std::nullopt;
     }
     return fromJson(file.readAll(), error);

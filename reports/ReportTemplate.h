@@ -56,8 +56,8 @@ struct ReportObject
     FontSpec font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
-    QColor fill;              // invalid: not shaded
-    double frameWidth = 0;    // 0: no frame
+    QColor fill;           // invalid: not shaded
+    double frameWidth = 0; // 0: no frame
     double cornerRadius = 0;
     // "DATASET.FIELD": the object prints only when that field has a value; "!DATASET.FIELD" only
     // when it has none. Empty: always. Lets one design serve documents with and without a part.

@@ -11,19 +11,19 @@ namespace reports {
 
 namespace {
 
-const QStringList kLineColumns{
-    QStringLiteral("PRECIO_VTA"), QStringLiteral("CANTIDAD"),    QStringLiteral("SUBTOTAL"),
-    QStringLiteral("IVA"),        QStringLiteral("IMPORTE_IVA"), QStringLiteral("DESCRIPCION"),
-    QStringLiteral("CODIGO")};
+const QStringList kLineColumns{QStringLiteral("PRECIO_VTA"),  QStringLiteral("CANTIDAD"),
+                               QStringLiteral("SUBTOTAL"),    QStringLiteral("IVA"),
+                               QStringLiteral("IMPORTE_IVA"), QStringLiteral("DESCRIPCION"),
+                               QStringLiteral("CODIGO")};
 const QStringList kDocumentFields{
-    QStringLiteral("NUMERO"),    QStringLiteral("FECHA"),    QStringLiteral("HORA"),
-    QStringLiteral("LETRA"),     QStringLiteral("TOTAL"),    QStringLiteral("IMPUESTOS"),
-    QStringLiteral("NETO"),      QStringLiteral("LETRA_IMPRESA"),
-    QStringLiteral("OPERADOR"),  QStringLiteral("NOMBRES"),  QStringLiteral("APELLIDOS"),
-    QStringLiteral("NUMDOC"),    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
-const QStringList kCompanyColumns{
-    QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
-    QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
+    QStringLiteral("NUMERO"),    QStringLiteral("FECHA"),         QStringLiteral("HORA"),
+    QStringLiteral("LETRA"),     QStringLiteral("TOTAL"),         QStringLiteral("IMPUESTOS"),
+    QStringLiteral("NETO"),      QStringLiteral("LETRA_IMPRESA"), QStringLiteral("OPERADOR"),
+    QStringLiteral("NOMBRES"),   QStringLiteral("APELLIDOS"),     QStringLiteral("NUMDOC"),
+    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
+const QStringList kCompanyColumns{QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"),
+                                  QStringLiteral("DIRECCION"), QStringLiteral("TELEFONOS"),
+                                  QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
 const QStringList kCustomerColumns{QStringLiteral("ID"),        QStringLiteral("NOMBRES"),
                                    QStringLiteral("APELLIDOS"), QStringLiteral("TIPODOC"),
                                    QStringLiteral("NUMDOC"),    QStringLiteral("TIPO_RESPONSABLE"),
@@ -170,9 +170,9 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
                                                   : FieldValue{time.toTime().toString(u"HH:mm")};
         c[QStringLiteral("LETRA")] = h.text(QStringLiteral("LETRA"));
         c[QStringLiteral("TOTAL")] = h.decimal<Money>(QStringLiteral("TOTAL"));
-        for (const QString &f : {QStringLiteral("OPERADOR"), QStringLiteral("NOMBRES"),
-                                 QStringLiteral("APELLIDOS"), QStringLiteral("NUMDOC"),
-                                 QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")})
+        for (const QString &f :
+             {QStringLiteral("OPERADOR"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
+              QStringLiteral("NUMDOC"), QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")})
             c[f] = h.text(f);
         if (!h.raw(QStringLiteral("ID")).isNull()) {
             QList<FieldValue> row;

@@ -28,10 +28,9 @@ const QString kSelect = QStringLiteral(
     "FROM DETALLE_DOC L "
     "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ");
 const QString kOuterUser = QStringLiteral("LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
-const QString kOuterJoins = QStringLiteral(
-    "LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
-    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
-    "LEFT JOIN CLIENTES C ON C.ID = D.ID_CLIENTE ");
+const QString kOuterJoins = QStringLiteral("LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
+                                           "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
+                                           "LEFT JOIN CLIENTES C ON C.ID = D.ID_CLIENTE ");
 
 // The lines of the documents numbered :LO to :HI, no newer than the counted ones.
 QString listingSql(const SalesRequest &r)
@@ -66,12 +65,13 @@ SalesRows readLines(QSqlQuery &q)
         row << textOf(q.value(ColLetra)) << textOf(q.value(ColCodigo))
             << textOf(q.value(ColDescripcion));
         row << decimalOf<Quantity>(q.value(ColCantidad)) << decimalOf<Money>(q.value(ColPrecio));
-        row << (q.value(ColSubtotal).isNull() ? FieldValue{} : sql::moneyText(q.value(ColSubtotal)));
+        row << (q.value(ColSubtotal).isNull() ? FieldValue{}
+                                              : sql::moneyText(q.value(ColSubtotal)));
         row << decimalOf<Rate>(q.value(ColIva));
         row << textOf(q.value(ColOperador)) << textOf(q.value(ColCliente))
             << textOf(q.value(ColRubro)) << qint64(q.value(ColArticulo).toLongLong());
-        keys.push_back({std::get<qint64>(row[ColNumero]), q.value(lineId).toLongLong(),
-                        rows.size()});
+        keys.push_back(
+            {std::get<qint64>(row[ColNumero]), q.value(lineId).toLongLong(), rows.size()});
         rows.append(std::move(row));
     }
     std::sort(keys.begin(), keys.end());

@@ -83,9 +83,8 @@ QString writeBook(const SalesListing &listing, const QByteArray &file,
 QString exportSalesXlsx(const SalesListing &listing, const QString &path,
                         const ExportProgress &progress, const SalesFeed &feed)
 {
-    return writeWhole(path, [&](const QByteArray &file) {
-        return writeBook(listing, file, progress, feed);
-    });
+    return writeWhole(
+        path, [&](const QByteArray &file) { return writeBook(listing, file, progress, feed); });
 }
 
 QString suggestedExportName(const SalesListing &listing)

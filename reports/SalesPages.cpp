@@ -17,7 +17,8 @@ QString subjectOf(const SalesListing &listing)
     else if (!r.period)
         subject += u' ' + shoplocale::date(r.date);
     if (r.period)
-        subject += QStringLiteral(" %1 al %2").arg(shoplocale::date(r.from), shoplocale::date(r.to));
+        subject +=
+            QStringLiteral(" %1 al %2").arg(shoplocale::date(r.from), shoplocale::date(r.to));
     return subject;
 }
 
@@ -88,20 +89,21 @@ PreparedReport SalesPages::page(int index) const
     if (index >= listPages()) {
         if (!m_summary)
             return PreparedReport{m_layout, {}, {}, {}};
-        return PreparedReport{m_summary->layout, {m_summary->pages.value(index - listPages())},
-                              m_summary->images, {}};
+        return PreparedReport{m_summary->layout,
+                              {m_summary->pages.value(index - listPages())},
+                              m_summary->images,
+                              {}};
     }
     DataSet lines = m_listing->lines;
     if (index < m_rowPages) {
-        const qint64 first = index == 0 ? 0
-                                        : m_paging.firstRows
-                                              + qint64(index - 1) * m_paging.otherRows;
+        const qint64 first = index == 0
+                                 ? 0
+                                 : m_paging.firstRows + qint64(index - 1) * m_paging.otherRows;
         const qint64 room = index == 0 ? m_paging.firstRows : m_paging.otherRows;
         lines.rows = m_rows(first, qMin(room, m_listing->lineCount - first));
     }
     const bool summary = m_listing->counted && index == listPages() - 1;
-    return prepareListPage(m_layout, ReportData{{lines, m_listing->company}}, index == 0,
-                           summary);
+    return prepareListPage(m_layout, ReportData{{lines, m_listing->company}}, index == 0, summary);
 }
 
 PreparedReport SalesPages::all() const

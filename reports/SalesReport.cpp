@@ -108,14 +108,14 @@ namespace {
 
 const QString kCompanySet = QStringLiteral("frxEMPRESA");
 const QStringList kColumnNames{
-    QStringLiteral("NUMERO"),   QStringLiteral("FECHA"),       QStringLiteral("HORA"),
-    QStringLiteral("LETRA"),    QStringLiteral("CODIGO"),      QStringLiteral("DESCRIPCION"),
-    QStringLiteral("CANTIDAD"), QStringLiteral("PRECIO_VTA"),  QStringLiteral("SUBTOTAL"),
-    QStringLiteral("IVA"),      QStringLiteral("OPERADOR"),    QStringLiteral("APELLIDO_CLIENTE"),
+    QStringLiteral("NUMERO"),    QStringLiteral("FECHA"),      QStringLiteral("HORA"),
+    QStringLiteral("LETRA"),     QStringLiteral("CODIGO"),     QStringLiteral("DESCRIPCION"),
+    QStringLiteral("CANTIDAD"),  QStringLiteral("PRECIO_VTA"), QStringLiteral("SUBTOTAL"),
+    QStringLiteral("IVA"),       QStringLiteral("OPERADOR"),   QStringLiteral("APELLIDO_CLIENTE"),
     QStringLiteral("NOM_RUBRO"), QStringLiteral("IDART")};
-const QStringList kCompanyColumns{
-    QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"), QStringLiteral("DIRECCION"),
-    QStringLiteral("TELEFONOS"), QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
+const QStringList kCompanyColumns{QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"),
+                                  QStringLiteral("DIRECCION"), QStringLiteral("TELEFONOS"),
+                                  QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
 
 QStringList namesOf(const QSqlDatabase &db, const QString &statement)
 {
@@ -150,8 +150,8 @@ void readCompany(const QSqlDatabase &db, SalesListing &listing)
 // The database counts and sums the listing's lines per block of document numbers.
 SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing)
 {
-    const QString users
-        = listing.request.selection == SalesSelection::Operator ? kInnerUser : QString();
+    const QString users = listing.request.selection == SalesSelection::Operator ? kInnerUser
+                                                                                : QString();
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::prepare(
             db,
@@ -242,8 +242,8 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
             *problem = why;
         return std::nullopt;
     };
-    if (request.period && (!request.from.isValid() || !request.to.isValid()
-                           || request.from > request.to))
+    if (request.period
+        && (!request.from.isValid() || !request.to.isValid() || request.from > request.to))
         return refuse(QStringLiteral("El período no es válido: la fecha «Desde» debe ser "
                                      "anterior o igual a la fecha «Hasta»."));
     if (!request.period && request.selection == SalesSelection::Date && !request.date.isValid())
@@ -282,8 +282,8 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
         break;
     }
     if (request.period)
-        listing.subtitle += QStringLiteral(" DEL %1 AL %2").arg(shoplocale::date(request.from),
-                                                                shoplocale::date(request.to));
+        listing.subtitle += QStringLiteral(" DEL %1 AL %2")
+                                .arg(shoplocale::date(request.from), shoplocale::date(request.to));
 
     switch (request.selection) {
     case SalesSelection::Date:

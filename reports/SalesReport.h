@@ -119,11 +119,11 @@ struct SalesCount
 struct SalesListing
 {
     SalesRequest request;
-    QString subtitle;    // the line under the title: the selection and what was chosen
-    QDate printed;       // the printing date of the title
-    DataSet lines;       // one row per stored line, SalesColumn order; empty when only opened
-    DataSet company;     // the shop's first row; a row of nulls when there is none
-    Money total;         // the sum of the listed lines' amounts
+    QString subtitle;         // the line under the title: the selection and what was chosen
+    QDate printed;            // the printing date of the title
+    DataSet lines;            // one row per stored line, SalesColumn order; empty when only opened
+    DataSet company;          // the shop's first row; a row of nulls when there is none
+    Money total;              // the sum of the listed lines' amounts
     qint64 lineCount = 0;     // the listed lines
     QList<SalesBlock> blocks; // where they are, in number order; blocks without lines left out
     qint64 lastLine = 0;      // the newest line counted: lines stored after it are not listed

@@ -42,14 +42,16 @@ const QString kSummaryLinesSql =
         .arg(kTakingsSign);
 
 // The takings by payment method: the documents' payments and the receipts taken on those days.
-const QString kMethodsSql = pagos::porMedioSql(QStringLiteral("d.FECHA BETWEEN :DESDE AND :HASTA"),
-                                               QStringLiteral("r.FECHA BETWEEN :RDESDE AND :RHASTA"));
+const QString kMethodsSql = pagos::porMedioSql(
+    QStringLiteral("d.FECHA BETWEEN :DESDE AND :HASTA"),
+    QStringLiteral("r.FECHA BETWEEN :RDESDE AND :RHASTA"));
 
 const QString kSummarySet = QStringLiteral("frxResumen");
 
 void addTo(QList<Amount> &list, const QString &name, qint64 count, Money amount)
 {
-    auto it = std::find_if(list.begin(), list.end(), [&](const Amount &a) { return a.name == name; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Amount &a) { return a.name == name; });
     if (it == list.end())
         list.append({name, count, amount});
     else {
@@ -70,7 +72,8 @@ DaySummary salessql::summarize(const QSqlDatabase &db, const SalesListing &listi
     sql::exec(q);
     while (q.next()) {
         const qint64 count = q.value(2).toLongLong();
-        const Money total = q.value(5).isNull() ? Money{} : Money::fromDouble(q.value(5).toDouble());
+        const Money total = q.value(5).isNull() ? Money{}
+                                                : Money::fromDouble(q.value(5).toDouble());
         const qint64 first = q.value(3).toLongLong();
         const qint64 last = q.value(4).toLongLong();
         s.firstNumber = s.documents == 0 ? first : qMin(s.firstNumber, first);
@@ -160,12 +163,13 @@ ReportData summaryReportData(const SalesListing &listing)
     }
     add(QStringLiteral("Ventas manuales"), s.manual);
     if (s.pendingCae > 0)
-        set.rows.append({QStringLiteral("Factura electrónica"), pendingDocuments::line(s.pendingCae),
-                         qint64(s.pendingCae), FieldValue{}, FieldValue{}, FieldValue{}});
-    const QString days = listing.request.period
-                             ? QStringLiteral("%1 al %2").arg(shoplocale::date(listing.request.from),
-                                                              shoplocale::date(listing.request.to))
-                             : shoplocale::date(listing.request.date);
+        set.rows.append({QStringLiteral("Factura electrónica"),
+                         pendingDocuments::line(s.pendingCae), qint64(s.pendingCae), FieldValue{},
+                         FieldValue{}, FieldValue{}});
+    const QString days = listing.request.period ? QStringLiteral("%1 al %2")
+                                                      .arg(shoplocale::date(listing.request.from),
+                                                           shoplocale::date(listing.request.to))
+                                                : shoplocale::date(listing.request.date);
     set.constants = {{QStringLiteral("DIAS"), days},
                      {QStringLiteral("IMPRESO"), listing.printed},
                      {QStringLiteral("DOCUMENTOS"), s.documents},

@@ -102,11 +102,11 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
     addLabelled(period, QStringLiteral("Hasta"), hasta);
     form->addRow(period);
 
-    BTN_mostrar_informe = namedButton(QStringLiteral("&Mostrar Informe"), "BTN_mostrar_informe", this);
+    BTN_mostrar_informe = namedButton(QStringLiteral("&Mostrar Informe"), "BTN_mostrar_informe",
+                                      this);
     BTN_mostrar_informe->setDefault(true);
     SpeedButton1 = namedButton(QStringLiteral("&Salir"), "SpeedButton1", this);
-    connect(BTN_mostrar_informe, &QPushButton::clicked, this,
-            &TFventas::BTN_mostrar_informeClick);
+    connect(BTN_mostrar_informe, &QPushButton::clicked, this, &TFventas::BTN_mostrar_informeClick);
     connect(SpeedButton1, &QPushButton::clicked, this, &QDialog::close);
 
     auto *top = new QHBoxLayout;
@@ -177,8 +177,7 @@ void TFventas::BTN_mostrar_informeClick()
 {
     QString problem;
     try {
-        m_listing = m_report.open(request(), &problem, QDate::currentDate(),
-                                  SalesCounting::Later);
+        m_listing = m_report.open(request(), &problem, QDate::currentDate(), SalesCounting::Later);
     } catch (const DbError &e) {
         m_listing.reset();
         QMessageBox::critical(this, appTitle(),
@@ -207,8 +206,7 @@ std::optional<PageSource> TFventas::firstPages(const QImage &chart, QString *err
     auto pages = leadingPageSource(*m_listing, m_report.leadingRows(*m_listing, kLeadingRows),
                                    error);
     if (pages)
-        m_counter = std::make_unique<SalesCounter>(m_report.database(), *m_listing,
-                                                   m_countDelay);
+        m_counter = std::make_unique<SalesCounter>(m_report.database(), *m_listing, m_countDelay);
     return pages;
 }
 

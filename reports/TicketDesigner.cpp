@@ -54,8 +54,7 @@ constexpr AlignmentChoice kAlignments[] = {
 class ObjectItem : public QGraphicsItem
 {
 public:
-    ObjectItem(TicketDesigner *designer, ObjectRef ref, const ReportObject &obj,
-               QPointF bandOrigin)
+    ObjectItem(TicketDesigner *designer, ObjectRef ref, const ReportObject &obj, QPointF bandOrigin)
         : m_designer(designer)
         , m_ref(ref)
     {
@@ -183,8 +182,7 @@ TicketDesigner::TicketDesigner(ReportTemplate layout, QWidget *parent)
     auto *buttons = new QDialogButtonBox(this);
     auto *restore = buttons->addButton(QStringLiteral("&Diseño original"),
                                        QDialogButtonBox::ResetRole);
-    auto *saveButton
-        = buttons->addButton(QStringLiteral("&Guardar"), QDialogButtonBox::AcceptRole);
+    auto *saveButton = buttons->addButton(QStringLiteral("&Guardar"), QDialogButtonBox::AcceptRole);
     auto *close = buttons->addButton(QStringLiteral("Ce&rrar"), QDialogButtonBox::RejectRole);
     connect(restore, &QPushButton::clicked, this, &TicketDesigner::restoreBuiltIn);
     connect(saveButton, &QPushButton::clicked, this, &TicketDesigner::save);
@@ -288,8 +286,7 @@ void TicketDesigner::rebuildScene()
         auto *label = m_scene->addSimpleText(caption);
         label->setPos(4, y + 2);
         y += kCaptionHeight;
-        m_scene->addRect(0, y, width, band.height * kScale, QPen(QColor(120, 120, 120)),
-                         Qt::white);
+        m_scene->addRect(0, y, width, band.height * kScale, QPen(QColor(120, 120, 120)), Qt::white);
         QList<ObjectItem *> items;
         for (int o = 0; o < band.objects.size(); ++o) {
             auto *item = new ObjectItem(this, {b, o}, band.objects[o], bandOrigin(b));
@@ -333,8 +330,7 @@ void TicketDesigner::onSceneSelection()
     if (m_loading)
         return;
     const QList<QGraphicsItem *> chosen = m_scene->selectedItems();
-    m_selection
-        = chosen.isEmpty() ? ObjectRef{} : static_cast<ObjectItem *>(chosen.first())->ref();
+    m_selection = chosen.isEmpty() ? ObjectRef{} : static_cast<ObjectItem *>(chosen.first())->ref();
     showProperties();
 }
 
@@ -383,8 +379,7 @@ void TicketDesigner::applyProperties()
         m_editor.setFont(m_selection, font);
     const Qt::Alignment horizontal = kAlignments[qMax(0, m_align->currentIndex())].value;
     if ((obj->alignment & Qt::AlignHorizontal_Mask) != horizontal)
-        m_editor.setAlignment(m_selection,
-                              horizontal | (obj->alignment & Qt::AlignVertical_Mask));
+        m_editor.setAlignment(m_selection, horizontal | (obj->alignment & Qt::AlignVertical_Mask));
     const QRectF rect(m_x->value(), m_y->value(), m_w->value(), m_h->value());
     if (rect != obj->rect)
         m_editor.setGeometry(m_selection, rect);
@@ -406,8 +401,8 @@ void TicketDesigner::insertChosenField()
     if (!chosen || !chosen->parent())
         return;
     const int band = m_selection.isValid() ? m_selection.band : m_editor.defaultBand();
-    const ObjectRef ref
-        = m_editor.insertField(band, chosen->parent()->text(0), chosen->text(0), {});
+    const ObjectRef ref = m_editor.insertField(band, chosen->parent()->text(0), chosen->text(0),
+                                               {});
     m_selection = ref;
     rebuildScene();
 }

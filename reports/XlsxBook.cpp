@@ -87,17 +87,17 @@ QString closeBook(lxw_workbook *book)
     return {};
 }
 
-QString writeWhole(const QString &path, const std::function<QString(const QByteArray &file)> &writeBook)
+QString writeWhole(const QString &path,
+                   const std::function<QString(const QByteArray &file)> &writeBook)
 {
     const QFileInfo target(path);
-    QTemporaryFile temp(target.absoluteDir().filePath(
-        QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    QTemporaryFile temp(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     temp.setAutoRemove(false);
     if (!temp.open())
         return QStringLiteral("No se puede escribir en la carpeta «%1»: %2.")
             .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString());
-    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                        | QFile::ReadOther);
+    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray file = QFile::encodeName(temp.fileName());
     temp.close();
 

@@ -41,6 +41,7 @@ QString closeBook(lxw_workbook *book);
 // Writes the workbook at path whole: writeBook fills a temporary file in the same folder (its
 // name given), which takes the place of the old file only when complete and on the disk.
 // Returns an empty text, or a Spanish reason (nothing written): writeBook's own, or the file's.
-QString writeWhole(const QString &path, const std::function<QString(const QByteArray &file)> &writeBook);
+QString writeWhole(const QString &path,
+                   const std::function<QString(const QByteArray &file)> &writeBook);
 
 } // namespace reports::xlsx

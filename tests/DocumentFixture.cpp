@@ -1,8 +1,8 @@
 #include "DocumentFixture.h"
 
 #include "Sql.h"
-#include "TestDatabase.h"
 #include "Templates.h"
+#include "TestDatabase.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -18,9 +18,10 @@ namespace {
 int storeArticle(const QSqlDatabase &db, const QString &code, const QString &description)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, QStringLiteral(
-            "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
-            "VALUES (0, :C, :D, 1, 21, 1) RETURNING ID"));
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral(
+                    "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, ID_RUBRO) "
+                    "VALUES (0, :C, :D, 1, 21, 1) RETURNING ID"));
         q.bindValue(":C", code);
         q.bindValue(":D", description);
         sql::exec(q);
@@ -34,8 +35,9 @@ int storeArticle(const QSqlDatabase &db, const QString &code, const QString &des
 int storeDocument(const QSqlDatabase &db, const QString &letter, int number, int customer,
                   int operatorId, const char *total, const QList<Line> &lines)
 {
-    testdb::Document d{letter, number, QDateTime(QDate(2026, 3, 14), QTime(10, 30)), customer,
-                       operatorId, QString::fromLatin1(total), {}};
+    testdb::Document d{letter,   number,     QDateTime(QDate(2026, 3, 14), QTime(10, 30)),
+                       customer, operatorId, QString::fromLatin1(total),
+                       {}};
     for (const Line &l : lines)
         d.lines.append({l.article,
                         l.description ? QVariant(QString::fromUtf8(l.description)) : QVariant(),
@@ -53,8 +55,7 @@ int storeSample(const QSqlDatabase &db, const QString &letter, int number)
     run(db, QStringLiteral("INSERT INTO CLIENTES (ID, NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, "
                            "TELEFONO) VALUES (7, 'JOSÉ', 'PÉREZ', '20123456', 'CALLE 9', "
                            "'1122')"));
-    const int yerba
-        = storeArticle(db, QStringLiteral("7790001"), QStringLiteral("YERBA MATE 1KG"));
+    const int yerba = storeArticle(db, QStringLiteral("7790001"), QStringLiteral("YERBA MATE 1KG"));
     const int queso = storeArticle(db, QStringLiteral("2000021"), QStringLiteral("QUESO"));
     return storeDocument(db, letter, number, 7, 1, "3950.99",
                          {{yerba, nullptr, "2", "1250.50", "217.03"},
@@ -65,9 +66,10 @@ int storeSample(const QSqlDatabase &db, const QString &letter, int number)
 void setShopFiscalData(const QSqlDatabase &db, const QString &condition)
 {
     sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, QStringLiteral(
-            "UPDATE EMPRESA SET CUIT = :C, CONDICION_IVA = :K, IIBB = '901-123456-7', "
-            "INICIO_ACTIVIDADES = :D"));
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral(
+                    "UPDATE EMPRESA SET CUIT = :C, CONDICION_IVA = :K, IIBB = '901-123456-7', "
+                    "INICIO_ACTIVIDADES = :D"));
         q.bindValue(":C", kShopCuit);
         q.bindValue(":K", condition);
         q.bindValue(":D", QDate(2015, 3, 1));
@@ -78,10 +80,12 @@ void setShopFiscalData(const QSqlDatabase &db, const QString &condition)
 void authorise(const QSqlDatabase &db, int idf, const Authorisation &a)
 {
     sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, QStringLiteral(
-            "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, CBTE_NRO, ESTADO, "
-            "DOC_TIPO, DOC_NRO, CONDICION_IVA, ASOC_IDF, CAE, CAE_VTO, RESULTADO) "
-            "VALUES (:IDF, 'CAJA1', :P, :T, :N, :E, :DT, :DN, :CI, :AI, :CAE, :V, :R)"));
+        QSqlQuery q = sql::prepare(
+            db, QStringLiteral(
+                    "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, CBTE_NRO, "
+                    "ESTADO, "
+                    "DOC_TIPO, DOC_NRO, CONDICION_IVA, ASOC_IDF, CAE, CAE_VTO, RESULTADO) "
+                    "VALUES (:IDF, 'CAJA1', :P, :T, :N, :E, :DT, :DN, :CI, :AI, :CAE, :V, :R)"));
         q.bindValue(":IDF", idf);
         q.bindValue(":P", a.ptoVta);
         q.bindValue(":T", a.cbteTipo);

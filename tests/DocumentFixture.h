@@ -49,7 +49,7 @@ struct Authorisation
     QString cae;
     QDate caeVto = QDate(2026, 3, 24);
     int ptoVta = 1;
-    int asocIdf = 0; // the invoice a note corrects
+    int asocIdf = 0;                      // the invoice a note corrects
     QString estado = QStringLiteral("A"); // 'P' pending, 'R' rejected: not authorised (yet)
 };
 void authorise(const QSqlDatabase &db, int idf, const Authorisation &a);

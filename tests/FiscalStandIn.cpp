@@ -50,7 +50,8 @@ QList<QSslCertificate> FiscalStandIn::authority() const
 
 void FiscalStandIn::setMode(const QString &mode, bool once, const QJsonArray &observations)
 {
-    const QJsonObject o{{QStringLiteral("mode"), mode}, {QStringLiteral("once"), once},
+    const QJsonObject o{{QStringLiteral("mode"), mode},
+                        {QStringLiteral("once"), once},
                         {QStringLiteral("observations"), observations}};
     QSaveFile file(m_folder + QStringLiteral("/mode.json"));
     file.open(QIODevice::WriteOnly);
@@ -89,8 +90,10 @@ static QString bookKey(qint64 cuit, int ptoVta, int cbteTipo)
 QList<qint64> FiscalStandIn::authorised(qint64 cuit, int ptoVta, int cbteTipo) const
 {
     const QJsonObject docs = readJson(QStringLiteral("state.json"))
-                                 .value(bookKey(cuit, ptoVta, cbteTipo)).toObject()
-                                 .value(QStringLiteral("docs")).toObject();
+                                 .value(bookKey(cuit, ptoVta, cbteTipo))
+                                 .toObject()
+                                 .value(QStringLiteral("docs"))
+                                 .toObject();
     QList<qint64> out;
     for (const QString &k : docs.keys())
         out << k.toLongLong();
@@ -101,10 +104,14 @@ QList<qint64> FiscalStandIn::authorised(qint64 cuit, int ptoVta, int cbteTipo) c
 QString FiscalStandIn::caeOf(qint64 cuit, int ptoVta, int cbteTipo, qint64 number) const
 {
     return readJson(QStringLiteral("state.json"))
-        .value(bookKey(cuit, ptoVta, cbteTipo)).toObject()
-        .value(QStringLiteral("docs")).toObject()
-        .value(QString::number(number)).toObject()
-        .value(QStringLiteral("cae")).toString();
+        .value(bookKey(cuit, ptoVta, cbteTipo))
+        .toObject()
+        .value(QStringLiteral("docs"))
+        .toObject()
+        .value(QString::number(number))
+        .toObject()
+        .value(QStringLiteral("cae"))
+        .toString();
 }
 
 FiscalShop makeFiscalShop(const FiscalStandIn &standIn, const QString &folder, const QString &cuit)
@@ -138,8 +145,9 @@ namespace fiscaltest {
 
 void setShop(const QSqlDatabase &db, const QString &cuit)
 {
-    testdb::run(db, QStringLiteral("UPDATE EMPRESA SET CUIT = :c, CONDICION_IVA = "
-                                   "'Responsable Inscripto'"),
+    testdb::run(db,
+                QStringLiteral("UPDATE EMPRESA SET CUIT = :c, CONDICION_IVA = "
+                               "'Responsable Inscripto'"),
                 {{QStringLiteral(":c"), cuit}});
 }
 
@@ -158,20 +166,27 @@ int storeSale(const QSqlDatabase &db, int ptoVta, int cbteTipo, bool fiscal)
     const int idf = testdb::storeDocument(db, d);
     if (!fiscal)
         return idf;
-    testdb::run(db, QStringLiteral(
-        "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, "
-        "DOC_NRO, CONDICION_IVA) VALUES (:idf, 'CAJA1', :p, :t, 'P', 99, '0', 5)"),
-        {{QStringLiteral(":idf"), idf}, {QStringLiteral(":p"), ptoVta},
+    testdb::run(
+        db,
+        QStringLiteral(
+            "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, "
+            "DOC_NRO, CONDICION_IVA) VALUES (:idf, 'CAJA1', :p, :t, 'P', 99, '0', 5)"),
+        {{QStringLiteral(":idf"), idf},
+         {QStringLiteral(":p"), ptoVta},
          {QStringLiteral(":t"), cbteTipo}});
     return idf;
 }
 
 QString state(const QSqlDatabase &db, int idf)
 {
-    return testdb::scalar(db, QStringLiteral(
-        "SELECT ESTADO || '|' || COALESCE(CBTE_NRO, '') || '|' || ENVIADO || '|' || "
-        "COALESCE(CAE, '') || '|' || INTENTOS FROM COMPROBANTES_FISCALES WHERE IDF = :idf"),
-        {{QStringLiteral(":idf"), idf}}).toString();
+    return testdb::scalar(
+               db,
+               QStringLiteral(
+                   "SELECT ESTADO || '|' || COALESCE(CBTE_NRO, '') || '|' || ENVIADO || '|' || "
+                   "COALESCE(CAE, '') || '|' || INTENTOS FROM COMPROBANTES_FISCALES WHERE IDF = "
+                   ":idf"),
+               {{QStringLiteral(":idf"), idf}})
+        .toString();
 }
 
 } // namespace fiscaltest

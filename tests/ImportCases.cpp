@@ -13,9 +13,10 @@ QString scratch(const QString &name)
 
 QStringList articles(const QSqlDatabase &db)
 {
-    return testdb::rows(db, "SELECT TRIM(A.CODIGO), A.DESCRIPCION, CAST(A.PRECIO_VTA AS VARCHAR(20)), R.RUBRO, "
-                            "CAST(A.IVA AS VARCHAR(20)), CAST(A.CANTIDAD_C AS VARCHAR(20)), A.COD_EXTRA "
-                            "FROM ARTICULOS A LEFT JOIN RUBRO R ON R.ID = A.ID_RUBRO ORDER BY A.ID");
+    return testdb::rows(
+        db, "SELECT TRIM(A.CODIGO), A.DESCRIPCION, CAST(A.PRECIO_VTA AS VARCHAR(20)), R.RUBRO, "
+            "CAST(A.IVA AS VARCHAR(20)), CAST(A.CANTIDAD_C AS VARCHAR(20)), A.COD_EXTRA "
+            "FROM ARTICULOS A LEFT JOIN RUBRO R ON R.ID = A.ID_RUBRO ORDER BY A.ID");
 }
 
 const QStringList kExpected{
@@ -29,7 +30,8 @@ fixtures::Rows sheetRows()
     return {
         {"Código", "Descripción", "Precio", "Rubro"},
         {7790001.0, "LECHE ENTERA", 12.5, "LACTEOS"},
-        {"ABC-1", "Ñandú café \"especial\"", QVariant::fromValue(fixtures::Formula{"=999+1", 1000}), "VARIOS"},
+        {"ABC-1", "Ñandú café \"especial\"", QVariant::fromValue(fixtures::Formula{"=999+1", 1000}),
+         "VARIOS"},
         {"55", "YERBA; 1 kg", "0,99", "LACTEOS"},
     };
 }

@@ -50,8 +50,8 @@ namespace {
 
 void add(zipFile zip, const QString &name, const QByteArray &bytes)
 {
-    if (zipOpenNewFileInZip(zip, name.toUtf8().constData(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                            Z_DEFLATED, Z_DEFAULT_COMPRESSION)
+    if (zipOpenNewFileInZip(zip, name.toUtf8().constData(), nullptr, nullptr, 0, nullptr, 0,
+                            nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION)
             != ZIP_OK
         || zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
         || zipCloseFileInZip(zip) != ZIP_OK)
@@ -79,24 +79,26 @@ void writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &
 
 void writeDocx(const QString &path, const QList<Rows> &tables)
 {
-    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+    const QByteArray types =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
     QString body = QStringLiteral("<w:p><w:r><w:t>Lista de precios</w:t></w:r></w:p>");
     for (const Rows &rows : tables) {
         body += QStringLiteral("<w:tbl>");
         for (const QVariantList &row : rows) {
             body += QStringLiteral("<w:tr>");
             for (const QVariant &cell : row) {
-                body += QStringLiteral("<w:tc><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:tc>").arg(escaped(cell.toString()));
+                body += QStringLiteral("<w:tc><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:tc>")
+                            .arg(escaped(cell.toString()));
             }
             body += QStringLiteral("</w:tr>");
         }
         body += QStringLiteral("</w:tbl><w:p/>");
     }
-    const QByteArray document
-        = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\""
-                          "http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>")
-           + body + QStringLiteral("</w:body></w:document>"))
-              .toUtf8();
+    const QByteArray document =
+        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\""
+                        "http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>")
+         + body + QStringLiteral("</w:body></w:document>"))
+            .toUtf8();
     writeZip(path, {{QStringLiteral("[Content_Types].xml"), types},
                     {QStringLiteral("word/document.xml"), document}});
 }

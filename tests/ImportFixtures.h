@@ -18,7 +18,8 @@ struct Formula
 
 using Rows = QList<QVariantList>;
 
-void writeXlsx(const QString &path, const Rows &rows, const QString &sheet = QStringLiteral("Lista"));
+void writeXlsx(const QString &path, const Rows &rows,
+               const QString &sheet = QStringLiteral("Lista"));
 // Through gnumeric's ssconvert, from an .xlsx of the same rows.
 void convertXlsx(const QString &xlsx, const QString &target);
 // A zip archive of the given members, in that order.

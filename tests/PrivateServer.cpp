@@ -50,7 +50,8 @@ bool PrivateServer::portOpen(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in address = loopback(port);
-    const bool open = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    const bool open = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                      == 0;
     ::close(fd);
     return open;
 }
@@ -62,16 +63,18 @@ PrivateServer::PrivateServer()
     if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) || !QFile::exists(security))
         return;
     QDir dir(m_dir.path());
-    for (const char *name : {"UDF", "fbtrace.conf", "firebird.msg", "intl", "lib", "plugins", "plugins.conf"})
+    for (const char *name :
+         {"UDF", "fbtrace.conf", "firebird.msg", "intl", "lib", "plugins", "plugins.conf"})
         QFile::link(root + u'/' + QLatin1String(name), dir.filePath(QLatin1String(name)));
     QFile::copy(security, dir.filePath("security3.fdb"));
     dir.mkdir("lock");
-    fixtures::writeText(dir.filePath("firebird.conf"),
-                        QString("RemoteServicePort = %1\nRemoteBindAddress = localhost\nSecurityDatabase = %2\n"
-                                "UdfAccess = None\nWireCrypt = Disabled\n")
-                            .arg(kPort)
-                            .arg(dir.filePath("security3.fdb"))
-                            .toUtf8());
+    fixtures::writeText(
+        dir.filePath("firebird.conf"),
+        QString("RemoteServicePort = %1\nRemoteBindAddress = localhost\nSecurityDatabase = %2\n"
+                "UdfAccess = None\nWireCrypt = Disabled\n")
+            .arg(kPort)
+            .arg(dir.filePath("security3.fdb"))
+            .toUtf8());
     fixtures::writeText(dir.filePath("databases.conf"), {});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("FIREBIRD", m_dir.path());
@@ -189,7 +192,8 @@ void CommitCutter::run(int listening)
             const int client = ::accept(listening, nullptr, nullptr);
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
             const sockaddr_in address = loopback(PrivateServer::kPort);
-            if (::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            if (::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                == 0) {
                 kept.push_back({client, server});
             } else {
                 ::close(client);

@@ -83,8 +83,7 @@ SalesRequest requestFor(SalesSelection selection, const QString &text)
     return r;
 }
 
-SalesRequest requestFor(SalesSelection selection, const QString &text, bool period,
-                        const QDate &to)
+SalesRequest requestFor(SalesSelection selection, const QString &text, bool period, const QDate &to)
 {
     SalesRequest r = requestFor(selection, text);
     r.period = period;

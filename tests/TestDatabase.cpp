@@ -70,12 +70,13 @@ DatabaseSettings TestDatabase::settingsFor(const QString &file, bool server)
 QString TestDatabase::freshFile()
 {
     static QAtomicInt counter;
-    const QString p = scratch().filePath(QStringLiteral("case%1.gdb").arg(counter.fetchAndAddRelaxed(1)));
+    const QString p = scratch().filePath(
+        QStringLiteral("case%1.gdb").arg(counter.fetchAndAddRelaxed(1)));
     QFile::remove(p);
     if (!QFile::copy(templateFile(), p))
         qFatal("cannot copy the template database");
-    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-                                 | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                 | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
     return p;
 }
 
@@ -118,9 +119,10 @@ namespace {
 
 int insertDocument(const QSqlDatabase &db, const Document &d)
 {
-    QSqlQuery doc = sql::prepare(db, QStringLiteral(
-        "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
-        "ID_OPERADOR) VALUES (0, :NUM, :FEC, :CLI, :LET, :TOT, :HOR, :OPE) RETURNING IDF"));
+    QSqlQuery doc = sql::prepare(
+        db, QStringLiteral(
+                "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+                "ID_OPERADOR) VALUES (0, :NUM, :FEC, :CLI, :LET, :TOT, :HOR, :OPE) RETURNING IDF"));
     doc.bindValue(":NUM", d.number);
     doc.bindValue(":FEC", d.when.date());
     doc.bindValue(":CLI", d.customer);
@@ -131,10 +133,12 @@ int insertDocument(const QSqlDatabase &db, const Document &d)
     sql::exec(doc);
     doc.next();
     const int idf = doc.value(0).toInt();
-    QSqlQuery q = sql::prepare(db, QStringLiteral(
-        "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, "
-        "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, :FEC, :O, :R, :I, "
-        ":RUB, :D)"));
+    QSqlQuery q = sql::prepare(
+        db,
+        QStringLiteral(
+            "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, "
+            "IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, :F, :A, :C, :P, :FEC, :O, :R, :I, "
+            ":RUB, :D)"));
     for (const DocumentLine &l : d.lines) {
         q.bindValue(":F", idf);
         q.bindValue(":A", l.article);
@@ -172,11 +176,14 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
     return sql::inTransaction(db, [&] {
         QStringList cols;
         QSqlQuery q = sql::run(
-            db, QStringLiteral(
-                    "SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, "
-                    "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, f.RDB$COMPUTED_SOURCE "
-                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"),
+            db,
+            QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
+                           "f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_PRECISION, "
+                           "f.RDB$FIELD_SCALE, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, "
+                           "f.RDB$COMPUTED_SOURCE "
+                           "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = "
+                           "rf.RDB$FIELD_SOURCE "
+                           "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"),
             {{QStringLiteral(":t"), table}});
         while (q.next()) {
             const int type = q.value(1).toInt();
@@ -211,7 +218,6 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
     });
 }
 
-
 void run(const QSqlDatabase &db, const QString &statement, const QVariantMap &params)
 {
     sql::inTransaction(db, [&] { sql::run(db, statement, params); });
@@ -221,9 +227,10 @@ int addArticle(const QSqlDatabase &db, const Article &a)
 {
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::prepare(
-            db, QStringLiteral("INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, "
-                               "ID_RUBRO, CANTIDAD_C, CANTIDAD_V) VALUES (:id, :c, :d, :p, :i, :r, "
-                               "CAST(:cc AS NUMERIC(9,3)), CAST(:cv AS NUMERIC(9,3))) RETURNING ID"));
+            db,
+            QStringLiteral("INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, "
+                           "ID_RUBRO, CANTIDAD_C, CANTIDAD_V) VALUES (:id, :c, :d, :p, :i, :r, "
+                           "CAST(:cc AS NUMERIC(9,3)), CAST(:cv AS NUMERIC(9,3))) RETURNING ID"));
         q.bindValue(QStringLiteral(":id"), a.id);
         q.bindValue(QStringLiteral(":c"), a.codigo);
         q.bindValue(QStringLiteral(":d"), a.descripcion);
@@ -240,33 +247,43 @@ int addArticle(const QSqlDatabase &db, const Article &a)
 
 int addCustomer(const QSqlDatabase &db, const Customer &c)
 {
-    const auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
-    return scalar(db, QStringLiteral("INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES, NUMDOC) "
-                                     "VALUES (:id, :a, :n, :d) RETURNING ID"),
-                  {{QStringLiteral(":id"), c.id}, {QStringLiteral(":a"), orNull(c.apellidos)},
-                   {QStringLiteral(":n"), orNull(c.nombres)}, {QStringLiteral(":d"), orNull(c.numdoc)}})
+    const auto orNull = [](const QString &text) {
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    };
+    return scalar(db,
+                  QStringLiteral("INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES, NUMDOC) "
+                                 "VALUES (:id, :a, :n, :d) RETURNING ID"),
+                  {{QStringLiteral(":id"), c.id},
+                   {QStringLiteral(":a"), orNull(c.apellidos)},
+                   {QStringLiteral(":n"), orNull(c.nombres)},
+                   {QStringLiteral(":d"), orNull(c.numdoc)}})
         .toInt();
 }
 
 void addUser(const QSqlDatabase &db, const User &u)
 {
-    run(db, QStringLiteral("INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (:id, :n, :t, :c)"),
-        {{QStringLiteral(":id"), u.id}, {QStringLiteral(":n"), u.nombre}, {QStringLiteral(":t"), u.tipo},
-         {QStringLiteral(":c"), u.clave.isEmpty() ? QVariant() : QVariant(passwords::hash(u.clave))}});
+    run(db,
+        QStringLiteral("INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (:id, :n, :t, :c)"),
+        {{QStringLiteral(":id"), u.id},
+         {QStringLiteral(":n"), u.nombre},
+         {QStringLiteral(":t"), u.tipo},
+         {QStringLiteral(":c"),
+          u.clave.isEmpty() ? QVariant() : QVariant(passwords::hash(u.clave))}});
 }
 
 } // namespace testdb
 
 TmpfsMount::TmpfsMount(int kilobytes)
 {
-    const int rc = QProcess::execute(QStringLiteral("mount"),
-                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"),
-                                      m_dir.path()});
+    const int rc = QProcess::execute(
+        QStringLiteral("mount"),
+        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+         QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), m_dir.path()});
     m_mounted = rc == 0;
 }
 
-UncommittedChange::UncommittedChange(const QString &databasePath, const QString &statement, int holdMs)
+UncommittedChange::UncommittedChange(const QString &databasePath, const QString &statement,
+                                     int holdMs)
 {
     QSemaphore changed;
     m_thread = std::thread([&changed, databasePath, statement, holdMs] {

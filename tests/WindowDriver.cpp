@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMap>
-#include <QTabBar>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
+#include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -22,7 +22,7 @@ namespace {
 QString currentCase()
 {
     return QString::fromLatin1(QTest::currentTestFunction()) + u'/'
-        + QString::fromLatin1(QTest::currentDataTag());
+           + QString::fromLatin1(QTest::currentDataTag());
 }
 
 // Looks for a box at every turn of the event loop while the case that asked runs; answers it and
@@ -59,8 +59,9 @@ void missingChild(const QObject *window, const QString &name, qsizetype found)
 {
     // Fatal rather than a failed check: the caller would go on with a null pointer.
     qFatal("%s has %lld controls named \"%s\" of the type asked for, not one",
-           qPrintable(window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                      : window->objectName()),
+           qPrintable(window->objectName().isEmpty()
+                          ? QString::fromLatin1(window->metaObject()->className())
+                          : window->objectName()),
            static_cast<long long>(found), qPrintable(name));
 }
 

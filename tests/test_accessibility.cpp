@@ -2,8 +2,8 @@
 #include "TFMain.h"
 #include "TFclave.h"
 #include "TFentrar.h"
-#include "TicketDesigner.h"
 #include "Templates.h"
+#include "TicketDesigner.h"
 #include "WindowDriver.h"
 
 #include <QAbstractItemView>
@@ -77,7 +77,8 @@ QStringList unnamedBoxes(QWidget *root)
     QStringList faults;
     const auto fault = [&](QWidget *w, const char *what) {
         faults << QStringLiteral("%1: %2 (%3) %4")
-                      .arg(windowName(w), w->objectName(), QString::fromLatin1(w->metaObject()->className()),
+                      .arg(windowName(w), w->objectName(),
+                           QString::fromLatin1(w->metaObject()->className()),
                            QString::fromLatin1(what));
     };
     for (QWidget *w : std::as_const(all)) {
@@ -142,16 +143,15 @@ void TestAccessibility::walkFindsUnnamedBoxes_data()
     QTest::newRow("line edit with a name of its own") << Build([](QWidget *window) {
         (new QLineEdit(window))->setAccessibleName(QStringLiteral("Código"));
     }) << true;
-    QTest::newRow("text box with its text and no label") << Build([](QWidget *window) {
-        new QPlainTextEdit(QStringLiteral("notas"), window);
-    }) << false;
-    QTest::newRow("check box without text") << Build([](QWidget *window) { new QCheckBox(window); }) << false;
-    QTest::newRow("check box with text") << Build([](QWidget *window) {
-        new QCheckBox(QStringLiteral("&Activo"), window);
-    }) << true;
-    QTest::newRow("read-only text shown") << Build([](QWidget *window) {
-        (new QTextEdit(window))->setReadOnly(true);
-    }) << true;
+    QTest::newRow("text box with its text and no label")
+        << Build([](QWidget *window) { new QPlainTextEdit(QStringLiteral("notas"), window); })
+        << false;
+    QTest::newRow("check box without text")
+        << Build([](QWidget *window) { new QCheckBox(window); }) << false;
+    QTest::newRow("check box with text")
+        << Build([](QWidget *window) { new QCheckBox(QStringLiteral("&Activo"), window); }) << true;
+    QTest::newRow("read-only text shown")
+        << Build([](QWidget *window) { (new QTextEdit(window))->setReadOnly(true); }) << true;
 }
 
 void TestAccessibility::walkFindsUnnamedBoxes()
@@ -184,7 +184,8 @@ void TestAccessibility::everyWindowNamesItsBoxes()
     // One line each: a failure message is cut short after a few.
     for (const QString &f : std::as_const(faults))
         qWarning().noquote() << f;
-    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 sin nombre: ver arriba").arg(faults.size())));
+    QVERIFY2(faults.isEmpty(),
+             qPrintable(QStringLiteral("%1 sin nombre: ver arriba").arg(faults.size())));
 }
 
 void TestAccessibility::boxesAreNamedByTheirOwnLabel_data()
@@ -194,15 +195,33 @@ void TestAccessibility::boxesAreNamedByTheirOwnLabel_data()
     QTest::addColumn<QString>("name");
 
     // Rows with two boxes, where a label could name the wrong one, and boxes with no label.
-    QTest::newRow("password") << "Fuser" << "ECLAVE" << "CLAVE";
-    QTest::newRow("password again") << "Fuser" << "EREPETIR" << "REPETIR";
-    QTest::newRow("user's kind") << "Fuser" << "CTIPO" << "TIPO";
-    QTest::newRow("card amount") << "cobrarDlg" << "EpagoTarj" << "Monto Tarjeta";
-    QTest::newRow("cash amount") << "cobrarDlg" << "ecobra" << "Monto $";
-    QTest::newRow("period's end") << "Fventas" << "hasta" << "Hasta";
-    QTest::newRow("customer") << "Fnueva" << "apellidocli" << "Apellido";
-    QTest::newRow("barcode") << "FMain" << "Ecodigo" << "CODIGO DE BARRAS";
-    QTest::newRow("scale label, no label on screen") << "FMain" << "COD_PESABLE" << "Código de balanza";
+    QTest::newRow("password") << "Fuser"
+                              << "ECLAVE"
+                              << "CLAVE";
+    QTest::newRow("password again") << "Fuser"
+                                    << "EREPETIR"
+                                    << "REPETIR";
+    QTest::newRow("user's kind") << "Fuser"
+                                 << "CTIPO"
+                                 << "TIPO";
+    QTest::newRow("card amount") << "cobrarDlg"
+                                 << "EpagoTarj"
+                                 << "Monto Tarjeta";
+    QTest::newRow("cash amount") << "cobrarDlg"
+                                 << "ecobra"
+                                 << "Monto $";
+    QTest::newRow("period's end") << "Fventas"
+                                  << "hasta"
+                                  << "Hasta";
+    QTest::newRow("customer") << "Fnueva"
+                              << "apellidocli"
+                              << "Apellido";
+    QTest::newRow("barcode") << "FMain"
+                             << "Ecodigo"
+                             << "CODIGO DE BARRAS";
+    QTest::newRow("scale label, no label on screen") << "FMain"
+                                                     << "COD_PESABLE"
+                                                     << "Código de balanza";
 }
 
 void TestAccessibility::boxesAreNamedByTheirOwnLabel()

@@ -4,13 +4,13 @@
 #include "Options.h"
 #include "RadioGroup.h"
 #include "ReportTemplate.h"
+#include "TFConfig_gral.h"
+#include "TFconfig.h"
+#include "TFmedios.h"
 #include "Templates.h"
 #include "TestDatabase.h"
 #include "TestTables.h"
 #include "TextFile.h"
-#include "TFconfig.h"
-#include "TFConfig_gral.h"
-#include "TFmedios.h"
 #include "WindowDriver.h"
 
 #include <QCheckBox>
@@ -93,7 +93,7 @@ void TestAdmin::freshFileHasTheTenLines()
     Options o(*m_file);
     QVERIFY(o.load());
     QVERIFY(o.save());
-    const QStringList expected {
+    const QStringList expected{
         QStringLiteral("[Config]"),
         QStringLiteral("EIva.Text=21"),
         QStringLiteral("r_impre.ItemIndex=0"),
@@ -111,8 +111,8 @@ void TestAdmin::freshFileHasTheTenLines()
 void TestAdmin::loadTakesTheKeysThere()
 {
     fixtures::writeText(m_ini,
-              "[Config]\nEBALuni.Text=29\nEBALpeso.Text=21\nEcliente.Text=JUAN PEREZ\n"
-              "Rvista.ItemIndex=1\n");
+                        "[Config]\nEBALuni.Text=29\nEBALpeso.Text=21\nEcliente.Text=JUAN PEREZ\n"
+                        "Rvista.ItemIndex=1\n");
     Options o(*m_file);
     QSignalSpy views(&o, &Options::viewChosen);
     QVERIFY(o.load());
@@ -128,9 +128,8 @@ void TestAdmin::loadTakesTheKeysThere()
 
 void TestAdmin::otherSectionsAndKeysKept()
 {
-    fixtures::writeText(m_ini,
-              "[Database]\nDatabase=/srv/DATOS.GDB\nUser=SYSDBA\n\n"
-              "[Config]\nrvista.itemindex=2\nOtra=valor\n\n[Login]\nUltimo=ADM\n");
+    fixtures::writeText(m_ini, "[Database]\nDatabase=/srv/DATOS.GDB\nUser=SYSDBA\n\n"
+                               "[Config]\nrvista.itemindex=2\nOtra=valor\n\n[Login]\nUltimo=ADM\n");
     Options o(*m_file);
     QVERIFY(o.load());
     o.setPrefijoUnidades(QStringLiteral("23"));
@@ -159,27 +158,26 @@ void TestAdmin::indexesRead_data()
 
     QTest::newRow("style past the last")
         << QByteArray("rcolor.ItemIndex=7") << QList<int>{2, 0, 0, 0} << QStringList{"style 2"};
-    QTest::newRow("style 1")
-        << QByteArray("rcolor.ItemIndex=1") << QList<int>{1, 0, 0, 0} << QStringList{"style 1"};
+    QTest::newRow("style 1") << QByteArray("rcolor.ItemIndex=1") << QList<int>{1, 0, 0, 0}
+                             << QStringList{"style 1"};
     QTest::newRow("stored 0 runs nothing")
         << QByteArray("rcolor.ItemIndex=0") << QList<int>{0, 0, 0, 0} << QStringList{};
     QTest::newRow("view not a number")
         << QByteArray("Rvista.ItemIndex=abc") << QList<int>{0, 0, 0, 0} << QStringList{};
-    QTest::newRow("view logo")
-        << QByteArray("Rvista.ItemIndex=2") << QList<int>{0, 2, 0, 0} << QStringList{"view 2"};
+    QTest::newRow("view logo") << QByteArray("Rvista.ItemIndex=2") << QList<int>{0, 2, 0, 0}
+                               << QStringList{"view 2"};
     QTest::newRow("view below -1")
         << QByteArray("Rvista.ItemIndex=-5") << QList<int>{0, -1, 0, 0} << QStringList{};
     QTest::newRow("printer fiscal")
         << QByteArray("r_impre.ItemIndex=1") << QList<int>{0, 0, 1, 0} << QStringList{"printer 1"};
     QTest::newRow("printer empty text")
         << QByteArray("r_impre.ItemIndex=") << QList<int>{0, 0, 0, 0} << QStringList{};
-    QTest::newRow("brand none")
-        << QByteArray("Combo_IMP.ItemIndex=-1") << QList<int>{0, 0, 0, -1} << QStringList{};
+    QTest::newRow("brand none") << QByteArray("Combo_IMP.ItemIndex=-1") << QList<int>{0, 0, 0, -1}
+                                << QStringList{};
     QTest::newRow("brand past the last")
         << QByteArray("Combo_IMP.ItemIndex=12") << QList<int>{0, 0, 0, 2} << QStringList{};
-    QTest::newRow("style too large for an int")
-        << QByteArray("rcolor.ItemIndex=99999999999") << QList<int>{2, 0, 0, 0}
-        << QStringList{"style 2"};
+    QTest::newRow("style too large for an int") << QByteArray("rcolor.ItemIndex=99999999999")
+                                                << QList<int>{2, 0, 0, 0} << QStringList{"style 2"};
     QTest::newRow("view too small for an int")
         << QByteArray("Rvista.ItemIndex=-99999999999999999999999") << QList<int>{0, -1, 0, 0}
         << QStringList{};
@@ -282,12 +280,12 @@ void TestAdmin::returnToTicketKey_data()
     QTest::addColumn<QString>("written"); // the key's line after "&Salir"; none when empty
     QTest::newRow("absent, left off") << "[Config]\nEIva.Text=21\n" << false << false << "";
     QTest::newRow("absent, ticked") << "" << false << true << "ChkVolverTicket.Checked=1";
-    QTest::newRow("on, cleared") << "[Config]\nChkVolverTicket.Checked=1\n" << true << false
-                                 << "ChkVolverTicket.Checked=0";
-    QTest::newRow("true, kept") << "[Config]\nchkvolverticket.checked=True\n" << true << true
-                                << "chkvolverticket.checked=1";
-    QTest::newRow("not a number") << "[Config]\nChkVolverTicket.Checked=si\n" << false << false
-                                  << "ChkVolverTicket.Checked=0";
+    QTest::newRow("on, cleared") << "[Config]\nChkVolverTicket.Checked=1\n"
+                                 << true << false << "ChkVolverTicket.Checked=0";
+    QTest::newRow("true, kept") << "[Config]\nchkvolverticket.checked=True\n"
+                                << true << true << "chkvolverticket.checked=1";
+    QTest::newRow("not a number") << "[Config]\nChkVolverTicket.Checked=si\n"
+                                  << false << false << "ChkVolverTicket.Checked=0";
 }
 
 void TestAdmin::returnToTicketKey()
@@ -308,7 +306,8 @@ void TestAdmin::returnToTicketKey()
     child<QCheckBox>(&w, "ChkVolverTicket")->setChecked(ticked);
     QCOMPARE(o.volverATicket(), ticked);
     QTest::mouseClick(child<QPushButton>(&w, "Btn_cerrar"), Qt::LeftButton);
-    const QStringList keys = fileLines(m_ini).filter(QStringLiteral("Checked="), Qt::CaseInsensitive);
+    const QStringList keys = fileLines(m_ini).filter(QStringLiteral("Checked="),
+                                                     Qt::CaseInsensitive);
     QCOMPARE(keys, written.isEmpty() ? QStringList() : QStringList{written});
 }
 
@@ -331,10 +330,9 @@ void TestAdmin::configurationOnlyForAdministrators()
     u.tipo = tipo;
     QString motivo;
     QCOMPARE(TFconfig::puedeAbrir(&u, &motivo), allowed);
-    QCOMPARE(motivo,
-             allowed
-                 ? QString()
-                 : QStringLiteral("Solo un usuario ADMINISTRADOR puede abrir la configuración."));
+    QCOMPARE(motivo, allowed ? QString()
+                             : QStringLiteral(
+                                 "Solo un usuario ADMINISTRADOR puede abrir la configuración."));
     QVERIFY(!TFconfig::puedeAbrir(nullptr));
 }
 
@@ -343,14 +341,17 @@ void TestAdmin::menuButtonsAskForTheirWindows_data()
     // Each row is named after its button.
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QByteArray>("signal");
-    QTest::newRow("Btn_usuarios") << "&Acceso al sistema" << QByteArray(SIGNAL(usuariosRequested()));
-    QTest::newRow("Btn_generales") << "&Opciones generales" << QByteArray(SIGNAL(generalesRequested()));
+    QTest::newRow("Btn_usuarios") << "&Acceso al sistema"
+                                  << QByteArray(SIGNAL(usuariosRequested()));
+    QTest::newRow("Btn_generales")
+        << "&Opciones generales" << QByteArray(SIGNAL(generalesRequested()));
     QTest::newRow("Btn_ticket") << "&Diseño del ticket" << QByteArray(SIGNAL(ticketRequested()));
     QTest::newRow("Btn_empresa") << "&Empresa" << QByteArray(SIGNAL(empresaRequested()));
     QTest::newRow("Btn_precios") << "&Lista de precios" << QByteArray(SIGNAL(preciosRequested()));
     QTest::newRow("Btn_clientes") << "&Clientes" << QByteArray(SIGNAL(clientesRequested()));
     QTest::newRow("Btn_copia") << "Co&pia de seguridad" << QByteArray(SIGNAL(copiaRequested()));
-    QTest::newRow("Btn_restaurar") << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
+    QTest::newRow("Btn_restaurar")
+        << "&Restaurar copia" << QByteArray(SIGNAL(restaurarRequested()));
     QTest::newRow("Btn_cierre") << "Cierre de ca&ja" << QByteArray(SIGNAL(cierreRequested()));
     QTest::newRow("Btn_medios") << "&Medios de pago" << QByteArray(SIGNAL(mediosRequested()));
 }
@@ -394,10 +395,13 @@ void TestAdmin::paymentMethodsWindow()
     windowdriver::showOnScreen(&w);
     QCOMPARE(windowdriver::accessKeyClashes(&w), QStringList());
     auto *list = w.findChild<QListWidget *>("LMedios");
-    const auto click = [&](const char *name) { QTest::mouseClick(w.findChild<QPushButton *>(name), Qt::LeftButton); };
+    const auto click = [&](const char *name) {
+        QTest::mouseClick(w.findChild<QPushButton *>(name), Qt::LeftButton);
+    };
     const auto methods = [&] {
-        return testdb::rows(db, "SELECT NOMBRE || ':' || TIPO || ':' || ACTIVO || ':' || CUOTAS FROM MEDIOS_PAGO "
-                                "ORDER BY ORDEN");
+        return testdb::rows(
+            db, "SELECT NOMBRE || ':' || TIPO || ':' || ACTIVO || ':' || CUOTAS FROM MEDIOS_PAGO "
+                "ORDER BY ORDEN");
     };
     QCOMPARE(list->count(), 6);
     QStringList told;
@@ -408,14 +412,15 @@ void TestAdmin::paymentMethodsWindow()
     click("BAgregar");
     QCOMPARE(list->currentItem()->text(), QString("Cheque (Otro)"));
     w.findChild<QLineEdit *>("ENombre")->setText("Tarjeta de débito"); // keyClicks takes no accents
-    click("BRenombrar"); // the name of another method
+    click("BRenombrar");                                               // the name of another method
     windowdriver::typeInto(w.findChild<QLineEdit *>("ENombre"), "Cheque diferido");
     click("BRenombrar");
     click("BSubir");
     click("BActivar");
-    QCOMPARE(methods(), (QStringList{"Efectivo:0:1:0", "Tarjeta de débito:1:1:0", "Tarjeta de crédito:1:1:1",
-                                     "Transferencia:2:1:0", "QR / billetera:3:1:0", "Cheque diferido:5:0:0",
-                                     "Cuenta corriente:4:1:0"}));
+    QCOMPARE(methods(),
+             (QStringList{"Efectivo:0:1:0", "Tarjeta de débito:1:1:0", "Tarjeta de crédito:1:1:1",
+                          "Transferencia:2:1:0", "QR / billetera:3:1:0", "Cheque diferido:5:0:0",
+                          "Cuenta corriente:4:1:0"}));
     QCOMPARE(list->item(5)->text(), QString("Cheque diferido (Otro) — inactivo"));
     QCOMPARE(pagos::medios(db).size(), std::size_t(6));
 
@@ -470,8 +475,9 @@ void TestAdmin::lineBreaksRefused()
     o.setCliente(QStringLiteral("X\n[Database]\nDatabase=/otra/DATOS.GDB"));
     QString error;
     QVERIFY(!o.save(&error));
-    QCOMPARE(error, QStringLiteral("El valor de Ecliente.Text tiene un salto de línea; no se guardaron las "
-                                   "opciones."));
+    QCOMPARE(error, QStringLiteral(
+                        "El valor de Ecliente.Text tiene un salto de línea; no se guardaron las "
+                        "opciones."));
     QCOMPARE(fileLines(m_ini), before);
 
     // Nor is one taken from a file.
@@ -498,7 +504,8 @@ void TestAdmin::splashSeconds()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, seconds);
-    fixtures::writeText(m_ini, text.isNull() ? QByteArray() : "[Inicio]\nEsperaSplash=" + text + "\n");
+    fixtures::writeText(m_ini,
+                        text.isNull() ? QByteArray() : "[Inicio]\nEsperaSplash=" + text + "\n");
     IniFile ini(m_ini);
     QVERIFY(ini.load());
     QCOMPARE(ini.intValue("Inicio", "EsperaSplash", 5, 0, 30), seconds);
@@ -531,7 +538,8 @@ void TestAdmin::fullDiskLeavesTheOldFile()
         changed.name += QStringLiteral(" propio");
         QVERIFY(changed.toJson().size() > 4096);
         QVERIFY(!changed.save(path, &error));
-        QVERIFY2(error.startsWith(QStringLiteral("No se pudo guardar el diseño")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("No se pudo guardar el diseño")),
+                 qPrintable(error));
     } else {
         IniFile file(path);
         Options o(file);
@@ -557,8 +565,7 @@ void TestAdmin::filesForTheOwnerOnly()
     QCOMPARE(AppPaths::dataFolder(), folder);
     qputenv("TARVO_HOME", home);
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QCOMPARE(QFileInfo(folder).permissions() & kOwnerGroupOther,
-             ownerOnly | QFileDevice::ExeOwner);
+    QCOMPARE(QFileInfo(folder).permissions() & kOwnerGroupOther, ownerOnly | QFileDevice::ExeOwner);
 
     const QString ini = QDir(folder).filePath("Tarvo.ini");
     IniFile file(ini);
@@ -569,15 +576,17 @@ void TestAdmin::filesForTheOwnerOnly()
     QCOMPARE(QFile::permissions(design) & kOwnerGroupOther, ownerOnly);
 
     // A settings file others can read gets a warning when it holds a password, and only then.
-    QVERIFY(QFile::setPermissions(ini, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(
+        QFile::setPermissions(ini, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QTest::failOnWarning(QRegularExpression("contraseña"));
     QVERIFY(IniFile(ini).load());
     IniFile withPassword(ini);
     withPassword.setValue("Database", "Password", "secreta");
     QVERIFY(withPassword.save());
     QVERIFY(QFile::setPermissions(ini, ownerOnly | QFileDevice::ReadOther));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Tarvo.ini guarda una contraseña y otros usuarios "
-                                                          "pueden leerlo"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("Tarvo.ini guarda una contraseña y otros usuarios "
+                                            "pueden leerlo"));
     QVERIFY(IniFile(ini).load());
 }
 

@@ -1,19 +1,19 @@
+#include "CounterFixture.h"
 #include "Options.h"
 #include "ScaleLabel.h"
 #include "TFMain.h"
-#include "CounterFixture.h"
 #include "WindowDriver.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -182,7 +182,8 @@ QByteArray pictureBytes(const char *format)
 void TestApp::photoOfTheArticleFoundLast()
 {
     Window w;
-    testdb::run(w.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10", {{":f", pictureBytes("PNG")}});
+    testdb::run(w.t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 10",
+                {{":f", pictureBytes("PNG")}});
     QTest::keyClicks(child<QLineEdit>(&w, "Ecodigo"), "779");
     QTest::keyClick(child<QLineEdit>(&w, "Ecodigo"), Qt::Key_Return);
     QVERIFY(!child<QLabel>(&w, "DBImage1")->pixmap().isNull());
@@ -279,7 +280,8 @@ void TestApp::badLabelThenGoodOne_data()
     QTest::newRow("unknown prefix") << "2512345015000" << SaleCounter::kNoEncontrado;
     QTest::newRow("wrong check digit")
         << "2012345015008" << ScaleLabel::kDigitoIncorrecto.arg("2012345015008");
-    QTest::newRow("short label") << "20123" << "";
+    QTest::newRow("short label") << "20123"
+                                 << "";
 }
 
 void TestApp::badLabelThenGoodOne()

@@ -109,14 +109,19 @@ void TestArticleSearch::searchWhileEditing_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("stored"); // article 2's price afterwards
     QTest::addColumn<QString>("error");
-    QTest::newRow("another article: the edit is saved first")
-        << "12,5" << "C1190" << true << 1190 << "12.50" << "";
+    QTest::newRow("another article: the edit is saved first") << "12,5"
+                                                              << "C1190" << true << 1190 << "12.50"
+                                                              << "";
     QTest::newRow("another article, the edit refused: no move")
-        << "12,505" << "C1190" << false << 2 << "1.00"
+        << "12,505"
+        << "C1190" << false << 2 << "1.00"
         << "PRECIO_VTA: «12,505» no es un número con dos decimales como máximo.";
-    QTest::newRow("the edited article itself: still editing")
-        << "12,505" << "C2" << true << 2 << "1.00" << "";
-    QTest::newRow("no such code: still editing") << "12,5" << "C9999" << false << 2 << "1.00" << "";
+    QTest::newRow("the edited article itself: still editing") << "12,505"
+                                                              << "C2" << true << 2 << "1.00"
+                                                              << "";
+    QTest::newRow("no such code: still editing") << "12,5"
+                                                 << "C9999" << false << 2 << "1.00"
+                                                 << "";
 }
 
 void TestArticleSearch::searchWhileEditing()
@@ -138,7 +143,8 @@ void TestArticleSearch::searchWhileEditing()
     QCOMPARE(m.lastError(), error);
     QCOMPARE(m.value("ID").toInt(), current);
     QCOMPARE(m.editing(), current == 2);
-    QCOMPARE(testdb::scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS WHERE ID = 2")
+    QCOMPARE(testdb::scalar(t.dm.DB,
+                            "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS WHERE ID = 2")
                  .toString(),
              stored);
 }

@@ -36,8 +36,9 @@ namespace {
 void addSale(const QSqlDatabase &db, int idArt, int idRubro)
 {
     run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA, TOTAL) VALUES (0, 0, 'C', 10)");
-    run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IDRUB) "
-            "VALUES (0, (SELECT MAX(IDF) FROM DOCUMENTOS), :a, 1, 10, :r)",
+    run(db,
+        "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IDRUB) "
+        "VALUES (0, (SELECT MAX(IDF) FROM DOCUMENTOS), :a, 1, 10, :r)",
         {{":a", idArt}, {":r", idRubro}});
 }
 
@@ -70,8 +71,9 @@ void TestArticles::codeStoredMeanwhileIsRefused_data()
     QTest::newRow("quick add") << "quick add" << taken;
     QTest::newRow("new article in the window") << "window insert" << taken;
     QTest::newRow("code changed in the window") << "window edit" << taken;
-    QTest::newRow("import") << "import"
-                            << "Fila 2, ya existe un artículo con el código «55». No se importó nada.";
+    QTest::newRow("import")
+        << "import"
+        << "Fila 2, ya existe un artículo con el código «55». No se importó nada.";
 }
 
 // Another register stores the same code after this one looked for it and before it stored its
@@ -102,7 +104,8 @@ void TestArticles::codeStoredMeanwhileIsRefused()
     settings.columnas = {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}};
 
     const UncommittedChange other(
-        t.path, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, '55', 'OTRO', 1)");
+        t.path,
+        "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, '55', 'OTRO', 1)");
     QString shown;
     if (way == "quick add")
         shown = quickadd::agregar(t.dm.DB, "55", "YERBA", "10").error;
@@ -111,9 +114,11 @@ void TestArticles::codeStoredMeanwhileIsRefused()
     else if (!m.save())
         shown = m.lastError();
     QCOMPARE(shown, message);
-    QCOMPARE(scalar(t.dm.DB, "SELECT LIST(DESCRIPCION) FROM ARTICULOS WHERE CODIGO = '55'").toString(),
-             QString("OTRO"));
-    QCOMPARE(scalar(t.dm.DB, "SELECT CODIGO FROM ARTICULOS WHERE ID = 1").toString().trimmed(), QString("11"));
+    QCOMPARE(
+        scalar(t.dm.DB, "SELECT LIST(DESCRIPCION) FROM ARTICULOS WHERE CODIGO = '55'").toString(),
+        QString("OTRO"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT CODIGO FROM ARTICULOS WHERE ID = 1").toString().trimmed(),
+             QString("11"));
     // The window keeps what was typed, to change the code.
     QCOMPARE(m.editing(), way.startsWith("window"));
 }
@@ -123,14 +128,15 @@ void TestArticles::deletesThatLoseHistoryAreRefused_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("article sold") << "article" << 1 << "El artículo tiene ventas registradas: no se puede eliminar.";
+    QTest::newRow("article sold") << "article" << 1
+                                  << "El artículo tiene ventas registradas: no se puede eliminar.";
     QTest::newRow("article never sold") << "article" << 2 << "";
-    QTest::newRow("category 1") << "category" << 1
-                                << "El rubro 1 es el de los artículos sin rubro: no se puede eliminar.";
-    QTest::newRow("category of articles") << "category" << 2
-                                          << "Hay artículos de este rubro: no se puede eliminar.";
-    QTest::newRow("category of sales") << "category" << 3
-                                       << "Hay ventas registradas de este rubro: no se puede eliminar.";
+    QTest::newRow("category 1")
+        << "category" << 1 << "El rubro 1 es el de los artículos sin rubro: no se puede eliminar.";
+    QTest::newRow("category of articles")
+        << "category" << 2 << "Hay artículos de este rubro: no se puede eliminar.";
+    QTest::newRow("category of sales")
+        << "category" << 3 << "Hay ventas registradas de este rubro: no se puede eliminar.";
     QTest::newRow("category unused") << "category" << 4 << "";
 }
 
@@ -193,12 +199,14 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     shoot(&w, "articles-1150");
     click(navigatorOf(&w), RecordNavigator::Save);
     QVERIFY(!w.records().editing());
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS").toString(), QString("1150.50"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(PRECIO_VTA AS VARCHAR(20)) FROM ARTICULOS").toString(),
+             QString("1150.50"));
     QCOMPARE(scalar(t.dm.DB, "SELECT ID_RUBRO FROM ARTICULOS").toInt(), 2);
     QCOMPARE(scalar(t.dm.DB, "SELECT CODIGO FROM ARTICULOS").toString().trimmed(), QString("123"));
     QCOMPARE(precio->text(), QString("1150,50"));
     // Quantities to the gram.
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(20)) FROM ARTICULOS").toString(), QString("2.255"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(20)) FROM ARTICULOS").toString(),
+             QString("2.255"));
     QCOMPARE(w.findChild<QLineEdit *>("ECANTIDAD_V")->text(), QString("2,255"));
     QCOMPARE(w.findChild<QLineEdit *>("ESTOCK")->text(), QString("4,745"));
     QCOMPARE(rubro->currentText(), QString("LACTEOS"));
@@ -247,7 +255,8 @@ void TestArticles::allViewsFollowOneRow()
     run(t.dm.DB, "UPDATE ARTICULOS SET FOTO = :f WHERE ID = 3", {{":f", png}});
     TFART w(t.dm.DB);
     w.show();
-    QCOMPARE(navigatorOf(&w)->button(RecordNavigator::Insert)->toolTip(), QString("Nuevo Articulo"));
+    QCOMPARE(navigatorOf(&w)->button(RecordNavigator::Insert)->toolTip(),
+             QString("Nuevo Articulo"));
     QCOMPARE(child<QTabWidget>(&w, "pager")->tabText(0), QString("Fic&ha"));
     QCOMPARE(child<QTabWidget>(&w, "pager")->tabText(1), QString("&Listado"));
     // The columns the list shows, and no others, however the rows were read again.
@@ -255,7 +264,10 @@ void TestArticles::allViewsFollowOneRow()
         QStringList shown;
         for (int c = 0; c < child<QTableView>(&w, "DBGrid1")->model()->columnCount(); ++c) {
             if (!child<QTableView>(&w, "DBGrid1")->isColumnHidden(c))
-                shown << child<QTableView>(&w, "DBGrid1")->model()->headerData(c, Qt::Horizontal).toString();
+                shown << child<QTableView>(&w, "DBGrid1")
+                             ->model()
+                             ->headerData(c, Qt::Horizontal)
+                             .toString();
         }
         return shown.join(',');
     };
@@ -358,7 +370,8 @@ void TestArticles::categoriesEditedInPlace()
     QApplication::processEvents(); // the grid commits the editor's text queued
     QCOMPARE(w.records().value("RUBRO").toString(), QString("LACTEOS"));
     click(navigatorOf(&w), RecordNavigator::Save);
-    QCOMPARE(scalar(t.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 2").toString(), QString("LACTEOS"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 2").toString(),
+             QString("LACTEOS"));
     QCOMPARE(written.size(), 1);
     shoot(&w, "categories");
 }

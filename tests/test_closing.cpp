@@ -1,6 +1,6 @@
 #include "CashClosing.h"
-#include "CounterFixture.h"
 #include "ClosingTicket.h"
+#include "CounterFixture.h"
 #include "CustomerAccount.h"
 #include "DbError.h"
 #include "DocumentPrinter.h"
@@ -10,14 +10,14 @@
 #include "PdfText.h"
 #include "RadioGroup.h"
 #include "ReportEngine.h"
+#include "SaleStore.h"
 #include "SalesSql.h"
 #include "Sql.h"
-#include "SaleStore.h"
+#include "TFcierre.h"
 #include "TcobrarDlg.h"
 #include "Templates.h"
 #include "TestDatabase.h"
 #include "TestTables.h"
-#include "TFcierre.h"
 #include "WindowDriver.h"
 
 #include <QLabel>
@@ -49,13 +49,16 @@ int sell(const QSqlDatabase &db, const QString &caja, Money total, const PagoDoc
 QString storedPayment(const QSqlDatabase &db, int numero)
 {
     const QString payments =
-        testdb::rows(db, QStringLiteral("SELECT p.ID_MEDIO || ':' || p.IMPORTE || COALESCE(' ' || p.REFERENCIA, '') "
-                                        "|| COALESCE(' x' || p.CUOTAS, '') FROM PAGOS p JOIN DOCUMENTOS d "
-                                        "ON d.IDF = p.IDF WHERE d.NUMERO = %1 ORDER BY p.ID")
-                                 .arg(numero))
+        testdb::rows(
+            db, QStringLiteral(
+                    "SELECT p.ID_MEDIO || ':' || p.IMPORTE || COALESCE(' ' || p.REFERENCIA, '') "
+                    "|| COALESCE(' x' || p.CUOTAS, '') FROM PAGOS p JOIN DOCUMENTOS d "
+                    "ON d.IDF = p.IDF WHERE d.NUMERO = %1 ORDER BY p.ID")
+                    .arg(numero))
             .join(' ');
     return payments + '|'
-           + scalar(db, "SELECT VUELTO || '|' || CAJA FROM DOCUMENTOS WHERE NUMERO = :n", {{":n", numero}})
+           + scalar(db, "SELECT VUELTO || '|' || CAJA FROM DOCUMENTOS WHERE NUMERO = :n",
+                    {{":n", numero}})
                  .toString();
 }
 
@@ -85,9 +88,13 @@ QString summary(const CierreCaja &c)
     const auto doc = [](const std::optional<int> &n) {
         return n ? QString::number(*n) : QStringLiteral("-");
     };
-    return QStringList{QString::number(c.numero), QString::number(c.documentos), doc(c.primerDoc),
-                       doc(c.ultimoDoc), c.efectivo.toString(QLocale::c()),
-                       c.vuelto.toString(QLocale::c()), c.tarjeta.toString(QLocale::c())}
+    return QStringList{QString::number(c.numero),
+                       QString::number(c.documentos),
+                       doc(c.primerDoc),
+                       doc(c.ultimoDoc),
+                       c.efectivo.toString(QLocale::c()),
+                       c.vuelto.toString(QLocale::c()),
+                       c.tarjeta.toString(QLocale::c())}
         .join('|');
 }
 
@@ -125,12 +132,16 @@ void TestClosing::registerName_data()
 {
     QTest::addColumn<QString>("file"); // the text of Tarvo.ini
     QTest::addColumn<QString>("name");
-    QTest::newRow("no key") << "[Config]\nEstilo=0\n" << "CAJA1";
-    QTest::newRow("blank") << "[Config]\nCaja=   \n" << "CAJA1";
-    QTest::newRow("lower case, spaces") << "[config]\ncaja=  mostrador 2 \n" << "MOSTRADOR 2";
+    QTest::newRow("no key") << "[Config]\nEstilo=0\n"
+                            << "CAJA1";
+    QTest::newRow("blank") << "[Config]\nCaja=   \n"
+                           << "CAJA1";
+    QTest::newRow("lower case, spaces") << "[config]\ncaja=  mostrador 2 \n"
+                                        << "MOSTRADOR 2";
     QTest::newRow("too long") << "[Config]\nCaja=CAJA DEL FONDO JUNTO A LA PUERTA\n"
                               << "CAJA DEL FONDO JUNTO";
-    QTest::newRow("Spanish letters") << "[Config]\nCaja=caña\n" << "CAÑA";
+    QTest::newRow("Spanish letters") << "[Config]\nCaja=caña\n"
+                                     << "CAÑA";
 }
 
 void TestClosing::registerName()
@@ -156,12 +167,23 @@ void TestClosing::paymentDialogStoresThePayment_data()
     QTest::addColumn<QString>("cardTyped"); // empty: the box as the option left it
     QTest::addColumn<QString>("cashTyped");
     QTest::addColumn<QString>("stored"); // method:amount ...|change|register
-    QTest::newRow("cash, exact") << "15.50" << 0 << "" << "" << "1:15.50|0.00|CAJA7";
-    QTest::newRow("cash, with change") << "15.50" << 0 << "" << "20" << "1:20.00|4.50|CAJA7";
-    QTest::newRow("cash, short") << "15.50" << 0 << "" << "10" << "1:10.00|0.00|CAJA7";
-    QTest::newRow("card") << "15.50" << 1 << "" << "" << "2:15.50|0.00|CAJA7";
-    QTest::newRow("both") << "1500.50" << 2 << "1000" << "" << "1:500.50 2:1000.00|0.00|CAJA7";
-    QTest::newRow("both, with change") << "1500.50" << 2 << "1000" << "600"
+    QTest::newRow("cash, exact") << "15.50" << 0 << ""
+                                 << ""
+                                 << "1:15.50|0.00|CAJA7";
+    QTest::newRow("cash, with change") << "15.50" << 0 << ""
+                                       << "20"
+                                       << "1:20.00|4.50|CAJA7";
+    QTest::newRow("cash, short") << "15.50" << 0 << ""
+                                 << "10"
+                                 << "1:10.00|0.00|CAJA7";
+    QTest::newRow("card") << "15.50" << 1 << ""
+                          << ""
+                          << "2:15.50|0.00|CAJA7";
+    QTest::newRow("both") << "1500.50" << 2 << "1000"
+                          << ""
+                          << "1:500.50 2:1000.00|0.00|CAJA7";
+    QTest::newRow("both, with change") << "1500.50" << 2 << "1000"
+                                       << "600"
                                        << "1:600.00 2:1000.00|99.50|CAJA7";
 }
 
@@ -178,7 +200,8 @@ void TestClosing::paymentDialogStoresThePayment()
     f.options.setCaja("CAJA7");
     QVERIFY(sale.addLine(SaleLine::manual("VARIOS", *Money::parse(total, QLocale::c()), 1)));
     TcobrarDlg dlg(sale, t.dm.DB);
-    Checkout checkout(t.dm.DB, sale, kOperador, f.options, {[&dlg] { dlg.ventaGuardada(); }, {}, {}});
+    Checkout checkout(t.dm.DB, sale, kOperador, f.options,
+                      {[&dlg] { dlg.ventaGuardada(); }, {}, {}});
     cobrarCon(dlg, checkout);
     QString asked;
     windowdriver::answerNextBox("&Si", &asked);
@@ -204,19 +227,29 @@ void TestClosing::closings_data()
     QTest::addColumn<QString>("figures");
     QTest::newRow("cash") << QList<Sale>{{m("10.00"), cash("20.00", "10.00")},
                                          {m("5.50"), cash("5.50")}}
-                          << "100.00" << "115.50" << "25.50|10.00|0.00|115.50|0.00";
+                          << "100.00"
+                          << "115.50"
+                          << "25.50|10.00|0.00|115.50|0.00";
     QTest::newRow("card") << QList<Sale>{{m("30.00"), card("30.00")}, {m("12.25"), card("12.25")}}
-                          << "50.00" << "50.00" << "0.00|0.00|42.25|50.00|0.00";
+                          << "50.00"
+                          << "50.00"
+                          << "0.00|0.00|42.25|50.00|0.00";
     QTest::newRow("mixed") << QList<Sale>{{m("100.00"), both("50.00", "60.00", "10.00")},
                                           {m("20.00"), cash("20.00")},
                                           {m("8.00"), card("8.00")}}
-                           << "0.00" << "60.00" << "70.00|10.00|68.00|60.00|0.00";
-    QTest::newRow("counted 10.00 short") << QList<Sale>{{m("7.30"), cash("10.00", "2.70")}}
-                                         << "20.00" << "17.30" << "10.00|2.70|0.00|27.30|-10.00";
-    QTest::newRow("counted 10.00 over") << QList<Sale>{{m("7.30"), cash("10.00", "2.70")},
-                                                       {m("4.00"), card("4.00")}}
-                                        << "20.00" << "37.30" << "10.00|2.70|4.00|27.30|10.00";
-    QTest::newRow("no sales") << QList<Sale>{} << "30.00" << "30.00"
+                           << "0.00"
+                           << "60.00"
+                           << "70.00|10.00|68.00|60.00|0.00";
+    QTest::newRow("counted 10.00 short")
+        << QList<Sale>{{m("7.30"), cash("10.00", "2.70")}} << "20.00"
+        << "17.30"
+        << "10.00|2.70|0.00|27.30|-10.00";
+    QTest::newRow("counted 10.00 over")
+        << QList<Sale>{{m("7.30"), cash("10.00", "2.70")}, {m("4.00"), card("4.00")}} << "20.00"
+        << "37.30"
+        << "10.00|2.70|4.00|27.30|10.00";
+    QTest::newRow("no sales") << QList<Sale>{} << "30.00"
+                              << "30.00"
                               << "0.00|0.00|0.00|30.00|0.00";
 }
 
@@ -251,11 +284,10 @@ void TestClosing::closings()
                         "|| COALESCE(CAST(ULTIMO_DOC AS VARCHAR(12)), '-') || '|' || FONDO || '|' "
                         "|| CONTADO FROM CIERRES_CAJA")
                  .toString(),
-             QStringList({"CAJA1", "1", "2026-12-13", "21:05:00.0000", "1",
-                          QString::number(sales.size()),
-                          numbers.isEmpty() ? "-" : QString::number(numbers.first()),
-                          numbers.isEmpty() ? "-" : QString::number(numbers.last()), fondo,
-                          contado})
+             QStringList(
+                 {"CAJA1", "1", "2026-12-13", "21:05:00.0000", "1", QString::number(sales.size()),
+                  numbers.isEmpty() ? "-" : QString::number(numbers.first()),
+                  numbers.isEmpty() ? "-" : QString::number(numbers.last()), fondo, contado})
                  .join('|'));
     QCOMPARE(scalar(db, "SELECT EFECTIVO || '|' || VUELTO || '|' || TARJETA || '|' || ESPERADO "
                         "|| '|' || DIFERENCIA FROM CIERRES_CAJA")
@@ -331,8 +363,8 @@ void TestClosing::twoRegistersCloseSeparately()
     sell(uno, "CAJA1", m("30.00"), both("10.00", "20.00"));
     sell(dos, "CAJA2", m("4.00"), cash("5.00", "1.00"));
 
-    const CierreCaja c1 = cierre::guardar(uno, cierre::pendiente(uno, "CAJA1"), Money(),
-                                          m("20.00"), kOperador);
+    const CierreCaja c1 = cierre::guardar(uno, cierre::pendiente(uno, "CAJA1"), Money(), m("20.00"),
+                                          kOperador);
     QCOMPARE(summary(c1), QString("1|2|1|3|20.00|0.00|20.00"));
 
     // The other register still has all its sales to close, and numbers its own closings.
@@ -353,8 +385,9 @@ void TestClosing::closingIsNeverChanged()
     sell(db, "CAJA1", m("10.00"), cash("10.00"));
     cierre::guardar(db, cierre::pendiente(db, "CAJA1"), Money(), m("10.00"), kOperador);
     // The counted amount, the range of documents, the row itself.
-    for (const char *statement : {"UPDATE CIERRES_CAJA SET CONTADO = CONTADO + 10",
-                                  "UPDATE CIERRES_CAJA SET HASTA_IDF = 0", "DELETE FROM CIERRES_CAJA"}) {
+    for (const char *statement :
+         {"UPDATE CIERRES_CAJA SET CONTADO = CONTADO + 10", "UPDATE CIERRES_CAJA SET HASTA_IDF = 0",
+          "DELETE FROM CIERRES_CAJA"}) {
         try {
             run(db, statement);
             QFAIL(statement);
@@ -379,8 +412,10 @@ void TestClosing::takingsByMethod()
     const auto pago = [](int medio, const char *amount, QString ref = {}, int cuotas = 0) {
         return PagoLinea{medio, m(amount), ref, cuotas};
     };
-    sell(db, "CAJA1", m("100.00"), {{pago(pagos::kEfectivo, "50.00"), pago(kDebito, "60.00")}, m("10.00")});
-    sell(db, "CAJA1", m("80.00"), {{pago(kDebito, "30.00"), pago(kCredito, "50.00", {}, 3)}, Money()});
+    sell(db, "CAJA1", m("100.00"),
+         {{pago(pagos::kEfectivo, "50.00"), pago(kDebito, "60.00")}, m("10.00")});
+    sell(db, "CAJA1", m("80.00"),
+         {{pago(kDebito, "30.00"), pago(kCredito, "50.00", {}, 3)}, Money()});
     sell(db, "CAJA1", m("25.00"), {{pago(kTransferencia, "25.00", "OP-778")}, Money()});
     sell(db, "CAJA2", m("999.00"), cash("999.00")); // another register
     {
@@ -393,15 +428,18 @@ void TestClosing::takingsByMethod()
         OpenSale onAccount;
         onAccount.setDocument("C", customer, "PÉREZ");
         QVERIFY(onAccount.addLine(SaleLine::manual("VARIOS", m("70.00"), 1)));
-        GuardarDocumento(db, onAccount, kOperador, {"CAJA1", PagoDocumento{{pago(kCuenta, "70.00")}, Money()}});
+        GuardarDocumento(db, onAccount, kOperador,
+                         {"CAJA1", PagoDocumento{{pago(kCuenta, "70.00")}, Money()}});
     }
     // Receipts on the account: 30 in cash on this register, 12 by transfer on the other.
-    for (const auto &[caja, medio, amount] :
-         {std::tuple{"CAJA1", pagos::kEfectivo, "30.00"}, std::tuple{"CAJA2", kTransferencia, "12.00"}}) {
-        const int recibo = scalar(db, "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, CAJA, IMPORTE) "
-                                      "VALUES (0, 0, CURRENT_DATE, CURRENT_TIME, :c, :caja, :i) RETURNING ID",
-                                  {{":c", customer}, {":caja", caja}, {":i", QString(amount).toDouble()}})
-                               .toInt();
+    for (const auto &[caja, medio, amount] : {std::tuple{"CAJA1", pagos::kEfectivo, "30.00"},
+                                              std::tuple{"CAJA2", kTransferencia, "12.00"}}) {
+        const int recibo =
+            scalar(db,
+                   "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, CAJA, IMPORTE) "
+                   "VALUES (0, 0, CURRENT_DATE, CURRENT_TIME, :c, :caja, :i) RETURNING ID",
+                   {{":c", customer}, {":caja", caja}, {":i", QString(amount).toDouble()}})
+                .toInt();
         run(db, "INSERT INTO PAGOS (ID, ID_RECIBO, ID_MEDIO, IMPORTE) VALUES (0, :r, :m, :i)",
             {{":r", recibo}, {":m", medio}, {":i", QString(amount).toDouble()}});
     }
@@ -410,12 +448,17 @@ void TestClosing::takingsByMethod()
     const auto lines = [](const std::vector<CierreMedio> &medios) {
         QStringList out;
         for (const CierreMedio &x : medios)
-            out << QStringLiteral("%1|%2|%3").arg(x.nombre).arg(x.cantidad).arg(x.importe.toString(QLocale::c()));
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(x.nombre)
+                       .arg(x.cantidad)
+                       .arg(x.importe.toString(QLocale::c()));
         return out;
     };
-    const QStringList expected{"Efectivo|3|75.00", "Tarjeta de débito|2|90.00", "Tarjeta de crédito|1|50.00",
-                               "Transferencia|1|25.00", "Cuenta corriente|1|70.00"};
-    const CierreCaja c = cierre::guardar(db, cierre::pendiente(db, "CAJA1"), m("10.00"), m("75.00"), kOperador);
+    const QStringList expected{"Efectivo|3|75.00", "Tarjeta de débito|2|90.00",
+                               "Tarjeta de crédito|1|50.00", "Transferencia|1|25.00",
+                               "Cuenta corriente|1|70.00"};
+    const CierreCaja c = cierre::guardar(db, cierre::pendiente(db, "CAJA1"), m("10.00"), m("75.00"),
+                                         kOperador);
     QCOMPARE(lines(c.medios), expected);
     QCOMPARE(c.efectivo, m("75.00")); // 50 - 5 + 30
     QCOMPARE(c.tarjeta, m("140.00"));
@@ -441,13 +484,19 @@ void TestClosing::takingsByMethod()
 
     // The day's summary: every register's payments and receipts.
     reports::SalesListing listing;
-    const reports::DaySummary day = sql::inTransaction(
-        db, [&] { return reports::salessql::summarize(db, listing, QDate::currentDate(), QDate::currentDate()); });
+    const reports::DaySummary day = sql::inTransaction(db, [&] {
+        return reports::salessql::summarize(db, listing, QDate::currentDate(),
+                                            QDate::currentDate());
+    });
     QStringList byMethod;
     for (const reports::Amount &a : day.byMethod)
-        byMethod << QStringLiteral("%1|%2|%3").arg(a.name).arg(a.count).arg(a.amount.toString(QLocale::c()));
-    QCOMPARE(byMethod, (QStringList{"Efectivo|4|1074.00", "Débito|2|90.00", "Tarjeta de crédito|1|50.00",
-                                    "Transferencia|2|37.00", "Cuenta corriente|1|70.00"}));
+        byMethod << QStringLiteral("%1|%2|%3")
+                        .arg(a.name)
+                        .arg(a.count)
+                        .arg(a.amount.toString(QLocale::c()));
+    QCOMPARE(byMethod,
+             (QStringList{"Efectivo|4|1074.00", "Débito|2|90.00", "Tarjeta de crédito|1|50.00",
+                          "Transferencia|2|37.00", "Cuenta corriente|1|70.00"}));
 }
 
 void TestClosing::closingDialog()
@@ -458,7 +507,8 @@ void TestClosing::closingDialog()
     sell(db, "CAJA1", m("20.00"), cash("20.00"));
     sell(db, "CAJA2", m("999.00"), cash("999.00"));
     // Every document still waits for its CAE: the closing names this register's.
-    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
+    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, "
+            "DOC_NRO, "
             "CONDICION_IVA) SELECT IDF, CAJA, 1, 6, 'P', 99, '0', 5 FROM DOCUMENTOS");
     TFcierre dlg(db, f.options, kOperador);
     QSignalSpy stored(&dlg, &TFcierre::cierreGuardado);
@@ -471,11 +521,13 @@ void TestClosing::closingDialog()
     QCOMPARE(dlg.findChild<QLabel *>("LTarjeta")->text(), QString("60,00"));
     QCOMPARE(dlg.findChild<QLabel *>("LEsperado")->text(), QString("60,00"));
     const QString medios = dlg.findChild<QLabel *>("LMedios")->text();
-    QVERIFY2(medios.contains("<td>Efectivo</td><td align=right>&nbsp;2&nbsp;</td><td align=right>70,00</td>")
+    QVERIFY2(medios.contains(
+                 "<td>Efectivo</td><td align=right>&nbsp;2&nbsp;</td><td align=right>70,00</td>")
                  && medios.contains("<td>Tarjeta de débito</td><td align=right>&nbsp;1&nbsp;</td>"
                                     "<td align=right>60,00</td>"),
              qPrintable(medios));
-    QCOMPARE(dlg.findChild<QLabel *>("LPendientesCae")->text(), QString("2 comprobantes pendientes de CAE"));
+    QCOMPARE(dlg.findChild<QLabel *>("LPendientesCae")->text(),
+             QString("2 comprobantes pendientes de CAE"));
     QVERIFY(dlg.findChild<QLabel *>("LPendientesCae")->isVisible());
     QVERIFY(!dlg.findChild<QPushButton *>("Btn_cerrar")->isEnabled()); // nothing counted yet
     QCOMPARE(dlg.focusWidget(), dlg.findChild<QLineEdit *>("EContado"));
@@ -495,19 +547,21 @@ void TestClosing::closingDialog()
     windowdriver::answerNextBox("&Si", &question);
     dlg.findChild<QPushButton *>("Btn_cerrar")->click();
     QCOMPARE(question, QString("¿Guardar el cierre Nº 1 de la caja CAJA1? Un cierre "
-                                       "guardado no se puede modificar."));
+                               "guardado no se puede modificar."));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(stored.size(), 1);
     const auto c = stored.first().first().value<CierreCaja>();
     QCOMPARE(c.diferencia(), m("-10.00"));
     QCOMPARE(scalar(db, "SELECT CAST(DIFERENCIA AS VARCHAR(24)) FROM CIERRES_CAJA "
-                        "WHERE CAJA = 'CAJA1'").toString(),
+                        "WHERE CAJA = 'CAJA1'")
+                 .toString(),
              QString("-10.00"));
 
     // Shown again: the next closing, proposing the float just used.
     dlg.show();
     QCOMPARE(dlg.findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA1 — cierre Nº 2"));
-    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(), QString("ninguno desde el último cierre"));
+    QCOMPARE(dlg.findChild<QLabel *>("LComprobantes")->text(),
+             QString("ninguno desde el último cierre"));
     QCOMPARE(dlg.findChild<QLineEdit *>("EFondo")->text(), QString("100,00"));
     QVERIFY(dlg.findChild<QLineEdit *>("EContado")->text().isEmpty());
 }
@@ -524,8 +578,8 @@ void TestClosing::closingTicketThroughRealQueue()
     const QString caja = QStringLiteral("C%1").arg(QCoreApplication::applicationPid());
     sell(db, caja, m("7.30"), cash("10.00", "2.70"));
     sell(db, caja, m("4.00"), card("4.00"));
-    const CierreCaja c = cierre::guardar(db, cierre::pendiente(db, caja), m("20.00"),
-                                         m("17.30"), kOperador);
+    const CierreCaja c = cierre::guardar(db, cierre::pendiente(db, caja), m("20.00"), m("17.30"),
+                                         kOperador);
 
     const QString out = QStringLiteral("/tmp/tarvo-print/TarvoPDF.pdf");
     QFile::remove(out);
@@ -534,16 +588,16 @@ void TestClosing::closingTicketThroughRealQueue()
         printer.setPrinterName(QStringLiteral("TarvoPDF"));
         return true;
     };
-    const reports::PrintResult r
-        = reports::ImprimirCierre(cierre::datosTicket(db, c), nullptr, hooks);
+    const reports::PrintResult r = reports::ImprimirCierre(cierre::datosTicket(db, c), nullptr,
+                                                           hooks);
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.outcome, reports::PrintOutcome::Printed);
     QTRY_VERIFY_WITH_TIMEOUT(pdfText(out).contains(caja), 60000);
     const QString text = pdfText(out);
-    for (const char *s : {"ALMACÉN LA ESQUINA", "CIERRE DE CAJA", "Fondo inicial", "20,00",
-                          "Efectivo esperado", "27,30", "17,30", "DIFERENCIA", "-10,00",
-                          "Total tarjetas", "4,00", "Hasta el Nº:", "Por medio de pago",
-                          "Efectivo", "Tarjeta de débito"})
+    for (const char *s :
+         {"ALMACÉN LA ESQUINA", "CIERRE DE CAJA", "Fondo inicial", "20,00", "Efectivo esperado",
+          "27,30", "17,30", "DIFERENCIA", "-10,00", "Total tarjetas", "4,00",
+          "Hasta el Nº:", "Por medio de pago", "Efectivo", "Tarjeta de débito"})
         QVERIFY2(text.contains(QString::fromUtf8(s)), s);
 }
 

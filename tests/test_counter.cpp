@@ -61,7 +61,8 @@ void TestCounter::articleLineAndTotal()
     const SaleLine &l = sale.line(0);
     QCOMPARE(l.cantidad, units(3));
     QCOMPARE(sale.data(sale.index(0, OpenSale::CANTIDAD)).toString(), QString("3"));
-    QCOMPARE(sale.data(sale.index(0, OpenSale::PRECIO)).toString(), Money::fromUnits(1000).toString());
+    QCOMPARE(sale.data(sale.index(0, OpenSale::PRECIO)).toString(),
+             Money::fromUnits(1000).toString());
     QCOMPARE(l.subtotal.units(), 3000);
     QCOMPARE(l.iva.units(), 2100);
     QCOMPARE(l.importeIva.units(), 174); // 10.00 contains 1.7355 at 21%
@@ -174,7 +175,8 @@ void TestCounter::codeEntry_data()
     QTest::newRow("unknown") << "780" << false << SaleCounter::kNoEncontrado;
     QTest::newRow("padded code still exact") << "779 " << true << "";
     QTest::newRow("empty") << "" << false << "Ingrese o escanee el código del artículo.";
-    QTest::newRow("too long") << "123456789012345" << false << "El código tiene más de 14 caracteres.";
+    QTest::newRow("too long") << "123456789012345" << false
+                              << "El código tiene más de 14 caracteres.";
     QTest::newRow("quote is data") << "7'79" << false << SaleCounter::kNoEncontrado;
 }
 
@@ -356,9 +358,8 @@ void TestCounter::labelsWhereverScanned_data()
         // A unit label of 00777 by its digits, and yet an article's own code.
         row("article's code with a scale prefix")
             << "2200777000021" << scale << "2200777000021" << 1000LL << "";
-        row("wrong check digit")
-            << "2012345015008" << scale << "" << 0LL
-            << ScaleLabel::kDigitoIncorrecto.arg("2012345015008");
+        row("wrong check digit") << "2012345015008" << scale << "" << 0LL
+                                 << ScaleLabel::kDigitoIncorrecto.arg("2012345015008");
         row("label of no article") << "2099999015001" << scale << "" << 0LL << noEncontrado;
         row("unknown prefix") << "2512345015000" << scale << "" << 0LL << noEncontrado;
     }

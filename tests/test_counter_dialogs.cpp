@@ -4,9 +4,9 @@
 #include "RadioGroup.h"
 #include "SaleCounter.h"
 #include "Sql.h"
+#include "TFManual.h"
 #include "TFconsulta.h"
 #include "TFdevolver.h"
-#include "TFManual.h"
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
@@ -155,16 +155,16 @@ void TestCounterDialogs::descriptionPatterns_data()
     const QString entera = QStringLiteral("LECHE ENTERA");
     const QString dulce = QStringLiteral("DULCE DE LECHE");
     const QString descremada = QStringLiteral("leche descremada");
-    QTest::newRow("begins with") << "LECHE" << false << QStringList {entera, descremada};
-    QTest::newRow("contains") << "LECHE" << true << QStringList {dulce, entera, descremada};
-    QTest::newRow("case does not count") << "leche" << false << QStringList {entera, descremada};
-    QTest::newRow("upper case finds lower case") << "LECHE D" << false << QStringList {descremada};
-    QTest::newRow("percent is a wildcard") << "L%A" << false << QStringList {entera, descremada};
+    QTest::newRow("begins with") << "LECHE" << false << QStringList{entera, descremada};
+    QTest::newRow("contains") << "LECHE" << true << QStringList{dulce, entera, descremada};
+    QTest::newRow("case does not count") << "leche" << false << QStringList{entera, descremada};
+    QTest::newRow("upper case finds lower case") << "LECHE D" << false << QStringList{descremada};
+    QTest::newRow("percent is a wildcard") << "L%A" << false << QStringList{entera, descremada};
     QTest::newRow("underscore is one character")
-        << "_ECHE" << false << QStringList {entera, descremada};
-    QTest::newRow("percent, then no match") << "L%Z" << false << QStringList {};
-    QTest::newRow("nothing") << "YERBA" << true << QStringList {};
-    QTest::newRow("a quote is just a character") << "D'" << true << QStringList {};
+        << "_ECHE" << false << QStringList{entera, descremada};
+    QTest::newRow("percent, then no match") << "L%Z" << false << QStringList{};
+    QTest::newRow("nothing") << "YERBA" << true << QStringList{};
+    QTest::newRow("a quote is just a character") << "D'" << true << QStringList{};
 }
 
 void TestCounterDialogs::descriptionPatterns()
@@ -189,8 +189,7 @@ void TestCounterDialogs::descriptionCaseAndAccents_data()
 
     const QStringList azucares{"AZÚCAR", "Azúcar impalpable", "azucarera", "AZUCENA"};
     QTest::newRow("no accent typed, accent stored")
-        << "azucar" << false << azucares
-        << QStringList{"AZÚCAR", "Azúcar impalpable", "azucarera"};
+        << "azucar" << false << azucares << QStringList{"AZÚCAR", "Azúcar impalpable", "azucarera"};
     QTest::newRow("accent typed, none stored")
         << "AZÚCARERA" << false << azucares << QStringList{"azucarera"};
     QTest::newRow("as an import stores it")
@@ -251,9 +250,9 @@ void TestCounterDialogs::lookupFindsAccentedDescription()
 
 void TestCounterDialogs::longDescriptionSearch_data()
 {
-    QTest::addColumn<int>("length");   // of the text pasted into the box
+    QTest::addColumn<int>("length"); // of the text pasted into the box
     QTest::addColumn<bool>("contiene");
-    QTest::addColumn<bool>("told");    // the box was cut and the cashier told
+    QTest::addColumn<bool>("told"); // the box was cut and the cashier told
     QTest::newRow("59, begins with") << 59 << false << false;
     QTest::newRow("60, begins with") << 60 << false << false;
     QTest::newRow("59, contains") << 59 << true << false;
@@ -269,7 +268,8 @@ void TestCounterDialogs::longDescriptionSearch()
     QFETCH(bool, told);
     Counter c;
     // A description as long as the column holds.
-    const QString full = QStringLiteral("QUESO DE CABRA CURADO EN ACEITE DE OLIVA CON HIERBAS Y AJO X");
+    const QString full = QStringLiteral(
+        "QUESO DE CABRA CURADO EN ACEITE DE OLIVA CON HIERBAS Y AJO X");
     QCOMPARE(full.size(), SaleCounter::kMaxDescriptionLength);
     testdb::addArticle(c.t.dm.DB, {0, "1001", full, 9.90});
     TFconsulta dlg(c.counter, c.panel);
@@ -389,15 +389,15 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
     QTest::keyClick(child<QLineEdit>(&dlg, "importe"), Qt::Key_Return);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(c.sale.rowCount(), 1);
-    const QStringList expected {QStringLiteral("098"),
-                                QStringLiteral("VARIOS"),
-                                Quantity::fromUnits(1000).toShortString(),
-                                amountText(1500),
-                                amountText(1500),
-                                QStringLiteral("0"),
-                                Rate::fromUnits(2100).toString(),
-                                amountText(260),
-                                QStringLiteral("1")}; // filed under the category VARIOS
+    const QStringList expected{QStringLiteral("098"),
+                               QStringLiteral("VARIOS"),
+                               Quantity::fromUnits(1000).toShortString(),
+                               amountText(1500),
+                               amountText(1500),
+                               QStringLiteral("0"),
+                               Rate::fromUnits(2100).toString(),
+                               amountText(260),
+                               QStringLiteral("1")}; // filed under the category VARIOS
     for (int col = 0; col < OpenSale::ColumnCount; ++col)
         QCOMPARE(cell(c.sale, 0, col), expected.at(col));
     QCOMPARE(c.sale.line(0).descripcion, QStringLiteral("VARIOS"));
@@ -420,7 +420,8 @@ void TestCounterDialogs::manualLineOnTheOpenSale()
 
     child<QComboBox>(&dlg, "rubro")->setCurrentIndex(1);
     QTest::mouseClick(child<QPushButton>(&dlg, "btn_ok"), Qt::LeftButton);
-    const QString panaderia = testdb::scalar(c.t.dm.DB, "SELECT ID FROM RUBRO WHERE RUBRO = 'PANADERÍA'").toString();
+    const QString panaderia =
+        testdb::scalar(c.t.dm.DB, "SELECT ID FROM RUBRO WHERE RUBRO = 'PANADERÍA'").toString();
     QCOMPARE(cell(c.sale, 0, OpenSale::ID_RUBRO), panaderia);
     dlg.show();
 
@@ -440,12 +441,14 @@ void TestCounterDialogs::manualAmountRefused_data()
     const QString notANumber = QStringLiteral("El importe \"%1\" no es un número válido.");
     QTest::newRow("empty") << QString() << empty;
     QTest::newRow("blanks") << QStringLiteral("  ") << empty;
-    QTest::newRow("negative") << QStringLiteral("-5") << QStringLiteral("El importe no puede ser negativo.");
-    for (const auto &[tag, text] : {std::pair{"not a number", "abc"}, {"three decimals", "1.005"},
-                                    {"grouping", "1 500"}})
+    QTest::newRow("negative") << QStringLiteral("-5")
+                              << QStringLiteral("El importe no puede ser negativo.");
+    for (const auto &[tag, text] :
+         {std::pair{"not a number", "abc"}, {"three decimals", "1.005"}, {"grouping", "1 500"}})
         QTest::newRow(tag) << QString(text) << notANumber.arg(text);
     QTest::newRow("too large for the database")
-        << QStringLiteral("99999999") << QStringLiteral("El importe de la línea supera el máximo permitido (9999999,99).");
+        << QStringLiteral("99999999")
+        << QStringLiteral("El importe de la línea supera el máximo permitido (9999999,99).");
 }
 
 void TestCounterDialogs::manualAmountRefused()

@@ -107,8 +107,10 @@ void TestCounterFlow::kindAfterTheSale_data()
     QTest::addColumn<bool>("backToTicket");
     QTest::addColumn<QString>("letter");   // of the next sale
     QTest::addColumn<QString>("customer"); // of the next sale
-    QTest::newRow("kept, as by default") << false << "A" << "PÉREZ";
-    QTest::newRow("Volver a Ticket C") << true << "C" << "CONSUMIDOR FINAL";
+    QTest::newRow("kept, as by default") << false << "A"
+                                         << "PÉREZ";
+    QTest::newRow("Volver a Ticket C") << true << "C"
+                                       << "CONSUMIDOR FINAL";
 }
 
 void TestCounterFlow::kindAfterTheSale()
@@ -136,7 +138,8 @@ void TestCounterFlow::kindAfterTheSale()
     activate(*p.FMain);
     p.scan("779");
     p.pay("10");
-    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT TRIM(LETRA) || '|' || ID_CLIENTE FROM DOCUMENTOS").toString(),
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT TRIM(LETRA) || '|' || ID_CLIENTE FROM DOCUMENTOS")
+                 .toString(),
              QString("A|7"));
     QCOMPARE(p.sale.letter(), letter);
     QCOMPARE(p.sale.customerName(), customer);
@@ -166,14 +169,22 @@ const std::map<QString, Visit> &visits()
              key(p, Qt::Key_F3);
              QVERIFY(!asked.isEmpty());
          }},
-        {"F4 payment cancelled", [=](Counter &p) { key(p, Qt::Key_F4); p.cobrarDlg->findChild<QPushButton *>("CancelBtn")->click(); }},
+        {"F4 payment cancelled",
+         [=](Counter &p) {
+             key(p, Qt::Key_F4);
+             p.cobrarDlg->findChild<QPushButton *>("CancelBtn")->click();
+         }},
         {"F4 payment stored", [](Counter &p) { p.pay("20"); }},
         {"F5 sales report",
          [=](Counter &p) {
              key(p, Qt::Key_F5);
              child<QPushButton>(p.Fventas, "SpeedButton1")->click();
          }},
-        {"F6 return", [=](Counter &p) { key(p, Qt::Key_F6); p.Fdevolver->close(); }},
+        {"F6 return",
+         [=](Counter &p) {
+             key(p, Qt::Key_F6);
+             p.Fdevolver->close();
+         }},
         {"F9 answered No",
          [=](Counter &p) {
              QString asked;
@@ -181,7 +192,11 @@ const std::map<QString, Visit> &visits()
              key(p, Qt::Key_F9);
              QVERIFY(p.FMain->isVisible());
          }},
-        {"F10 new document", [=](Counter &p) { key(p, Qt::Key_F10); p.Fnueva->chooseDocument("C"); }},
+        {"F10 new document",
+         [=](Counter &p) {
+             key(p, Qt::Key_F10);
+             p.Fnueva->chooseDocument("C");
+         }},
         {"F12 manual line",
          [=](Counter &p) {
              key(p, Qt::Key_F12);
@@ -195,7 +210,8 @@ const std::map<QString, Visit> &visits()
              QTest::keyClick(codigo(*p.FMain), Qt::Key_Return);
              QCOMPARE(told, QString("Él código ingresado no se encuentra en la base de datos"));
          }},
-        {"about box", [](Counter &p) {
+        {"about box",
+         [](Counter &p) {
              p.FMain->findChild<QPushButton *>("Image1")->click();
              child<QPushButton>(p.AboutBox, "OKButton")->click();
          }},

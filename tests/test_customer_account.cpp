@@ -61,11 +61,13 @@ void store(const QSqlDatabase &db, const Entries &entries)
         const Money cash = m(e.cash);
         const int idf = testdb::storeDocument(
             db, {e.letter, 0, when, e.customer, 1, (account + cash).toString(QLocale::c()), {}});
-        for (const auto &[medio, amount] : {std::pair{kCuenta, account}, std::pair{kEfectivo, cash}}) {
+        for (const auto &[medio, amount] :
+             {std::pair{kCuenta, account}, std::pair{kEfectivo, cash}}) {
             if (!amount.isZero())
-                testdb::run(db,
-                            "INSERT INTO PAGOS (IDF, ID_MEDIO, IMPORTE) VALUES (:idf, :medio, :importe)",
-                            {{":idf", idf}, {":medio", medio}, {":importe", amount.toDouble()}});
+                testdb::run(
+                    db,
+                    "INSERT INTO PAGOS (IDF, ID_MEDIO, IMPORTE) VALUES (:idf, :medio, :importe)",
+                    {{":idf", idf}, {":medio", medio}, {":importe", amount.toDouble()}});
         }
     }
 }
@@ -74,9 +76,9 @@ QStringList shown(const std::vector<Movement> &movements)
 {
     QStringList out;
     for (const Movement &mv : movements)
-        out << QStringLiteral("%1|%2|%3|%4").arg(mv.comprobante, mv.debe.toString(QLocale::c()),
-                                                 mv.haber.toString(QLocale::c()),
-                                                 mv.saldo.toString(QLocale::c()));
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(mv.comprobante, mv.debe.toString(QLocale::c()),
+                        mv.haber.toString(QLocale::c()), mv.saldo.toString(QLocale::c()));
     return out;
 }
 
@@ -116,10 +118,11 @@ void TestCustomerAccount::balanceAndMovements_data()
     QTest::addColumn<QString>("balance");
     QTest::addColumn<QStringList>("movements");
 
-    QTest::newRow("sale on account") << Entries{{"C", "100.00"}} << "100.00"
-                                     << QStringList{"Ticket C Nº 1|100.00|0.00|100.00"};
+    QTest::newRow("sale on account")
+        << Entries{{"C", "100.00"}} << "100.00" << QStringList{"Ticket C Nº 1|100.00|0.00|100.00"};
     QTest::newRow("only the part on account counts")
-        << Entries{{"B", "60.00", "40.00"}} << "60.00" << QStringList{"Factura B Nº 1|60.00|0.00|60.00"};
+        << Entries{{"B", "60.00", "40.00"}} << "60.00"
+        << QStringList{"Factura B Nº 1|60.00|0.00|60.00"};
     QTest::newRow("credit note on account lowers it")
         << Entries{{"C", "100.00"}, {"NC", "30.00"}} << "70.00"
         << QStringList{"Ticket C Nº 1|100.00|0.00|100.00", "Nota de Credito Nº 2|0.00|30.00|70.00"};
@@ -127,9 +130,9 @@ void TestCustomerAccount::balanceAndMovements_data()
         << Entries{{"C", "100.00"}, {"", "40.50"}, {"A", "10.00"}} << "69.50"
         << QStringList{"Ticket C Nº 1|100.00|0.00|100.00", "Recibo Nº 1|0.00|40.50|59.50",
                        "Factura A Nº 2|10.00|0.00|69.50"};
-    QTest::newRow("paid more than owed") << Entries{{"C", "10.00"}, {"", "25.00"}} << "-15.00"
-                                         << QStringList{"Ticket C Nº 1|10.00|0.00|10.00",
-                                                        "Recibo Nº 1|0.00|25.00|-15.00"};
+    QTest::newRow("paid more than owed")
+        << Entries{{"C", "10.00"}, {"", "25.00"}} << "-15.00"
+        << QStringList{"Ticket C Nº 1|10.00|0.00|10.00", "Recibo Nº 1|0.00|25.00|-15.00"};
     QTest::newRow("a quotation takes no money")
         << Entries{{"P", "80.00"}} << "0.00" << QStringList{"Presupuesto Nº 1|0.00|0.00|0.00"};
     QTest::newRow("cash sales and other customers stay out")
@@ -197,13 +200,20 @@ void TestCustomerAccount::paymentRefused_data()
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("walk-in customer") << 1 << kEfectivo << "10.00" << "no tiene cuenta corriente";
-    QTest::newRow("no such customer") << 99 << kEfectivo << "10.00" << "no existe";
-    QTest::newRow("amount zero") << 2 << kEfectivo << "0" << "mayor que cero";
-    QTest::newRow("amount below zero") << 2 << kEfectivo << "-5.00" << "mayor que cero";
-    QTest::newRow("the account itself") << 2 << kCuenta << "10.00" << "elija otro medio";
-    QTest::newRow("inactive method") << 2 << kTransferencia << "10.00" << "no está activo";
-    QTest::newRow("unknown method") << 2 << 77 << "10.00" << "no existe";
+    QTest::newRow("walk-in customer") << 1 << kEfectivo << "10.00"
+                                      << "no tiene cuenta corriente";
+    QTest::newRow("no such customer") << 99 << kEfectivo << "10.00"
+                                      << "no existe";
+    QTest::newRow("amount zero") << 2 << kEfectivo << "0"
+                                 << "mayor que cero";
+    QTest::newRow("amount below zero") << 2 << kEfectivo << "-5.00"
+                                       << "mayor que cero";
+    QTest::newRow("the account itself") << 2 << kCuenta << "10.00"
+                                        << "elija otro medio";
+    QTest::newRow("inactive method") << 2 << kTransferencia << "10.00"
+                                     << "no está activo";
+    QTest::newRow("unknown method") << 2 << 77 << "10.00"
+                                    << "no existe";
 }
 
 void TestCustomerAccount::paymentRefused()
@@ -247,16 +257,19 @@ void TestCustomerAccount::windowShowsTheAccountAndTakesAPayment()
 
     QSignalSpy printed(&c.w, &TFclientes::reciboGuardado);
     whenShown<QDialog>([](QDialog *d) {
-        windowdriver::typeInto(d->findChild<QLineEdit *>("EImporte"), Money::fromUnits(50000).toString());
+        windowdriver::typeInto(d->findChild<QLineEdit *>("EImporte"),
+                               Money::fromUnits(50000).toString());
         windowdriver::typeInto(d->findChild<QLineEdit *>("EReferencia"), "sobre 12");
         d->findChild<QPushButton *>("Btn_aceptar")->click();
     });
     c.w.findChild<QPushButton *>("Btn_pago")->click();
     QCOMPARE(printed.size(), 1);
-    QCOMPARE(rows(t.dm.DB, "SELECT R.NUMERO, R.CAJA, R.ID_OPERADOR, P.ID_MEDIO, P.IMPORTE, P.REFERENCIA "
-                           "FROM RECIBOS R JOIN PAGOS P ON P.ID_RECIBO = R.ID WHERE R.NUMERO = 2"),
+    QCOMPARE(rows(t.dm.DB,
+                  "SELECT R.NUMERO, R.CAJA, R.ID_OPERADOR, P.ID_MEDIO, P.IMPORTE, P.REFERENCIA "
+                  "FROM RECIBOS R JOIN PAGOS P ON P.ID_RECIBO = R.ID WHERE R.NUMERO = 2"),
              QStringList{"2|CAJA 3|1|1|500|sobre 12"});
-    QCOMPARE(printed.at(0).at(0).toInt(), scalar(t.dm.DB, "SELECT ID FROM RECIBOS WHERE NUMERO = 2").toInt());
+    QCOMPARE(printed.at(0).at(0).toInt(),
+             scalar(t.dm.DB, "SELECT ID FROM RECIBOS WHERE NUMERO = 2").toInt());
     QCOMPARE(saldo->text(), Money::fromUnits(59990).toString());
     QCOMPARE(movimientos->model()->rowCount(), 4);
 }
@@ -316,18 +329,18 @@ void TestCustomerAccount::receiptPrintedAndReadBack()
         printer.setPrinterName(QStringLiteral("TarvoPDF"));
         return true;
     };
-    const reports::PrintResult result =
-        reports::ImprimirRecibo(reports::loadReceipt(db, r.id), nullptr, hooks);
+    const reports::PrintResult result = reports::ImprimirRecibo(reports::loadReceipt(db, r.id),
+                                                                nullptr, hooks);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.outcome, reports::PrintOutcome::Printed);
     QTRY_VERIFY_WITH_TIMEOUT(pdfText(out).contains(reference), 60000);
     const QString text = pdfText(out);
     printfixture::keep(out, "recibo");
-    for (const QString &s : {QString("ALMACÉN LA ESQUINA"), QString("RECIBO"), QString("PÉREZ, ANA"),
-                             QString("27123456"), QString("Recibo Nº:"), QString("Efectivo"),
-                             m("300.00").toString(), QString("Transferencia"), m("150.50").toString(),
-                             QString("TOTAL RECIBIDO"), m("450.50").toString(),
-                             QString("Saldo de la cuenta"), m("549.50").toString()})
+    for (const QString &s :
+         {QString("ALMACÉN LA ESQUINA"), QString("RECIBO"), QString("PÉREZ, ANA"),
+          QString("27123456"), QString("Recibo Nº:"), QString("Efectivo"), m("300.00").toString(),
+          QString("Transferencia"), m("150.50").toString(), QString("TOTAL RECIBIDO"),
+          m("450.50").toString(), QString("Saldo de la cuenta"), m("549.50").toString()})
         QVERIFY2(text.contains(s), qPrintable(s));
 }
 
@@ -338,8 +351,11 @@ void TestCustomerAccount::balancesPrintedAndExported()
     addCustomer(t.dm.DB, {2, "ZAPATA", "LUIS"});
     addCustomer(t.dm.DB, {3, "ÁLVAREZ", {}, "20111222"});
     addCustomer(t.dm.DB, {4, "MEDINA"});
-    store(t.dm.DB, {{"C", "1500.25", "0", 2}, {"C", "80.00", "0", 3}, {"", "100.00", "0", 3},
-                    {"C", "10.00", "0", 4}, {"", "10.00", "0", 4}});
+    store(t.dm.DB, {{"C", "1500.25", "0", 2},
+                    {"C", "80.00", "0", 3},
+                    {"", "100.00", "0", 3},
+                    {"C", "10.00", "0", 4},
+                    {"", "10.00", "0", 4}});
     const reports::ReportData data = reports::loadBalances(t.dm.DB, QDate(2026, 3, 2));
     QString error;
     const auto layout = reports::builtInTemplate(reports::kBalancesTemplate, &error);
@@ -363,8 +379,8 @@ void TestCustomerAccount::balancesPrintedAndExported()
         cells << row.join(u'|');
     // The reader splits cells at commas: "ZAPATA, LUIS" comes back as two. The settled account
     // (MEDINA) is left out; the date is a date (day 46083), the balances numbers.
-    QCOMPARE(cells, QStringList({"ALMACÉN LA ESQUINA||", "SALDOS DE CUENTAS CORRIENTES||46083", "||",
-                                 "CLIENTE|DOCUMENTO|SALDO", "ÁLVAREZ|20111222|-20",
+    QCOMPARE(cells, QStringList({"ALMACÉN LA ESQUINA||", "SALDOS DE CUENTAS CORRIENTES||46083",
+                                 "||", "CLIENTE|DOCUMENTO|SALDO", "ÁLVAREZ|20111222|-20",
                                  "ZAPATA| LUIS||1500.25", "|TOTAL|1480.25"}));
 }
 

@@ -48,7 +48,8 @@ void TestCustomers::customersNotDeleted_data()
     QTest::newRow("customer 1") << 1
                                 << "El cliente 1 es el de todas las ventas sin cliente elegido: "
                                    "no se puede eliminar.";
-    QTest::newRow("with documents") << 7 << "El cliente tiene comprobantes guardados: no se puede eliminar.";
+    QTest::newRow("with documents")
+        << 7 << "El cliente tiene comprobantes guardados: no se puede eliminar.";
     QTest::newRow("without documents") << 8 << "";
 }
 
@@ -59,8 +60,9 @@ void TestCustomers::customersNotDeleted()
     TestDatabase t;
     addCustomer(t.dm.DB, {7, "CON VENTAS"});
     addCustomer(t.dm.DB, {8, "SIN VENTAS"});
-    run(t.dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, ID_OPERADOR) "
-                 "VALUES (0, 0, CURRENT_DATE, 7, 'A', 10, 1)");
+    run(t.dm.DB,
+        "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, ID_OPERADOR) "
+        "VALUES (0, 0, CURRENT_DATE, 7, 'A', 10, 1)");
     CustomerRecords c(t.dm.DB);
     QVERIFY(c.buscar({}));
     goTo(c.model(), "ID", id);
@@ -78,7 +80,9 @@ void TestCustomers::customerSearch_data()
     QTest::newRow("first name") << "maría" << QStringList{"LÓPEZ"};
     QTest::newRow("document number") << "20123" << QStringList{"PÉREZ GARCÍA"};
     QTest::newRow("nothing") << "zzz" << QStringList{};
-    QTest::newRow("empty: all") << " " << QStringList{"CONSUMIDOR FINAL", "LÓPEZ", "PÉREZ", "PÉREZ GARCÍA"};
+    QTest::newRow("empty: all") << " "
+                                << QStringList{"CONSUMIDOR FINAL", "LÓPEZ", "PÉREZ",
+                                               "PÉREZ GARCÍA"};
     QTest::newRow("quote is only text") << "O'" << QStringList{};
 }
 
@@ -104,13 +108,20 @@ void TestCustomers::creditLimitTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("empty: no limit") << "" << "NULL" << false;
-    QTest::newRow("shop's comma") << "50000,50" << "50000.50" << false;
-    QTest::newRow("point") << " 1500.25 " << "1500.25" << false;
-    QTest::newRow("zero: nothing on account") << "0" << "0.00" << false;
-    QTest::newRow("not a number") << "mucho" << "750.00" << true;
-    QTest::newRow("below zero") << "-100" << "750.00" << true;
-    QTest::newRow("third decimal") << "10,005" << "750.00" << true;
+    QTest::newRow("empty: no limit") << ""
+                                     << "NULL" << false;
+    QTest::newRow("shop's comma") << "50000,50"
+                                  << "50000.50" << false;
+    QTest::newRow("point") << " 1500.25 "
+                           << "1500.25" << false;
+    QTest::newRow("zero: nothing on account") << "0"
+                                              << "0.00" << false;
+    QTest::newRow("not a number") << "mucho"
+                                  << "750.00" << true;
+    QTest::newRow("below zero") << "-100"
+                                << "750.00" << true;
+    QTest::newRow("third decimal") << "10,005"
+                                   << "750.00" << true;
 }
 
 void TestCustomers::creditLimitTyped()

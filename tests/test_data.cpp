@@ -22,7 +22,6 @@ using testdb::columnsOf;
 using testdb::run;
 using testdb::scalar;
 
-
 class TestData : public QObject
 {
     Q_OBJECT
@@ -63,9 +62,11 @@ void TestData::requiredRows()
     TestDatabase t;
     const QSqlDatabase &db = t.dm.DB;
     QCOMPARE(scalar(db, "SELECT NOMBRE FROM USUARIOS WHERE ID = 1").toString(), QString("ADM"));
-    QCOMPARE(scalar(db, "SELECT TIPO FROM USUARIOS WHERE ID = 1").toString(), QString("ADMINISTRADOR"));
+    QCOMPARE(scalar(db, "SELECT TIPO FROM USUARIOS WHERE ID = 1").toString(),
+             QString("ADMINISTRADOR"));
     QVERIFY(passwords::isHash(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString()));
-    QCOMPARE(scalar(db, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 1").toString(), QString("CONSUMIDOR FINAL"));
+    QCOMPARE(scalar(db, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 1").toString(),
+             QString("CONSUMIDOR FINAL"));
     QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
     QCOMPARE(scalar(db, "SELECT MAX(VERSION) FROM VERSION_ESQUEMA").toInt(), Tdm::kSchemaVersion);
@@ -78,10 +79,13 @@ void TestData::databaseErrorsReadInSpanish_data()
     QTest::addColumn<QString>("advice");
     QTest::newRow("repeated code") << "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, '779')"
                                    << "Ya existe un registro con ese mismo dato";
-    QTest::newRow("too long") << "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, '" + QString(51, u'X') + "')"
+    QTest::newRow("too long") << "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, '"
+                                     + QString(51, u'X') + "')"
                               << "Un dato es más largo o más grande de lo que admite";
-    QTest::newRow("required") << "INSERT INTO CLIENTES (ID) VALUES (0)" << "Falta un dato obligatorio.";
-    QTest::newRow("anything else") << "" << "Falló la base de datos. Vuelva a intentarlo";
+    QTest::newRow("required") << "INSERT INTO CLIENTES (ID) VALUES (0)"
+                              << "Falta un dato obligatorio.";
+    QTest::newRow("anything else") << ""
+                                   << "Falló la base de datos. Vuelva a intentarlo";
 }
 
 // What the shop reads is Spanish and says what to do; the engine's own text is only logged.
@@ -128,7 +132,8 @@ void TestData::logKeepsTwoFilesAtMost()
     QFile older(programlog::path() + ".1");
     QVERIFY(current.open(QIODevice::ReadOnly) && older.open(QIODevice::ReadOnly));
     const QByteArray now = current.readAll();
-    QVERIFY(now.contains("aviso: tercero") && now.contains("aviso: cuarto") && !now.contains("segundo"));
+    QVERIFY(now.contains("aviso: tercero") && now.contains("aviso: cuarto")
+            && !now.contains("segundo"));
     QVERIFY(older.readAll().contains("segundo"));
     QCOMPARE(current.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
@@ -138,51 +143,88 @@ void TestData::schemaColumns_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
     QTest::newRow("ARTICULOS") << "ARTICULOS"
-                               << QStringList{"ID INTEGER NOT NULL", "CODIGO CHAR(15)", "DESCRIPCION VARCHAR(60)",
-                                              "COSTO NUMERIC(9,2)", "PRECIO_VTA NUMERIC(9,2)",
-                                              "PRECIO_VTA_2 NUMERIC(9,2)", "IVA NUMERIC(4,2)", "FOTO BLOB",
-                                              "CANTIDAD_C NUMERIC(18,3)", "CANTIDAD_V NUMERIC(18,3)",
-                                              "STOCK NUMERIC(18,3) COMPUTED", "ID_RUBRO INTEGER",
+                               << QStringList{"ID INTEGER NOT NULL",
+                                              "CODIGO CHAR(15)",
+                                              "DESCRIPCION VARCHAR(60)",
+                                              "COSTO NUMERIC(9,2)",
+                                              "PRECIO_VTA NUMERIC(9,2)",
+                                              "PRECIO_VTA_2 NUMERIC(9,2)",
+                                              "IVA NUMERIC(4,2)",
+                                              "FOTO BLOB",
+                                              "CANTIDAD_C NUMERIC(18,3)",
+                                              "CANTIDAD_V NUMERIC(18,3)",
+                                              "STOCK NUMERIC(18,3) COMPUTED",
+                                              "ID_RUBRO INTEGER",
                                               "COD_EXTRA VARCHAR(15)"};
     QTest::newRow("RUBRO") << "RUBRO" << QStringList{"ID SMALLINT NOT NULL", "RUBRO VARCHAR(40)"};
     QTest::newRow("CLIENTES") << "CLIENTES"
-                              << QStringList{"ID INTEGER", "NOMBRES VARCHAR(50)", "APELLIDOS VARCHAR(50) NOT NULL",
-                                             "TIPODOC VARCHAR(40)", "NUMDOC VARCHAR(20)",
-                                             "TIPO_RESPONSABLE VARCHAR(30)", "DOMICILIO VARCHAR(60)",
-                                             "TELEFONO VARCHAR(20)", "LISTA_PRE SMALLINT",
-                                             "LIMITE_CREDITO NUMERIC(18,2)", "DOC_TIPO SMALLINT",
-                                             "DOC_NRO VARCHAR(11)", "CONDICION_IVA SMALLINT"};
+                              << QStringList{"ID INTEGER",
+                                             "NOMBRES VARCHAR(50)",
+                                             "APELLIDOS VARCHAR(50) NOT NULL",
+                                             "TIPODOC VARCHAR(40)",
+                                             "NUMDOC VARCHAR(20)",
+                                             "TIPO_RESPONSABLE VARCHAR(30)",
+                                             "DOMICILIO VARCHAR(60)",
+                                             "TELEFONO VARCHAR(20)",
+                                             "LISTA_PRE SMALLINT",
+                                             "LIMITE_CREDITO NUMERIC(18,2)",
+                                             "DOC_TIPO SMALLINT",
+                                             "DOC_NRO VARCHAR(11)",
+                                             "CONDICION_IVA SMALLINT"};
     QTest::newRow("USUARIOS") << "USUARIOS"
-                              << QStringList{"ID SMALLINT NOT NULL", "NOMBRE VARCHAR(40)", "TIPO VARCHAR(20)",
-                                             "CLAVE VARCHAR(128)"};
+                              << QStringList{"ID SMALLINT NOT NULL", "NOMBRE VARCHAR(40)",
+                                             "TIPO VARCHAR(20)", "CLAVE VARCHAR(128)"};
     QTest::newRow("EMPRESA") << "EMPRESA"
-                             << QStringList{"NOMBRE VARCHAR(50)", "LOCALIDAD VARCHAR(50)", "DIRECCION VARCHAR(50)",
-                                            "TELEFONOS VARCHAR(30)", "EMAIL VARCHAR(50)", "WEB VARCHAR(60)",
-                                            "LOGO BLOB", "CUIT VARCHAR(11)", "CONDICION_IVA VARCHAR(30)",
-                                            "IIBB VARCHAR(20)", "INICIO_ACTIVIDADES DATE"};
+                             << QStringList{"NOMBRE VARCHAR(50)",
+                                            "LOCALIDAD VARCHAR(50)",
+                                            "DIRECCION VARCHAR(50)",
+                                            "TELEFONOS VARCHAR(30)",
+                                            "EMAIL VARCHAR(50)",
+                                            "WEB VARCHAR(60)",
+                                            "LOGO BLOB",
+                                            "CUIT VARCHAR(11)",
+                                            "CONDICION_IVA VARCHAR(30)",
+                                            "IIBB VARCHAR(20)",
+                                            "INICIO_ACTIVIDADES DATE"};
     QTest::newRow("DOCUMENTOS") << "DOCUMENTOS"
-                                << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL", "FECHA DATE",
-                                               "ID_CLIENTE INTEGER", "LETRA CHAR(2)", "COSTO_TOTAL NUMERIC(9,2)",
-                                               "TOTAL NUMERIC(9,2)", "HORA TIME", "ID_OPERADOR INTEGER",
-                                               "TOKEN_VENTA VARCHAR(36)", "VUELTO NUMERIC(9,2)",
-                                               "CAJA VARCHAR(20)"};
+                                << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL",
+                                               "FECHA DATE",           "ID_CLIENTE INTEGER",
+                                               "LETRA CHAR(2)",        "COSTO_TOTAL NUMERIC(9,2)",
+                                               "TOTAL NUMERIC(9,2)",   "HORA TIME",
+                                               "ID_OPERADOR INTEGER",  "TOKEN_VENTA VARCHAR(36)",
+                                               "VUELTO NUMERIC(9,2)",  "CAJA VARCHAR(20)"};
     QTest::newRow("DETALLE_DOC") << "DETALLE_DOC"
-                                 << QStringList{"IDD INTEGER NOT NULL", "IDFAC INTEGER", "IDART INTEGER",
-                                                "CANTIDAD NUMERIC(9,3)", "PRECIO_VTA NUMERIC(9,2)", "FECHA DATE",
-                                                "OPERADOR INTEGER", "IVA NUMERIC(4,2)",
-                                                "IMPORTE_IVA NUMERIC(9,2)", "IDRUB INTEGER",
-                                                "SUBTOTAL NUMERIC(18,2) COMPUTED", "DESCRIPCION VARCHAR(60)"};
-    QTest::newRow("CIERRES_CAJA")
-        << "CIERRES_CAJA"
-        << QStringList{"ID INTEGER NOT NULL",       "CAJA VARCHAR(20) NOT NULL",
-                       "NUMERO INTEGER NOT NULL",   "FECHA DATE NOT NULL",
-                       "HORA TIME NOT NULL",        "ID_OPERADOR INTEGER NOT NULL",
-                       "DOCUMENTOS INTEGER NOT NULL", "PRIMER_DOC INTEGER",
-                       "ULTIMO_DOC INTEGER",        "HASTA_IDF INTEGER NOT NULL",
-                       "FONDO NUMERIC(18,2) NOT NULL", "EFECTIVO NUMERIC(18,2) NOT NULL",
-                       "VUELTO NUMERIC(18,2) NOT NULL", "TARJETA NUMERIC(18,2) NOT NULL",
-                       "ESPERADO NUMERIC(18,2) NOT NULL", "CONTADO NUMERIC(18,2) NOT NULL",
-                       "DIFERENCIA NUMERIC(18,2) NOT NULL", "HASTA_RECIBO INTEGER NOT NULL"};
+                                 << QStringList{"IDD INTEGER NOT NULL",
+                                                "IDFAC INTEGER",
+                                                "IDART INTEGER",
+                                                "CANTIDAD NUMERIC(9,3)",
+                                                "PRECIO_VTA NUMERIC(9,2)",
+                                                "FECHA DATE",
+                                                "OPERADOR INTEGER",
+                                                "IVA NUMERIC(4,2)",
+                                                "IMPORTE_IVA NUMERIC(9,2)",
+                                                "IDRUB INTEGER",
+                                                "SUBTOTAL NUMERIC(18,2) COMPUTED",
+                                                "DESCRIPCION VARCHAR(60)"};
+    QTest::newRow("CIERRES_CAJA") << "CIERRES_CAJA"
+                                  << QStringList{"ID INTEGER NOT NULL",
+                                                 "CAJA VARCHAR(20) NOT NULL",
+                                                 "NUMERO INTEGER NOT NULL",
+                                                 "FECHA DATE NOT NULL",
+                                                 "HORA TIME NOT NULL",
+                                                 "ID_OPERADOR INTEGER NOT NULL",
+                                                 "DOCUMENTOS INTEGER NOT NULL",
+                                                 "PRIMER_DOC INTEGER",
+                                                 "ULTIMO_DOC INTEGER",
+                                                 "HASTA_IDF INTEGER NOT NULL",
+                                                 "FONDO NUMERIC(18,2) NOT NULL",
+                                                 "EFECTIVO NUMERIC(18,2) NOT NULL",
+                                                 "VUELTO NUMERIC(18,2) NOT NULL",
+                                                 "TARJETA NUMERIC(18,2) NOT NULL",
+                                                 "ESPERADO NUMERIC(18,2) NOT NULL",
+                                                 "CONTADO NUMERIC(18,2) NOT NULL",
+                                                 "DIFERENCIA NUMERIC(18,2) NOT NULL",
+                                                 "HASTA_RECIBO INTEGER NOT NULL"};
 }
 
 void TestData::schemaColumns()
@@ -219,21 +261,28 @@ void TestData::computedColumns()
 {
     TestDatabase t;
     const QSqlDatabase &db = t.dm.DB;
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, CANTIDAD_C, CANTIDAD_V) VALUES (0, 'S', 10.5, 3.25)");
-    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'S'").toString(),
+    run(db,
+        "INSERT INTO ARTICULOS (ID, CODIGO, CANTIDAD_C, CANTIDAD_V) VALUES (0, 'S', 10.5, 3.25)");
+    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'S'")
+                 .toString(),
              QString("7.250"));
     run(db, "INSERT INTO ARTICULOS (ID, CODIGO, CANTIDAD_C) VALUES (0, 'N', 4)");
-    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'N'").toString(),
+    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE CODIGO = 'N'")
+                 .toString(),
              QString("4.000"));
     // SUBTOTAL is quantity x price rounded half away from zero to the cent, as the program rounds.
-    const struct { const char *cantidad, *precio; qint64 cents; } cases[] = {
-        {"3", "10.00", 3000}, {"1.255", "3.99", 501}, {"0.125", "0.20", 3}, {"-1", "12.50", -1250},
-        {"2.5", "0.01", 3}, {"-0.005", "1.00", -1}};
+    const struct
+    {
+        const char *cantidad, *precio;
+        qint64 cents;
+    } cases[] = {{"3", "10.00", 3000},   {"1.255", "3.99", 501}, {"0.125", "0.20", 3},
+                 {"-1", "12.50", -1250}, {"2.5", "0.01", 3},     {"-0.005", "1.00", -1}};
     for (const auto &c : cases) {
         run(db, "DELETE FROM DETALLE_DOC");
         run(db, "INSERT INTO DETALLE_DOC (IDD, CANTIDAD, PRECIO_VTA) VALUES (0, :c, :p)",
             {{":c", QString(c.cantidad)}, {":p", QString(c.precio)}});
-        const Money sub = Money::fromDouble(scalar(db, "SELECT SUBTOTAL FROM DETALLE_DOC").toDouble());
+        const Money sub = Money::fromDouble(
+            scalar(db, "SELECT SUBTOTAL FROM DETALLE_DOC").toDouble());
         QCOMPARE(sub.units(), c.cents);
         const Money mine = money::lineAmount(*Money::parse(QString(c.precio), QLocale::c()),
                                              *Quantity::parse(QString(c.cantidad), QLocale::c()));
@@ -246,9 +295,13 @@ void TestData::charPaddingAndSpanishText()
     TestDatabase t;
     const QSqlDatabase &db = t.dm.DB;
     const QString text = QStringLiteral("ÑANDÚ CAÑA ¿QUÉ? PINGÜINO €");
-    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, :d)", {{":c", "779"}, {":d", text}});
-    QCOMPARE(scalar(db, "SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO = :c", {{":c", "779"}}).toString(), text);
-    QCOMPARE(scalar(db, "SELECT CODIGO FROM ARTICULOS WHERE CODIGO = '779'").toString().trimmed(), QString("779"));
+    run(db, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, :d)",
+        {{":c", "779"}, {":d", text}});
+    QCOMPARE(scalar(db, "SELECT DESCRIPCION FROM ARTICULOS WHERE CODIGO = :c", {{":c", "779"}})
+                 .toString(),
+             text);
+    QCOMPARE(scalar(db, "SELECT CODIGO FROM ARTICULOS WHERE CODIGO = '779'").toString().trimmed(),
+             QString("779"));
     run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA) VALUES (0, 0, 'C')");
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE LETRA = 'C'").toInt(), 1);
 }
@@ -256,11 +309,13 @@ void TestData::charPaddingAndSpanishText()
 void TestData::scriptSplitting()
 {
     const QStringList s = Tdm::splitScript(
-        "-- comment\nCREATE TABLE T (A INTEGER);\n\nSET TERM ^ ;\nCREATE TRIGGER X FOR T AS\nBEGIN\n"
+        "-- comment\nCREATE TABLE T (A INTEGER);\n\nSET TERM ^ ;\nCREATE TRIGGER X FOR T "
+        "AS\nBEGIN\n"
         "  NEW.A = 1;\nEND^\nSET TERM ; ^\nINSERT INTO T VALUES (1);\n");
     QCOMPARE(s.size(), 3);
     QCOMPARE(s[0], QString("CREATE TABLE T (A INTEGER)"));
-    QVERIFY(s[1].startsWith("CREATE TRIGGER X") && s[1].contains("NEW.A = 1;") && s[1].endsWith("END"));
+    QVERIFY(s[1].startsWith("CREATE TRIGGER X") && s[1].contains("NEW.A = 1;")
+            && s[1].endsWith("END"));
     QCOMPARE(s[2], QString("INSERT INTO T VALUES (1)"));
 }
 
@@ -270,8 +325,9 @@ void TestData::quickReadsAreExactAndSeeEveryCommit()
     const QSqlDatabase &db = t.dm.DB;
     testdb::addArticle(db, {5, "A1", "ÑANDÚ", 12.5, 10.5, 1, {}, 1.234});
     ReadingConnection reading(db);
-    const QString select("SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, CANTIDAD_V, ID_RUBRO "
-                         "FROM ARTICULOS WHERE CODIGO = ?");
+    const QString select(
+        "SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, CANTIDAD_V, ID_RUBRO "
+        "FROM ARTICULOS WHERE CODIGO = ?");
     QCOMPARE(reading.firstRow(select, {"A1"}),
              (QVariantList{5, "A1", "ÑANDÚ", "12.50", "10.50", QVariant(), "1.234", 1}));
     QCOMPARE(reading.firstRow(select, {"A2"}), std::nullopt);
@@ -304,17 +360,28 @@ void TestData::decimalParse_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("cents");
     QTest::addColumn<QString>("shown"); // empty: refused
-    QTest::newRow("plain") << "C" << "12.5" << 1250LL << "12.50";
-    QTest::newRow("whole") << "C" << "1500" << 150000LL << "1500.00";
-    QTest::newRow("negative") << "C" << "-0.05" << -5LL << "-0.05";
-    QTest::newRow("large exact") << "C" << "123456.78" << 12345678LL << "123456.78";
-    QTest::newRow("comma locale") << "es_AR" << "1234,56" << 123456LL << "1234,56";
-    QTest::newRow("point in comma locale") << "es_AR" << "12.50" << 1250LL << "12,50";
-    QTest::newRow("grouping refused") << "es_AR" << "1.234,56" << 0LL << "";
-    QTest::newRow("three decimals refused") << "C" << "1.234" << 0LL << "";
-    QTest::newRow("letters refused") << "C" << "12a" << 0LL << "";
-    QTest::newRow("empty refused") << "C" << "" << 0LL << "";
-    QTest::newRow("lone sign refused") << "C" << "-" << 0LL << "";
+    QTest::newRow("plain") << "C"
+                           << "12.5" << 1250LL << "12.50";
+    QTest::newRow("whole") << "C"
+                           << "1500" << 150000LL << "1500.00";
+    QTest::newRow("negative") << "C"
+                              << "-0.05" << -5LL << "-0.05";
+    QTest::newRow("large exact") << "C"
+                                 << "123456.78" << 12345678LL << "123456.78";
+    QTest::newRow("comma locale") << "es_AR"
+                                  << "1234,56" << 123456LL << "1234,56";
+    QTest::newRow("point in comma locale") << "es_AR"
+                                           << "12.50" << 1250LL << "12,50";
+    QTest::newRow("grouping refused") << "es_AR"
+                                      << "1.234,56" << 0LL << "";
+    QTest::newRow("three decimals refused") << "C"
+                                            << "1.234" << 0LL << "";
+    QTest::newRow("letters refused") << "C"
+                                     << "12a" << 0LL << "";
+    QTest::newRow("empty refused") << "C"
+                                   << "" << 0LL << "";
+    QTest::newRow("lone sign refused") << "C"
+                                       << "-" << 0LL << "";
 }
 
 void TestData::decimalParse()
@@ -341,9 +408,9 @@ void TestData::rounding_data()
     QTest::newRow("half up") << 1LL << 10000LL << 1LL;           // 0.005 at 100 %
     QTest::newRow("negative half") << -3LL << 10000LL << -2LL;   // -0.015 at 100 %
     QTest::newRow("just below half") << 250LL << 2100LL << 43LL; // 0.4338
-    QTest::newRow("above half") << 1000LL << 2100LL << 174LL;  // 1.7355
+    QTest::newRow("above half") << 1000LL << 2100LL << 174LL;    // 1.7355
     QTest::newRow("negative") << -1000LL << 2100LL << -174LL;
-    QTest::newRow("rate 10.5") << 9999LL << 1050LL << 950LL;   // 9.5013
+    QTest::newRow("rate 10.5") << 9999LL << 1050LL << 950LL; // 9.5013
     QTest::newRow("no VAT") << 9999LL << 0LL << 0LL;
     QTest::newRow("large") << 999999999LL << 2100LL << 173553719LL; // 1735537.188
 }
@@ -388,7 +455,8 @@ void TestData::iniInlineCommentsAndQuotes_data()
     QTest::newRow("comment after blanks") << QByteArray("K=1   ; 0 print dialog, 1 ESC/POS") << "1";
     QTest::newRow("comment after a tab") << QByteArray("K=80\t; 58 or 80") << "80";
     QTest::newRow("';' of the value's own") << QByteArray("K=ab;cd") << "ab;cd";
-    QTest::newRow("quoted, comment sign inside") << QByteArray("K=\"ab ;cd\"  ; la clave") << "ab ;cd";
+    QTest::newRow("quoted, comment sign inside")
+        << QByteArray("K=\"ab ;cd\"  ; la clave") << "ab ;cd";
     QTest::newRow("quoted, blanks at the ends") << QByteArray("K=\" x \"") << " x ";
     QTest::newRow("quoted, quote inside") << QByteArray("K=\"a\"b\"") << "a\"b";
     QTest::newRow("one quote only") << QByteArray("K=\"abc") << "\"abc";
@@ -415,12 +483,13 @@ void TestData::iniInlineCommentsAndQuotes()
 void TestData::ticketPrinterSettingsAsTheReadmeWritesThem()
 {
     const QString path = TestDatabase::scratchFolder() + "/impresora.ini";
-    fixtures::writeText(path, "[ImpresoraTickets]\n"
-                              "Modo=1                ; 0 print dialog, 1 ESC/POS\n"
-                              "Destino=Ticket        ; CUPS queue, or host:port; empty: the default queue\n"
-                              "Papel=58              ; 58 or 80\n"
-                              "PaginaCodigos=CP850   ; CP858 CP850 CP437 WPC1252\n"
-                              "Cajon=1               ; 1: the printer opens a cash drawer\n");
+    fixtures::writeText(
+        path, "[ImpresoraTickets]\n"
+              "Modo=1                ; 0 print dialog, 1 ESC/POS\n"
+              "Destino=Ticket        ; CUPS queue, or host:port; empty: the default queue\n"
+              "Papel=58              ; 58 or 80\n"
+              "PaginaCodigos=CP850   ; CP858 CP850 CP437 WPC1252\n"
+              "Cajon=1               ; 1: the printer opens a cash drawer\n");
     IniFile ini(path);
     QVERIFY(ini.load());
     const TicketPrinterSettings s = TicketPrinterSettings::read(ini);
@@ -436,17 +505,28 @@ void TestData::login_data()
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("clave");
     QTest::addColumn<int>("userId"); // 0: refused
-    QTest::newRow("initial user") << "ADM" << "958" << 1;
-    QTest::newRow("wrong password") << "ADM" << "959" << 0;
-    QTest::newRow("case of the password counts") << "VEN" << "Clave" << 0;
-    QTest::newRow("seller") << "VEN" << "clave" << 2;
-    QTest::newRow("unknown name, empty password") << "NADIE" << "" << 0;
-    QTest::newRow("unknown name, any password") << "NADIE" << "958" << 0;
-    QTest::newRow("empty name and password") << "" << "" << 0;
-    QTest::newRow("lower-case stored name") << "ANA" << "x" << 0;
-    QTest::newRow("same name twice: first row decides") << "DOBLE" << "uno" << 3;
-    QTest::newRow("same name twice: second row ignored") << "DOBLE" << "dos" << 0;
-    QTest::newRow("name not trimmed") << "ADM " << "958" << 0;
+    QTest::newRow("initial user") << "ADM"
+                                  << "958" << 1;
+    QTest::newRow("wrong password") << "ADM"
+                                    << "959" << 0;
+    QTest::newRow("case of the password counts") << "VEN"
+                                                 << "Clave" << 0;
+    QTest::newRow("seller") << "VEN"
+                            << "clave" << 2;
+    QTest::newRow("unknown name, empty password") << "NADIE"
+                                                  << "" << 0;
+    QTest::newRow("unknown name, any password") << "NADIE"
+                                                << "958" << 0;
+    QTest::newRow("empty name and password") << ""
+                                             << "" << 0;
+    QTest::newRow("lower-case stored name") << "ANA"
+                                            << "x" << 0;
+    QTest::newRow("same name twice: first row decides") << "DOBLE"
+                                                        << "uno" << 3;
+    QTest::newRow("same name twice: second row ignored") << "DOBLE"
+                                                         << "dos" << 0;
+    QTest::newRow("name not trimmed") << "ADM "
+                                      << "958" << 0;
 }
 
 void TestData::login()
@@ -455,8 +535,10 @@ void TestData::login()
     QFETCH(QString, clave);
     QFETCH(int, userId);
     TestDatabase t;
-    for (const testdb::User &u : {testdb::User{2, "VEN", "VENDEDOR", "clave"}, {3, "DOBLE", "VENDEDOR", "uno"},
-                                  {4, "DOBLE", "VENDEDOR", "dos"}, {5, "ana", "VENDEDOR", "x"}})
+    for (const testdb::User &u : {testdb::User{2, "VEN", "VENDEDOR", "clave"},
+                                  {3, "DOBLE", "VENDEDOR", "uno"},
+                                  {4, "DOBLE", "VENDEDOR", "dos"},
+                                  {5, "ana", "VENDEDOR", "x"}})
         addUser(t.dm.DB, u);
     const auto u = login::check(t.dm.DB, nombre, clave);
     QCOMPARE(u ? u->id : 0, userId);
@@ -470,7 +552,8 @@ void TestData::clearPasswordIsHashedAfterLogin()
 {
     TestDatabase t;
     const QSqlDatabase &db = t.dm.DB;
-    run(db, "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (7, 'VIEJO', 'VENDEDOR', 'abc')");
+    run(db,
+        "INSERT INTO USUARIOS (ID, NOMBRE, TIPO, CLAVE) VALUES (7, 'VIEJO', 'VENDEDOR', 'abc')");
     QVERIFY(!login::check(db, "VIEJO", "abd"));
     QCOMPARE(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 7").toString(), QString("abc"));
     QCOMPARE(login::check(db, "VIEJO", "abc")->id, 7);
@@ -500,7 +583,8 @@ void TestData::unknownNameTakesAsLongAsWrongPassword()
     const qint64 unknown = median("NADIE");
     qInfo("wrong password %.1f ms, unknown name %.1f ms", wrong / 1e6, unknown / 1e6);
     // Without the dummy check an unknown name was refused a hundred times faster.
-    QVERIFY2(unknown * 2 > wrong, qPrintable(QString::number(unknown) + " vs " + QString::number(wrong)));
+    QVERIFY2(unknown * 2 > wrong,
+             qPrintable(QString::number(unknown) + " vs " + QString::number(wrong)));
 }
 
 void TestData::newPasswordRules_data()
@@ -508,11 +592,18 @@ void TestData::newPasswordRules_data()
     QTest::addColumn<QString>("clave");
     QTest::addColumn<QString>("repeticion");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("empty") << "" << "" << "Ingrese la clave nueva.";
-    QTest::newRow("repetition differs") << "Caja7" << "caja7"
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "Ingrese la clave nueva.";
+    QTest::newRow("repetition differs") << "Caja7"
+                                        << "caja7"
                                         << "La clave y su repetición no coinciden.";
-    QTest::newRow("the well-known one") << "958" << "958" << "La clave 958 la conocen todos: elija otra.";
-    QTest::newRow("good") << "Caja7" << "Caja7" << "";
+    QTest::newRow("the well-known one") << "958"
+                                        << "958"
+                                        << "La clave 958 la conocen todos: elija otra.";
+    QTest::newRow("good") << "Caja7"
+                          << "Caja7"
+                          << "";
 }
 
 void TestData::newPasswordRules()

@@ -1,13 +1,13 @@
 #include "CashClosing.h"
-#include "DbError.h"
 #include "Checkout.h"
 #include "CounterFixture.h"
+#include "DbError.h"
 #include "DocumentKinds.h"
 #include "SalesReport.h"
 #include "StockRecount.h"
 #include "StockRecountOffer.h"
-#include "TestTables.h"
 #include "TFcierre.h"
+#include "TestTables.h"
 #include "WindowDriver.h"
 
 #include <QDialog>
@@ -30,11 +30,13 @@ StoredDocument closeSale(CounterFixture &c, const QString &letter, const Money &
                          int *drawerOpened = nullptr)
 {
     c.sale.setDocument(letter, OpenSale::kInitialCustomerId, OpenSale::kInitialCustomer);
-    Checkout checkout(c.t.dm.DB, c.sale, kOperador, c.options, {{}, [drawerOpened] {
-                                                                     if (drawerOpened)
-                                                                         ++*drawerOpened;
-                                                                 },
-                                                                 {}});
+    Checkout checkout(c.t.dm.DB, c.sale, kOperador, c.options,
+                      {{},
+                       [drawerOpened] {
+                           if (drawerOpened)
+                               ++*drawerOpened;
+                       },
+                       {}});
     return checkout.cobrar({{{pagos::kEfectivo, cash, {}, 0}}, false});
 }
 
@@ -62,9 +64,12 @@ QString databaseOfTheOldRule()
         {"C", "2"}, {"NC", "3"}, {"P", "5"}, {"ND", "1"}, {"R", "4"}};
     int number = 1;
     for (const auto &[letter, quantity] : sold)
-        testdb::storeDocument(dm.DB, {letter, number++, when, 1, 1, "10.00", {{10, {}, quantity, "10.00"}}});
+        testdb::storeDocument(
+            dm.DB, {letter, number++, when, 1, 1, "10.00", {{10, {}, quantity, "10.00"}}});
     // A sale of bread and a manual line: nothing of theirs changes.
-    testdb::storeDocument(dm.DB, {"C", number++, when, 1, 1, "55.00", {{11, {}, "4", "12.50"}, {0, "VARIOS", "1", "5.00"}}});
+    testdb::storeDocument(
+        dm.DB,
+        {"C", number++, when, 1, 1, "55.00", {{11, {}, "4", "12.50"}, {0, "VARIOS", "1", "5.00"}}});
     // This program stored them: each with its sale token.
     run(dm.DB, "UPDATE DOCUMENTOS SET TOKEN_VENTA = 'venta-' || IDF");
     // The old program's credit note carries no token and never touched the stock: left alone.
@@ -97,7 +102,8 @@ void answerCorrection(const QString &button, QStringList *rows)
 
 QString stock(const QSqlDatabase &db, int article)
 {
-    return scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = :id", {{":id", article}})
+    return scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = :id",
+                  {{":id", article}})
         .toString();
 }
 
@@ -134,18 +140,39 @@ void TestDocumentKinds::eachKindsEffect_data()
     QTest::addColumn<QString>("closing"); // efectivo|vuelto|esperado of the till's closing
     QTest::addColumn<QString>("takings"); // the day's summary
     QTest::addColumn<int>("drawer");      // times the cash drawer opened
-    QTest::newRow("ticket") << "C" << 2 << "98.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
-    QTest::newRow("invoice A") << "A" << 2 << "98.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
-    QTest::newRow("invoice B") << "B" << 2 << "98.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00" << 1;
-    QTest::newRow("credit note") << "NC" << 2 << "102.000" << "1:25.00|5.00" << "-25.00|-5.00|-20.00"
+    QTest::newRow("ticket") << "C" << 2 << "98.000"
+                            << "1:25.00|5.00"
+                            << "25.00|5.00|20.00"
+                            << "20.00" << 1;
+    QTest::newRow("invoice A") << "A" << 2 << "98.000"
+                               << "1:25.00|5.00"
+                               << "25.00|5.00|20.00"
+                               << "20.00" << 1;
+    QTest::newRow("invoice B") << "B" << 2 << "98.000"
+                               << "1:25.00|5.00"
+                               << "25.00|5.00|20.00"
+                               << "20.00" << 1;
+    QTest::newRow("credit note") << "NC" << 2 << "102.000"
+                                 << "1:25.00|5.00"
+                                 << "-25.00|-5.00|-20.00"
                                  << "-20.00" << 1;
-    QTest::newRow("debit note") << "ND" << 2 << "100.000" << "1:25.00|5.00" << "25.00|5.00|20.00" << "20.00"
-                                << 1;
-    QTest::newRow("quotation") << "P" << 2 << "100.000" << "|0.00" << "0.00|0.00|0.00" << "0.00" << 0;
-    QTest::newRow("delivery note") << "R" << 2 << "98.000" << "|0.00" << "0.00|0.00|0.00" << "0.00" << 0;
+    QTest::newRow("debit note") << "ND" << 2 << "100.000"
+                                << "1:25.00|5.00"
+                                << "25.00|5.00|20.00"
+                                << "20.00" << 1;
+    QTest::newRow("quotation") << "P" << 2 << "100.000"
+                               << "|0.00"
+                               << "0.00|0.00|0.00"
+                               << "0.00" << 0;
+    QTest::newRow("delivery note") << "R" << 2 << "98.000"
+                                   << "|0.00"
+                                   << "0.00|0.00|0.00"
+                                   << "0.00" << 0;
     // Stored in several blocks, the stock last.
-    QTest::newRow("credit note of 45 lines") << "NC" << 45 << "145.000" << "1:455.00|5.00"
-                                             << "-455.00|-5.00|-450.00" << "-450.00" << 1;
+    QTest::newRow("credit note of 45 lines") << "NC" << 45 << "145.000"
+                                             << "1:455.00|5.00"
+                                             << "-455.00|-5.00|-450.00"
+                                             << "-450.00" << 1;
 }
 
 void TestDocumentKinds::eachKindsEffect()
@@ -166,11 +193,14 @@ void TestDocumentKinds::eachKindsEffect()
     const StoredDocument doc = closeSale(c, letter, total + m("5.00"), &opened);
 
     // Stored as every document is: positive amounts, its lines, its letter.
-    QCOMPARE(scalar(db, "SELECT TRIM(LETRA) || '|' || TOTAL FROM DOCUMENTOS WHERE IDF = :f", {{":f", doc.idf}})
+    QCOMPARE(scalar(db, "SELECT TRIM(LETRA) || '|' || TOTAL FROM DOCUMENTOS WHERE IDF = :f",
+                    {{":f", doc.idf}})
                  .toString(),
              letter + "|" + total.toString(QLocale::c()));
-    QCOMPARE(scalar(db, "SELECT COALESCE((SELECT LIST(ID_MEDIO || ':' || IMPORTE) FROM PAGOS WHERE IDF = :f), '') "
-                        "|| '|' || VUELTO FROM DOCUMENTOS WHERE IDF = :f2",
+    QCOMPARE(scalar(db,
+                    "SELECT COALESCE((SELECT LIST(ID_MEDIO || ':' || IMPORTE) FROM PAGOS WHERE IDF "
+                    "= :f), '') "
+                    "|| '|' || VUELTO FROM DOCUMENTOS WHERE IDF = :f2",
                     {{":f", doc.idf}, {":f2", doc.idf}})
                  .toString(),
              payment);
@@ -219,8 +249,10 @@ void TestDocumentKinds::stockCorrectedOnlyWhenConfirmed_data()
     QTest::addColumn<QString>("milk"); // LECHE ENTERA's stock afterwards
     // Under the old rule all 15 went out: 2 sold, 3 given back, 5 quoted, 1 debited, 4 delivered.
     // Each kind its own way, 2 - 3 + 4 = 3 went out.
-    QTest::newRow("Si") << "BtnSi" << "97.000";
-    QTest::newRow("No") << "BtnNo" << "85.000";
+    QTest::newRow("Si") << "BtnSi"
+                        << "97.000";
+    QTest::newRow("No") << "BtnNo"
+                        << "85.000";
 }
 
 void TestDocumentKinds::stockCorrectedOnlyWhenConfirmed()
@@ -235,7 +267,8 @@ void TestDocumentKinds::stockCorrectedOnlyWhenConfirmed()
     Tdm dm(QStringLiteral("upgraded"));
     dm.open(TestDatabase::settingsFor(path));
     // Stored after the upgrade, under the new rule: not the correction's.
-    testdb::storeDocument(dm.DB, {"NC", 8, QDateTime::currentDateTime(), 1, 1, "10.00", {{10, {}, "3", "10.00"}}});
+    testdb::storeDocument(
+        dm.DB, {"NC", 8, QDateTime::currentDateTime(), 1, 1, "10.00", {{10, {}, "3", "10.00"}}});
 
     QVERIFY(recuento::pendiente(dm.DB));
     const QList<recuento::Diferencia> found = recuento::diferencias(dm.DB);

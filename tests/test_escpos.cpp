@@ -6,8 +6,8 @@
 #include "Options.h"
 #include "RadioGroup.h"
 #include "SaleStore.h"
-#include "TestDatabase.h"
 #include "TFConfig_gral.h"
+#include "TestDatabase.h"
 #include "ThermalPrinter.h"
 #include "TicketPrinterBox.h"
 #include "WindowDriver.h"
@@ -105,14 +105,14 @@ void TestEscPos::encodesSpanishLetters_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("number");
-    QTest::newRow("858 letters and euro")
-        << "CP858" << QStringLiteral("áéíóúñÑü¿¡€") << QByteArray::fromHex("a082a1a2a3a4a581a8add5")
-        << 19;
+    QTest::newRow("858 letters and euro") << "CP858" << QStringLiteral("áéíóúñÑü¿¡€")
+                                          << QByteArray::fromHex("a082a1a2a3a4a581a8add5") << 19;
     QTest::newRow("858 capitals") << "CP858" << QStringLiteral("ÁÉÍÓÚÜº")
                                   << QByteArray::fromHex("b590d6e0e99aa7") << 19;
-    QTest::newRow("850 has no euro") << "CP850" << QStringLiteral("ñ€") << QByteArray("\xa4?")
-                                     << 2;
-    QTest::newRow("437") << "CP437" << QStringLiteral("¿Año?") << QByteArray("\xa8" "A\xa4o?")
+    QTest::newRow("850 has no euro") << "CP850" << QStringLiteral("ñ€") << QByteArray("\xa4?") << 2;
+    QTest::newRow("437") << "CP437" << QStringLiteral("¿Año?")
+                         << QByteArray("\xa8"
+                                       "A\xa4o?")
                          << 0;
     QTest::newRow("1252") << "WPC1252" << QStringLiteral("ñ€") << QByteArray("\xf1\x80") << 16;
     QTest::newRow("missing and control characters")
@@ -230,9 +230,11 @@ void TestEscPos::printerGoneKeepsSaleAndReprints_data()
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("message");
     QTest::newRow("network printer off") << closedPort() << "No se pudo conectar con la impresora";
-    QTest::newRow("queue removed") << "TarvoNoExiste" << "La impresora «TarvoNoExiste» no existe.";
+    QTest::newRow("queue removed") << "TarvoNoExiste"
+                                   << "La impresora «TarvoNoExiste» no existe.";
     QTest::newRow("queue stopped")
-        << "TarvoDetenida" << "La impresora «TarvoDetenida» está detenida o no acepta trabajos.";
+        << "TarvoDetenida"
+        << "La impresora «TarvoDetenida» está detenida o no acepta trabajos.";
 }
 
 void TestEscPos::printerGoneKeepsSaleAndReprints()
@@ -252,8 +254,8 @@ void TestEscPos::printerGoneKeepsSaleAndReprints()
 
     // Printed again once a printer answers, the same ticket.
     Listener printer;
-    const PrintResult again = ImprimirDocumento(t.dm.DB, QStringLiteral("C"), doc.idf, nullptr,
-                                                {}, escPos(printer.destination()));
+    const PrintResult again = ImprimirDocumento(t.dm.DB, QStringLiteral("C"), doc.idf, nullptr, {},
+                                                escPos(printer.destination()));
     QCOMPARE(again.outcome, PrintOutcome::Printed);
     QCOMPARE(decode(printer.take()).lines.last().text.simplified(),
              QStringLiteral("TOTAL 2516,55"));
@@ -305,10 +307,13 @@ void TestEscPos::optionsWindowKeepsChoice()
     windowdriver::choose(child<RadioGroup>(box, "r_ticket"), 1);
     QVERIFY(child<QGroupBox>(box, "panelEscPos")->isEnabled());
     QTest::keyClicks(child<QLineEdit>(box, "EDestino"), QStringLiteral("caja1:9100"));
-    child<QComboBox>(box, "CMB_papel")->setCurrentIndex(child<QComboBox>(box, "CMB_papel")->findData(58));
-    emit child<QComboBox>(box, "CMB_papel")->activated(child<QComboBox>(box, "CMB_papel")->currentIndex());
+    child<QComboBox>(box, "CMB_papel")
+        ->setCurrentIndex(child<QComboBox>(box, "CMB_papel")->findData(58));
+    emit child<QComboBox>(box, "CMB_papel")
+        ->activated(child<QComboBox>(box, "CMB_papel")->currentIndex());
     child<QComboBox>(box, "CMB_pagina")->setCurrentText(QStringLiteral("CP850"));
-    emit child<QComboBox>(box, "CMB_pagina")->activated(child<QComboBox>(box, "CMB_pagina")->currentIndex());
+    emit child<QComboBox>(box, "CMB_pagina")
+        ->activated(child<QComboBox>(box, "CMB_pagina")->currentIndex());
     child<QCheckBox>(box, "ChkCajon")->click();
     child<QCheckBox>(box, "ChkQrImagen")->click();
     QTest::mouseClick(child<QPushButton>(&w, "Btn_cerrar"), Qt::LeftButton);

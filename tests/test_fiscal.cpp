@@ -56,24 +56,53 @@ void TestFiscal::cuitCheck_data()
     QTest::addColumn<QString>("digits"); // empty when the text has not 11 digits
     QTest::addColumn<QString>("error");  // a part of the message; empty when valid
 
-    QTest::newRow("person with dashes") << "20-12345678-6" << "20123456786" << "";
-    QTest::newRow("person with blanks") << "27 25456789 8" << "27254567898" << "";
-    QTest::newRow("bare digits") << "30712345671" << "30712345671" << "";
-    QTest::newRow("blanks around") << "  30-00000000-7 " << "30000000007" << "";
-    QTest::newRow("remainder 0 gives digit 0") << "23-00000000-0" << "23000000000" << "";
-    QTest::newRow("kind 33") << "33-50012345-7" << "33500123457" << "";
-    QTest::newRow("kind 24") << "24-00000001-5" << "24000000015" << "";
-    QTest::newRow("kind 34") << "34-12345678-7" << "34123456787" << "";
-    QTest::newRow("wrong digit") << "20-12345678-3" << "20123456783"
+    QTest::newRow("person with dashes") << "20-12345678-6"
+                                        << "20123456786"
+                                        << "";
+    QTest::newRow("person with blanks") << "27 25456789 8"
+                                        << "27254567898"
+                                        << "";
+    QTest::newRow("bare digits") << "30712345671"
+                                 << "30712345671"
+                                 << "";
+    QTest::newRow("blanks around") << "  30-00000000-7 "
+                                   << "30000000007"
+                                   << "";
+    QTest::newRow("remainder 0 gives digit 0") << "23-00000000-0"
+                                               << "23000000000"
+                                               << "";
+    QTest::newRow("kind 33") << "33-50012345-7"
+                             << "33500123457"
+                             << "";
+    QTest::newRow("kind 24") << "24-00000001-5"
+                             << "24000000015"
+                             << "";
+    QTest::newRow("kind 34") << "34-12345678-7"
+                             << "34123456787"
+                             << "";
+    QTest::newRow("wrong digit") << "20-12345678-3"
+                                 << "20123456783"
                                  << "El dígito verificador del CUIT no corresponde";
-    QTest::newRow("digit would be 10") << "20-00000001-0" << "20000000010"
+    QTest::newRow("digit would be 10") << "20-00000001-0"
+                                       << "20000000010"
                                        << "El dígito verificador del CUIT no corresponde";
-    QTest::newRow("too short") << "20-1234567-6" << "" << "El CUIT debe tener 11 dígitos";
-    QTest::newRow("too long") << "201234567861" << "" << "El CUIT debe tener 11 dígitos";
-    QTest::newRow("empty") << "" << "" << "El CUIT debe tener 11 dígitos";
-    QTest::newRow("letters") << "20-1234S678-6" << "" << "solo puede tener números";
-    QTest::newRow("dots") << "20.12345678.6" << "" << "solo puede tener números";
-    QTest::newRow("unknown kind") << "21-12345678-6" << "21123456786"
+    QTest::newRow("too short") << "20-1234567-6"
+                               << ""
+                               << "El CUIT debe tener 11 dígitos";
+    QTest::newRow("too long") << "201234567861"
+                              << ""
+                              << "El CUIT debe tener 11 dígitos";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "El CUIT debe tener 11 dígitos";
+    QTest::newRow("letters") << "20-1234S678-6"
+                             << ""
+                             << "solo puede tener números";
+    QTest::newRow("dots") << "20.12345678.6"
+                          << ""
+                          << "solo puede tener números";
+    QTest::newRow("unknown kind") << "21-12345678-6"
+                                  << "21123456786"
                                   << "El CUIT debe empezar con 20, 23, 24, 27, 30, 33 o 34";
 }
 
@@ -111,15 +140,15 @@ void TestFiscal::codesTables()
     QVERIFY(fiscalCodes::findReceiverDocument(99));
     QVERIFY(!fiscalCodes::findReceiverDocument(87));
 
-    const QList<std::pair<const char *, int>> rates{
-        {"0", 3}, {"2.5", 9}, {"5", 8}, {"10.5", 4}, {"21", 5}, {"27", 6}};
+    const QList<std::pair<const char *, int>> rates{{"0", 3},    {"2.5", 9}, {"5", 8},
+                                                    {"10.5", 4}, {"21", 5},  {"27", 6}};
     for (const auto &[rate, id] : rates)
         QCOMPARE(fiscalCodes::ivaId(r(rate)), std::optional<int>(id));
     for (const char *unknown : {"10", "19", "21.01", "-21"})
         QCOMPARE(fiscalCodes::ivaId(r(unknown)), std::nullopt);
 
-    for (ShopCondition c : {ShopCondition::ResponsableInscripto, ShopCondition::Monotributo,
-                            ShopCondition::Exento})
+    for (ShopCondition c :
+         {ShopCondition::ResponsableInscripto, ShopCondition::Monotributo, ShopCondition::Exento})
         QCOMPARE(fiscalCodes::shopConditionFromName(fiscalCodes::shopConditionName(c)), c);
     QCOMPARE(fiscalCodes::shopConditionFromName(QStringLiteral("Otro")), std::nullopt);
 }
@@ -190,12 +219,12 @@ void TestFiscal::totalsPerRate_data()
     QTest::newRow("one rate") << QList<FiscalLine>{line("1210", "1", "21")}
                               << QList<AlicIva>{alic(5, "21", "1000", "210")};
     QTest::newRow("mixed rates, 0 % as Iva Id 3")
-        << QList<FiscalLine>{line("121", "1", "21"), line("110.50", "1", "10.5"),
-                             line("50", "1", "0"), line("999.99", "1", "2.5"),
+        << QList<FiscalLine>{line("121", "1", "21"),   line("110.50", "1", "10.5"),
+                             line("50", "1", "0"),     line("999.99", "1", "2.5"),
                              line("123.45", "1", "5"), line("127", "1", "27")}
-        << QList<AlicIva>{alic(3, "0", "50", "0"), alic(9, "2.5", "975.60", "24.39"),
+        << QList<AlicIva>{alic(3, "0", "50", "0"),        alic(9, "2.5", "975.60", "24.39"),
                           alic(8, "5", "117.57", "5.88"), alic(4, "10.5", "100", "10.50"),
-                          alic(5, "21", "100", "21"), alic(6, "27", "100", "27")};
+                          alic(5, "21", "100", "21"),     alic(6, "27", "100", "27")};
     // Line by line each 0,10 contains 0,02 of VAT (0,06 in all); the rate's 0,30 contains 0,05.
     QTest::newRow("VAT from the rate's total, not line by line")
         << QList<FiscalLine>{line("0.10", "1", "21"), line("0.10", "1", "21"),
@@ -218,9 +247,9 @@ void TestFiscal::totalsPerRate_data()
         << QList<FiscalLine>{line("100", "1", "21"), line("100", "-1", "21"),
                              line("110.50", "1", "10.5")}
         << QList<AlicIva>{alic(4, "10.5", "100", "10.50")};
-    QTest::newRow("total of 0")
-        << QList<FiscalLine>{line("100", "1", "21"), line("100", "-1", "21")}
-        << QList<AlicIva>{};
+    QTest::newRow("total of 0") << QList<FiscalLine>{line("100", "1", "21"),
+                                                     line("100", "-1", "21")}
+                                << QList<AlicIva>{};
     QTest::newRow("no lines") << QList<FiscalLine>{} << QList<AlicIva>{};
 }
 

@@ -63,10 +63,14 @@ private slots:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("error");
-        QTest::newRow("issued for the key") << "right" << "";
-        QTest::newRow("another shop's key") << "other" << "no corresponde a la clave";
-        QTest::newRow("expired") << "expired" << "vencido";
-        QTest::newRow("not a certificate") << "garbage" << "no es un certificado";
+        QTest::newRow("issued for the key") << "right"
+                                            << "";
+        QTest::newRow("another shop's key") << "other"
+                                            << "no corresponde a la clave";
+        QTest::newRow("expired") << "expired"
+                                 << "vencido";
+        QTest::newRow("not a certificate") << "garbage"
+                                           << "no es un certificado";
     }
     void importCertificate()
     {
@@ -80,10 +84,9 @@ private slots:
                                                 true));
         } else if (which == QLatin1String("other")) {
             QString e;
-            QVERIFY(shopCredentials::makeKeyAndRequest(file(QStringLiteral("other.key")),
-                                                       file(QStringLiteral("other.csr")),
-                                                       QStringLiteral("Otro"),
-                                                       QStringLiteral("20123456786"), &e));
+            QVERIFY(shopCredentials::makeKeyAndRequest(
+                file(QStringLiteral("other.key")), file(QStringLiteral("other.csr")),
+                QStringLiteral("Otro"), QStringLiteral("20123456786"), &e));
             QVERIFY(m_standIn->issueCertificate(file(QStringLiteral("other.csr")), received));
         } else {
             QFile f(received);
@@ -168,8 +171,9 @@ private slots:
         QTest::addColumn<bool>("note");
         const auto r = [](int tenths) { return Rate::fromUnits(tenths * 10); };
         const auto m = [](qint64 cents) { return Money::fromUnits(cents); };
-        QTest::newRow("B, two rates") << 6 << QList<FiscalLine>{{m(12100), r(210)}, {m(1105), r(105)},
-                                                                {m(333), r(210)}} << false;
+        QTest::newRow("B, two rates")
+            << 6 << QList<FiscalLine>{{m(12100), r(210)}, {m(1105), r(105)}, {m(333), r(210)}}
+            << false;
         QTest::newRow("C, no VAT") << 11 << QList<FiscalLine>{{m(999), r(210)}} << false;
         QTest::newRow("credit note B") << 8 << QList<FiscalLine>{{m(1210), r(210)}} << true;
     }

@@ -86,8 +86,10 @@ private:
     void verifyPrinted(const Programa &p, int idf, int ptoVta, const QString &name)
     {
         const QStringList row =
-            testdb::scalar(p.dm.DB, "SELECT CAE || '|' || CAE_VTO || '|' || CBTE_NRO || '|' || CBTE_TIPO "
-                                    "FROM COMPROBANTES_FISCALES WHERE IDF = :idf", {{":idf", idf}})
+            testdb::scalar(p.dm.DB,
+                           "SELECT CAE || '|' || CAE_VTO || '|' || CBTE_NRO || '|' || CBTE_TIPO "
+                           "FROM COMPROBANTES_FISCALES WHERE IDF = :idf",
+                           {{":idf", idf}})
                 .toString()
                 .split(u'|');
         QCOMPARE(row.size(), 4);
@@ -101,15 +103,18 @@ private:
         QVERIFY2(!pdf.isEmpty(), "the authorised ticket never reached the queue");
         printfixture::keep(pdf, name);
         const QString text = pdfText(pdf);
-        const QString number = QStringLiteral("%1-%2").arg(ptoVta, 5, 10, QChar(u'0')).arg(nro, 8, 10, QChar(u'0'));
-        for (const QString &s : {"CAE N°: " + cae, "Vto. CAE: " + vto.toString("dd/MM/yyyy"), number})
+        const QString number =
+            QStringLiteral("%1-%2").arg(ptoVta, 5, 10, QChar(u'0')).arg(nro, 8, 10, QChar(u'0'));
+        for (const QString &s :
+             {"CAE N°: " + cae, "Vto. CAE: " + vto.toString("dd/MM/yyyy"), number})
             QVERIFY2(text.contains(s), qPrintable(s + "\n---\n" + text));
 
         const QString address = qrCodesInPdf(pdf).trimmed();
         const int at = address.indexOf("?p=");
         QVERIFY2(at > 0, qPrintable(address));
-        const QJsonObject o =
-            QJsonDocument::fromJson(QByteArray::fromBase64(address.mid(at + 3).toLatin1())).object();
+        const QJsonObject o = QJsonDocument::fromJson(
+                                  QByteArray::fromBase64(address.mid(at + 3).toLatin1()))
+                                  .object();
         QCOMPARE(qint64(o.value("cuit").toDouble()), Q_INT64_C(30712345671));
         QCOMPARE(o.value("ptoVta").toInt(), ptoVta);
         QCOMPARE(o.value("tipoCmp").toInt(), 6);
@@ -137,9 +142,12 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("told"); // on the status line after the first answer
-        QTest::newRow("approve") << "approve" << "autorizado por ARCA";
-        QTest::newRow("down, then up") << "down" << "Factura pendiente de CAE";
-        QTest::newRow("rejected, then sent again") << "reject" << "rechazado por ARCA: ";
+        QTest::newRow("approve") << "approve"
+                                 << "autorizado por ARCA";
+        QTest::newRow("down, then up") << "down"
+                                       << "Factura pendiente de CAE";
+        QTest::newRow("rejected, then sent again") << "reject"
+                                                   << "rechazado por ARCA: ";
     }
     void saleToItsCae()
     {

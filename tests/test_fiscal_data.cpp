@@ -1,11 +1,11 @@
 #include "Checkout.h"
 #include "CounterFixture.h"
+#include "CustomersWindow.h"
 #include "DbError.h"
 #include "FiscalBoxes.h"
 #include "FiscalSettings.h"
 #include "PendingDocuments.h"
 #include "TFasociada.h"
-#include "CustomersWindow.h"
 #include "TFempre.h"
 #include "TFfactura.h"
 #include "TFnueva.h"
@@ -45,14 +45,18 @@ const QString kWrongCuit = QStringLiteral("20-12345678-5");
 
 // The shop with its CUIT and condition, and customer 2, ZAPATA, of the given fiscal data (NULL
 // where a value is null).
-void fiscalShop(const QSqlDatabase &db, const QString &condition = QStringLiteral("Responsable Inscripto"))
+void fiscalShop(const QSqlDatabase &db,
+                const QString &condition = QStringLiteral("Responsable Inscripto"))
 {
     run(db, "UPDATE EMPRESA SET CUIT = :c, CONDICION_IVA = :i", {{":c", kCuit}, {":i", condition}});
 }
 
-void customer(const QSqlDatabase &db, const QVariant &docTipo, const QVariant &docNro, const QVariant &condicion)
+void customer(const QSqlDatabase &db, const QVariant &docTipo, const QVariant &docNro,
+              const QVariant &condicion)
 {
-    run(db, "INSERT INTO CLIENTES (ID, APELLIDOS, DOC_TIPO, DOC_NRO, CONDICION_IVA) VALUES (2, 'ZAPATA', :t, :n, :c)",
+    run(db,
+        "INSERT INTO CLIENTES (ID, APELLIDOS, DOC_TIPO, DOC_NRO, CONDICION_IVA) VALUES (2, "
+        "'ZAPATA', :t, :n, :c)",
         {{":t", docTipo}, {":n", docNro}, {":c", condicion}});
 }
 
@@ -121,15 +125,28 @@ void TestFiscalData::windowsRefuseAWrongNumber_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal"); // part of the message; empty: stored
     QTest::addColumn<QString>("stored");
-    QTest::newRow("shop, wrong check digit") << true << 0 << kWrongCuit << "CUIT" << "";
-    QTest::newRow("shop, right") << true << 0 << "20-12345678-6" << "" << kCuit;
-    QTest::newRow("customer's CUIT, wrong check digit") << false << 80 << kWrongCuit << "CUIT" << "";
-    QTest::newRow("customer's CUIL, wrong check digit") << false << 86 << kWrongCuit << "CUIL" << "";
-    QTest::newRow("customer's CUIT, ten digits") << false << 80 << "2012345678" << "11 dígitos" << "";
-    QTest::newRow("customer's DNI, six digits") << false << 96 << "123456" << "7 u 8 dígitos" << "";
-    QTest::newRow("customer's DNI with dots") << false << 96 << "12.345.678" << "" << "12345678";
-    QTest::newRow("customer's CUIT, right") << false << 80 << "20 12345678 6" << "" << kCuit;
-    QTest::newRow("number without a kind") << false << -1 << "12345678" << "tipo de documento" << "";
+    QTest::newRow("shop, wrong check digit") << true << 0 << kWrongCuit << "CUIT"
+                                             << "";
+    QTest::newRow("shop, right") << true << 0 << "20-12345678-6"
+                                 << "" << kCuit;
+    QTest::newRow("customer's CUIT, wrong check digit") << false << 80 << kWrongCuit << "CUIT"
+                                                        << "";
+    QTest::newRow("customer's CUIL, wrong check digit") << false << 86 << kWrongCuit << "CUIL"
+                                                        << "";
+    QTest::newRow("customer's CUIT, ten digits") << false << 80 << "2012345678"
+                                                 << "11 dígitos"
+                                                 << "";
+    QTest::newRow("customer's DNI, six digits") << false << 96 << "123456"
+                                                << "7 u 8 dígitos"
+                                                << "";
+    QTest::newRow("customer's DNI with dots") << false << 96 << "12.345.678"
+                                              << ""
+                                              << "12345678";
+    QTest::newRow("customer's CUIT, right") << false << 80 << "20 12345678 6"
+                                            << "" << kCuit;
+    QTest::newRow("number without a kind") << false << -1 << "12345678"
+                                           << "tipo de documento"
+                                           << "";
 }
 
 void TestFiscalData::windowsRefuseAWrongNumber()
@@ -187,16 +204,17 @@ void TestFiscalData::letterARefusedBeforeStoring_data()
     QTest::addColumn<QVariant>("docNro");
     QTest::addColumn<QVariant>("condicion");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("final consumer") << 1 << QVariant() << QVariant() << QVariant()
-                                    << "este cliente es Consumidor Final";
-    QTest::newRow("exempt customer with a CUIT") << 2 << QVariant(80) << QVariant(kCuit) << QVariant(4)
-                                                 << "IVA Sujeto Exento";
-    QTest::newRow("registered customer without CUIT") << 2 << QVariant(kNull) << QVariant() << QVariant(1)
-                                                      << "requiere el CUIT del cliente";
-    QTest::newRow("registered customer with a DNI") << 2 << QVariant(96) << QVariant("12345678") << QVariant(1)
-                                                    << "requiere el CUIT del cliente";
-    QTest::newRow("registered customer, CUIT stored wrong") << 2 << QVariant(80) << QVariant("20123456785")
-                                                            << QVariant(1) << "dígito verificador";
+    QTest::newRow("final consumer")
+        << 1 << QVariant() << QVariant() << QVariant() << "este cliente es Consumidor Final";
+    QTest::newRow("exempt customer with a CUIT")
+        << 2 << QVariant(80) << QVariant(kCuit) << QVariant(4) << "IVA Sujeto Exento";
+    QTest::newRow("registered customer without CUIT")
+        << 2 << QVariant(kNull) << QVariant() << QVariant(1) << "requiere el CUIT del cliente";
+    QTest::newRow("registered customer with a DNI")
+        << 2 << QVariant(96) << QVariant("12345678") << QVariant(1)
+        << "requiere el CUIT del cliente";
+    QTest::newRow("registered customer, CUIT stored wrong")
+        << 2 << QVariant(80) << QVariant("20123456785") << QVariant(1) << "dígito verificador";
     QTest::newRow("condition not given") << 2 << QVariant(80) << QVariant(kCuit) << QVariant(kNull)
                                          << "requiere la condición frente al IVA";
 }
@@ -229,18 +247,23 @@ void TestFiscalData::fiscalRowGoesWithTheDocument_data()
     // PTO_VTA|CBTE_TIPO|CBTE_NRO|ESTADO|DOC_TIPO|DOC_NRO|CONDICION_IVA|CAJA|ASOC_IDF; empty: no row
     QTest::addColumn<QString>("row");
     const QString ri = "Responsable Inscripto";
-    QTest::newRow("invoice B to the final consumer") << ri << "B" << 1 << true << "7|6|NULL|P|99|0|5|CAJA-FISCAL|NULL";
-    QTest::newRow("ticket: a B in ticket form") << ri << "C" << 1 << true << "7|6|NULL|P|99|0|5|CAJA-FISCAL|NULL";
+    QTest::newRow("invoice B to the final consumer")
+        << ri << "B" << 1 << true << "7|6|NULL|P|99|0|5|CAJA-FISCAL|NULL";
+    QTest::newRow("ticket: a B in ticket form")
+        << ri << "C" << 1 << true << "7|6|NULL|P|99|0|5|CAJA-FISCAL|NULL";
     QTest::newRow("invoice A to a registered customer")
         << ri << "A" << 2 << true << "7|1|NULL|P|80|" + kCuit + "|1|CAJA-FISCAL|NULL";
-    QTest::newRow("B to a customer with a CUIT") << ri << "B" << 2 << true
-                                                 << "7|6|NULL|P|80|" + kCuit + "|1|CAJA-FISCAL|NULL";
-    QTest::newRow("monotributo's ticket: a C") << "Monotributo" << "C" << 1 << true << "7|11|NULL|P|99|0|5|CAJA-FISCAL|NULL";
+    QTest::newRow("B to a customer with a CUIT")
+        << ri << "B" << 2 << true << "7|6|NULL|P|80|" + kCuit + "|1|CAJA-FISCAL|NULL";
+    QTest::newRow("monotributo's ticket: a C")
+        << "Monotributo"
+        << "C" << 1 << true << "7|11|NULL|P|99|0|5|CAJA-FISCAL|NULL";
     QTest::newRow("debit note, invoicing off") << ri << "ND" << 1 << false << "";
     QTest::newRow("quotation") << ri << "P" << 1 << true << "";
     QTest::newRow("delivery note") << ri << "R" << 1 << true << "";
     QTest::newRow("invoicing off") << ri << "B" << 1 << false << "";
-    QTest::newRow("invoicing off, shop without fiscal data") << "" << "A" << 2 << false << "";
+    QTest::newRow("invoicing off, shop without fiscal data") << ""
+                                                             << "A" << 2 << false << "";
 }
 
 void TestFiscalData::fiscalRowGoesWithTheDocument()
@@ -259,11 +282,13 @@ void TestFiscalData::fiscalRowGoesWithTheDocument()
     const QString told = c.sell(letter, customerId);
     QVERIFY2(told.isEmpty(), qPrintable(told));
     QCOMPARE(count(c.t.dm.DB, "DOCUMENTOS"), 1);
-    QCOMPARE(rows(c.t.dm.DB, "SELECT f.PTO_VTA, f.CBTE_TIPO, COALESCE(CAST(f.CBTE_NRO AS VARCHAR(11)), 'NULL'), "
-                             "TRIM(f.ESTADO), f.DOC_TIPO, f.DOC_NRO, f.CONDICION_IVA, f.CAJA, "
-                             "COALESCE(CAST(f.ASOC_IDF AS VARCHAR(11)), 'NULL') FROM COMPROBANTES_FISCALES f "
-                             "JOIN DOCUMENTOS d ON d.IDF = f.IDF"),
-             row.isEmpty() ? QStringList() : QStringList{row});
+    QCOMPARE(
+        rows(c.t.dm.DB,
+             "SELECT f.PTO_VTA, f.CBTE_TIPO, COALESCE(CAST(f.CBTE_NRO AS VARCHAR(11)), 'NULL'), "
+             "TRIM(f.ESTADO), f.DOC_TIPO, f.DOC_NRO, f.CONDICION_IVA, f.CAJA, "
+             "COALESCE(CAST(f.ASOC_IDF AS VARCHAR(11)), 'NULL') FROM COMPROBANTES_FISCALES f "
+             "JOIN DOCUMENTOS d ON d.IDF = f.IDF"),
+        row.isEmpty() ? QStringList() : QStringList{row});
     // The register's pending list names it until the authority approves it.
     QCOMPARE(pendingDocuments::count(c.t.dm.DB, "CAJA-FISCAL"), row.isEmpty() ? 0 : 1);
     QCOMPARE(pendingDocuments::count(c.t.dm.DB, "OTRA"), 0);
@@ -286,7 +311,8 @@ void TestFiscalData::fiscalRowGoesWithTheDocument()
             QCOMPARE(signal.first().value<QList<int>>(), QList<int>{pending.first().idf});
         if (letter == "A")
             windowdriver::shoot(&w, "comprobantes-pendientes");
-        run(c.t.dm.DB, "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'A', CBTE_NRO = 1, CAE = '76123456789012'");
+        run(c.t.dm.DB,
+            "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'A', CBTE_NRO = 1, CAE = '76123456789012'");
         QCOMPARE(pendingDocuments::count(c.t.dm.DB), 0);
     }
 }
@@ -297,13 +323,16 @@ void TestFiscalData::failedFiscalRowStoresNothing()
 {
     FiscalCounter c;
     fiscalShop(c.t.dm.DB);
-    run(c.t.dm.DB, "ALTER TABLE COMPROBANTES_FISCALES ADD CONSTRAINT CHK_PRUEBA CHECK (PTO_VTA < 5)");
+    run(c.t.dm.DB,
+        "ALTER TABLE COMPROBANTES_FISCALES ADD CONSTRAINT CHK_PRUEBA CHECK (PTO_VTA < 5)");
     const QString told = c.sell("B");
     QVERIFY2(told.startsWith("La venta no se guardó; sigue abierta."), qPrintable(told));
     QCOMPARE(count(c.t.dm.DB, "DOCUMENTOS"), 0);
     QCOMPARE(count(c.t.dm.DB, "DETALLE_DOC"), 0);
-    QCOMPARE(scalar(c.t.dm.DB, "SELECT CAST(STOCK AS VARCHAR(20)) FROM ARTICULOS WHERE CODIGO = '779'").toString(),
-             QString("100.000"));
+    QCOMPARE(
+        scalar(c.t.dm.DB, "SELECT CAST(STOCK AS VARCHAR(20)) FROM ARTICULOS WHERE CODIGO = '779'")
+            .toString(),
+        QString("100.000"));
     QCOMPARE(c.sale.rowCount(), 1);
 }
 
@@ -312,11 +341,21 @@ void TestFiscalData::noteNamesTheInvoiceItCorrects_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("invoice"); // "first", "second"; empty: none taken
     QTest::addColumn<QString>("told");
-    QTest::newRow("by number") << "number:first" << "first" << "";
-    QTest::newRow("the customer's last") << "last" << "second" << "";
-    QTest::newRow("a quotation's number") << "number:quotation" << "" << "no es una factura";
-    QTest::newRow("another customer's invoice") << "number:other" << "" << "es de otro cliente";
-    QTest::newRow("a number that is none") << "number:999" << "" << "No hay ningún comprobante Nº 999";
+    QTest::newRow("by number") << "number:first"
+                               << "first"
+                               << "";
+    QTest::newRow("the customer's last") << "last"
+                                         << "second"
+                                         << "";
+    QTest::newRow("a quotation's number") << "number:quotation"
+                                          << ""
+                                          << "no es una factura";
+    QTest::newRow("another customer's invoice") << "number:other"
+                                                << ""
+                                                << "es de otro cliente";
+    QTest::newRow("a number that is none") << "number:999"
+                                           << ""
+                                           << "No hay ningún comprobante Nº 999";
 }
 
 void TestFiscalData::noteNamesTheInvoiceItCorrects()
@@ -328,17 +367,23 @@ void TestFiscalData::noteNamesTheInvoiceItCorrects()
     fiscalShop(c.t.dm.DB);
     customer(c.t.dm.DB, 80, kCuit, 1);
     QMap<QString, int> numbers, idfs;
-    for (const auto &[name, letter, customerId] :
-         {std::tuple{"first", "A", 2}, {"quotation", "P", 2}, {"second", "B", 2}, {"other", "B", 1}}) {
+    for (const auto &[name, letter, customerId] : {std::tuple{"first", "A", 2},
+                                                   {"quotation", "P", 2},
+                                                   {"second", "B", 2},
+                                                   {"other", "B", 1}}) {
         QCOMPARE(c.sell(letter, customerId), QString());
         idfs[name] = scalar(c.t.dm.DB, "SELECT MAX(IDF) FROM DOCUMENTOS").toInt();
-        numbers[name] = scalar(c.t.dm.DB, "SELECT NUMERO FROM DOCUMENTOS WHERE IDF = :i", {{":i", idfs[name]}}).toInt();
+        numbers[name] = scalar(c.t.dm.DB, "SELECT NUMERO FROM DOCUMENTOS WHERE IDF = :i",
+                               {{":i", idfs[name]}})
+                            .toInt();
     }
 
     TFnueva dlg(c.t.dm.DB, c.sale);
     dlg.setElectronica([] { return true; });
     connect(&dlg, &TFnueva::documentoElegido, &c.sale,
-            [&c](const QString &letra, const Cliente &cl) { c.sale.setDocument(letra, cl.id, cl.apellidos); });
+            [&c](const QString &letra, const Cliente &cl) {
+                c.sale.setDocument(letra, cl.id, cl.apellidos);
+            });
     connect(&dlg, &TFnueva::facturaAsociadaElegida, &c.sale, &OpenSale::setFacturaAsociada);
     QSignalSpy chosen(&dlg, &TFnueva::documentoElegido);
     windowdriver::showOnScreen(&dlg);
@@ -352,7 +397,8 @@ void TestFiscalData::noteNamesTheInvoiceItCorrects()
             return;
         }
         const QString which = how.section(':', 1);
-        typeInto(child<QLineEdit>(ask, "Enumero"), numbers.contains(which) ? QString::number(numbers[which]) : which);
+        typeInto(child<QLineEdit>(ask, "Enumero"),
+                 numbers.contains(which) ? QString::number(numbers[which]) : which);
         answerNextBox("OK", &shown);
         child<QPushButton>(ask, "Btn_aceptar")->click();
         if (ask->isVisible())
@@ -392,9 +438,10 @@ void TestFiscalData::settingsAsTheFileHoldsThem_data()
         << "Activa=1\nEntorno=1\nPuntoDeVenta=12" << true << prodWsaa << prodWsfe << 12;
     QTest::newRow("addresses of the shop's own")
         << "Entorno=1\nUrlWsaa=https://127.0.0.1:9443/wsaa\nUrlWsfe=https://127.0.0.1:9443/wsfe"
-        << false << "https://127.0.0.1:9443/wsaa" << "https://127.0.0.1:9443/wsfe" << 1;
-    QTest::newRow("values out of range") << "Activa=2\nEntorno=7\nPuntoDeVenta=100000" << false
-                                         << homoWsaa << homoWsfe << 1;
+        << false << "https://127.0.0.1:9443/wsaa"
+        << "https://127.0.0.1:9443/wsfe" << 1;
+    QTest::newRow("values out of range")
+        << "Activa=2\nEntorno=7\nPuntoDeVenta=100000" << false << homoWsaa << homoWsfe << 1;
 }
 
 void TestFiscalData::settingsAsTheFileHoldsThem()
@@ -407,7 +454,8 @@ void TestFiscalData::settingsAsTheFileHoldsThem()
     const QString path = TestDatabase::scratchFolder() + "/leida.ini";
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(("[Config]\nCaja=1\n" + (section.isEmpty() ? QString() : "[FacturaElectronica]\n" + section + "\n"))
+    file.write(("[Config]\nCaja=1\n"
+                + (section.isEmpty() ? QString() : "[FacturaElectronica]\n" + section + "\n"))
                    .toUtf8());
     file.close();
     IniFile ini(path);
@@ -431,9 +479,9 @@ void TestFiscalData::invoicingWindowKeepsItsSettings()
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "730",
-                                           "-keyout", TestDatabase::scratchFolder() + "/prueba.key", "-out",
-                                           FiscalSettings::certificateFile(), "-subj",
-                                           "/C=AR/O=MI COMERCIO/CN=tarvo/serialNumber=CUIT 20123456786"});
+                              "-keyout", TestDatabase::scratchFolder() + "/prueba.key", "-out",
+                              FiscalSettings::certificateFile(), "-subj",
+                              "/C=AR/O=MI COMERCIO/CN=tarvo/serialNumber=CUIT 20123456786"});
     QVERIFY(openssl.waitForFinished());
     QCOMPARE(openssl.exitCode(), 0);
     TFfactura w(ini);
@@ -466,7 +514,8 @@ void TestFiscalData::invoicingWindowKeepsItsSettings()
     child<QPushButton>(&w, "Btn_probar")->click();
     QCOMPARE(test.size(), 1);
     w.mostrarResultado("El servicio de facturación responde.");
-    QCOMPARE(child<QLabel>(&w, "LResultado")->text(), QString("El servicio de facturación responde."));
+    QCOMPARE(child<QLabel>(&w, "LResultado")->text(),
+             QString("El servicio de facturación responde."));
     windowdriver::shoot(&w, "factura-electronica");
 
     // An address in clear is refused; nothing is written.

@@ -21,8 +21,8 @@ using namespace printfixture;
 namespace {
 
 const QString kQrPage = QStringLiteral("https://www.afip.gob.ar/fe/qr/?p=");
-const QString kTransparency =
-    QStringLiteral("Régimen de Transparencia Fiscal al Consumidor (Ley 27.743)");
+const QString kTransparency = QStringLiteral(
+    "Régimen de Transparencia Fiscal al Consumidor (Ley 27.743)");
 const QString kResponsable = QStringLiteral("Responsable Inscripto");
 
 // A CAE of this run's own, so a job another program prints on the shared queue never passes for
@@ -62,8 +62,8 @@ int storeAuthorisedInvoice(const QSqlDatabase &db)
 {
     const int idf = storeDocument(db, "B", 120, 1, 1, "100.00",
                                   {{0, "VARIOS", "1", "100.00", "17.36"}});
-    authorise(db, idf, {6, 122, fiscalCodes::docNone, "0", fiscalCodes::consumidorFinal,
-                        uniqueCae()});
+    authorise(db, idf,
+              {6, 122, fiscalCodes::docNone, "0", fiscalCodes::consumidorFinal, uniqueCae()});
     return idf;
 }
 
@@ -106,9 +106,12 @@ void TestFiscalPrint::authorisedDocumentPrints_data()
     const int rI = 1;
     const int cf = fiscalCodes::consumidorFinal;
     QTest::newRow("factura A") << "A" << kResponsable << 1 << 80 << "20123456786" << rI
-                               << QStringList{"FACTURA", "COD. 01", "CUIT 20-12345678-6",
+                               << QStringList{"FACTURA",
+                                              "COD. 01",
+                                              "CUIT 20-12345678-6",
                                               "Condición frente al IVA: IVA Responsable Inscripto",
-                                              "Neto", "3265,27"}
+                                              "Neto",
+                                              "3265,27"}
                                << QStringList{kTransparency, "FACTURA \"A\""};
     QTest::newRow("factura B a consumidor final")
         << "B" << kResponsable << 6 << 99 << "0" << cf
@@ -116,7 +119,8 @@ void TestFiscalPrint::authorisedDocumentPrints_data()
                        "IVA Contenido: 685,72", "Otros Impuestos Nacionales Indirectos: 0,00"}
         << QStringList{"FACTURA \"B\""};
     QTest::newRow("factura C de un monotributista")
-        << "B" << "Monotributo" << 11 << 96 << "20123456" << cf
+        << "B"
+        << "Monotributo" << 11 << 96 << "20123456" << cf
         << QStringList{"COD. 11", "DNI 20123456", "Condición frente al IVA: Monotributo"}
         << QStringList{kTransparency, "Impuestos", "685,72"};
     QTest::newRow("nota de crédito B")
@@ -125,8 +129,7 @@ void TestFiscalPrint::authorisedDocumentPrints_data()
                        "Comprobante asociado: Factura B 00001-00000122", kTransparency}
         << QStringList{};
     QTest::newRow("ticket: factura B") << "C" << kResponsable << 6 << 99 << "0" << cf
-                                       << QStringList{"FACTURA B - COD. 06",
-                                                      "Nº 00001-00000123",
+                                       << QStringList{"FACTURA B - COD. 06", "Nº 00001-00000123",
                                                       kTransparency, "IVA Contenido: 685,72"}
                                        << QStringList{};
 }
@@ -145,8 +148,8 @@ void TestFiscalPrint::authorisedDocumentPrints()
     const int invoice = letter == u"NC" ? storeAuthorisedInvoice(t.dm.DB) : 0;
     const int idf = storeSample(t.dm.DB, letter);
     setShopFiscalData(t.dm.DB, shop);
-    const Authorisation a{cbteTipo, 123, docTipo, docNro, condicion, uniqueCae(),
-                          QDate(2026, 3, 24), 1, invoice};
+    const Authorisation a{cbteTipo,           123, docTipo, docNro, condicion, uniqueCae(),
+                          QDate(2026, 3, 24), 1,   invoice};
     authorise(t.dm.DB, idf, a);
 
     const PrintResult result = ImprimirDocumento(t.dm.DB, letter, idf, nullptr, queueHooks());
@@ -157,10 +160,10 @@ void TestFiscalPrint::authorisedDocumentPrints()
     keep(pdf, QStringLiteral("fiscal-%1-%2").arg(letter).arg(cbteTipo));
 
     const QString text = pdfText(pdf);
-    for (const QString &s : QStringList{"CAE N°: " + a.cae, "Vto. CAE: 24/03/2026",
-                                        "00001-00000123", "CUIT: 30-71234567-1",
-                                        "IIBB: 901-123456-7", "01/03/2015", "3950,99"}
-                                + shows)
+    for (const QString &s :
+         QStringList{"CAE N°: " + a.cae, "Vto. CAE: 24/03/2026", "00001-00000123",
+                     "CUIT: 30-71234567-1", "IIBB: 901-123456-7", "01/03/2015", "3950,99"}
+             + shows)
         QVERIFY2(text.contains(s), qPrintable(s + "\n---\n" + text));
     for (const QString &s : hides + QStringList{"Nº Ticket:"})
         QVERIFY2(!text.contains(s), qPrintable(s));
@@ -171,9 +174,12 @@ void TestFiscalPrint::unauthorisedDocumentPrintsAsBefore_data()
 {
     QTest::addColumn<QString>("letter");
     QTest::addColumn<QString>("estado"); // of its fiscal row; empty: none
-    QTest::newRow("ticket sin facturación electrónica") << "C" << "";
-    QTest::newRow("factura B pendiente de CAE") << "B" << "P";
-    QTest::newRow("factura A rechazada") << "A" << "R";
+    QTest::newRow("ticket sin facturación electrónica") << "C"
+                                                        << "";
+    QTest::newRow("factura B pendiente de CAE") << "B"
+                                                << "P";
+    QTest::newRow("factura A rechazada") << "A"
+                                         << "R";
 }
 
 void TestFiscalPrint::unauthorisedDocumentPrintsAsBefore()
@@ -225,9 +231,10 @@ void TestFiscalPrint::escPosTicketCarriesTheQr()
     const Printout p = decode(printer.take());
     QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
     const QString lines = p.texts().join(u'\n');
-    for (const QString &s : {"CAE N°: " + a.cae, QStringLiteral("Vto. CAE: 24/03/2026"),
-                             QStringLiteral("00001-00000123"), QStringLiteral("FACTURA B - COD. 06"),
-                             QStringLiteral("CUIT: 30-71234567-1"), QStringLiteral("IVA Contenido: 685,72")})
+    for (const QString &s :
+         {"CAE N°: " + a.cae, QStringLiteral("Vto. CAE: 24/03/2026"),
+          QStringLiteral("00001-00000123"), QStringLiteral("FACTURA B - COD. 06"),
+          QStringLiteral("CUIT: 30-71234567-1"), QStringLiteral("IVA Contenido: 685,72")})
         QVERIFY2(lines.contains(s), qPrintable(s + "\n---\n" + lines));
     QVERIFY(!lines.contains("Nº Ticket:"));
     QVERIFY(p.endsWithCut);

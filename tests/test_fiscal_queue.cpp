@@ -94,9 +94,11 @@ private slots:
         QCOMPARE(fiscaltest::state(db.dm.DB, idf).section(QLatin1Char('|'), 0, 2), first);
         if (mode == QLatin1String("reject")) {
             QCOMPARE(outcome.state, AuthorizationOutcome::Rejected);
-            QCOMPARE(testdb::scalar(db.dm.DB, QStringLiteral(
-                         "SELECT OBSERVACIONES FROM COMPROBANTES_FISCALES")).toString(),
-                     QStringLiteral("10015: El DocNro es inválido"));
+            QCOMPARE(
+                testdb::scalar(db.dm.DB,
+                               QStringLiteral("SELECT OBSERVACIONES FROM COMPROBANTES_FISCALES"))
+                    .toString(),
+                QStringLiteral("10015: El DocNro es inválido"));
             // Rejected documents wait to be mended; the queue does not send them by itself.
             QVERIFY(authorizer.pending(QDateTime::currentDateTime(), true).isEmpty());
             testdb::run(db.dm.DB, QStringLiteral("UPDATE COMPROBANTES_FISCALES SET DOC_TIPO = 96, "
@@ -105,9 +107,11 @@ private slots:
         if (first.startsWith(u'P')) {
             QCOMPARE(outcome.state, AuthorizationOutcome::Pending);
             QVERIFY(!outcome.message.isEmpty());
-            QVERIFY(testdb::scalar(db.dm.DB, QStringLiteral(
-                        "SELECT PROXIMO_INTENTO FROM COMPROBANTES_FISCALES")).toDateTime()
-                    > QDateTime::currentDateTime());
+            QVERIFY(
+                testdb::scalar(db.dm.DB,
+                               QStringLiteral("SELECT PROXIMO_INTENTO FROM COMPROBANTES_FISCALES"))
+                    .toDateTime()
+                > QDateTime::currentDateTime());
             QVERIFY(authorizer.pending(QDateTime::currentDateTime()).isEmpty());
             QCOMPARE(authorizer.pending(QDateTime::currentDateTime(), true), QList<int>{idf});
         }
@@ -118,8 +122,8 @@ private slots:
         const AuthorizationOutcome second = authorizer.authorize(idf);
         QCOMPARE(second.state, AuthorizationOutcome::Approved);
         const QStringList row = fiscaltest::state(db.dm.DB, idf).split(QLatin1Char('|'));
-        QCOMPARE(row.mid(0, 3), (QStringList{QStringLiteral("A"), QString::number(number),
-                                             QStringLiteral("0")}));
+        QCOMPARE(row.mid(0, 3),
+                 (QStringList{QStringLiteral("A"), QString::number(number), QStringLiteral("0")}));
         QCOMPARE(row[3], m_standIn->caeOf(cuit(), ptoVta, 6, number));
         QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(authorisedByUs));
         QCOMPARE(m_standIn->count(QStringLiteral("approved")), approvals + 1);
@@ -203,8 +207,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(doneOne.size() + doneTwo.size(), 8, 30000);
         QCOMPARE(m_standIn->authorised(cuit(), first, 6), numbers(4));
         QCOMPARE(m_standIn->authorised(cuit(), second, 6), numbers(4));
-        QCOMPARE(testdb::scalar(dm.DB, QStringLiteral(
-                     "SELECT COUNT(*) FROM COMPROBANTES_FISCALES WHERE ESTADO = 'A'")).toInt(), 8);
+        QCOMPARE(testdb::scalar(
+                     dm.DB, QStringLiteral(
+                                "SELECT COUNT(*) FROM COMPROBANTES_FISCALES WHERE ESTADO = 'A'"))
+                     .toInt(),
+                 8);
     }
 };
 

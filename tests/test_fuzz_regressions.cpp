@@ -39,27 +39,32 @@ namespace {
 // strings, as some programs write it.
 void writeOneRowXlsx(const QString &path, const QByteArray &cells)
 {
-    fixtures::writeZip(path, {
-        {QStringLiteral("xl/workbook.xml"),
-         R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-         R"(<sheets><sheet name="H" r:id="rId1"/></sheets></workbook>)"},
-        {QStringLiteral("xl/_rels/workbook.xml.rels"),
-         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-        {QStringLiteral("xl/styles.xml"),
-         R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"},
-        {QStringLiteral("xl/worksheets/sheet1.xml"),
-         "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"},
-    });
+    fixtures::writeZip(
+        path,
+        {
+            {QStringLiteral("xl/workbook.xml"),
+             R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+             R"(<sheets><sheet name="H" r:id="rId1"/></sheets></workbook>)"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+            {QStringLiteral("xl/styles.xml"),
+             R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"},
+            {QStringLiteral("xl/worksheets/sheet1.xml"),
+             "<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"},
+        });
 }
 
 // A spreadsheet of one table of the given rows.
 void writeOds(const QString &path, const QByteArray &rows)
 {
-    fixtures::writeZip(path, {{QStringLiteral("content.xml"),
-        R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
-        R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body>)"
-        R"(<office:spreadsheet><table:table table:name="H">)" + rows
-            + "</table:table></office:spreadsheet></office:body></office:document-content>"}});
+    fixtures::writeZip(
+        path,
+        {{QStringLiteral("content.xml"),
+          R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+          R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body>)"
+          R"(<office:spreadsheet><table:table table:name="H">)"
+              + rows
+              + "</table:table></office:spreadsheet></office:body></office:document-content>"}});
 }
 
 QByteArray odsRow(const char *repeated, const QByteArray &cells)
@@ -89,7 +94,8 @@ void TestFuzzRegressions::damagedSheetsReadSafely_data()
         << QVariantList{QVariant(), 2.0} << 1 << false;
     // A day number no date has, in a date cell, overflowed the count of days.
     QTest::newRow("xlsx date past the last day")
-        << false << QByteArray(R"(<c r="A1" s="1"><v>1e300</v></c><c r="B1" s="1"><v>45000</v></c>)")
+        << false
+        << QByteArray(R"(<c r="A1" s="1"><v>1e300</v></c><c r="B1" s="1"><v>45000</v></c>)")
         << QVariantList{QDate(), QDate(2023, 3, 15)} << 1 << false;
     QTest::newRow("xlsx date not a number")
         << false << QByteArray(R"(<c r="A1" s="1"><v>nan</v></c>)") << QVariantList{QDate()} << 1
@@ -98,7 +104,8 @@ void TestFuzzRegressions::damagedSheetsReadSafely_data()
     QTest::newRow("ods columns repeated past the last")
         << true
         << odsRow("1", R"(<table:table-cell table:number-columns-repeated="2000000000"/>)"
-                       R"(<table:table-cell table:number-columns-repeated="2000000000"/>)" + kOdsOne)
+                       R"(<table:table-cell table:number-columns-repeated="2000000000"/>)"
+                           + kOdsOne)
         << QVariantList{} << 0 << false;
     QTest::newRow("ods cell far past the last column")
         << true
@@ -153,8 +160,7 @@ void TestFuzzRegressions::ticketDesignReadsBackAsWritten_data()
         << "";
     // A see-through shade was written without its transparency.
     QTest::newRow("translucent fill")
-        << QByteArray(R"({"kind":"rectangle","rect":[0,0,1,1],"fill":"#80ff0000"})")
-        << "#80ff0000";
+        << QByteArray(R"({"kind":"rectangle","rect":[0,0,1,1],"fill":"#80ff0000"})") << "#80ff0000";
     // A negative frame or rounding was kept but written as none.
     QTest::newRow("negative frame")
         << QByteArray(R"({"kind":"rectangle","rect":[0,0,1,1],"frame":-2,"radius":-1})") << "";
@@ -165,7 +171,8 @@ void TestFuzzRegressions::ticketDesignReadsBackAsWritten()
     QFETCH(QByteArray, object);
     QFETCH(QString, written);
     const QByteArray json = R"({"name":"t","page":{"width":80,"height":200},"bands":[
-        {"type":"pageHeader","height":5,"objects":[)" + object + "]}]}";
+        {"type":"pageHeader","height":5,"objects":[)"
+                            + object + "]}]}";
     QString error;
     const auto read = ReportTemplate::fromJson(json, &error);
     QVERIFY2(read, qPrintable(error));
@@ -182,15 +189,26 @@ void TestFuzzRegressions::textInTheWrongEncodingIsRefusedAtItsRow_data()
     QTest::addColumn<EncodingCase>("c");
     // A byte of another encoding was read as a replacement character and stored as such.
     QTest::newRow("csv Windows-1252 read as UTF-8")
-        << EncodingCase{true, "UTF-8", "1;Yerba\n2;Caf\xe9\n3;Pan\n", {"1|Yerba"},
+        << EncodingCase{true,
+                        "UTF-8",
+                        "1;Yerba\n2;Caf\xe9\n3;Pan\n",
+                        {"1|Yerba"},
                         "Fila 2: el texto no es válido en la codificación UTF-8"};
     // A sequence cut at a field's end ran into the next field.
     QTest::newRow("csv sequence cut at a field's end")
-        << EncodingCase{true, "UTF-8", "1\xc3;Yerba\n", {}, "Fila 1: el texto no es válido en la codificación UTF-8"};
-    QTest::newRow("csv Windows-1252 as such") << EncodingCase{true, "Windows-1252", "1;Caf\xe9\n", {"1|Café"}, ""};
+        << EncodingCase{true,
+                        "UTF-8",
+                        "1\xc3;Yerba\n",
+                        {},
+                        "Fila 1: el texto no es válido en la codificación UTF-8"};
+    QTest::newRow("csv Windows-1252 as such")
+        << EncodingCase{true, "Windows-1252", "1;Caf\xe9\n", {"1|Café"}, ""};
     QTest::newRow("csv UTF-8 as such") << EncodingCase{true, "UTF-8", "1;Ñandú\n", {"1|Ñandú"}, ""};
     QTest::newRow("fixed Windows-1252 read as UTF-8")
-        << EncodingCase{false, "UTF-8", "001 PAN\n002 CAF\xc9\n", {"001 PAN"},
+        << EncodingCase{false,
+                        "UTF-8",
+                        "001 PAN\n002 CAF\xc9\n",
+                        {"001 PAN"},
                         "Fila 2: el texto no es válido en la codificación UTF-8"};
 }
 

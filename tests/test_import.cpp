@@ -46,8 +46,9 @@ void TestImport::accessProducts()
     if (!QFile::exists(TARVO_NWIND))
         QSKIP("the Northwind sample is not beside the project");
     TestDatabase t;
-    ImportSettings s = settings(ImportReader::Kind::Access, {{"CODIGO", "ProductID"}, {"DESCRIPCION", "ProductName"},
-                                                             {"PRECIO_VTA", "UnitPrice"}});
+    ImportSettings s = settings(
+        ImportReader::Kind::Access,
+        {{"CODIGO", "ProductID"}, {"DESCRIPCION", "ProductName"}, {"PRECIO_VTA", "UnitPrice"}});
     s.hoja = "Products";
     s.filaInicial = 1;
     const ImportResult r = ArticleImport(t.dm.DB, s).run(TARVO_NWIND);
@@ -78,8 +79,9 @@ void TestImport::eachKindImportsTheSameArticles_data()
     text[1][2] = "12,50";
     text[2][2] = "1000";
     fixtures::writeDocx(scratch("lista.docx"), {{{"otra tabla"}}, text});
-    ImportSettings docx = settings(ImportReader::Kind::Docx, {{"CODIGO", "1"}, {"DESCRIPCION", "2"},
-                                                              {"PRECIO_VTA", "Precio"}, {"RUBRO", "4"}});
+    ImportSettings docx = settings(
+        ImportReader::Kind::Docx,
+        {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "Precio"}, {"RUBRO", "4"}});
     docx.hoja = "2";
     QTest::newRow("docx, second table") << scratch("lista.docx") << docx;
 
@@ -88,13 +90,17 @@ void TestImport::eachKindImportsTheSameArticles_data()
                            "ABC-1;\"Ñandú café \"\"especial\"\"\";1000;VARIOS\r\n"
                            "55;\"YERBA; 1 kg\";0,99;LACTEOS\n";
     fixtures::writeText(scratch("lista.csv"), csv);
-    const QList<std::pair<QString, QString>> byName{
-        {"CODIGO", "Código"}, {"DESCRIPCION", "descripción"}, {"PRECIO_VTA", "3"}, {"RUBRO", "Rubro"}};
-    QTest::newRow("csv, UTF-8, names") << scratch("lista.csv") << settings(ImportReader::Kind::Csv, byName);
+    const QList<std::pair<QString, QString>> byName{{"CODIGO", "Código"},
+                                                    {"DESCRIPCION", "descripción"},
+                                                    {"PRECIO_VTA", "3"},
+                                                    {"RUBRO", "Rubro"}};
+    QTest::newRow("csv, UTF-8, names")
+        << scratch("lista.csv") << settings(ImportReader::Kind::Csv, byName);
 
     QByteArray tabbed = csv;
     tabbed.replace(';', '\t').replace("YERBA\t 1 kg", "YERBA; 1 kg");
-    fixtures::writeText(scratch("lista.txt"), QStringEncoder("windows-1252").encode(QString::fromUtf8(tabbed)));
+    fixtures::writeText(scratch("lista.txt"),
+                        QStringEncoder("windows-1252").encode(QString::fromUtf8(tabbed)));
     ImportSettings cp = settings(ImportReader::Kind::Csv, byName);
     cp.separadorCampos = u'\t';
     cp.codificacion = "Windows-1252";
@@ -107,8 +113,10 @@ void TestImport::eachKindImportsTheSameArticles_data()
                  + row[2].toString().leftJustified(10) + row[3].toString() + u'\n';
     fixtures::writeText(scratch("lista.prn"), fixed.toUtf8());
     QTest::newRow("fixed columns") << scratch("lista.prn")
-                                   << settings(ImportReader::Kind::Fixed, {{"CODIGO", "1-15"}, {"DESCRIPCION", "16-32"},
-                                                                           {"PRECIO_VTA", "48-10"}, {"RUBRO", "58-10"}});
+                                   << settings(ImportReader::Kind::Fixed, {{"CODIGO", "1-15"},
+                                                                           {"DESCRIPCION", "16-32"},
+                                                                           {"PRECIO_VTA", "48-10"},
+                                                                           {"RUBRO", "58-10"}});
 }
 
 void TestImport::eachKindImportsTheSameArticles()
@@ -130,13 +138,21 @@ void TestImport::decimalSeparator_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("outcome"); // the value stored, or why nothing was
-    QTest::newRow("comma") << "," << "PRECIO_VTA" << QByteArray("12,50") << "12.50";
-    QTest::newRow("comma, whole") << "," << "PRECIO_VTA" << QByteArray("12") << "12.00";
-    QTest::newRow("point") << "." << "PRECIO_VTA" << QByteArray("12.5") << "12.50";
-    QTest::newRow("bought, grams") << "," << "CANTIDAD_C" << QByteArray("1,255") << "1.255";
-    QTest::newRow("bought, grams, point") << "." << "CANTIDAD_C" << QByteArray("0.005") << "0.005";
-    QTest::newRow("bought, whole") << "," << "CANTIDAD_C" << QByteArray("3") << "3.000";
-    QTest::newRow("bought, a fourth decimal") << "," << "CANTIDAD_C" << QByteArray("1,2555")
+    QTest::newRow("comma") << ","
+                           << "PRECIO_VTA" << QByteArray("12,50") << "12.50";
+    QTest::newRow("comma, whole") << ","
+                                  << "PRECIO_VTA" << QByteArray("12") << "12.00";
+    QTest::newRow("point") << "."
+                           << "PRECIO_VTA" << QByteArray("12.5") << "12.50";
+    QTest::newRow("bought, grams") << ","
+                                   << "CANTIDAD_C" << QByteArray("1,255") << "1.255";
+    QTest::newRow("bought, grams, point") << "."
+                                          << "CANTIDAD_C" << QByteArray("0.005") << "0.005";
+    QTest::newRow("bought, whole") << ","
+                                   << "CANTIDAD_C" << QByteArray("3") << "3.000";
+    QTest::newRow("bought, a fourth decimal")
+        << ","
+        << "CANTIDAD_C" << QByteArray("1,2555")
         << "Fila 1, columna CANTIDAD_C: «1,2555» no es un número con tres decimales como máximo. "
            "No se importó nada.";
 }
@@ -149,7 +165,8 @@ void TestImport::decimalSeparator()
     QFETCH(QString, outcome);
     TestDatabase t;
     fixtures::writeText(scratch("precio.csv"), "1;A;\"" + text + "\";5\n");
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {field, "3"}});
+    ImportSettings s = settings(ImportReader::Kind::Csv,
+                                {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {field, "3"}});
     if (field != "PRECIO_VTA")
         s.columnas.append(std::pair<QString, QString>("PRECIO_VTA", "4"));
     s.filaInicial = 1;
@@ -175,66 +192,92 @@ void TestImport::badInput_data()
         return path(name);
     };
     const ImportSettings sheet = settings(ImportReader::Kind::Xlsx, kLetters);
-    ImportSettings csv = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    ImportSettings csv = settings(ImportReader::Kind::Csv,
+                                  {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
     csv.filaInicial = 1;
 
     const QString good = xlsx("buena.xlsx", sheetRows());
-    QTest::newRow("text named .xlsx") << text("renombrada.xlsx", "1;A;2\n") << sheet
-                                      << path("renombrada.xlsx") + " no es un archivo .xlsx o está dañado.";
-    QTest::newRow("spreadsheet read as csv") << good << csv << good + " no es un archivo de texto separado por comas.";
+    QTest::newRow("text named .xlsx")
+        << text("renombrada.xlsx", "1;A;2\n") << sheet
+        << path("renombrada.xlsx") + " no es un archivo .xlsx o está dañado.";
+    QTest::newRow("spreadsheet read as csv")
+        << good << csv << good + " no es un archivo de texto separado por comas.";
     ImportSettings asXls = sheet;
     asXls.tipo = ImportReader::Kind::Xls;
-    QTest::newRow("xlsx read as xls") << good << asXls << good + " no es un archivo .xls (Excel 97-2003) o está dañado.";
+    QTest::newRow("xlsx read as xls")
+        << good << asXls << good + " no es un archivo .xls (Excel 97-2003) o está dañado.";
     ImportSettings asAccess = sheet;
     asAccess.tipo = ImportReader::Kind::Access;
-    QTest::newRow("xlsx read as Access") << good << asAccess << good + " no es una base de datos de Access.";
+    QTest::newRow("xlsx read as Access")
+        << good << asAccess << good + " no es una base de datos de Access.";
     QByteArray half = readAll(good);
     half.truncate(half.size() / 2);
     QTest::newRow("damaged xlsx") << text("cortada.xlsx", half) << sheet
-                                  << path("cortada.xlsx") + " no es un archivo .xlsx o está dañado.";
+                                  << path("cortada.xlsx")
+                                         + " no es un archivo .xlsx o está dañado.";
     fixtures::convertXlsx(good, path("vieja.xls"));
     QFile::remove(path("protegida.xlsx"));
     QFile::copy(path("vieja.xls"), path("protegida.xlsx"));
-    QTest::newRow("OLE container (password)") << path("protegida.xlsx") << sheet
-        << path("protegida.xlsx") + " está protegido con contraseña o es de un formato anterior (no .xlsx).";
-    QTest::newRow("empty sheet") << xlsx("vacia.xlsx", {{"Código", "Descripción", "Precio"}}) << sheet
+    QTest::newRow("OLE container (password)")
+        << path("protegida.xlsx") << sheet
+        << path("protegida.xlsx")
+               + " está protegido con contraseña o es de un formato anterior (no .xlsx).";
+    QTest::newRow("empty sheet") << xlsx("vacia.xlsx", {{"Código", "Descripción", "Precio"}})
+                                 << sheet
                                  << "La hoja no tiene filas para importar desde la fila 2.";
     ImportSettings extra = sheet;
     extra.columnas.append(std::pair<QString, QString>("COSTO", "F"));
-    QTest::newRow("mapped column missing") << good << extra << "No existe la columna «F» (COSTO) en el archivo.";
+    QTest::newRow("mapped column missing")
+        << good << extra << "No existe la columna «F» (COSTO) en el archivo.";
     ImportSettings named = csv;
     named.filaInicial = 2;
     named.columnas.append(std::pair<QString, QString>("COSTO", "Costo"));
-    QTest::newRow("named column missing") << text("nombres.csv", "Codigo;Desc;Precio\n1;A;2\n") << named
-                                          << "No existe la columna «Costo» (COSTO) en el archivo.";
-    QTest::newRow("text in a number column") << xlsx("texto.xlsx", {{}, {"1", "A", "doce"}}) << sheet
-        << "Fila 2, columna C (PRECIO_VTA): «doce» no es un número con dos decimales como máximo. No se importó nada.";
+    QTest::newRow("named column missing")
+        << text("nombres.csv", "Codigo;Desc;Precio\n1;A;2\n") << named
+        << "No existe la columna «Costo» (COSTO) en el archivo.";
+    QTest::newRow("text in a number column")
+        << xlsx("texto.xlsx", {{}, {"1", "A", "doce"}}) << sheet
+        << "Fila 2, columna C (PRECIO_VTA): «doce» no es un número con dos decimales como máximo. "
+           "No se importó nada.";
     QTest::newRow("three decimals") << xlsx("decimales.xlsx", {{}, {"1", "A", 1.005}}) << sheet
-        << "Fila 2, columna C (PRECIO_VTA): «1.005» no es un número con dos decimales como máximo. No se importó nada.";
-    QTest::newRow("code over 15") << xlsx("codigo.xlsx", {{}, {"1234567890123456", "A", 1.0}}) << sheet
-        << "Fila 2, columna A (CODIGO): El código «1234567890123456» tiene más de 15 caracteres. No se importó nada.";
-    QTest::newRow("date as price, xlsx") << xlsx("fecha.xlsx", {{}, {"1", "A", QDate(2024, 3, 1)}}) << sheet
-        << "Fila 2, columna C (PRECIO_VTA): «2024-03-01» es una fecha, no un número. No se importó nada.";
+                                    << "Fila 2, columna C (PRECIO_VTA): «1.005» no es un número "
+                                       "con dos decimales como máximo. No se importó nada.";
+    QTest::newRow("code over 15") << xlsx("codigo.xlsx", {{}, {"1234567890123456", "A", 1.0}})
+                                  << sheet
+                                  << "Fila 2, columna A (CODIGO): El código «1234567890123456» "
+                                     "tiene más de 15 caracteres. No se importó nada.";
+    QTest::newRow("date as price, xlsx")
+        << xlsx("fecha.xlsx", {{}, {"1", "A", QDate(2024, 3, 1)}}) << sheet
+        << "Fila 2, columna C (PRECIO_VTA): «2024-03-01» es una fecha, no un número. No se importó "
+           "nada.";
     fixtures::convertXlsx(path("fecha.xlsx"), path("fecha.ods"));
     ImportSettings ods = sheet;
     ods.tipo = ImportReader::Kind::Ods;
     QTest::newRow("date as price, ods") << path("fecha.ods") << ods
-        << "Fila 2, columna C (PRECIO_VTA): «2024-03-01» es una fecha, no un número. No se importó nada.";
-    fixtures::writeXlsx(path("formula.xlsx"), {{}, {"1", "A", QVariant::fromValue(Formula{"=1+1", 2})}});
+                                        << "Fila 2, columna C (PRECIO_VTA): «2024-03-01» es una "
+                                           "fecha, no un número. No se importó nada.";
+    fixtures::writeXlsx(path("formula.xlsx"),
+                        {{}, {"1", "A", QVariant::fromValue(Formula{"=1+1", 2})}});
     fixtures::convertXlsx(path("formula.xlsx"), path("formula.xls"));
-    QTest::newRow("formula in .xls (no cached value)") << path("formula.xls") << asXls
-        << "Fila 2, columna C (PRECIO_VTA): falta el precio (si la celda tiene una fórmula, guarde la lista "
+    QTest::newRow("formula in .xls (no cached value)")
+        << path("formula.xls") << asXls
+        << "Fila 2, columna C (PRECIO_VTA): falta el precio (si la celda tiene una fórmula, guarde "
+           "la lista "
            "como .xlsx: de un .xls no se puede leer su valor). No se importó nada.";
     QTest::newRow("csv with a lone quote") << text("comilla.csv", "1;A;2\n2;\"B;3\n3;C;4\n") << csv
-        << "Fila 2: el archivo CSV está mal formado (¿una comilla sin cerrar?). No se importó nada.";
+                                           << "Fila 2: el archivo CSV está mal formado (¿una "
+                                              "comilla sin cerrar?). No se importó nada.";
     fixtures::writeDocx(path("sin.docx"), {});
     ImportSettings docx = csv;
     docx.tipo = ImportReader::Kind::Docx;
-    QTest::newRow("docx without tables") << path("sin.docx") << docx << path("sin.docx") + " no tiene tablas.";
-    QTest::newRow("no such file") << path("no.csv") << csv << "No existe el archivo " + path("no.csv") + ".";
+    QTest::newRow("docx without tables")
+        << path("sin.docx") << docx << path("sin.docx") + " no tiene tablas.";
+    QTest::newRow("no such file") << path("no.csv") << csv
+                                  << "No existe el archivo " + path("no.csv") + ".";
     ImportSettings otherSheet = sheet;
     otherSheet.hoja = "Precios";
-    QTest::newRow("sheet the book lacks") << good << otherSheet << "El libro no tiene la hoja «Precios».";
+    QTest::newRow("sheet the book lacks")
+        << good << otherSheet << "El libro no tiene la hoja «Precios».";
 }
 
 void TestImport::badInput()

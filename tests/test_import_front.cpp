@@ -70,7 +70,8 @@ void TestImportFront::settingsFileRoundTrip()
     QCOMPARE(s.textoNulo, QString("Nulo"));
     QVERIFY(s.registrarErrores);
     QVERIFY(s.actualizar);
-    const QList<std::pair<QString, QString>> columns{{"CODIGO", "A"}, {"DESCRIPCION", "B"}, {"PRECIO_VTA", "D"}};
+    const QList<std::pair<QString, QString>> columns{
+        {"CODIGO", "A"}, {"DESCRIPCION", "B"}, {"PRECIO_VTA", "D"}};
     QCOMPARE(s.columnas, columns);
     QVERIFY(s.save(scratch("copia.ini"), &error));
     ImportSettings back;
@@ -84,11 +85,10 @@ void TestImportFront::wizardSteps()
 {
     TestDatabase t;
     run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'LACTEOS')");
-    fixtures::writeXlsx(scratch("asistente.xlsx"), sheetRows() + Rows{{"99", "SIN PRECIO", "caro", "VARIOS"}});
+    fixtures::writeXlsx(scratch("asistente.xlsx"),
+                        sheetRows() + Rows{{"99", "SIN PRECIO", "caro", "VARIOS"}});
     ImportWizard w(t.dm.DB);
-    const auto shoot = [&](const QString &name) {
-        windowdriver::shoot(&w, "wizard-" + name);
-    };
+    const auto shoot = [&](const QString &name) { windowdriver::shoot(&w, "wizard-" + name); };
     w.show();
     w.setFile(scratch("asistente.xlsx"));
     QCOMPARE(child<QComboBox>(&w, "Ctipo")->currentIndex(), int(ImportReader::Kind::Xlsx));
@@ -124,7 +124,8 @@ void TestImportFront::wizardSteps()
              QString("3 artículos agregados, 0 actualizados, 1 fila rechazada."));
     QVERIFY(child<QPlainTextEdit>(&w, "log")->isVisible());
     const QString log = child<QPlainTextEdit>(&w, "log")->toPlainText();
-    QVERIFY2(log.contains("Fila 5, columna C (PRECIO_VTA): «caro» no es un número"), qPrintable(log));
+    QVERIFY2(log.contains("Fila 5, columna C (PRECIO_VTA): «caro» no es un número"),
+             qPrintable(log));
     shoot("6-importar");
     QCOMPARE(articles(t.dm.DB), kExpected);
 }
@@ -159,10 +160,12 @@ void TestImportFront::commandLine_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     QTest::newRow("imported") << QByteArray("1;LECHE;10\n2;PAN;5\n") << 0
-                              << "2 artículos agregados, 0 actualizados, 0 filas rechazadas\n" << "";
-    QTest::newRow("nothing") << QByteArray("1;LECHE;diez\n") << 1 << ""
-                             << "Fila 1, columna PRECIO_VTA: «diez» no es un número con dos decimales como "
-                                "máximo. No se importó nada.\n";
+                              << "2 artículos agregados, 0 actualizados, 0 filas rechazadas\n"
+                              << "";
+    QTest::newRow("nothing")
+        << QByteArray("1;LECHE;diez\n") << 1 << ""
+        << "Fila 1, columna PRECIO_VTA: «diez» no es un número con dos decimales como "
+           "máximo. No se importó nada.\n";
 }
 
 void TestImportFront::commandLine()
@@ -173,13 +176,15 @@ void TestImportFront::commandLine()
     QFETCH(QString, err);
     TestDatabase t;
     fixtures::writeText(scratch("semanal.csv"), csv);
-    fixtures::writeText(scratch("semanal.ini"), "[Importar]\nTipo=csv\nSeparadorCampos=;\n"
-                                                "[Columnas]\nCODIGO=1\nDESCRIPCION=2\nPRECIO_VTA=3\n");
+    fixtures::writeText(scratch("semanal.ini"),
+                        "[Importar]\nTipo=csv\nSeparadorCampos=;\n"
+                        "[Columnas]\nCODIGO=1\nDESCRIPCION=2\nPRECIO_VTA=3\n");
     QString o;
     QString e;
     QTextStream os(&o);
     QTextStream es(&e);
-    QCOMPARE(importarDesdeLinea(t.dm.DB, scratch("semanal.csv"), scratch("semanal.ini"), os, es), code);
+    QCOMPARE(importarDesdeLinea(t.dm.DB, scratch("semanal.csv"), scratch("semanal.ini"), os, es),
+             code);
     QCOMPARE(o, out);
     QCOMPARE(e, err);
 }
@@ -200,7 +205,8 @@ void TestImportFront::commandLineProgram()
     p.setProcessEnvironment(env);
     p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
     QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), QString("1 artículo agregado, 0 actualizados, 0 filas rechazadas\n"));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             QString("1 artículo agregado, 0 actualizados, 0 filas rechazadas\n"));
     QCOMPARE(p.exitCode(), 0);
     p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
     QVERIFY(p.waitForFinished(60000));
@@ -215,11 +221,13 @@ void TestImportFront::commandLineProgram()
     p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
-             "No se pudo abrir la base de datos " + home.filePath("DATOS.GDB") + ".\n\n"
-             "La base de datos está abierta en otro programa de esta computadora (Tarvo u otro). "
-             "Ciérrelo y vuelva a intentarlo; para usarla desde varios programas a la vez, "
-             "compártala a través de un servidor Firebird.\n");
+    QCOMPARE(
+        QString::fromUtf8(p.readAllStandardError()),
+        "No se pudo abrir la base de datos " + home.filePath("DATOS.GDB")
+            + ".\n\n"
+              "La base de datos está abierta en otro programa de esta computadora (Tarvo u otro). "
+              "Ciérrelo y vuelva a intentarlo; para usarla desde varios programas a la vez, "
+              "compártala a través de un servidor Firebird.\n");
     QFile log(home.filePath("tarvo.log"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Database already opened with engine instance"));

@@ -22,11 +22,13 @@ const QByteArray kMixed = "CODIGO;DESCRIPCION;PRECIO\n"
                           "2;PAN;doce\n"
                           "1;OTRA LECHE;5\n"
                           "1234567890123456;LARGO;1\n"
-                          "3;" + QByteArray(70, 'D') + ";2\n";
+                          "3;"
+                          + QByteArray(70, 'D') + ";2\n";
 
 ImportSettings mixedSettings(bool logging)
 {
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    ImportSettings s = settings(ImportReader::Kind::Csv,
+                                {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
     s.registrarErrores = logging;
     return s;
 }
@@ -55,14 +57,16 @@ void TestImportStore::loggingOnSkipsAndLogs()
     QVERIFY2(r.stored, qPrintable(r.error));
     QCOMPARE(r.summary(), QString("2 artículos agregados, 0 actualizados, 3 filas rechazadas"));
     QCOMPARE(r.logPath, AppPaths::filePath("error.log"));
-    QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|10.00|VARIOS|21.00|1.000|0",
-                                             "3|" + QString(60, 'D') + "|2.00|VARIOS|21.00|1.000|0"}));
+    QCOMPARE(articles(t.dm.DB),
+             QStringList({"1|LECHE|10.00|VARIOS|21.00|1.000|0",
+                          "3|" + QString(60, 'D') + "|2.00|VARIOS|21.00|1.000|0"}));
     const QString log = QString::fromUtf8(readAll(r.logPath));
-    for (const char *line : {"Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo",
-                             "Fila 4, ya existe un artículo con el código «1»",
-                             "Fila 5, columna CODIGO: El código «1234567890123456» tiene más de 15 caracteres\n",
-                             "Fila 6, columna DESCRIPCION: descripción cortada a 60 caracteres",
-                             "2 artículos agregados, 0 actualizados, 3 filas rechazadas"})
+    for (const char *line :
+         {"Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo",
+          "Fila 4, ya existe un artículo con el código «1»",
+          "Fila 5, columna CODIGO: El código «1234567890123456» tiene más de 15 caracteres\n",
+          "Fila 6, columna DESCRIPCION: descripción cortada a 60 caracteres",
+          "2 artículos agregados, 0 actualizados, 3 filas rechazadas"})
         QVERIFY2(log.contains(QString::fromUtf8(line)), qPrintable(log));
 }
 
@@ -72,8 +76,10 @@ void TestImportStore::loggingOffStopsAtTheFirstBadRow()
     fixtures::writeText(scratch("mixta.csv"), kMixed);
     const ImportResult r = ArticleImport(t.dm.DB, mixedSettings(false)).run(scratch("mixta.csv"));
     QVERIFY(!r.stored);
-    QCOMPARE(r.error, QString("Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo. "
-                              "No se importó nada."));
+    QCOMPARE(
+        r.error,
+        QString("Fila 3, columna PRECIO_VTA: «doce» no es un número con dos decimales como máximo. "
+                "No se importó nada."));
     QCOMPARE(r.imported, 0);
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM ARTICULOS").toInt(), 0);
 }
@@ -81,7 +87,8 @@ void TestImportStore::loggingOffStopsAtTheFirstBadRow()
 void TestImportStore::updateByCode()
 {
     TestDatabase t;
-    run(t.dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, ID_RUBRO, COD_EXTRA) "
+    run(t.dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, "
+                 "ID_RUBRO, COD_EXTRA) "
                  "VALUES (0, '1', 'LECHE', 10, 10.5, 40, 1, 'X')");
     fixtures::writeText(scratch("nuevos.csv"), "1;11,50\n2;3\n");
     ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"PRECIO_VTA", "2"}});
@@ -91,7 +98,8 @@ void TestImportStore::updateByCode()
     QVERIFY2(r.stored, qPrintable(r.error));
     QCOMPARE(r.summary(), QString("1 artículo agregado, 1 actualizado, 0 filas rechazadas"));
     // Only the mapped fields of the existing article change.
-    QCOMPARE(articles(t.dm.DB), QStringList({"1|LECHE|11.50|VARIOS|10.50|40.000|X", "2||3.00|VARIOS|21.00|1.000|0"}));
+    QCOMPARE(articles(t.dm.DB),
+             QStringList({"1|LECHE|11.50|VARIOS|10.50|40.000|X", "2||3.00|VARIOS|21.00|1.000|0"}));
 }
 
 void TestImportStore::cancelStoresNothing()
@@ -101,7 +109,8 @@ void TestImportStore::cancelStoresNothing()
     for (int i = 1; i <= 1000; ++i)
         csv += QByteArray::number(i) + ";ART " + QByteArray::number(i) + ";1\n";
     fixtures::writeText(scratch("larga.csv"), csv);
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    ImportSettings s = settings(ImportReader::Kind::Csv,
+                                {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
     s.filaInicial = 1;
     qint64 seen = 0;
     const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("larga.csv"), [&](qint64 rows) {
@@ -130,14 +139,16 @@ void TestImportStore::codeStoredMeanwhileByAnotherRegister()
     for (int i = 1; i <= 300; ++i)
         csv += QStringLiteral("C%1;ARTICULO %1;1,50\n").arg(i).toUtf8();
     fixtures::writeText(scratch("carrera.csv"), csv);
-    ImportSettings s = settings(ImportReader::Kind::Csv, {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
+    ImportSettings s = settings(ImportReader::Kind::Csv,
+                                {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}});
     s.filaInicial = 1;
     s.registrarErrores = logging;
     Tdm other(QStringLiteral("otro"));
     other.open(TestDatabase::settingsFor(t.path));
     const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("carrera.csv"), [&](qint64 row) {
         if (row == 200)
-            run(other.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, 'C250', 'OTRO', 2)");
+            run(other.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA) VALUES (0, "
+                          "'C250', 'OTRO', 2)");
         return true;
     });
     const QString why = "Fila 250, ya existe un artículo con el código «C250»";

@@ -27,8 +27,8 @@ using testdb::scalar;
 using windowdriver::answerNextBox;
 using windowdriver::child;
 using windowdriver::click;
-using windowdriver::navigatorOf;
 using windowdriver::enabled;
+using windowdriver::navigatorOf;
 using windowdriver::typeInto;
 
 class TestMaintenance : public QObject
@@ -70,7 +70,8 @@ void TestMaintenance::navigatorFollowsTheRow()
     QCOMPARE(apellidos->text(), QString("ZAPATA"));
     typeInto(apellidos, "ZAPATA RUIZ");
     click(n, RecordNavigator::Save);
-    QCOMPARE(scalar(t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 2").toString(), QString("ZAPATA RUIZ"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 2").toString(),
+             QString("ZAPATA RUIZ"));
     QCOMPARE(enabled(n), QString("1100111001"));
     // A row stored elsewhere shows after "refresh".
     addCustomer(t.dm.DB, {3, "ÁLVAREZ"});
@@ -109,8 +110,10 @@ void TestMaintenance::leavingWhileEditingAsks_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("save") << "&Si" << "KIOSCO";
-    QTest::newRow("drop") << "&No" << "MI COMERCIO";
+    QTest::newRow("save") << "&Si"
+                          << "KIOSCO";
+    QTest::newRow("drop") << "&No"
+                          << "MI COMERCIO";
 }
 
 void TestMaintenance::leavingWhileEditingAsks()
@@ -211,15 +214,22 @@ void TestMaintenance::customersWindow()
 void TestMaintenance::companyEditReachesTheNextTicket()
 {
     TestDatabase t;
-    run(t.dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR) "
-                 "VALUES (0, 0, CURRENT_DATE, 1, 'C', 12.50, CURRENT_TIME, 1)");
+    run(t.dm.DB,
+        "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, ID_OPERADOR) "
+        "VALUES (0, 0, CURRENT_DATE, 1, 'C', 12.50, CURRENT_TIME, 1)");
     const int idf = scalar(t.dm.DB, "SELECT MAX(IDF) FROM DOCUMENTOS").toInt();
     TFempre w(t.dm.DB);
     w.show();
     QCOMPARE(w.windowTitle(), QString("Datos de la Empresa"));
-    const QStringList hints{"Primer regístro",  "Regístro anterior", "Siguiente regístro",
-                            "Ultimo regístro",  "Nuevo",             "Eliminar actual",
-                            "Modificar",        "Aceptar cambios",   "Cancelar cambios",
+    const QStringList hints{"Primer regístro",
+                            "Regístro anterior",
+                            "Siguiente regístro",
+                            "Ultimo regístro",
+                            "Nuevo",
+                            "Eliminar actual",
+                            "Modificar",
+                            "Aceptar cambios",
+                            "Cancelar cambios",
                             "Refrescar"};
     for (int b = 0; b < RecordNavigator::kButtons; ++b)
         QCOMPARE(navigatorOf(&w)->button(RecordNavigator::Button(b))->toolTip(), hints.at(b));

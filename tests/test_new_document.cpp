@@ -30,11 +30,13 @@ void TestNewDocument::customerBox_data()
     QTest::addColumn<QString>("chosen"); // NOMBRES of the customer of the sale; empty: refused
     QTest::addColumn<QString>("message");
     const QStringList go{"gomara, luis", "GOMEZ, ANA", "GOMEZ, JUAN", "GONZALEZ, PEDRO"};
-    QTest::newRow("prefix in any case, chosen from the list")
-        << "go" << 3 << go << "PEDRO" << "";
-    QTest::newRow("one of two equal surnames chosen") << "Gomez" << 1 << go.mid(1, 2) << "JUAN" << "";
+    QTest::newRow("prefix in any case, chosen from the list") << "go" << 3 << go << "PEDRO"
+                                                              << "";
+    QTest::newRow("one of two equal surnames chosen") << "Gomez" << 1 << go.mid(1, 2) << "JUAN"
+                                                      << "";
     QTest::newRow("whole surname typed, one customer")
-        << "perez" << -1 << QStringList{"PEREZ, MARTA"} << "MARTA" << "";
+        << "perez" << -1 << QStringList{"PEREZ, MARTA"} << "MARTA"
+        << "";
     QTest::newRow("two customers with the typed surname")
         << "GOMEZ" << -1 << go.mid(1, 2) << ""
         << "Hay varios clientes con ese apellido; elija uno de la lista.";
@@ -51,9 +53,11 @@ void TestNewDocument::customerBox()
     QFETCH(QString, chosen);
     QFETCH(QString, message);
     CounterFixture c;
-    for (const auto &[apellidos, nombres] :
-         {std::pair{"GOMEZ", "JUAN"}, {"GOMEZ", "ANA"}, {"gomara", "luis"}, {"GONZALEZ", "PEDRO"},
-          {"PEREZ", "MARTA"}})
+    for (const auto &[apellidos, nombres] : {std::pair{"GOMEZ", "JUAN"},
+                                             {"GOMEZ", "ANA"},
+                                             {"gomara", "luis"},
+                                             {"GONZALEZ", "PEDRO"},
+                                             {"PEREZ", "MARTA"}})
         testdb::run(c.t.dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES) VALUES (0, :a, :n)",
                     {{":a", apellidos}, {":n", nombres}});
     TFnueva dlg(c.t.dm.DB, c.sale);
@@ -86,9 +90,13 @@ void TestNewDocument::customerBox()
     QCOMPARE(given.last().at(0).toString(), QString("A"));
     const Cliente cliente = given.last().at(1).value<Cliente>();
     QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT NOMBRES FROM CLIENTES WHERE ID = :id",
-                            {{":id", cliente.id}}).toString(), chosen);
+                            {{":id", cliente.id}})
+                 .toString(),
+             chosen);
     QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = :id",
-                            {{":id", cliente.id}}).toString(), cliente.apellidos);
+                            {{":id", cliente.id}})
+                 .toString(),
+             cliente.apellidos);
 }
 
 void TestNewDocument::customerListIsReadByPages()

@@ -8,12 +8,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListWidget>
-#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest>
 
 using testdb::scalar;
@@ -34,9 +34,15 @@ struct OpenPayment : CounterFixture
         cobrarCon(dlg, checkout);
     }
     QList<QPair<int, QString>> printed;
-    Checkout checkout{t.dm.DB, sale, kOperador, options,
-                      {[this] { dlg.ventaGuardada(); }, {},
-                       [this](int idf, const QString &letra) { printed.append({idf, letra}); }}};
+    Checkout checkout{t.dm.DB,
+                      sale,
+                      kOperador,
+                      options,
+                      {[this] { dlg.ventaGuardada(); },
+                       {},
+                       [this](int idf, const QString &letra) {
+                           printed.append({idf, letra});
+                       }}};
     TcobrarDlg dlg{sale, t.dm.DB};
     template <class W>
     W *w(const char *name)
@@ -128,7 +134,8 @@ void TestPaymentDialog::givesBackThePaymentAndCloses()
     // The change stays on the counter's display for the cashier to count out: storing the sale
     // (which empties it) shows no other.
     QCOMPARE(change.size(), changesShown);
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(), QString("123456.78"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
+             QString("123456.78"));
     QVERIFY(sale.isEmpty());
     QVERIFY(!dlg.isVisible());
     QCOMPARE(printed.size(), 1);
@@ -159,7 +166,8 @@ void TestPaymentDialog::staysUpWhenTheSaleIsNotStored()
     QString shown;
     windowdriver::answerNextBox("OK", &shown);
     dlg.OKBtnClick();
-    QVERIFY2(shown.contains("La venta no se guardó") && shown.contains("sin ventas"), qPrintable(shown));
+    QVERIFY2(shown.contains("La venta no se guardó") && shown.contains("sin ventas"),
+             qPrintable(shown));
     QVERIFY(dlg.isVisible());
     QVERIFY(dlg.isEnabled());
     QCOMPARE(sale.rowCount(), 1);
@@ -167,20 +175,23 @@ void TestPaymentDialog::staysUpWhenTheSaleIsNotStored()
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
 }
 
-
 void TestPaymentDialog::followsTheLiveTotal_data()
 {
     QTest::addColumn<int>("whileOpen");
-    QTest::addColumn<QString>("cash"); // typed after the change; empty: the preset is kept
-    QTest::addColumn<int>("optionIndex");   // chosen after the change; -1: none
+    QTest::addColumn<QString>("cash");    // typed after the change; empty: the preset is kept
+    QTest::addColumn<int>("optionIndex"); // chosen after the change; -1: none
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("change");
     const int add = int(WhileOpen::AddLine);
     // Opened at 59.99; one more line makes 69.99.
-    QTest::newRow("line added, cash typed") << add << "100" << -1 << "0.00" << "30.01";
-    QTest::newRow("line added, preset cash") << add << "" << -1 << "0.00" << "-10.00";
-    QTest::newRow("line added, card chosen") << add << "" << 1 << "69.99" << "0.00";
-    QTest::newRow("line added, both chosen") << add << "" << 2 << "0.00" << "0.00";
+    QTest::newRow("line added, cash typed") << add << "100" << -1 << "0.00"
+                                            << "30.01";
+    QTest::newRow("line added, preset cash") << add << "" << -1 << "0.00"
+                                             << "-10.00";
+    QTest::newRow("line added, card chosen") << add << "" << 1 << "69.99"
+                                             << "0.00";
+    QTest::newRow("line added, both chosen") << add << "" << 2 << "0.00"
+                                             << "0.00";
     QTest::newRow("return line, cash typed") << int(WhileOpen::ReturnLine) << "50" << -1 << "0.00"
                                              << "0.01";
     QTest::newRow("quantity edited") << int(WhileOpen::EditQuantity) << "100" << -1 << "0.00"
@@ -213,7 +224,8 @@ void TestPaymentDialog::followsTheLiveTotal()
     windowdriver::answerNextBox("&Si", &asked);
     p.w<QPushButton>("OKBtn")->click();
     QCOMPARE(scalar(p.t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(),
-             whileOpen == int(WhileOpen::AddLine) || whileOpen == int(WhileOpen::ReturnLine) ? 2 : 1);
+             whileOpen == int(WhileOpen::AddLine) || whileOpen == int(WhileOpen::ReturnLine) ? 2
+                                                                                             : 1);
 }
 
 void TestPaymentDialog::underpayment_data()
@@ -250,8 +262,10 @@ void TestPaymentDialog::underpayment()
     if (missing.isEmpty()) {
         QVERIFY(asked.isEmpty());
     } else {
-        QCOMPARE(asked, QStringList{QString("El pago no cubre el total (faltan %1). ¿Guardar la venta igual?")
-                                        .arg(Money::parse(missing, QLocale::c())->toString())});
+        QCOMPARE(
+            asked,
+            QStringList{QString("El pago no cubre el total (faltan %1). ¿Guardar la venta igual?")
+                            .arg(Money::parse(missing, QLocale::c())->toString())});
     }
     QCOMPARE(scalar(p.t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), stored ? 1 : 0);
     QCOMPARE(p.sale.isEmpty(), stored);
@@ -273,26 +287,34 @@ void TestPaymentDialog::mixes_data()
                                   << "1:19.99 2:40.00|0.00";
     QTest::newRow("two cards") << "" << QStringList{"option 1", "add 3 20.00 x3"} << ""
                                << "2:39.99 3:20.00 x3|0.00";
-    QTest::newRow("four methods") << "" << QStringList{"option 2", "card 10", "add 4 20 OP-1", "add 3 15 x3"}
-                                  << "" << "1:14.99 2:10.00 3:15.00 x3 4:20.00 OP-1|0.00";
+    QTest::newRow("four methods") << ""
+                                  << QStringList{"option 2", "card 10", "add 4 20 OP-1",
+                                                 "add 3 15 x3"}
+                                  << ""
+                                  << "1:14.99 2:10.00 3:15.00 x3 4:20.00 OP-1|0.00";
     QTest::newRow("transfer with reference") << "" << QStringList{"add 4 59.99 OP-4411"} << ""
                                              << "4:59.99 OP-4411|0.00";
     QTest::newRow("credit in instalments") << "" << QStringList{"add 3 59.99 1234 x6"} << ""
                                            << "3:59.99 1234 x6|0.00";
     QTest::newRow("transfer, the rest in cash with change")
-        << "" << QStringList{"add 4 9.99", "cash 100"} << "" << "1:100.00 4:9.99|50.00";
+        << "" << QStringList{"add 4 9.99", "cash 100"} << ""
+        << "1:100.00 4:9.99|50.00";
     QTest::newRow("a payment removed before OK") << "" << QStringList{"add 4 20", "remove"} << ""
                                                  << "1:59.99|0.00";
     QTest::newRow("account within the limit") << "100.00,40.00" << QStringList{"add 6 59.99"} << ""
                                               << "6:59.99|0.00";
     QTest::newRow("account over the limit refused")
-        << "100.00,50.00" << QStringList{"add 6 59.99"} << "supera su límite de crédito" << "";
+        << "100.00,50.00" << QStringList{"add 6 59.99"} << "supera su límite de crédito"
+        << "";
     QTest::newRow("account for CONSUMIDOR FINAL refused")
-        << "" << QStringList{"add 6 59.99"} << "CONSUMIDOR FINAL no tiene cuenta" << "";
+        << "" << QStringList{"add 6 59.99"} << "CONSUMIDOR FINAL no tiene cuenta"
+        << "";
     QTest::newRow("change only from cash: transfer over the total")
-        << "" << QStringList{"add 4 70"} << "Transferencia no da vuelto" << "";
+        << "" << QStringList{"add 4 70"} << "Transferencia no da vuelto"
+        << "";
     QTest::newRow("change only from cash: card over the total")
-        << "" << QStringList{"option 1", "card 70"} << "Tarjeta de débito no da vuelto" << "";
+        << "" << QStringList{"option 1", "card 70"} << "Tarjeta de débito no da vuelto"
+        << "";
 }
 
 void TestPaymentDialog::mixes()
@@ -311,7 +333,8 @@ void TestPaymentDialog::mixes()
         if (figures.size() > 1) {
             OpenSale earlier;
             earlier.setDocument("C", id, "PÉREZ");
-            QVERIFY(earlier.addLine(SaleLine::manual("VARIOS", *Money::parse(figures[1], QLocale::c()), 1)));
+            QVERIFY(earlier.addLine(
+                SaleLine::manual("VARIOS", *Money::parse(figures[1], QLocale::c()), 1)));
             GuardarDocumento(db, earlier, kOperador,
                              {"CAJA1", PagoDocumento{{{6, earlier.total(), {}, 0}}, Money()}});
         }
@@ -322,7 +345,9 @@ void TestPaymentDialog::mixes()
     windowdriver::showOnScreen(&p.dlg);
     for (const QString &step : steps) {
         const QStringList w = step.split(' ');
-        const auto amount = [](const QString &a) { return Money::parse(a, QLocale::c())->toString(); };
+        const auto amount = [](const QString &a) {
+            return Money::parse(a, QLocale::c())->toString();
+        };
         if (w[0] == "option") {
             windowdriver::choose(p.w<RadioGroup>("Ropcionpago"), w[1].toInt());
         } else if (w[0] == "card") {
@@ -351,7 +376,8 @@ void TestPaymentDialog::mixes()
         p.w<QPushButton>("OKBtn")->click();
     if (!refused.isEmpty()) {
         QVERIFY2(!told.isEmpty() && told.first().contains(refused), qPrintable(told.join('\n')));
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE ID_CLIENTE = :c", {{":c", p.sale.customerId()}})
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE ID_CLIENTE = :c",
+                        {{":c", p.sale.customerId()}})
                      .toInt(),
                  customer.contains(',') ? 1 : 0);
         QVERIFY(p.dlg.isVisible());
@@ -360,20 +386,27 @@ void TestPaymentDialog::mixes()
     QVERIFY2(told.isEmpty(), qPrintable(told.join('\n')));
     QVERIFY(p.sale.isEmpty());
     const QString payments =
-        testdb::rows(db, "SELECT p.ID_MEDIO || ':' || p.IMPORTE || COALESCE(' ' || p.REFERENCIA, '') "
-                         "|| COALESCE(' x' || p.CUOTAS, '') FROM PAGOS p JOIN DOCUMENTOS d ON d.IDF = p.IDF "
-                         "WHERE d.IDF = (SELECT MAX(IDF) FROM DOCUMENTOS) ORDER BY p.ID_MEDIO")
+        testdb::rows(
+            db, "SELECT p.ID_MEDIO || ':' || p.IMPORTE || COALESCE(' ' || p.REFERENCIA, '') "
+                "|| COALESCE(' x' || p.CUOTAS, '') FROM PAGOS p JOIN DOCUMENTOS d ON d.IDF = p.IDF "
+                "WHERE d.IDF = (SELECT MAX(IDF) FROM DOCUMENTOS) ORDER BY p.ID_MEDIO")
             .join(' ');
-    QCOMPARE(payments + '|' + scalar(db, "SELECT CAST(VUELTO AS VARCHAR(24)) FROM DOCUMENTOS ORDER BY IDF DESC ROWS 1").toString(),
-             stored);
+    QCOMPARE(
+        payments + '|'
+            + scalar(db,
+                     "SELECT CAST(VUELTO AS VARCHAR(24)) FROM DOCUMENTOS ORDER BY IDF DESC ROWS 1")
+                  .toString(),
+        stored);
 }
 
 void TestPaymentDialog::kindsWithoutPayment_data()
 {
     QTest::addColumn<QString>("letter");
     QTest::addColumn<QString>("said");
-    QTest::newRow("quotation") << "P" << "Presupuesto: no se cobra; se guarda sin pago.";
-    QTest::newRow("delivery note") << "R" << "Remito: no se cobra; se guarda sin pago.";
+    QTest::newRow("quotation") << "P"
+                               << "Presupuesto: no se cobra; se guarda sin pago.";
+    QTest::newRow("delivery note") << "R"
+                                   << "Remito: no se cobra; se guarda sin pago.";
 }
 
 // A kind that takes no money shows no amounts, asks nothing about them and is stored without a

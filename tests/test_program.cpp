@@ -3,16 +3,16 @@
 #include "DocumentKinds.h"
 #include "IniFile.h"
 #include "ProgramFixture.h"
-#include "TAboutBox.h"
 #include "RadioGroup.h"
 #include "SaleJournal.h"
 #include "SaleStore.h"
+#include "TAboutBox.h"
 #include "TFMain.h"
 #include "TFcierre.h"
 #include "TFclave.h"
 #include "TFconfig.h"
-#include "TFfactura.h"
 #include "TFentrar.h"
+#include "TFfactura.h"
 #include "TFnueva.h"
 #include "TFventas.h"
 #include "TcobrarDlg.h"
@@ -58,7 +58,8 @@ void ringUpAndKill(const QString &journal, const QStringList &items, RungUp *las
         counterfixture::addArticles(seed.DB);
     }
     QProcess child;
-    child.start(QStringLiteral(TARVO_RING_UP), QStringList{database, journal, "A", "5", "GÓMEZ"} + items);
+    child.start(QStringLiteral(TARVO_RING_UP),
+                QStringList{database, journal, "A", "5", "GÓMEZ"} + items);
     for (qsizetype i = 0; i < items.size(); ++i) {
         while (!child.canReadLine())
             QVERIFY2(child.waitForReadyRead(30000), child.readAllStandardError().constData());
@@ -105,10 +106,14 @@ void TestProgram::loginDialog_data()
     QTest::addColumn<QString>("typedName"); // appended to the proposed "ADM" after clearing
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("proposed values, Enter") << "" << "" << true;
-    QTest::newRow("lower case typed") << "adm" << "958" << true;
-    QTest::newRow("wrong password") << "adm" << "95" << false;
-    QTest::newRow("unknown user, empty password") << "nadie" << "" << false;
+    QTest::newRow("proposed values, Enter") << ""
+                                            << "" << true;
+    QTest::newRow("lower case typed") << "adm"
+                                      << "958" << true;
+    QTest::newRow("wrong password") << "adm"
+                                    << "95" << false;
+    QTest::newRow("unknown user, empty password") << "nadie"
+                                                  << "" << false;
 }
 
 void TestProgram::loginDialog()
@@ -351,7 +356,8 @@ void TestProgram::invoicingSavedCountsAtTheNextSale()
 {
     Program p;
     p.usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
-    testdb::run(p.dm.DB, "UPDATE EMPRESA SET CUIT = '20123456786', CONDICION_IVA = 'Responsable Inscripto'");
+    testdb::run(p.dm.DB,
+                "UPDATE EMPRESA SET CUIT = '20123456786', CONDICION_IVA = 'Responsable Inscripto'");
     p.sale.setDocument("A", 1, "CONSUMIDOR FINAL");
     QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(1550), 1)));
     for (const bool activa : {true, false}) {
@@ -368,7 +374,8 @@ void TestProgram::invoicingSavedCountsAtTheNextSale()
         shown.clear();
         windowdriver::answerNextBox("OK", &shown);
         p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
-        QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), activa ? 0 : 1);
+        QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(),
+                 activa ? 0 : 1);
         QCOMPARE(shown.contains("Consumidor Final"), activa);
         QCOMPARE(p.sale.isEmpty(), !activa);
         p.cobrarDlg->close();
@@ -384,10 +391,12 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
     p.cobrarDlg->show();
     p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
-    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT d.CAJA || '|' || CAST(p.IMPORTE AS VARCHAR(24)) FROM DOCUMENTOS d "
-                                           "JOIN PAGOS p ON p.IDF = d.IDF")
-                 .toString(),
-             QString("CAJA9|15.50"));
+    QCOMPARE(
+        testdb::scalar(p.dm.DB,
+                       "SELECT d.CAJA || '|' || CAST(p.IMPORTE AS VARCHAR(24)) FROM DOCUMENTOS d "
+                       "JOIN PAGOS p ON p.IDF = d.IDF")
+            .toString(),
+        QString("CAJA9|15.50"));
 
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
@@ -407,13 +416,15 @@ void TestProgram::salesAndClosingsAreOfTheRegisterNamed()
     QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(200), 1)));
     p.cobrarDlg->show();
     p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
-    QCOMPARE(testdb::rows(p.dm.DB, "SELECT d.CAJA, CAST(p.IMPORTE AS VARCHAR(24)) FROM DOCUMENTOS d "
-                                   "JOIN PAGOS p ON p.IDF = d.IDF ORDER BY p.IMPORTE"),
+    QCOMPARE(testdb::rows(p.dm.DB,
+                          "SELECT d.CAJA, CAST(p.IMPORTE AS VARCHAR(24)) FROM DOCUMENTOS d "
+                          "JOIN PAGOS p ON p.IDF = d.IDF ORDER BY p.IMPORTE"),
              QStringList({"CAJA DEL FONDO|2.00", "CAJA9|15.50"}));
     activate(*p.FMain);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F7);
     QTest::mouseClick(child<QPushButton>(p.Fconfig, "Btn_cierre"), Qt::LeftButton);
-    QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(), QString("Caja CAJA DEL FONDO — cierre Nº 1"));
+    QCOMPARE(p.Fcierre->findChild<QLabel *>("LCaja")->text(),
+             QString("Caja CAJA DEL FONDO — cierre Nº 1"));
     QCOMPARE(p.Fcierre->pendiente().documentos, 1);
     p.Fcierre->close();
 }
@@ -545,10 +556,11 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
     QVERIFY(p.start());
     if (ending == "stored") {
         // Not offered again: the cashier learns its number, and it is there to print again.
-        QCOMPARE(asked, QString("La venta sin terminar ya se había guardado justo antes del cierre: es el "
-                                "comprobante N° %1. Si no llegó a imprimirse, use \"Reimprimir último "
-                                "comprobante\" (Ctrl+P).")
-                            .arg(testdb::scalar(p.dm.DB, "SELECT NUMERO FROM DOCUMENTOS").toInt()));
+        QCOMPARE(asked,
+                 QString("La venta sin terminar ya se había guardado justo antes del cierre: es el "
+                         "comprobante N° %1. Si no llegó a imprimirse, use \"Reimprimir último "
+                         "comprobante\" (Ctrl+P).")
+                     .arg(testdb::scalar(p.dm.DB, "SELECT NUMERO FROM DOCUMENTOS").toInt()));
         QVERIFY(p.sale.isEmpty());
         QVERIFY(!QFile::exists(journal));
         QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
@@ -566,29 +578,34 @@ void TestProgram::killedRegisterOffersItsSaleAtStart()
     }
     QCOMPARE(p.sale.token(), rung.token);
     QCOMPARE(p.sale.total().units(), rung.cents);
-    QCOMPARE(p.sale.letter() + "|" + QString::number(p.sale.customerId()) + "|" + p.sale.customerName(),
+    QCOMPARE(p.sale.letter() + "|" + QString::number(p.sale.customerId()) + "|"
+                 + p.sale.customerName(),
              QString("A|5|GÓMEZ"));
     QStringList lines;
     for (int row = 0; row < p.sale.rowCount(); ++row)
         lines << counterfixture::cell(p.sale, row, OpenSale::CODIGO) + " x "
-                + counterfixture::cell(p.sale, row, OpenSale::CANTIDAD);
+                     + counterfixture::cell(p.sale, row, OpenSale::CANTIDAD);
     QCOMPARE(lines, (QStringList{"123 x -1", "098 x 1", "123 x 1", "779 x 3"}));
-    QCOMPARE(p.FMain->findChild<QLabel *>("labelEstado")->text(), documentKindTable::find("A")->statusText);
+    QCOMPARE(p.FMain->findChild<QLabel *>("labelEstado")->text(),
+             documentKindTable::find("A")->statusText);
 
     // Quitting keeps the sale for the next start, and says so.
     activate(*p.FMain);
     QString told;
     windowdriver::answerNextBox("&No", &told);
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F9);
-    QVERIFY2(told.startsWith(TFMain::kPreguntaSalir) && told.contains("se ofrecerá recuperarla"), qPrintable(told));
+    QVERIFY2(told.startsWith(TFMain::kPreguntaSalir) && told.contains("se ofrecerá recuperarla"),
+             qPrintable(told));
 
     p.cobrarDlg->show();
     p.cobrarDlg->findChild<QCheckBox *>("Chk1")->setChecked(false);
     p.cobrarDlg->findChild<QPushButton *>("OKBtn")->click();
     QVERIFY(p.sale.isEmpty());
     QVERIFY(!QFile::exists(journal));
-    QCOMPARE(testdb::rows(p.dm.DB, "SELECT TOKEN_VENTA, TRIM(LETRA), ID_CLIENTE, CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS"),
-             QStringList{rung.token + "|A|5|" + Money::fromUnits(rung.cents).toString(QLocale::c())});
+    QCOMPARE(
+        testdb::rows(p.dm.DB, "SELECT TOKEN_VENTA, TRIM(LETRA), ID_CLIENTE, CAST(TOTAL AS "
+                              "VARCHAR(24)) FROM DOCUMENTOS"),
+        QStringList{rung.token + "|A|5|" + Money::fromUnits(rung.cents).toString(QLocale::c())});
     QCOMPARE(testdb::scalar(p.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 4);
 }
 

@@ -69,20 +69,46 @@ void TestQuickAdd::quickAddRefuses_data()
     QTest::addColumn<QString>("descripcion");
     QTest::addColumn<QString>("precio");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty code") << "" << "YERBA" << "10" << "Ingrese el código del artículo.";
-    QTest::newRow("blank code") << "   " << "YERBA" << "10" << "Ingrese el código del artículo.";
-    QTest::newRow("empty description") << "55" << " " << "10" << "Ingrese la descripción del artículo.";
-    QTest::newRow("code taken") << "123" << "YERBA" << "10" << "Ya existe un artículo con el código «123».";
-    QTest::newRow("code too long") << "1234567890123456" << "YERBA" << "10"
+    QTest::newRow("empty code") << ""
+                                << "YERBA"
+                                << "10"
+                                << "Ingrese el código del artículo.";
+    QTest::newRow("blank code") << "   "
+                                << "YERBA"
+                                << "10"
+                                << "Ingrese el código del artículo.";
+    QTest::newRow("empty description") << "55"
+                                       << " "
+                                       << "10"
+                                       << "Ingrese la descripción del artículo.";
+    QTest::newRow("code taken") << "123"
+                                << "YERBA"
+                                << "10"
+                                << "Ya existe un artículo con el código «123».";
+    QTest::newRow("code too long") << "1234567890123456"
+                                   << "YERBA"
+                                   << "10"
                                    << "El código «1234567890123456» tiene más de 15 caracteres.";
     QTest::newRow("description too long") << "55" << QString(61, 'D') << "10"
                                           << "La descripción tiene más de 60 caracteres.";
-    QTest::newRow("price not a number") << "55" << "YERBA" << "diez"
-                                        << "El precio «diez» no es un número con dos decimales como máximo.";
-    QTest::newRow("price three decimals") << "55" << "YERBA" << "1,005"
-                                          << "El precio «1,005» no es un número con dos decimales como máximo.";
-    QTest::newRow("price negative") << "55" << "YERBA" << "-1" << "El precio «-1» es negativo.";
-    QTest::newRow("price empty") << "55" << "YERBA" << "" << "El precio está vacío.";
+    QTest::newRow("price not a number")
+        << "55"
+        << "YERBA"
+        << "diez"
+        << "El precio «diez» no es un número con dos decimales como máximo.";
+    QTest::newRow("price three decimals")
+        << "55"
+        << "YERBA"
+        << "1,005"
+        << "El precio «1,005» no es un número con dos decimales como máximo.";
+    QTest::newRow("price negative") << "55"
+                                    << "YERBA"
+                                    << "-1"
+                                    << "El precio «-1» es negativo.";
+    QTest::newRow("price empty") << "55"
+                                 << "YERBA"
+                                 << ""
+                                 << "El precio está vacío.";
 }
 
 void TestQuickAdd::quickAddRefuses()
@@ -104,9 +130,10 @@ void TestQuickAdd::quickAddStoresItsValues()
     TestDatabase t;
     const quickadd::Result r = quickadd::agregar(t.dm.DB, "7790001", "LECHE ENTERA", "1234567,89");
     QVERIFY2(r.stored, qPrintable(r.error));
-    QSqlQuery q = sql::prepare(t.dm.DB, "SELECT CODIGO, DESCRIPCION, COSTO, CAST(PRECIO_VTA AS VARCHAR(20)), "
-                                        "PRECIO_VTA_2, IVA, CANTIDAD_C, CANTIDAD_V, ID_RUBRO, COD_EXTRA, ID "
-                                        "FROM ARTICULOS");
+    QSqlQuery q = sql::prepare(
+        t.dm.DB, "SELECT CODIGO, DESCRIPCION, COSTO, CAST(PRECIO_VTA AS VARCHAR(20)), "
+                 "PRECIO_VTA_2, IVA, CANTIDAD_C, CANTIDAD_V, ID_RUBRO, COD_EXTRA, ID "
+                 "FROM ARTICULOS");
     sql::exec(q);
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString().trimmed(), QString("7790001"));

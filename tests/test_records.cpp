@@ -14,7 +14,9 @@ namespace {
 
 RecordModel::Source rubros()
 {
-    return {QStringLiteral("RUBRO"), {QStringLiteral("ID"), QStringLiteral("RUBRO")}, QStringLiteral("ID"),
+    return {QStringLiteral("RUBRO"),
+            {QStringLiteral("ID"), QStringLiteral("RUBRO")},
+            QStringLiteral("ID"),
             QStringLiteral("ID")};
 }
 
@@ -51,7 +53,8 @@ void TestRecords::pagesLoadAsNeeded()
 {
     TestDatabase t;
     for (int i = 2; i <= 8; ++i)
-        run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, :r)", {{":r", QString("R%1").arg(i)}});
+        run(t.dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, :r)",
+            {{":r", QString("R%1").arg(i)}});
     RecordModel::Source source = rubros();
     source.pageSize = 3;
     RecordModel m(t.dm.DB, source);
@@ -128,13 +131,15 @@ void TestRecords::saveCommitsAtOnce()
     const int id = m.value("ID").toInt();
     QVERIFY(id > 1);
     // Another register sees it at once: nothing is left waiting for a later commit.
-    QCOMPARE(scalar(other.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = :id", {{":id", id}}).toString(),
-             QString("LÁCTEOS"));
+    QCOMPARE(
+        scalar(other.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = :id", {{":id", id}}).toString(),
+        QString("LÁCTEOS"));
     m.setValue("RUBRO", "LACTEOS");
     QCOMPARE(m.state(), RecordModel::State::Edit);
     QVERIFY(m.save());
-    QCOMPARE(scalar(other.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = :id", {{":id", id}}).toString(),
-             QString("LACTEOS"));
+    QCOMPARE(
+        scalar(other.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = :id", {{":id", id}}).toString(),
+        QString("LACTEOS"));
     QVERIFY(m.remove());
     QCOMPARE(count(other.dm.DB, "SELECT COUNT(*) FROM RUBRO"), 1);
     QCOMPARE(m.rowCount(), 1);
@@ -150,7 +155,8 @@ void TestRecords::moveWhileEditingSavesFirst()
     m.setValue("RUBRO", "VARIOS 2");
     QVERIFY(m.next());
     QCOMPARE(m.state(), RecordModel::State::Browse);
-    QCOMPARE(scalar(t.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS 2"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(),
+             QString("VARIOS 2"));
     m.setSaveHook([](const QSqlDatabase &, RecordModel::Change &) { return QStringLiteral("no"); });
     m.setValue("RUBRO", "GASEOSAS");
     QVERIFY(!m.first());
@@ -242,7 +248,8 @@ void TestRecords::oneCompanyRow()
     QVERIFY(c.model().insert());
     c.model().setValue("NOMBRE", "KIOSCO");
     QVERIFY(!c.model().save());
-    QCOMPARE(c.model().lastError(), QString("Los datos de la empresa ya están cargados: modifíquelos."));
+    QCOMPARE(c.model().lastError(),
+             QString("Los datos de la empresa ya están cargados: modifíquelos."));
     QCOMPARE(count(t.dm.DB, "SELECT COUNT(*) FROM EMPRESA"), 1);
 }
 

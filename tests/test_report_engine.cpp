@@ -2,8 +2,8 @@
 #include "ReportEngine.h"
 #include "SaleDocument.h"
 #include "TemplateEditor.h"
-#include "TestDatabase.h"
 #include "Templates.h"
+#include "TestDatabase.h"
 
 #include <QtTest>
 
@@ -57,9 +57,8 @@ void TestReportEngine::builtInTemplates()
     QCOMPARE(t->paper, paper);
     QVERIFY(!t->landscape);
     QCOMPARE(t->margins, QMarginsF(3, 10, 3, 10));
-    const BandType types[] = {BandType::ReportTitle, BandType::PageHeader,
-                              BandType::MasterData,  BandType::DetailData,
-                              BandType::ReportSummary, BandType::PageFooter};
+    const BandType types[] = {BandType::ReportTitle, BandType::PageHeader,    BandType::MasterData,
+                              BandType::DetailData,  BandType::ReportSummary, BandType::PageFooter};
     for (int i = 0; i < 6; ++i) {
         const Band *b = t->band(types[i]);
         QCOMPARE(b ? b->height : 0.0, heights[i]);
@@ -119,8 +118,7 @@ void TestReportEngine::longDocumentBreaksPages()
     data.sets[1].rows.append({QStringLiteral("TIENDA"), {}, {}, {}, {}, {}});
     const PreparedReport report = prepareReport(*layout, data, kSpanish);
 
-    const double footerTop
-        = layout->printableHeight() - layout->band(BandType::PageFooter)->height;
+    const double footerTop = layout->printableHeight() - layout->band(BandType::PageFooter)->height;
     QStringList printed;
     for (int p = 0; p < report.pages.size(); ++p) {
         const PreparedPage &page = report.pages[p];
@@ -170,17 +168,19 @@ void TestReportEngine::groupsAndSums()
     QCOMPARE(layout->pageSize(), QSizeF(297, 210));
     DataSet sales{
         QStringLiteral("ventas"), {QStringLiteral("RUBRO"), QStringLiteral("IMPORTE")}, {}, {}};
-    for (const auto &[category, cents] : {std::pair{"BEBIDAS", 150}, {"BEBIDAS", 250},
-                                          {"LACTEOS", 1001}, {"VARIOS", 1}, {"VARIOS", 2}})
+    for (const auto &[category, cents] : {std::pair{"BEBIDAS", 150},
+                                          {"BEBIDAS", 250},
+                                          {"LACTEOS", 1001},
+                                          {"VARIOS", 1},
+                                          {"VARIOS", 2}})
         sales.rows.append({QString::fromLatin1(category), Money::fromUnits(cents)});
     const PreparedReport report = prepareReport(*layout, ReportData{{sales}}, kSpanish);
     QStringList lines;
     for (const PreparedBand &b : report.pages.value(0).bands)
         lines.append(b.texts.value(0));
-    QCOMPARE(lines, (QStringList{"Rubro BEBIDAS", "1,50", "2,50", "Subtotal 4,00",
-                                 "Rubro LACTEOS", "10,01", "Subtotal 10,01",
-                                 "Rubro VARIOS", "0,01", "0,02", "Subtotal 0,03",
-                                 "Total 14,04 [otro.X]"}));
+    QCOMPARE(lines, (QStringList{"Rubro BEBIDAS", "1,50", "2,50", "Subtotal 4,00", "Rubro LACTEOS",
+                                 "10,01", "Subtotal 10,01", "Rubro VARIOS", "0,01", "0,02",
+                                 "Subtotal 0,03", "Total 14,04 [otro.X]"}));
 }
 
 void TestReportEngine::vatIsContainedInTheTotal_data()
@@ -192,18 +192,21 @@ void TestReportEngine::vatIsContainedInTheTotal_data()
     QTest::newRow("121 at 21") << QList<Line>{{0, "A", "1", "121.00", "21.00"}} << "121.00"
                                << "21.00";
     QTest::newRow("each line rounded") << QList<Line>{{0, "A", "1", "1.00", "0.17"},
-                                                     {0, "B", "1", "1.00", "0.17"},
-                                                     {0, "C", "1", "1.00", "0.17"}}
-                                       << "3.00" << "0.51"; // 3 x 0.1736
-    QTest::newRow("rates mixed")
-        << QList<Line>{{0, "A", "3", "10.00", "1.74"}, {0, "B", "1", "99.99", "9.50", "10.5"},
-                       {0, "C", "2", "5.00", "0", "0"}}
-        << "139.99" << "14.71"; // 5.21 + 9.50 + 0
+                                                      {0, "B", "1", "1.00", "0.17"},
+                                                      {0, "C", "1", "1.00", "0.17"}}
+                                       << "3.00"
+                                       << "0.51"; // 3 x 0.1736
+    QTest::newRow("rates mixed") << QList<Line>{{0, "A", "3", "10.00", "1.74"},
+                                                {0, "B", "1", "99.99", "9.50", "10.5"},
+                                                {0, "C", "2", "5.00", "0", "0"}}
+                                 << "139.99"
+                                 << "14.71"; // 5.21 + 9.50 + 0
     QTest::newRow("weighed") << QList<Line>{{0, "A", "0.125", "7999.00", "1388.26"}} << "999.88"
                              << "173.53"; // 999.875 stored as 999.88
     QTest::newRow("return line") << QList<Line>{{0, "A", "2", "100.00", "17.36"},
                                                 {0, "A", "-1", "100.00", "17.36"}}
-                                 << "100.00" << "17.35"; // 34.71 - 17.36
+                                 << "100.00"
+                                 << "17.35"; // 34.71 - 17.36
 }
 
 void TestReportEngine::vatIsContainedInTheTotal()
@@ -253,12 +256,14 @@ void TestReportEngine::editorTextMakesFieldOrText_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<ObjectKind>("kind");
-    QTest::newRow("text to field") << "TOTAL" << "[frxultdoc.IMPUESTOS]" << ObjectKind::DataField;
+    QTest::newRow("text to field") << "TOTAL"
+                                   << "[frxultdoc.IMPUESTOS]" << ObjectKind::DataField;
     QTest::newRow("field to text") << "[frxultdoc.TOTAL]"
                                    << "$ [frxultdoc.TOTAL]" << ObjectKind::Text;
     QTest::newRow("field to field") << "[frxultdoc.TOTAL]"
                                     << " [frxEMPRESA.WEB] " << ObjectKind::DataField;
-    QTest::newRow("text to text") << "TOTAL" << "TOTAL A PAGAR" << ObjectKind::Text;
+    QTest::newRow("text to text") << "TOTAL"
+                                  << "TOTAL A PAGAR" << ObjectKind::Text;
 }
 
 void TestReportEngine::editorTextMakesFieldOrText()

@@ -77,16 +77,26 @@ void TestReports::documentPrints_data()
     QTest::addColumn<bool>("showsTaxes");
     QTest::addColumn<QString>("previewed"); // the preview's title and the file name it proposes
     QTest::addColumn<QString>("boxLetter"); // what the letter box shows
-    QTest::newRow("ticket") << "C" << "" << true << false << "" << "";
-    QTest::newRow("factura A") << "A" << "FACTURA \"A\"" << false << true
-                               << "Vista previa: Factura A|Factura A 00004711.pdf" << "A";
-    QTest::newRow("factura B") << "B" << "FACTURA \"B\"" << false << true
-                               << "Vista previa: Factura B|Factura B 00004711.pdf" << "B";
+    QTest::newRow("ticket") << "C"
+                            << "" << true << false << ""
+                            << "";
+    QTest::newRow("factura A") << "A"
+                               << "FACTURA \"A\"" << false << true
+                               << "Vista previa: Factura A|Factura A 00004711.pdf"
+                               << "A";
+    QTest::newRow("factura B") << "B"
+                               << "FACTURA \"B\"" << false << true
+                               << "Vista previa: Factura B|Factura B 00004711.pdf"
+                               << "B";
     // Never valid as an invoice: the letter X and the words that say so.
-    QTest::newRow("presupuesto") << "P" << "PRESUPUESTO" << false << true
-                                 << "Vista previa: Presupuesto|Presupuesto 00004711.pdf" << "X";
-    QTest::newRow("remito") << "R" << "REMITO" << false << false
-                            << "Vista previa: Remito|Remito 00004711.pdf" << "R";
+    QTest::newRow("presupuesto") << "P"
+                                 << "PRESUPUESTO" << false << true
+                                 << "Vista previa: Presupuesto|Presupuesto 00004711.pdf"
+                                 << "X";
+    QTest::newRow("remito") << "R"
+                            << "REMITO" << false << false
+                            << "Vista previa: Remito|Remito 00004711.pdf"
+                            << "R";
 }
 
 void TestReports::documentPrints()
@@ -166,8 +176,8 @@ void TestReports::notPrintedLetters()
     const int idf = storeSample(t.dm.DB, letter.isEmpty() ? QStringLiteral("NC") : letter);
     int dialogs = 0;
     int previews = 0;
-    const PrintResult result = ImprimirDocumento(
-        t.dm.DB, letter, idf, nullptr, pdfHooks(scratchPdf("none"), &dialogs, &previews));
+    const PrintResult result = ImprimirDocumento(t.dm.DB, letter, idf, nullptr,
+                                                 pdfHooks(scratchPdf("none"), &dialogs, &previews));
     QCOMPARE(result.outcome, PrintOutcome::NothingToPrint);
     QVERIFY(result.error.isEmpty());
     QCOMPARE(dialogs + previews, 0);

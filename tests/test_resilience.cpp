@@ -9,8 +9,8 @@
 #include "SaleCounter.h"
 #include "SaleStore.h"
 #include "Sql.h"
-#include "TestDatabase.h"
 #include "TFcopias.h"
+#include "TestDatabase.h"
 #include "WindowDriver.h"
 
 #include <QDir>
@@ -22,7 +22,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 using testdb::run;
 using testdb::scalar;
@@ -36,10 +35,12 @@ using testdb::kOperador;
 QString startOwnServer(PrivateServer &server)
 {
     if (TestDatabase::serverPassword().isEmpty())
-        return QStringLiteral("TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
+        return QStringLiteral(
+            "TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
     if (!server.start())
-        return QStringLiteral("cannot start a Firebird server of the test's own here (needs root and "
-                              "/usr/sbin/firebird)");
+        return QStringLiteral(
+            "cannot start a Firebird server of the test's own here (needs root and "
+            "/usr/sbin/firebird)");
     return {};
 }
 
@@ -55,7 +56,9 @@ DatabaseSettings onOwnServer(int port)
 void addArticles(const QSqlDatabase &db)
 {
     for (int id = 10; id < 15; ++id)
-        testdb::addArticle(db, {id, QString::number(id), QString("ARTÍCULO Ñ %1").arg(id), 1.25 * id, 21, 1, 100, {}});
+        testdb::addArticle(
+            db,
+            {id, QString::number(id), QString("ARTÍCULO Ñ %1").arg(id), 1.25 * id, 21, 1, 100, {}});
 }
 
 Articulo articulo(int id)
@@ -74,7 +77,8 @@ Articulo articulo(int id)
 void fill(OpenSale &sale, int lines)
 {
     for (int i = 0; i < lines; ++i)
-        QVERIFY(sale.addLine(SaleLine::article(articulo(10 + i % 5), Quantity::fromUnits(Quantity::unit)), 0));
+        QVERIFY(sale.addLine(
+            SaleLine::article(articulo(10 + i % 5), Quantity::fromUnits(Quantity::unit)), 0));
 }
 
 // Every row of the tables a backup must keep, as text, in key order.
@@ -83,7 +87,8 @@ QStringList rowsOf(const QSqlDatabase &db)
     QStringList out;
     for (const char *statement :
          {"SELECT IDF, NUMERO, FECHA, LETRA, TOTAL, HORA, TOKEN_VENTA FROM DOCUMENTOS ORDER BY IDF",
-          "SELECT IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, SUBTOTAL, DESCRIPCION FROM DETALLE_DOC ORDER BY IDD",
+          "SELECT IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, SUBTOTAL, DESCRIPCION FROM DETALLE_DOC "
+          "ORDER BY IDD",
           "SELECT ID, CODIGO, DESCRIPCION, PRECIO_VTA, STOCK FROM ARTICULOS ORDER BY ID",
           "SELECT ID, NOMBRE, CLAVE FROM USUARIOS ORDER BY ID"})
         out << testdb::rows(db, statement);
@@ -150,7 +155,9 @@ void TestResilience::backupAndRestoreKeepEveryRow()
     const QString backupFile = written.at(0).at(0).toString();
     QCOMPARE(written.at(0).at(1).toString(), QString());
     QCOMPARE(QFileInfo(backupFile).dir().absolutePath(), QDir(backup::folder()).absolutePath());
-    QVERIFY2(QRegularExpression(R"(^case\d+-\d{8}-\d{6}\.fbk$)").match(QFileInfo(backupFile).fileName()).hasMatch(),
+    QVERIFY2(QRegularExpression(R"(^case\d+-\d{8}-\d{6}\.fbk$)")
+                 .match(QFileInfo(backupFile).fileName())
+                 .hasMatch(),
              qPrintable(backupFile));
     // The bar reaches every table of the database.
     QVERIFY(!progress.isEmpty());
@@ -196,7 +203,8 @@ void TestResilience::onlyTheNewestCopiesStay()
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     const QStringList removed = backup::prune(dir.path(), Copias::kGuardar);
-    QCOMPARE(removed, (QStringList{dir.filePath(names.at(2)), dir.filePath(names.at(1)), dir.filePath(names.at(0))}));
+    QCOMPARE(removed, (QStringList{dir.filePath(names.at(2)), dir.filePath(names.at(1)),
+                                   dir.filePath(names.at(0))}));
     const QStringList left = QDir(dir.path()).entryList(QDir::Files);
     QCOMPARE(left.size(), Copias::kGuardar + 3);
     for (int i = 3; i < names.size(); ++i)
@@ -237,8 +245,9 @@ void TestResilience::repeatedStoreStoresOnce()
     QCOMPARE(again.numero, first.numero);
     QCOMPARE(documents(t.dm.DB), 1);
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 3);
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(SUM(CANTIDAD_V) AS VARCHAR(24)) FROM ARTICULOS").toString(),
-             QString("3.000"));
+    QCOMPARE(
+        scalar(t.dm.DB, "SELECT CAST(SUM(CANTIDAD_V) AS VARCHAR(24)) FROM ARTICULOS").toString(),
+        QString("3.000"));
     // A changed sale is another sale.
     fill(sale, 1);
     const StoredDocument changed = GuardarDocumento(t.dm.DB, sale, kOperador);
@@ -291,7 +300,8 @@ void TestResilience::fullDiskKeepsTheSale()
         }
     }
     --stored;
-    QVERIFY2(message.startsWith("La venta no se guardó; sigue abierta. El disco de la base de datos está lleno"),
+    QVERIFY2(message.startsWith(
+                 "La venta no se guardó; sigue abierta. El disco de la base de datos está lleno"),
              qPrintable(message));
     QCOMPARE(sale.rowCount(), 200);
     QCOMPARE(documents(dm.DB), stored);
@@ -302,7 +312,9 @@ void TestResilience::fullDiskKeepsTheSale()
     QVERIFY(!doc.yaGuardado);
     QCOMPARE(documents(dm.DB), stored + 1);
     QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 200 * (stored + 1));
-    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 200);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}})
+                 .toInt(),
+             200);
     dm.close();
 }
 
@@ -367,7 +379,8 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
         GuardarDocumento(dm.DB, sale, kOperador);
         QFAIL("a store reported success with the server gone");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains("Se perdió la conexión") && e.message().contains("sigue abierta"),
+        QVERIFY2(e.message().contains("Se perdió la conexión")
+                     && e.message().contains("sigue abierta"),
                  qPrintable(e.fullText()));
     }
     QVERIFY(!dm.isOpen());
@@ -391,7 +404,9 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
     QVERIFY(counter.IngresarCodigo("11", one, 0).added);
     QCOMPARE(scanned.rowCount(), 2); // scanned before the stop and after the return
     QCOMPARE(documents(dm.DB), 1);
-    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 4);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}})
+                 .toInt(),
+             4);
     dm.close();
 }
 
@@ -415,7 +430,9 @@ void TestResilience::commitWhoseAnswerIsLostIsFoundNotRepeated()
     QVERIFY(cutter.hasCut());
     QVERIFY(doc.yaGuardado);
     QCOMPARE(documents(dm.DB), 1);
-    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}}).toInt(), 3);
+    QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = :f", {{":f", doc.idf}})
+                 .toInt(),
+             3);
     QCOMPARE(scalar(dm.DB, "SELECT CAST(SUM(CANTIDAD_V) AS VARCHAR(24)) FROM ARTICULOS").toString(),
              QString("3.000"));
     QVERIFY(GuardarDocumento(dm.DB, sale, kOperador).yaGuardado);

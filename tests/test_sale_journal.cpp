@@ -26,7 +26,8 @@ QString journalPath()
 // Every cell of every row, as the grid shows them, with the document and the token.
 QStringList shown(const OpenSale &sale)
 {
-    QStringList out{sale.letter() + u'|' + QString::number(sale.customerId()) + u'|' + sale.customerName(),
+    QStringList out{sale.letter() + u'|' + QString::number(sale.customerId()) + u'|'
+                        + sale.customerName(),
                     sale.total().toString(), sale.token()};
     for (int row = 0; row < sale.rowCount(); ++row) {
         QStringList cells;
@@ -48,7 +49,10 @@ struct JournalledCounter : counterfixture::Counter
         QFile::remove(path);
         journal.restore(sale);
     }
-    void add(const QString &code, int n = 1) { QVERIFY(counter.IngresarCodigo(code, units(n), 0).added); }
+    void add(const QString &code, int n = 1)
+    {
+        QVERIFY(counter.IngresarCodigo(code, units(n), 0).added);
+    }
 
     SaleJournal journal;
 };
@@ -238,8 +242,10 @@ void TestSaleJournal::storedBeforeTheJournalWasClearedIsNotStoredAgain()
     QVERIFY(checkout.cobrar(Cobro{}).yaGuardado);
     QCOMPARE(testdb::rows(c.t.dm.DB, "SELECT COUNT(*), MAX(TOKEN_VENTA) FROM DOCUMENTOS"),
              QStringList{"1|" + token});
-    QCOMPARE(testdb::rows(c.t.dm.DB, "SELECT COUNT(*), SUM(CANTIDAD) FROM DETALLE_DOC"), QStringList{"2|3"});
-    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT CANTIDAD_V FROM ARTICULOS WHERE ID = 10").toInt(), 2);
+    QCOMPARE(testdb::rows(c.t.dm.DB, "SELECT COUNT(*), SUM(CANTIDAD) FROM DETALLE_DOC"),
+             QStringList{"2|3"});
+    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT CANTIDAD_V FROM ARTICULOS WHERE ID = 10").toInt(),
+             2);
     QVERIFY(r.sale.isEmpty());
     QVERIFY(!QFile::exists(journalPath()));
 }
@@ -268,8 +274,7 @@ void TestSaleJournal::changeTheDiskRefusesIsRefused()
 
     // Lines go on fitting in the file's last block until one does not.
     SaleCounter::Result r;
-    for (int i = 0; i < 200 && (r = c.counter.IngresarCodigo("123", units(1), 0)).added; ++i) {
-    }
+    for (int i = 0; i < 200 && (r = c.counter.IngresarCodigo("123", units(1), 0)).added; ++i) {}
     QVERIFY(!r.added);
     QVERIFY2(r.message.startsWith("No se pudo anotar la venta en curso"), qPrintable(r.message));
     const QStringList before = shown(c.sale);
@@ -296,7 +301,8 @@ void TestSaleJournal::eachRegisterHasAFileOfItsOwn()
     QVERIFY(SaleJournal::pathFor(folder, "CAJA1") != SaleJournal::pathFor(folder, "CAJA2"));
     // A name from the settings file cannot point anywhere else.
     for (const char *name : {"../../ETC", "A/B", "..", "CAJA 1"})
-        QCOMPARE(QFileInfo(SaleJournal::pathFor(folder, name)).absolutePath(), QDir(folder).absolutePath());
+        QCOMPARE(QFileInfo(SaleJournal::pathFor(folder, name)).absolutePath(),
+                 QDir(folder).absolutePath());
 }
 
 QTEST_GUILESS_MAIN(TestSaleJournal)

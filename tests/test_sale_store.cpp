@@ -29,7 +29,11 @@ class Register : public QThread
 {
 public:
     Register(DatabaseSettings settings, int sales, bool reversed)
-        : m_settings(std::move(settings)), m_sales(sales), m_reversed(reversed) {}
+        : m_settings(std::move(settings))
+        , m_sales(sales)
+        , m_reversed(reversed)
+    {
+    }
     QString error;
     qint64 slowestMs = 0;
 
@@ -43,9 +47,11 @@ protected:
             const Articulo leche = articulo(dm.DB, "779");
             const Articulo pan = articulo(dm.DB, "123");
             for (int i = 0; i < m_sales; ++i) {
-                sale.addLine(SaleLine::article(m_reversed ? pan : leche, units(m_reversed ? 1 : 2)));
+                sale.addLine(
+                    SaleLine::article(m_reversed ? pan : leche, units(m_reversed ? 1 : 2)));
                 sale.addLine(SaleLine::manual("VARIOS", Money::fromUnits(100 + i), 1));
-                sale.addLine(SaleLine::article(m_reversed ? leche : pan, units(m_reversed ? 2 : 1)));
+                sale.addLine(
+                    SaleLine::article(m_reversed ? leche : pan, units(m_reversed ? 2 : 1)));
                 QElapsedTimer store;
                 store.start();
                 GuardarDocumento(dm.DB, sale, kOperador);
@@ -95,7 +101,8 @@ void TestSaleStore::storesTheSaleWhole()
     QVERIFY(counter.IngresarCodigo("123", units(1), 0).added);
     QVERIFY(sale.addLine(SaleLine::manual("FIAMBRES", Money::fromUnits(1555), 0)));
     QVERIFY(counter.Devolver(c.articulo("123"), 0).added);
-    QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm.DB, "779"), Quantity::fromUnits(1255)))); // weighed
+    QVERIFY(sale.addLine(
+        SaleLine::article(articulo(t.dm.DB, "779"), Quantity::fromUnits(1255)))); // weighed
     sale.setDocument("A", 7, "GÓMEZ");
     const Usuario operador{5, "VEN", "VENDEDOR"};
     const QDateTime when(QDate(2026, 12, 13), QTime(10, 30, 15));
@@ -104,28 +111,36 @@ void TestSaleStore::storesTheSaleWhole()
     QCOMPARE(doc.numero, doc.idf);
 
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
-    QCOMPARE(scalar(db, "SELECT LETRA FROM DOCUMENTOS WHERE LETRA = 'A'").toString().trimmed(), QString("A"));
+    QCOMPARE(scalar(db, "SELECT LETRA FROM DOCUMENTOS WHERE LETRA = 'A'").toString().trimmed(),
+             QString("A"));
     QCOMPARE(scalar(db, "SELECT ID_CLIENTE FROM DOCUMENTOS").toInt(), 7);
     QCOMPARE(scalar(db, "SELECT ID_OPERADOR FROM DOCUMENTOS").toInt(), 5);
     QVERIFY(scalar(db, "SELECT COSTO_TOTAL FROM DOCUMENTOS").isNull());
     QCOMPARE(scalar(db, "SELECT FECHA FROM DOCUMENTOS").toDate(), QDate(2026, 12, 13));
     QCOMPARE(scalar(db, "SELECT HORA FROM DOCUMENTOS").toTime(), QTime(10, 30, 15));
     // 30.00 + 12.50 + 15.55 - 12.50 + 12.55 (1.255 kg at 10.00)
-    QCOMPARE(scalar(db, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(), QString("58.10"));
+    QCOMPARE(scalar(db, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
+             QString("58.10"));
     QCOMPARE(sale.total().units(), 5810);
     QCOMPARE(scalar(db, "SELECT CAST(SUM(SUBTOTAL) AS VARCHAR(24)) FROM DETALLE_DOC").toString(),
              QString("58.10"));
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = " + QString::number(doc.idf)).toInt(), 5);
+    QCOMPARE(
+        scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC WHERE IDFAC = " + QString::number(doc.idf))
+            .toInt(),
+        5);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC WHERE OPERADOR = 5").toInt(), 5);
     // Lines in the order of entry, with their own descriptions.
     QCOMPARE(rows(db, "SELECT IDART, CAST(CANTIDAD AS VARCHAR(24)), DESCRIPCION, "
                       "CAST(IMPORTE_IVA AS VARCHAR(24)), IDRUB FROM DETALLE_DOC ORDER BY IDD"),
-             (QStringList{"10|3.000|LECHE ENTERA|1.74|1", "11|1.000|PAN|1.19|1", "0|1.000|FIAMBRES|2.70|0",
-                          "11|-1.000|PAN|1.19|1", "10|1.255|LECHE ENTERA|1.74|1"}));
+             (QStringList{"10|3.000|LECHE ENTERA|1.74|1", "11|1.000|PAN|1.19|1",
+                          "0|1.000|FIAMBRES|2.70|0", "11|-1.000|PAN|1.19|1",
+                          "10|1.255|LECHE ENTERA|1.74|1"}));
     // Stock follows the sale; a return gives back.
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
+    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10")
+                 .toString(),
              QString("4.255"));
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
+    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11")
+                 .toString(),
              QString("0.000"));
 }
 
@@ -142,7 +157,8 @@ void TestSaleStore::numbersAreOneSequence()
         sale.clear();
     }
     QCOMPARE(numbers, (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(scalar(t.dm.DB, "SELECT LETRA FROM DOCUMENTOS WHERE NUMERO = 3").toString().trimmed(), QString("ND"));
+    QCOMPARE(scalar(t.dm.DB, "SELECT LETRA FROM DOCUMENTOS WHERE NUMERO = 3").toString().trimmed(),
+             QString("ND"));
 }
 
 void TestSaleStore::emptySaleIsRefused()
@@ -173,7 +189,8 @@ void TestSaleStore::failureInTheMiddleStoresNothing()
     }
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 0);
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
+    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10")
+                 .toString(),
              QString("0.000"));
     QCOMPARE(sale.rowCount(), 2);
     // Once the cause is gone, the same sale stores whole.
@@ -192,12 +209,15 @@ void TestSaleStore::aLongSaleStoresWholeOrNothing()
     OpenSale sale;
     QList<int> entered;
     for (int i = 1; i <= kArticles; ++i) {
-        testdb::addArticle(db, {i, QString::number(1000 + i), QString("ART %1").arg(i), 1.0 + i / 100.0, 21, 1, 0, 0});
-        QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm.DB, QString::number(1000 + i)), units(1))));
+        testdb::addArticle(db, {i, QString::number(1000 + i), QString("ART %1").arg(i),
+                                1.0 + i / 100.0, 21, 1, 0, 0});
+        QVERIFY(sale.addLine(
+            SaleLine::article(articulo(t.dm.DB, QString::number(1000 + i)), units(1))));
         entered << i;
     }
     for (int i = 1; i <= 40; ++i) { // the first forty sold twice, as lines of their own
-        QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm.DB, QString::number(1000 + i)), units(2))));
+        QVERIFY(sale.addLine(
+            SaleLine::article(articulo(t.dm.DB, QString::number(1000 + i)), units(2))));
         entered << i;
     }
     run(db, "CREATE EXCEPTION LINEA_RECHAZADA 'linea rechazada'");
@@ -210,20 +230,27 @@ void TestSaleStore::aLongSaleStoresWholeOrNothing()
 
     run(db, "DROP TRIGGER RECHAZO");
     const StoredDocument doc = GuardarDocumento(db, sale, kOperador);
-    QCOMPARE(sql::inTransaction(db, [&] {
-                 QList<int> ids;
-                 QSqlQuery q = sql::run(db, "SELECT IDART FROM DETALLE_DOC WHERE IDFAC = :f ORDER BY IDD",
-                                        {{":f", doc.idf}});
-                 while (q.next())
-                     ids << q.value(0).toInt();
-                 return ids;
-             }),
+    QCOMPARE(sql::inTransaction(
+                 db,
+                 [&] {
+                     QList<int> ids;
+                     QSqlQuery q = sql::run(
+                         db, "SELECT IDART FROM DETALLE_DOC WHERE IDFAC = :f ORDER BY IDD",
+                         {{":f", doc.idf}});
+                     while (q.next())
+                         ids << q.value(0).toInt();
+                     return ids;
+                 }),
              entered);
     QCOMPARE(scalar(db, "SELECT CAST(TOTAL AS VARCHAR(24)) FROM DOCUMENTOS").toString(),
              scalar(db, "SELECT CAST(SUM(SUBTOTAL) AS VARCHAR(24)) FROM DETALLE_DOC").toString());
-    QCOMPARE(Money::fromUnits(qRound64(scalar(db, "SELECT TOTAL FROM DOCUMENTOS").toDouble() * 100)), sale.total());
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 3 AND ID <= 40").toInt(), 40);
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 1 AND ID > 40").toInt(), kArticles - 40);
+    QCOMPARE(
+        Money::fromUnits(qRound64(scalar(db, "SELECT TOTAL FROM DOCUMENTOS").toDouble() * 100)),
+        sale.total());
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 3 AND ID <= 40").toInt(),
+             40);
+    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ARTICULOS WHERE CANTIDAD_V = 1 AND ID > 40").toInt(),
+             kArticles - 40);
     // Stored again (an answer lost on the way), the long sale is found, not stored twice.
     QVERIFY(GuardarDocumento(db, sale, kOperador).yaGuardado);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), kArticles + 40);
@@ -235,13 +262,15 @@ void TestSaleStore::aStoreMeetingAnotherRegistersChangeIsTriedAgain()
 {
     TestDatabase t;
     addArticles(t.dm.DB);
-    const UncommittedChange other(t.path, "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + 5 WHERE ID = 10");
+    const UncommittedChange other(t.path,
+                                  "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + 5 WHERE ID = 10");
     const qint64 retries = sql::retriesSoFar();
     OpenSale sale;
     QVERIFY(sale.addLine(SaleLine::article(articulo(t.dm.DB, "779"), units(2))));
     GuardarDocumento(t.dm.DB, sale, kOperador);
     QVERIFY(sql::retriesSoFar() > retries);
-    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
+    QCOMPARE(scalar(t.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10")
+                 .toString(),
              QString("7.000"));
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
 }
@@ -285,13 +314,15 @@ void TestSaleStore::payment()
     QCOMPARE(p.tarjeta(), m(7000));
     p.agregar({3, m(2000), {}, 3}, m(10000));
     QCOMPARE(p.tarjeta(), m(5000));
-    QCOMPARE(p.lineas(2), (std::vector<PagoLinea>{{2, m(5000), {}, 0}, {4, m(3000), "OP-1", 0}, {3, m(2000), {}, 3}}));
+    QCOMPARE(p.lineas(2), (std::vector<PagoLinea>{
+                              {2, m(5000), {}, 0}, {4, m(3000), "OP-1", 0}, {3, m(2000), {}, 3}}));
     p.quitar(0, m(10000));
     QCOMPARE(p.tarjeta(), m(8000));
     QVERIFY(p.cambio(m(10000)).isZero());
     // Only a method that gives change may take more than the total.
-    const std::vector<MedioPago> medios{{1, "Efectivo", TipoMedio::Efectivo, true, true, false, true, 1},
-                                        {4, "Transferencia", TipoMedio::Transferencia, false, false, false, true, 4}};
+    const std::vector<MedioPago> medios{
+        {1, "Efectivo", TipoMedio::Efectivo, true, true, false, true, 1},
+        {4, "Transferencia", TipoMedio::Transferencia, false, false, false, true, 4}};
     QVERIFY(!Payment::rechazo({{1, m(20000), {}, 0}, {4, m(10000), {}, 0}}, medios, m(10000)));
     QVERIFY(Payment::rechazo({{1, m(100), {}, 0}, {4, m(10001), {}, 0}}, medios, m(10000))
                 ->startsWith("Transferencia no da vuelto"));
@@ -304,8 +335,11 @@ void TestSaleStore::checkoutStoresEmptiesAndPrints()
     const Usuario operador = kOperador;
     bool emptiedFirst = false;
     Checkout checkout(c.t.dm.DB, c.sale, operador, c.options,
-                      {[&] { emptiedFirst = c.sale.isEmpty() && printed.isEmpty(); }, {},
-                       [&](int idf, const QString &letra) { printed.append({idf, letra}); }});
+                      {[&] { emptiedFirst = c.sale.isEmpty() && printed.isEmpty(); },
+                       {},
+                       [&](int idf, const QString &letra) {
+                           printed.append({idf, letra});
+                       }});
     QVERIFY(!checkout.reimprimir());
 
     QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("999"), units(1))));
@@ -371,16 +405,20 @@ void TestSaleStore::twoRegistersThroughAServer()
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 2 * kSales);
     QCOMPARE(scalar(db, "SELECT COUNT(DISTINCT NUMERO) FROM DOCUMENTOS").toInt(), 2 * kSales);
     // Every document has exactly its own three lines, and its total is their sum.
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS d WHERE 3 <> (SELECT COUNT(*) FROM DETALLE_DOC l "
-                        "WHERE l.IDFAC = d.IDF) OR d.TOTAL <> (SELECT SUM(SUBTOTAL) FROM DETALLE_DOC l "
-                        "WHERE l.IDFAC = d.IDF)")
-                 .toInt(),
-             0);
+    QCOMPARE(
+        scalar(db,
+               "SELECT COUNT(*) FROM DOCUMENTOS d WHERE 3 <> (SELECT COUNT(*) FROM DETALLE_DOC l "
+               "WHERE l.IDFAC = d.IDF) OR d.TOTAL <> (SELECT SUM(SUBTOTAL) FROM DETALLE_DOC l "
+               "WHERE l.IDFAC = d.IDF)")
+            .toInt(),
+        0);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), 3 * 2 * kSales);
-    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10").toString(),
+    QCOMPARE(scalar(db, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 10")
+                 .toString(),
              QString("160.000"));
-    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
-             QString("-30.000"));
+    QCOMPARE(
+        scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 11").toString(),
+        QString("-30.000"));
 }
 
 QTEST_MAIN(TestSaleStore)

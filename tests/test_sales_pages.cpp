@@ -7,8 +7,8 @@
 #include "SalesPages.h"
 #include "SalesReport.h"
 #include "Sql.h"
-#include "TestDatabase.h"
 #include "Templates.h"
+#include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,10 +64,11 @@ void TestSalesPages::exportReadsBackAsNumbers()
     const QString path = QDir(TestDatabase::scratchFolder()).filePath("ventas.xlsx");
     QFile::remove(path);
     QList<qint64> seen;
-    QCOMPARE(exportSalesXlsx(*l, path, [&](qint64 done, qint64 total) {
-                 seen << done << total;
-                 return true;
-             }),
+    QCOMPARE(exportSalesXlsx(*l, path,
+                             [&](qint64 done, qint64 total) {
+                                 seen << done << total;
+                                 return true;
+                             }),
              QString());
     QCOMPARE(seen.mid(seen.size() - 2), QList<qint64>({7, 7}));
     const QList<QStringList> rows = xlsxCells(path, "preserve");
@@ -220,9 +221,8 @@ void TestSalesPages::pagesReadFromTheDatabaseAsShown()
     const SalesReport report(t.dm.DB);
     const auto whole = prepareSalesReport(*report.load(requestFor(SalesSelection::Date), nullptr),
                                           QImage(), nullptr);
-    const auto pages = salesPageSource(report, *report.open(requestFor(SalesSelection::Date),
-                                                            nullptr),
-                                       QImage(), nullptr);
+    const auto pages = salesPageSource(
+        report, *report.open(requestFor(SalesSelection::Date), nullptr), QImage(), nullptr);
     QVERIFY(whole && pages);
     QCOMPARE(pages->count, whole->pages.size());
     // Forward, then backward and jumping, as the preview's buttons go.
@@ -236,8 +236,7 @@ void TestSalesPages::pagesReadFromTheDatabaseAsShown()
         const QList<PreparedBand> &a = page.pages[0].bands, &b = whole->pages[p].bands;
         QCOMPARE(a.size(), b.size());
         for (int i = 0; i < b.size(); ++i) {
-            QCOMPARE(page.layout.bands[a[i].band].type,
-                     whole->layout.bands[b[i].band].type);
+            QCOMPARE(page.layout.bands[a[i].band].type, whole->layout.bands[b[i].band].type);
             QCOMPARE(a[i].texts, b[i].texts);
         }
     }

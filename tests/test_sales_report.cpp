@@ -60,8 +60,7 @@ private slots:
 
 void TestSalesReport::documentKindsMatchLettersExactly()
 {
-    QCOMPARE(documentKindTable::letters(),
-             QStringList({"A", "B", "C", "P", "R", "NC", "ND"}));
+    QCOMPARE(documentKindTable::letters(), QStringList({"A", "B", "C", "P", "R", "NC", "ND"}));
     QCOMPARE(documentKindTable::find("NC")->destination, Destination::None);
     QVERIFY(documentKindTable::find("NC")->templateName.isEmpty());
     QCOMPARE(documentKindTable::find("C")->templateName, QStringLiteral("frxReport1"));
@@ -85,32 +84,36 @@ void TestSalesReport::selections_data()
                          cat = SalesSelection::Category, letter = SalesSelection::Letter;
     QTest::newRow("date") << ask(date, "", false)
                           << QStringList{"101", "101", "101", "102", "102", "103", "104"}
-                          << "2050.50" << "VENTAS POR FECHA 14/03/2026";
+                          << "2050.50"
+                          << "VENTAS POR FECHA 14/03/2026";
     QTest::newRow("date, period of two days")
         << ask(date, "", true)
         << QStringList{"101", "101", "101", "102", "102", "103", "104", "105"} << "2200.50"
         << "VENTAS POR FECHA DEL 14/03/2026 AL 15/03/2026";
-    QTest::newRow("operator, all dates") << ask(op, "ANA", false)
-                                         << QStringList{"101", "101", "101", "103", "105"}
-                                         << "950.00" << "OPERADOR ANA";
-    QTest::newRow("operator, period") << ask(op, "BETO", true) << QStringList{"102", "102"}
-                                      << "1230.50" << "OPERADOR BETO DEL 14/03/2026 AL 15/03/2026";
+    QTest::newRow("operator, all dates")
+        << ask(op, "ANA", false) << QStringList{"101", "101", "101", "103", "105"} << "950.00"
+        << "OPERADOR ANA";
+    QTest::newRow("operator, period")
+        << ask(op, "BETO", true) << QStringList{"102", "102"} << "1230.50"
+        << "OPERADOR BETO DEL 14/03/2026 AL 15/03/2026";
     QTest::newRow("category with a deleted article")
         << ask(cat, "ALMACÉN", false) << QStringList{"100", "102", "102"} << "2431.00"
         << "RUBRO ALMACÉN";
     QTest::newRow("category, manual line named after it")
-        << ask(cat, "VARIOS", false) << QStringList{"101"} << "50.00" << "RUBRO VARIOS";
+        << ask(cat, "VARIOS", false) << QStringList{"101"} << "50.00"
+        << "RUBRO VARIOS";
     QTest::newRow("category, identical lines twice")
         << ask(cat, "BEBIDAS", false) << QStringList{"101", "101", "103", "105"} << "900.00"
         << "RUBRO BEBIDAS";
     QTest::newRow("letter with manual lines")
         << ask(letter, "C", false) << QStringList{"100", "101", "101", "101", "104"} << "1870.50"
         << "LETRA DOCUMENTO C";
-    QTest::newRow("letter typed in small letters") << ask(letter, " c ", false)
-                                                   << QStringList{"100", "101", "101", "101", "104"}
-                                                   << "1870.50" << "LETRA DOCUMENTO C";
+    QTest::newRow("letter typed in small letters")
+        << ask(letter, " c ", false) << QStringList{"100", "101", "101", "101", "104"} << "1870.50"
+        << "LETRA DOCUMENTO C";
     QTest::newRow("credit notes, not offered by the old list")
-        << ask(letter, "NC", false) << QStringList{"103"} << "150.00" << "LETRA DOCUMENTO NC";
+        << ask(letter, "NC", false) << QStringList{"103"} << "150.00"
+        << "LETRA DOCUMENTO NC";
     QTest::newRow("letter, period") << ask(letter, "B", true) << QStringList{"105"} << "150.00"
                                     << "LETRA DOCUMENTO B DEL 14/03/2026 AL 15/03/2026";
 }
@@ -162,13 +165,15 @@ void TestSalesReport::rowsByNumberWhateverTheStoringOrder()
     TestDatabase t;
     seed(t.dm.DB);
     // A document numbered before the others but stored after them, as a second register may.
-    run(t.dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
-                 "ID_OPERADOR) VALUES (0, 50, :F, 1, 'C', 3, '20:00', 2)",
+    run(t.dm.DB,
+        "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, HORA, "
+        "ID_OPERADOR) VALUES (0, 50, :F, 1, 'C', 3, '20:00', 2)",
         {{":F", kDay}});
     for (const char *text : {"SEGUNDA", "PRIMERA"}) {
-        run(t.dm.DB, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IVA, "
-                     "IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS WHERE NUMERO = "
-                     "50), 0, 1, 1.5, 21, 0, :D)",
+        run(t.dm.DB,
+            "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, IVA, "
+            "IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS WHERE NUMERO = "
+            "50), 0, 1, 1.5, 21, 0, :D)",
             {{":D", QString::fromLatin1(text)}});
     }
     const auto l = SalesReport(t.dm.DB).load(requestFor(SalesSelection::Date), nullptr);
@@ -185,8 +190,7 @@ void TestSalesReport::totalsEqualStoredDocuments()
     const SalesReport report(t.dm.DB);
     // The listing adds up the stored totals; the summary the takings, with the day's credit note
     // of 150,00 taken off instead of added.
-    const QMap<int, Money> takings{
-        {-1, m("1200.50")}, {0, m("1750.50")}, {1, m("150.00")}};
+    const QMap<int, Money> takings{{-1, m("1200.50")}, {0, m("1750.50")}, {1, m("150.00")}};
     for (QDate day = kDay.addDays(-1); day <= kDay.addDays(1); day = day.addDays(1)) {
         SalesRequest r = requestFor(SalesSelection::Date);
         r.date = day;
@@ -208,8 +212,8 @@ void TestSalesReport::badInput_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("operator nobody has") << int(SalesSelection::Operator) << "NADIE" << false
                                          << "No hay ningún operador con el nombre «NADIE».";
-    QTest::newRow("category not in the list") << int(SalesSelection::Category) << "PANADERIA"
-                                              << false << "El rubro ingresado no existe";
+    QTest::newRow("category not in the list")
+        << int(SalesSelection::Category) << "PANADERIA" << false << "El rubro ingresado no existe";
     QTest::newRow("letter not in the table")
         << int(SalesSelection::Letter) << "X" << false
         << "«X» no es una letra de documento. Las letras son: A, B, C, P, R, NC, ND.";
@@ -227,8 +231,8 @@ void TestSalesReport::badInput()
     QFETCH(QString, message);
     TestDatabase t;
     seed(t.dm.DB);
-    const SalesRequest r =
-        requestFor(SalesSelection(selection), text, reversedPeriod, kDay.addDays(-1));
+    const SalesRequest r = requestFor(SalesSelection(selection), text, reversedPeriod,
+                                      kDay.addDays(-1));
     QString problem;
     QVERIFY(!SalesReport(t.dm.DB).load(r, &problem));
     QCOMPARE(problem, message);
@@ -238,9 +242,10 @@ void TestSalesReport::companyRows_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("shop");
-    QTest::newRow("second company row")
-        << "INSERT INTO EMPRESA (NOMBRE) VALUES ('OTRA SUCURSAL')" << "MI COMERCIO";
-    QTest::newRow("no company row") << "DELETE FROM EMPRESA" << "";
+    QTest::newRow("second company row") << "INSERT INTO EMPRESA (NOMBRE) VALUES ('OTRA SUCURSAL')"
+                                        << "MI COMERCIO";
+    QTest::newRow("no company row") << "DELETE FROM EMPRESA"
+                                    << "";
 }
 
 void TestSalesReport::companyRows()
@@ -273,14 +278,18 @@ void TestSalesReport::daySummary()
     const auto l = SalesReport(t.dm.DB).load(requestFor(SalesSelection::Date), nullptr);
     QVERIFY(l && l->summary);
     const DaySummary &s = *l->summary;
-    QCOMPARE(s.documents, scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE FECHA = :F",
-                                 {{":F", kDay}}).toLongLong());
+    QCOMPARE(s.documents,
+             scalar(t.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS WHERE FECHA = :F", {{":F", kDay}})
+                 .toLongLong());
     QCOMPARE(s.firstNumber, 101);
     QCOMPARE(s.lastNumber, 104);
     auto amounts = [](const QList<Amount> &list) {
         QStringList out;
         for (const Amount &a : list)
-            out << QStringLiteral("%1 %2 %3").arg(a.name).arg(a.count).arg(a.amount.toString(QLocale::c()));
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(a.name)
+                       .arg(a.count)
+                       .arg(a.amount.toString(QLocale::c()));
         return out;
     };
     // The credit note of 150,00 (ANA, 12 h, BEBIDAS, 21 %) takes its amount off every figure.

@@ -4,8 +4,8 @@
 #include "SalesChart.h"
 #include "SalesFixture.h"
 #include "SalesPages.h"
-#include "TestDatabase.h"
 #include "TFventas.h"
+#include "TestDatabase.h"
 #include "WindowDriver.h"
 
 #include <QAction>
@@ -16,10 +16,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QThreadPool>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -113,8 +113,8 @@ struct SeededWindow
         w.show();
         child<RadioGroup>(&w, "Ropciones")->button(choice)->click();
         child<QDateEdit>(&w, "FECH")->setDate(kDay);
-        QComboBox *boxes[] = {nullptr, child<QComboBox>(&w, "vendedor"), child<QComboBox>(&w, "rubro"),
-                              child<QComboBox>(&w, "letradoc")};
+        QComboBox *boxes[] = {nullptr, child<QComboBox>(&w, "vendedor"),
+                              child<QComboBox>(&w, "rubro"), child<QComboBox>(&w, "letradoc")};
         if (boxes[choice])
             boxes[choice]->setCurrentText(typed);
     }
@@ -161,7 +161,8 @@ void TestSalesWindow::boxesFollowTheChoice()
             QCOMPARE(boxes[i]->isEnabled(), i == choice);
     }
     child<QCheckBox>(&w, "periodo")->click();
-    QVERIFY(child<QDateEdit>(&w, "desde")->isEnabled() && child<QDateEdit>(&w, "hasta")->isEnabled());
+    QVERIFY(child<QDateEdit>(&w, "desde")->isEnabled()
+            && child<QDateEdit>(&w, "hasta")->isEnabled());
 }
 
 void TestSalesWindow::listsRefilledAtEveryShowing()
@@ -194,9 +195,10 @@ void TestSalesWindow::reportsProblems_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("closeDatabase");
     QTest::addColumn<QString>("message");
-    QTest::newRow("category not there") << 2 << "PANADERIA" << false << "El rubro ingresado no existe";
-    QTest::newRow("operator nobody has") << 1 << "NADIE" << false
-                                         << "No hay ningún operador con el nombre «NADIE».";
+    QTest::newRow("category not there")
+        << 2 << "PANADERIA" << false << "El rubro ingresado no existe";
+    QTest::newRow("operator nobody has")
+        << 1 << "NADIE" << false << "No hay ningún operador con el nombre «NADIE».";
     QTest::newRow("database gone") << 0 << "" << true << "No se pudo leer el informe.";
 }
 
@@ -231,8 +233,9 @@ void TestSalesWindow::previewsEachSelection_data()
                               << "Vista previa: Ventas por vendedor|Ventas por vendedor ANA.pdf";
     QTest::newRow("rubro") << 2 << "ALMACÉN" << 1
                            << "Vista previa: Ventas por rubro|Ventas por rubro ALMACÉN.pdf";
-    QTest::newRow("letra") << 3 << "NC" << 1
-                           << "Vista previa: Ventas por tipo de documento|Ventas por tipo de documento NC.pdf";
+    QTest::newRow("letra")
+        << 3 << "NC" << 1
+        << "Vista previa: Ventas por tipo de documento|Ventas por tipo de documento NC.pdf";
 }
 
 void TestSalesWindow::previewsEachSelection()

@@ -45,9 +45,9 @@ void TestStress::killedWhileStoring()
     QFETCH(bool, server);
     needServer(server);
     const QString database = stressDatabase(QTest::currentDataTag(), server);
-    const stress::KillFigures f =
-        stress::killRun(TARVO_SALE_LOOP, database, 20, 7,
-                        [](const QString &line) { qDebug("%s", qPrintable(line)); });
+    const stress::KillFigures f = stress::killRun(
+        TARVO_SALE_LOOP, database, 20, 7,
+        [](const QString &line) { qDebug("%s", qPrintable(line)); });
     QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
     QCOMPARE(f.kills, 20);
     QVERIFY2(f.committed > 0, "no sale was committed before a kill: the kills came too early");

@@ -3,8 +3,8 @@
 #include "PdfText.h"
 #include "PrintFixture.h"
 #include "SaleDocument.h"
-#include "TestDatabase.h"
 #include "Templates.h"
+#include "TestDatabase.h"
 #include "TicketDesigner.h"
 
 #include <QFile>
@@ -24,8 +24,8 @@ namespace {
 void drag(QWidget *widget, QPoint from, QPoint to)
 {
     QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }

@@ -22,18 +22,29 @@ using testdb::scalar;
 
 namespace {
 
-const QStringList kTables = {"ARTICULOS", "RUBRO",      "CLIENTES",    "USUARIOS",
-                             "EMPRESA",   "DOCUMENTOS", "DETALLE_DOC", "CIERRES_CAJA",
-                             "ARTICULOS_BUSQUEDA", "MEDIOS_PAGO", "RECIBOS", "PAGOS",
-                             "CIERRES_CAJA_MEDIOS", "COMPROBANTES_FISCALES"};
+const QStringList kTables = {"ARTICULOS",
+                             "RUBRO",
+                             "CLIENTES",
+                             "USUARIOS",
+                             "EMPRESA",
+                             "DOCUMENTOS",
+                             "DETALLE_DOC",
+                             "CIERRES_CAJA",
+                             "ARTICULOS_BUSQUEDA",
+                             "MEDIOS_PAGO",
+                             "RECIBOS",
+                             "PAGOS",
+                             "CIERRES_CAJA_MEDIOS",
+                             "COMPROBANTES_FISCALES"};
 
 // The names of the indexes on the program's tables, foreign and primary keys left out.
 QStringList indexesOf(const QSqlDatabase &db)
 {
     return sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::prepare(db, QStringLiteral(
-            "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH 'IDX_' "
-            "ORDER BY 1"));
+        QSqlQuery q = sql::prepare(db,
+                                   QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                                  "WHERE RDB$INDEX_NAME STARTING WITH 'IDX_' "
+                                                  "ORDER BY 1"));
         sql::exec(q);
         QStringList names;
         while (q.next())
@@ -57,7 +68,8 @@ QString oldDatabase(const QString &folder, const QString &charset, bool windows1
     if (!script.open(QIODevice::ReadOnly))
         qFatal("esquema_antiguo.sql is missing");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("antigua"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
+                                                    QStringLiteral("antigua"));
         db.setDatabaseName(path);
         db.setUserName(s.user);
         db.setPassword(s.password);
@@ -68,15 +80,18 @@ QString oldDatabase(const QString &folder, const QString &charset, bool windows1
             sql::execDirect(db, stmt);
         if (windows1252) {
             for (const char *stmt :
-                 {"UPDATE ARTICULOS SET DESCRIPCION = 'AZ' || x'DA' || 'CAR DE CA' || x'D1' || 'A' WHERE ID = 7",
+                 {"UPDATE ARTICULOS SET DESCRIPCION = 'AZ' || x'DA' || 'CAR DE CA' || x'D1' || 'A' "
+                  "WHERE ID = 7",
                   "UPDATE CLIENTES SET APELLIDOS = 'MU' || x'D1' || 'OZ' WHERE ID = 42",
-                  "UPDATE USUARIOS SET NOMBRE = 'NI' || x'D1' || 'A', CLAVE = 'A' || x'F1' || 'o2013' "
+                  "UPDATE USUARIOS SET NOMBRE = 'NI' || x'D1' || 'A', CLAVE = 'A' || x'F1' || "
+                  "'o2013' "
                   "WHERE ID = 5"})
                 sql::execDirect(db, QString::fromLatin1(stmt));
         }
         if (interrupted) {
-            for (const char *stmt : {"CREATE TABLE VERSION_ESQUEMA (VERSION INTEGER NOT NULL)",
-                                     "ALTER TABLE ARTICULOS ADD DESCRIPCION_UTF8 VARCHAR(60) CHARACTER SET UTF8"})
+            for (const char *stmt :
+                 {"CREATE TABLE VERSION_ESQUEMA (VERSION INTEGER NOT NULL)",
+                  "ALTER TABLE ARTICULOS ADD DESCRIPCION_UTF8 VARCHAR(60) CHARACTER SET UTF8"})
                 sql::execDirect(db, QString::fromLatin1(stmt));
             sql::execDirect(db, "UPDATE ARTICULOS SET DESCRIPCION_UTF8 = 'a medias' WHERE ID = 7");
         }
@@ -96,7 +111,8 @@ QStringList rows(const QSqlDatabase &db, const QString &statement)
         while (q.next()) {
             QStringList cols;
             for (int i = 0; i < q.record().count(); ++i)
-                cols << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString().trimmed());
+                cols << (q.value(i).isNull() ? QStringLiteral("NULL")
+                                             : q.value(i).toString().trimmed());
             out << cols.join(u'|');
         }
         return out;
@@ -114,12 +130,14 @@ QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
          {"DROP TABLE COMPROBANTES_FISCALES", "DROP EXCEPTION COMPROBANTE_AUTORIZADO_FIJO",
           "ALTER TABLE EMPRESA DROP CUIT, DROP CONDICION_IVA, DROP IIBB, DROP INICIO_ACTIVIDADES",
           "ALTER TABLE CLIENTES DROP DOC_TIPO, DROP DOC_NRO, DROP CONDICION_IVA",
-          "DROP TABLE CIERRES_CAJA_MEDIOS", "DROP TABLE PAGOS", "DROP TABLE RECIBOS", "DROP TABLE MEDIOS_PAGO",
-          "DROP SEQUENCE GEN_MEDIOS_PAGO_ID", "DROP SEQUENCE GEN_RECIBOS_ID", "DROP SEQUENCE GEN_PAGOS_ID",
+          "DROP TABLE CIERRES_CAJA_MEDIOS", "DROP TABLE PAGOS", "DROP TABLE RECIBOS",
+          "DROP TABLE MEDIOS_PAGO", "DROP SEQUENCE GEN_MEDIOS_PAGO_ID",
+          "DROP SEQUENCE GEN_RECIBOS_ID", "DROP SEQUENCE GEN_PAGOS_ID",
           "ALTER TABLE CLIENTES DROP LIMITE_CREDITO", "ALTER TABLE CIERRES_CAJA DROP HASTA_RECIBO"})
         run(dm.DB, stmt);
     const QStringList columns = columnsOf(dm.DB, "DOCUMENTOS");
-    for (const char *added : {"FORMA_PAGO SMALLINT", "PAGO_EFECTIVO NUMERIC(9,2)", "PAGO_TARJETA NUMERIC(9,2)"}) {
+    for (const char *added :
+         {"FORMA_PAGO SMALLINT", "PAGO_EFECTIVO NUMERIC(9,2)", "PAGO_TARJETA NUMERIC(9,2)"}) {
         if (!columns.contains(added))
             run(dm.DB, QStringLiteral("ALTER TABLE DOCUMENTOS ADD %1").arg(added));
     }
@@ -129,14 +147,20 @@ QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
 }
 
 // A document stored at version 8 with how it was paid; returns its IDF.
-int oldDocument(const QSqlDatabase &db, const char *letter, int forma, const char *total, const char *cash,
-                const char *card, const char *change)
+int oldDocument(const QSqlDatabase &db, const char *letter, int forma, const char *total,
+                const char *cash, const char *card, const char *change)
 {
-    return scalar(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL, FORMA_PAGO, PAGO_EFECTIVO, "
-                      "PAGO_TARJETA, VUELTO, CAJA) VALUES (0, 0, CURRENT_DATE, :l, :t, :f, :e, :c, :v, 'CAJA1') "
-                      "RETURNING IDF",
-                  {{":l", letter}, {":f", forma}, {":t", QString(total).toDouble()},
-                   {":e", QString(cash).toDouble()}, {":c", QString(card).toDouble()},
+    return scalar(db,
+                  "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL, FORMA_PAGO, "
+                  "PAGO_EFECTIVO, "
+                  "PAGO_TARJETA, VUELTO, CAJA) VALUES (0, 0, CURRENT_DATE, :l, :t, :f, :e, :c, :v, "
+                  "'CAJA1') "
+                  "RETURNING IDF",
+                  {{":l", letter},
+                   {":f", forma},
+                   {":t", QString(total).toDouble()},
+                   {":e", QString(cash).toDouble()},
+                   {":c", QString(card).toDouble()},
                    {":v", QString(change).toDouble()}})
         .toInt();
 }
@@ -187,7 +211,8 @@ void TestUpgrade::reportIndexesAreAddedToVersion2()
         Tdm dm;
         dm.open(TestDatabase::settingsFor(path));
         fresh = indexesOf(dm.DB);
-        for (const char *index : {"IDX_DOCUMENTOS_OPERADOR", "IDX_DOCUMENTOS_LETRA", "IDX_DETALLE_DOC_IDRUB"}) {
+        for (const char *index :
+             {"IDX_DOCUMENTOS_OPERADOR", "IDX_DOCUMENTOS_LETRA", "IDX_DETALLE_DOC_IDRUB"}) {
             QVERIFY(fresh.contains(index));
             run(dm.DB, QStringLiteral("DROP INDEX %1").arg(index));
         }
@@ -207,11 +232,13 @@ void TestUpgrade::saleTokenIsAddedToVersion3()
         Tdm dm;
         dm.open(TestDatabase::settingsFor(path));
         fresh = columnsOf(dm.DB, "DOCUMENTOS");
-        run(dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL) VALUES (0, 0, CURRENT_DATE, 'C', 1)");
+        run(dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL) VALUES (0, 0, "
+                   "CURRENT_DATE, 'C', 1)");
         sql::inTransaction(dm.DB, [&] {
             sql::execDirect(dm.DB, "ALTER TABLE DOCUMENTOS DROP CONSTRAINT UNQ_DOCUMENTOS_TOKEN");
         });
-        sql::inTransaction(dm.DB, [&] { sql::execDirect(dm.DB, "ALTER TABLE DOCUMENTOS DROP TOKEN_VENTA"); });
+        sql::inTransaction(
+            dm.DB, [&] { sql::execDirect(dm.DB, "ALTER TABLE DOCUMENTOS DROP TOKEN_VENTA"); });
         run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 3");
     }
     Tdm dm;
@@ -234,8 +261,8 @@ void TestUpgrade::saleTokenIsAddedToVersion3()
 void TestUpgrade::repeatedCodesAreRenamedBeforeTheCodeIsUnique()
 {
     const QString path = TestDatabase::freshFile();
-    const QStringList codes{"123", "123-2", "123", "ABCDEFGHIJKLMNO", "123 ", "ABCDEFGHIJKLMNO",
-                            "", "ab", "AB", ""};
+    const QStringList codes{"123", "123-2", "123", "ABCDEFGHIJKLMNO", "123 ", "ABCDEFGHIJKLMNO", "",
+                            "ab",  "AB",    ""};
     QStringList fresh;
     {
         Tdm dm;
@@ -246,7 +273,8 @@ void TestUpgrade::repeatedCodesAreRenamedBeforeTheCodeIsUnique()
         run(dm.DB, "CREATE INDEX IDX_ARTICULOS_CODIGO ON ARTICULOS (CODIGO)");
         run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 4");
         for (const QString &code : codes)
-            run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, 'X')", {{":c", code}});
+            run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, 'X')",
+                {{":c", code}});
     }
     QFile::remove(QDir(TestDatabase::scratchFolder()).filePath("codigos-repetidos.txt"));
     Tdm dm;
@@ -254,16 +282,18 @@ void TestUpgrade::repeatedCodesAreRenamedBeforeTheCodeIsUnique()
     QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
     QCOMPARE(indexesOf(dm.DB), fresh);
     QCOMPARE(rows(dm.DB, "SELECT ID, CODIGO FROM ARTICULOS ORDER BY ID"),
-             QStringList({"1|123", "2|123-2", "3|123-3", "4|ABCDEFGHIJKLMNO", "5|123-4", "6|ABCDEFGHIJKLM-2",
-                          "7|", "8|ab", "9|AB", "10|NULL"}));
+             QStringList({"1|123", "2|123-2", "3|123-3", "4|ABCDEFGHIJKLMNO", "5|123-4",
+                          "6|ABCDEFGHIJKLM-2", "7|", "8|ab", "9|AB", "10|NULL"}));
     QFile log(QDir(TestDatabase::scratchFolder()).filePath("codigos-repetidos.txt"));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts),
              QStringList({"Artículo Nº 3: el código «123» estaba repetido; ahora es «123-3».",
                           "Artículo Nº 5: el código «123» estaba repetido; ahora es «123-4».",
-                          "Artículo Nº 6: el código «ABCDEFGHIJKLMNO» estaba repetido; ahora es «ABCDEFGHIJKLM-2».",
+                          "Artículo Nº 6: el código «ABCDEFGHIJKLMNO» estaba repetido; ahora es "
+                          "«ABCDEFGHIJKLM-2».",
                           "Artículo Nº 10: el código «» estaba repetido; ahora no tiene código."}));
-    QVERIFY_THROWS_EXCEPTION(DbError, run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, '123-2 ')"));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, '123-2 ')"));
 }
 
 void TestUpgrade::oldLayoutIsUpgraded_data()
@@ -300,22 +330,24 @@ void TestUpgrade::oldLayoutIsUpgraded()
             QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
         QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
     }
-    QCOMPARE(scalar(db, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf "
-                        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                        "WHERE rf.RDB$RELATION_NAME IN ('ARTICULOS', 'RUBRO', 'CLIENTES', 'USUARIOS', "
-                        "'EMPRESA', 'DOCUMENTOS', 'DETALLE_DOC') AND f.RDB$FIELD_TYPE IN (14, 37) "
-                        "AND f.RDB$CHARACTER_SET_ID <> 4")
+    QCOMPARE(scalar(db,
+                    "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf "
+                    "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME IN ('ARTICULOS', 'RUBRO', 'CLIENTES', 'USUARIOS', "
+                    "'EMPRESA', 'DOCUMENTOS', 'DETALLE_DOC') AND f.RDB$FIELD_TYPE IN (14, 37) "
+                    "AND f.RDB$CHARACTER_SET_ID <> 4")
                  .toInt(),
              0);
 
     // The rows as they were, Spanish letters included.
-    QCOMPARE(rows(db, "SELECT ID, CODIGO, DESCRIPCION, CAST(COSTO AS VARCHAR(24)), "
-                      "CAST(PRECIO_VTA AS VARCHAR(24)), CAST(PRECIO_VTA_2 AS VARCHAR(24)), "
-                      "CAST(IVA AS VARCHAR(24)), CAST(CANTIDAD_C AS VARCHAR(24)), "
-                      "CAST(CANTIDAD_V AS VARCHAR(24)), CAST(STOCK AS VARCHAR(24)), ID_RUBRO, COD_EXTRA "
-                      "FROM ARTICULOS ORDER BY ID"),
-             (QStringList{"7|7790001|AZÚCAR DE CAÑA|10.50|15.25|16.00|21.00|100.500|2.250|98.250|3|0",
-                          "900|2000123|JAMÓN COCIDO|NULL|12.00|NULL|10.50|10.000|1.500|8.500|3|NULL"}));
+    QCOMPARE(
+        rows(db, "SELECT ID, CODIGO, DESCRIPCION, CAST(COSTO AS VARCHAR(24)), "
+                 "CAST(PRECIO_VTA AS VARCHAR(24)), CAST(PRECIO_VTA_2 AS VARCHAR(24)), "
+                 "CAST(IVA AS VARCHAR(24)), CAST(CANTIDAD_C AS VARCHAR(24)), "
+                 "CAST(CANTIDAD_V AS VARCHAR(24)), CAST(STOCK AS VARCHAR(24)), ID_RUBRO, COD_EXTRA "
+                 "FROM ARTICULOS ORDER BY ID"),
+        (QStringList{"7|7790001|AZÚCAR DE CAÑA|10.50|15.25|16.00|21.00|100.500|2.250|98.250|3|0",
+                     "900|2000123|JAMÓN COCIDO|NULL|12.00|NULL|10.50|10.000|1.500|8.500|3|NULL"}));
     // Found by description whatever the case and the accents typed.
     const auto foundIds = [&](const QString &pattern) {
         QList<int> ids;
@@ -327,27 +359,36 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QCOMPARE(foundIds("Jamón%"), QList<int>{900});
     QCOMPARE(foundIds("%COCIDO%"), QList<int>{900});
     QCOMPARE(foundIds("%n%"), (QList<int>{7, 900}));
-    QCOMPARE(rows(db, "SELECT ID, RUBRO FROM RUBRO ORDER BY ID"), (QStringList{"1|VARIOS", "3|PANADERÍA"}));
-    QCOMPARE(rows(db, "SELECT ID, NOMBRES, APELLIDOS, TIPODOC, NUMDOC, TIPO_RESPONSABLE, DOMICILIO, TELEFONO "
-                      "FROM CLIENTES ORDER BY ID"),
-             (QStringList{"1||CONSUMIDOR FINAL|D.N.I|0000000|CONSUMIDOR FINAL|NULL|NULL",
-                          "42|José|MUÑOZ|D.N.I|20123456|RESP. INSCRIPTO|Av. España 1|555-0101"}));
+    QCOMPARE(rows(db, "SELECT ID, RUBRO FROM RUBRO ORDER BY ID"),
+             (QStringList{"1|VARIOS", "3|PANADERÍA"}));
+    QCOMPARE(
+        rows(
+            db,
+            "SELECT ID, NOMBRES, APELLIDOS, TIPODOC, NUMDOC, TIPO_RESPONSABLE, DOMICILIO, TELEFONO "
+            "FROM CLIENTES ORDER BY ID"),
+        (QStringList{"1||CONSUMIDOR FINAL|D.N.I|0000000|CONSUMIDOR FINAL|NULL|NULL",
+                     "42|José|MUÑOZ|D.N.I|20123456|RESP. INSCRIPTO|Av. España 1|555-0101"}));
     QCOMPARE(rows(db, "SELECT ID, NOMBRE, TIPO FROM USUARIOS ORDER BY ID"),
              (QStringList{"1|ADM|ADMINISTRADOR", "5|NIÑA|VENDEDOR"}));
     QCOMPARE(rows(db, "SELECT * FROM EMPRESA"),
-             QStringList{"PANADERÍA LA ESPAÑOLA|CÓRDOBA|SAN MARTÍN 12|351-000|a@b.c|www|NULL|NULL|NULL|NULL|NULL"});
+             QStringList{"PANADERÍA LA ESPAÑOLA|CÓRDOBA|SAN MARTÍN "
+                         "12|351-000|a@b.c|www|NULL|NULL|NULL|NULL|NULL"});
     // The final consumer is condition 5 without a document; the others' is not given yet.
     QCOMPARE(rows(db, "SELECT ID, DOC_TIPO, DOC_NRO, CONDICION_IVA FROM CLIENTES ORDER BY ID"),
              (QStringList{"1|99|NULL|5", "42|NULL|NULL|NULL"}));
-    QCOMPARE(rows(db, "SELECT IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, CAST(TOTAL AS VARCHAR(24)), HORA, "
-                      "ID_OPERADOR FROM DOCUMENTOS"),
+    QCOMPARE(rows(db,
+                  "SELECT IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, CAST(TOTAL AS VARCHAR(24)), HORA, "
+                  "ID_OPERADOR FROM DOCUMENTOS"),
              QStringList{"500|480|2013-05-02|42|A|30.50|10:11:12.000|5"});
     // Paid in cash as far as anyone knows, on no register.
-    QCOMPARE(rows(db, "SELECT CAST(VUELTO AS VARCHAR(24)), CAJA FROM DOCUMENTOS"), QStringList{"0.00|NULL"});
-    QCOMPARE(rows(db, "SELECT IDF, ID_MEDIO, CAST(IMPORTE AS VARCHAR(24)) FROM PAGOS"), QStringList{"500|1|30.50"});
+    QCOMPARE(rows(db, "SELECT CAST(VUELTO AS VARCHAR(24)), CAJA FROM DOCUMENTOS"),
+             QStringList{"0.00|NULL"});
+    QCOMPARE(rows(db, "SELECT IDF, ID_MEDIO, CAST(IMPORTE AS VARCHAR(24)) FROM PAGOS"),
+             QStringList{"500|1|30.50"});
     // No card payment: no method of the old card payments.
     QCOMPARE(rows(db, "SELECT COUNT(*) FROM MEDIOS_PAGO"), QStringList{"6"});
-    QCOMPARE(rows(db, "SELECT IDD, IDFAC, IDART, CAST(CANTIDAD AS VARCHAR(24)), CAST(IMPORTE_IVA AS VARCHAR(24)), "
+    QCOMPARE(rows(db, "SELECT IDD, IDFAC, IDART, CAST(CANTIDAD AS VARCHAR(24)), CAST(IMPORTE_IVA "
+                      "AS VARCHAR(24)), "
                       "CAST(SUBTOTAL AS VARCHAR(24)), DESCRIPCION FROM DETALLE_DOC"),
              QStringList{"800|500|7|2.000|3.20|30.50|NULL"});
 
@@ -357,7 +398,9 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QCOMPARE(backups.size(), 1);
     QVERIFY(QRegularExpression("^ANTIGUA-\\d{8}-\\d{6}\\.fbk$").match(backups.first()).hasMatch());
     const QString restored = folder.filePath("RESTAURADA.GDB");
-    QCOMPARE(QProcess::execute("gbak", {"-c", folder.filePath(backups.first()), restored, "-user", "SYSDBA"}), 0);
+    QCOMPARE(QProcess::execute(
+                 "gbak", {"-c", folder.filePath(backups.first()), restored, "-user", "SYSDBA"}),
+             0);
     {
         QSqlDatabase copy = QSqlDatabase::addDatabase("QIBASE", "restored");
         copy.setDatabaseName(restored);
@@ -365,7 +408,8 @@ void TestUpgrade::oldLayoutIsUpgraded()
         copy.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
         QVERIFY(copy.open());
         QCOMPARE(schema::version(copy), 0);
-        QCOMPARE(scalar(copy, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString(), QString("958"));
+        QCOMPARE(scalar(copy, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString(),
+                 QString("958"));
         copy.close();
     }
     QSqlDatabase::removeDatabase("restored");
@@ -377,39 +421,53 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QVERIFY(passwords::isHash(scalar(db, "SELECT CLAVE FROM USUARIOS WHERE ID = 5").toString()));
 
     // New rows continue after the highest identifiers, whatever the old generators said.
-    QCOMPARE(insertReturning(db, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, 'N') RETURNING ID"), 901);
-    QCOMPARE(rows(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, ID_CLIENTE) VALUES (0, 0, 1) RETURNING IDF, NUMERO"),
+    QCOMPARE(insertReturning(db, "INSERT INTO ARTICULOS (ID, CODIGO) VALUES (0, 'N') RETURNING ID"),
+             901);
+    QCOMPARE(rows(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, ID_CLIENTE) VALUES (0, 0, 1) RETURNING "
+                      "IDF, NUMERO"),
              QStringList{"501|501"});
     QCOMPARE(insertReturning(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, CANTIDAD, PRECIO_VTA) "
                                  "VALUES (0, 501, 0.125, 10.00) RETURNING IDD"),
              801);
-    QCOMPARE(scalar(db, "SELECT CAST(SUBTOTAL AS VARCHAR(24)) FROM DETALLE_DOC WHERE IDD = 801").toString(),
+    QCOMPARE(scalar(db, "SELECT CAST(SUBTOTAL AS VARCHAR(24)) FROM DETALLE_DOC WHERE IDD = 801")
+                 .toString(),
              QString("1.25"));
-    QCOMPARE(insertReturning(db, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, 'PEÑA') RETURNING ID"), 43);
-    QCOMPARE(insertReturning(db, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'CAFÉ €') RETURNING ID"), 4);
+    QCOMPARE(
+        insertReturning(db, "INSERT INTO CLIENTES (ID, APELLIDOS) VALUES (0, 'PEÑA') RETURNING ID"),
+        43);
+    QCOMPARE(insertReturning(db, "INSERT INTO RUBRO (ID, RUBRO) VALUES (0, 'CAFÉ €') RETURNING ID"),
+             4);
     QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 4").toString(), QString("CAFÉ €"));
-    QCOMPARE(insertReturning(db, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (0, 'OTRO') RETURNING ID"), 6);
+    QCOMPARE(
+        insertReturning(db, "INSERT INTO USUARIOS (ID, NOMBRE) VALUES (0, 'OTRO') RETURNING ID"),
+        6);
 
     // Stock to the gram.
-    run(db, "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + CAST(:q AS NUMERIC(9,3)) WHERE ID = 900",
+    run(db,
+        "UPDATE ARTICULOS SET CANTIDAD_V = CANTIDAD_V + CAST(:q AS NUMERIC(9,3)) WHERE ID = 900",
         {{":q", 0.125}});
-    QCOMPARE(scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 900").toString(),
-             QString("8.375"));
+    QCOMPARE(
+        scalar(db, "SELECT CAST(STOCK AS VARCHAR(24)) FROM ARTICULOS WHERE ID = 900").toString(),
+        QString("8.375"));
 
     // An authorised document's row stands; a pending one takes its answer; a number is one
     // document's.
-    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
-            "CONDICION_IVA) VALUES (500, 1, 1, 'P', 80, '20123456786', 1)");
+    run(db,
+        "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
+        "CONDICION_IVA) VALUES (500, 1, 1, 'P', 80, '20123456786', 1)");
     run(db, "UPDATE COMPROBANTES_FISCALES SET CBTE_NRO = 1, ESTADO = 'A', CAE = '76123456789012' "
             "WHERE IDF = 500");
-    QVERIFY_THROWS_EXCEPTION(DbError, run(db, "UPDATE COMPROBANTES_FISCALES SET CAE = '1' WHERE IDF = 500"));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             run(db, "UPDATE COMPROBANTES_FISCALES SET CAE = '1' WHERE IDF = 500"));
     QVERIFY_THROWS_EXCEPTION(DbError, run(db, "DELETE FROM COMPROBANTES_FISCALES WHERE IDF = 500"));
-    QVERIFY_THROWS_EXCEPTION(DbError, run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, "
-                                              "CBTE_NRO, ESTADO, DOC_TIPO, DOC_NRO, CONDICION_IVA) "
-                                              "VALUES (501, 1, 1, 1, 'P', 99, '0', 5)"));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, "
+                                     "CBTE_NRO, ESTADO, DOC_TIPO, DOC_NRO, CONDICION_IVA) "
+                                     "VALUES (501, 1, 1, 1, 'P', 99, '0', 5)"));
     // Documents not numbered yet do not clash.
-    run(db, "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
-            "CONDICION_IVA) VALUES (501, 1, 1, 'P', 99, '0', 5)");
+    run(db,
+        "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
+        "CONDICION_IVA) VALUES (501, 1, 1, 'P', 99, '0', 5)");
 
     // An up-to-date database opens without another copy.
     dm.close();
@@ -430,13 +488,19 @@ void TestUpgrade::paymentsBecomeRows()
             QStringList rows; // method|amount
         };
         const Old olds[] = {
-            {"C", 0, "10.00", "10.00", "0.00", "0.00", {"1|10.00"}},          // cash, exact
-            {"C", 0, "7.35", "10.00", "0.00", "2.65", {"1|10.00"}},           // cash with change
-            {"B", 1, "99.99", "0.00", "99.99", "0.00", {"7|99.99"}},          // card
+            {"C", 0, "10.00", "10.00", "0.00", "0.00", {"1|10.00"}},             // cash, exact
+            {"C", 0, "7.35", "10.00", "0.00", "2.65", {"1|10.00"}},              // cash with change
+            {"B", 1, "99.99", "0.00", "99.99", "0.00", {"7|99.99"}},             // card
             {"C", 2, "50.01", "20.00", "30.01", "0.00", {"1|20.00", "7|30.01"}}, // split
-            {"C", 2, "50.00", "25.00", "30.00", "5.00", {"1|25.00", "7|30.00"}}, // split with change
-            {"NC", 0, "3.10", "3.10", "0.00", "0.00", {"1|3.10"}},            // credit note: money out
-            {"P", 0, "8.00", "0.00", "0.00", "0.00", {}},                     // quotation: no money
+            {"C",
+             2,
+             "50.00",
+             "25.00",
+             "30.00",
+             "5.00",
+             {"1|25.00", "7|30.00"}},                              // split with change
+            {"NC", 0, "3.10", "3.10", "0.00", "0.00", {"1|3.10"}}, // credit note: money out
+            {"P", 0, "8.00", "0.00", "0.00", "0.00", {}},          // quotation: no money
         };
         for (const Old &o : olds) {
             const int idf = oldDocument(db, o.letter, o.forma, o.total, o.cash, o.card, o.change);
@@ -449,15 +513,21 @@ void TestUpgrade::paymentsBecomeRows()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QSqlDatabase &db = dm.DB;
     QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
-    QCOMPARE(rows(db, "SELECT IDF, ID_MEDIO, CAST(IMPORTE AS VARCHAR(24)) FROM PAGOS ORDER BY IDF, ID_MEDIO"),
-             expected);
-    QCOMPARE(rows(db, "SELECT COUNT(*) FROM PAGOS WHERE ID_RECIBO IS NOT NULL OR REFERENCIA IS NOT NULL "
-                      "OR CUOTAS IS NOT NULL"),
-             QStringList{"0"});
+    QCOMPARE(
+        rows(
+            db,
+            "SELECT IDF, ID_MEDIO, CAST(IMPORTE AS VARCHAR(24)) FROM PAGOS ORDER BY IDF, ID_MEDIO"),
+        expected);
+    QCOMPARE(
+        rows(db, "SELECT COUNT(*) FROM PAGOS WHERE ID_RECIBO IS NOT NULL OR REFERENCIA IS NOT NULL "
+                 "OR CUOTAS IS NOT NULL"),
+        QStringList{"0"});
     // The change stays with the document.
-    QCOMPARE(rows(db, "SELECT CAST(SUM(VUELTO) AS VARCHAR(24)) FROM DOCUMENTOS"), QStringList{"7.65"});
+    QCOMPARE(rows(db, "SELECT CAST(SUM(VUELTO) AS VARCHAR(24)) FROM DOCUMENTOS"),
+             QStringList{"7.65"});
     // The shipped methods, and the old card payments' own method, kept out of new sales.
-    QCOMPARE(rows(db, "SELECT ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN FROM MEDIOS_PAGO "
+    QCOMPARE(rows(db, "SELECT ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN FROM "
+                      "MEDIOS_PAGO "
                       "ORDER BY ORDEN"),
              (QStringList{"1|Efectivo|0|1|1|0|1|1", "2|Tarjeta de débito|1|0|0|0|1|2",
                           "3|Tarjeta de crédito|1|0|0|1|1|3", "4|Transferencia|2|0|0|0|1|4",
@@ -466,8 +536,9 @@ void TestUpgrade::paymentsBecomeRows()
     QCOMPARE(pagos::medios(db).size(), std::size_t(6));
     QCOMPARE(pagos::medios(db, false).back().nombre, QString("Tarjeta"));
     // New rows take the next identifiers; a receipt is numbered after its identifier.
-    QCOMPARE(insertReturning(db, "INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, "
-                                 "ACTIVO, ORDEN) VALUES (0, 'Cheque', 5, 0, 0, 0, 1, 8) RETURNING ID"),
+    QCOMPARE(insertReturning(
+                 db, "INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, "
+                     "ACTIVO, ORDEN) VALUES (0, 'Cheque', 5, 0, 0, 0, 1, 8) RETURNING ID"),
              8);
     QCOMPARE(rows(db, "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, IMPORTE) "
                       "VALUES (0, 0, CURRENT_DATE, CURRENT_TIME, 1, 5) RETURNING ID, NUMERO"),
@@ -494,7 +565,8 @@ void TestUpgrade::paymentThatCannotBeRowsStopsTheUpgrade()
         dm.open(TestDatabase::settingsFor(path));
         QFAIL("a payment that does not add up was converted");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral("documento Nº %1").arg(numero)), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("documento Nº %1").arg(numero)),
+                 qPrintable(e.message()));
     }
     QCOMPARE(schema::version(dm.DB), 8);
     QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM PAGOS").toInt(), 0);
@@ -513,7 +585,8 @@ void TestUpgrade::serverDatabaseIsUpgraded()
     Tdm dm(QStringLiteral("server"));
     dm.open(s);
     QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
-    QCOMPARE(scalar(dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 42").toString(), QString("MUÑOZ"));
+    QCOMPARE(scalar(dm.DB, "SELECT APELLIDOS FROM CLIENTES WHERE ID = 42").toString(),
+             QString("MUÑOZ"));
     // The server wrote the copy beside the file.
     QCOMPARE(QDir(folder.path()).entryList({"ANTIGUA-*.fbk"}).size(), 1);
 }
@@ -524,7 +597,8 @@ void TestUpgrade::newerDatabaseIsRefused()
     {
         Tdm dm;
         dm.open(TestDatabase::settingsFor(path));
-        run(dm.DB, "INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (:v)", {{":v", Tdm::kSchemaVersion + 1}});
+        run(dm.DB, "INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (:v)",
+            {{":v", Tdm::kSchemaVersion + 1}});
     }
     Tdm dm;
     try {
@@ -547,7 +621,8 @@ void TestUpgrade::failedBackupLeavesTheDatabaseAlone()
         dm.open(TestDatabase::settingsFor(path));
         QFAIL("the upgrade ran without a backup");
     } catch (const DbError &e) {
-        QVERIFY2(e.message().startsWith("No se pudo hacer la copia de seguridad"), qPrintable(e.fullText()));
+        QVERIFY2(e.message().startsWith("No se pudo hacer la copia de seguridad"),
+                 qPrintable(e.fullText()));
         QVERIFY(e.message().contains(path));
     }
     QCOMPARE(schema::version(dm.DB), 0);
@@ -562,7 +637,8 @@ void TestUpgrade::missingDatabase_data()
     const QString defaultPath = QDir(TestDatabase::scratchFolder()).filePath("DATOS.GDB");
     QTest::newRow("first start") << QString() << true;
     QTest::newRow("default path named in Tarvo.ini") << defaultPath << false;
-    QTest::newRow("moved or mistyped") << QDir(TestDatabase::scratchFolder()).filePath("OTRA/DATOS.GDB") << false;
+    QTest::newRow("moved or mistyped")
+        << QDir(TestDatabase::scratchFolder()).filePath("OTRA/DATOS.GDB") << false;
 }
 
 void TestUpgrade::missingDatabase()
@@ -611,7 +687,8 @@ void TestUpgrade::halfMadeDatabaseIsNeverTheDatabase()
         Tdm dm(QStringLiteral("half"));
         dm.open(settings);
         QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
-        QCOMPARE(scalar(dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
+        QCOMPARE(scalar(dm.DB, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(),
+                 QString("VARIOS"));
     }
     QVERIFY(!QFile::exists(path + ".nueva"));
 

@@ -54,7 +54,8 @@ void TestUsers::passwordStoredAsHash()
     UserAccounts a(t.dm.DB, kAdm);
     QVERIFY(a.model().refresh());
     QCOMPARE(a.model().column("CLAVE"), -1); // the hash never reaches the window
-    QVERIFY2(insertUser(a, "ana", "VENDEDOR", "Secreta1", "Secreta1"), qPrintable(a.model().lastError()));
+    QVERIFY2(insertUser(a, "ana", "VENDEDOR", "Secreta1", "Secreta1"),
+             qPrintable(a.model().lastError()));
     const QString stored = storedHash(t.dm.DB, "ANA");
     QVERIFY(passwords::isHash(stored));
     QVERIFY(passwords::verify(stored, "Secreta1"));
@@ -105,18 +106,21 @@ void TestUsers::usersRefused_data()
     const QString last = "Debe quedar al menos un usuario ADMINISTRADOR.";
     const QString self = "No puede eliminar el usuario con el que ingresó.";
     QTest::newRow("demote the last administrator") << "demote ADM" << 2 << false << last;
-    QTest::newRow("type typed by hand is not an administrator") << "retype ADM" << 2 << false << last;
+    QTest::newRow("type typed by hand is not an administrator")
+        << "retype ADM" << 2 << false << last;
     QTest::newRow("demote one of two administrators") << "demote ADM" << 2 << true << "";
     QTest::newRow("delete the last administrator") << "delete ADM" << 2 << false << last;
     QTest::newRow("delete oneself") << "delete ADM" << 1 << true << self;
     QTest::newRow("delete another administrator") << "delete JEFE" << 1 << true << "";
-    QTest::newRow("rename to a name in use") << "rename VEN to ADM" << 1 << false
-                                             << "Ya existe un usuario con el nombre «ADM».";
-    QTest::newRow("rename, other case") << "rename VEN to adm " << 1 << false
-                                        << "Ya existe un usuario con el nombre «ADM».";
-    QTest::newRow("empty name") << "rename VEN to  " << 1 << false << "Ingrese el nombre del usuario.";
-    QTest::newRow("user with stored sales") << "delete VEN with sales" << 1 << false
-                                            << "El usuario registró ventas guardadas: no se puede eliminar.";
+    QTest::newRow("rename to a name in use")
+        << "rename VEN to ADM" << 1 << false << "Ya existe un usuario con el nombre «ADM».";
+    QTest::newRow("rename, other case")
+        << "rename VEN to adm " << 1 << false << "Ya existe un usuario con el nombre «ADM».";
+    QTest::newRow("empty name") << "rename VEN to  " << 1 << false
+                                << "Ingrese el nombre del usuario.";
+    QTest::newRow("user with stored sales")
+        << "delete VEN with sales" << 1 << false
+        << "El usuario registró ventas guardadas: no se puede eliminar.";
 }
 
 void TestUsers::usersRefused()
@@ -131,9 +135,11 @@ void TestUsers::usersRefused()
     if (withSecondAdministrator)
         addUser(db, {3, "JEFE", "administrador"});
     if (action.endsWith("with sales"))
-        run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, ID_OPERADOR) "
-                "VALUES (0, 0, CURRENT_DATE, 1, 'C', 10, 2)");
-    const Usuario user{sesion, sesion == 1 ? "ADM" : "VEN", sesion == 1 ? "ADMINISTRADOR" : "VENDEDOR"};
+        run(db,
+            "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, TOTAL, ID_OPERADOR) "
+            "VALUES (0, 0, CURRENT_DATE, 1, 'C', 10, 2)");
+    const Usuario user{sesion, sesion == 1 ? "ADM" : "VEN",
+                       sesion == 1 ? "ADMINISTRADOR" : "VENDEDOR"};
     UserAccounts a(db, user);
     RecordModel &m = a.model();
     QVERIFY(m.refresh());
@@ -156,7 +162,8 @@ void TestUsers::usersRefused()
     QCOMPARE(m.lastError(), problem);
     if (!problem.isEmpty()) {
         QCOMPARE(count(db, "SELECT COUNT(*) FROM USUARIOS"), before);
-        QCOMPARE(count(db, "SELECT COUNT(*) FROM USUARIOS WHERE ID = 1 AND TIPO = 'ADMINISTRADOR'"), 1);
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM USUARIOS WHERE ID = 1 AND TIPO = 'ADMINISTRADOR'"),
+                 1);
         QCOMPARE(count(db, "SELECT COUNT(*) FROM USUARIOS WHERE NOMBRE = 'VEN'"), 1);
     }
 }

@@ -32,8 +32,12 @@ int main(int argc, char *argv[])
                 worksheet_write_formula_num(ws, r, c, cell.substr(2, bar - 2).c_str(), nullptr,
                                             std::strtod(cell.c_str() + bar + 1, nullptr));
             } else if (cell.rfind("d:", 0) == 0) {
-                lxw_datetime d{std::atoi(cell.c_str() + 2), std::atoi(cell.c_str() + 7),
-                               std::atoi(cell.c_str() + 10), 0, 0, 0};
+                lxw_datetime d{std::atoi(cell.c_str() + 2),
+                               std::atoi(cell.c_str() + 7),
+                               std::atoi(cell.c_str() + 10),
+                               0,
+                               0,
+                               0};
                 worksheet_write_datetime(ws, r, c, &d, dateFormat);
             } else if (!cell.empty()) {
                 worksheet_write_string(ws, r, c, cell.c_str(), nullptr);

@@ -67,8 +67,7 @@ END)")
 // Documents DESDE..HASTA-1 of N, spread evenly over DIAS days from PRIMERO; a line's article
 // and quantity follow from the document's and the line's position, so the total is known
 // before the document is inserted and no row is written twice.
-const QString kDocuments =
-    QStringLiteral(R"(
+const QString kDocuments = QStringLiteral(R"(
 EXECUTE BLOCK AS
 DECLARE i BIGINT;
 DECLARE last BIGINT;
@@ -139,26 +138,28 @@ BEGIN
         i = i + 1;
     END
 END)")
-        .arg(context("DESDE"), context("HASTA"), context("N"), context("DIAS"),
-             QStringLiteral("CAST(%1 AS DATE)").arg(context("PRIMERO")), context("USUARIOS"),
-             context("CLIENTES"), context("RUBROS"), context("ARTICULOS"));
+                               .arg(context("DESDE"), context("HASTA"), context("N"),
+                                    context("DIAS"),
+                                    QStringLiteral("CAST(%1 AS DATE)").arg(context("PRIMERO")),
+                                    context("USUARIOS"), context("CLIENTES"), context("RUBROS"),
+                                    context("ARTICULOS"));
 
 // The secondary indexes: off while the rows go in, built once at the end.
 const QStringList kIndexes{
-    QStringLiteral("IDX_ARTICULOS_CODIGO"),  QStringLiteral("IDX_ARTICULOS_DESCRIPCION"),
-    QStringLiteral("IDX_ARTICULOS_BUSQUEDA"),
-    QStringLiteral("IDX_DOCUMENTOS_FECHA"),  QStringLiteral("IDX_DETALLE_DOC_IDFAC"),
-    QStringLiteral("IDX_DETALLE_DOC_IDART"), QStringLiteral("IDX_DOCUMENTOS_OPERADOR"),
-    QStringLiteral("IDX_DOCUMENTOS_LETRA"),  QStringLiteral("IDX_DETALLE_DOC_IDRUB"),
+    QStringLiteral("IDX_ARTICULOS_CODIGO"),    QStringLiteral("IDX_ARTICULOS_DESCRIPCION"),
+    QStringLiteral("IDX_ARTICULOS_BUSQUEDA"),  QStringLiteral("IDX_DOCUMENTOS_FECHA"),
+    QStringLiteral("IDX_DETALLE_DOC_IDFAC"),   QStringLiteral("IDX_DETALLE_DOC_IDART"),
+    QStringLiteral("IDX_DOCUMENTOS_OPERADOR"), QStringLiteral("IDX_DOCUMENTOS_LETRA"),
+    QStringLiteral("IDX_DETALLE_DOC_IDRUB"),
 };
 
 // Runs one block in a transaction of its own, with the given figures in its context.
 void runBlock(const QSqlDatabase &db, const QString &block, const QVariantMap &figures)
 {
     sql::inTransaction(db, [&] {
-        QSqlQuery set =
-            sql::prepare(db, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', :name, "
-                                            ":value) FROM RDB$DATABASE"));
+        QSqlQuery set = sql::prepare(
+            db, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', :name, "
+                               ":value) FROM RDB$DATABASE"));
         for (auto it = figures.begin(); it != figures.end(); ++it) {
             set.bindValue(QStringLiteral(":name"), it.key());
             set.bindValue(QStringLiteral(":value"), it.value().toString());
@@ -176,8 +177,7 @@ void setIndexes(const QSqlDatabase &db, bool active)
     for (const QString &index : kIndexes) {
         sql::inTransaction(db, [&] {
             sql::execDirect(
-                db,
-                QStringLiteral("ALTER INDEX %1 %2").arg(index, active ? "ACTIVE" : "INACTIVE"));
+                db, QStringLiteral("ALTER INDEX %1 %2").arg(index, active ? "ACTIVE" : "INACTIVE"));
         });
     }
 }
@@ -215,8 +215,7 @@ void generate(const QSqlDatabase &db, const ShopSize &size,
     clock.start();
     const auto say = [&](const QString &what) {
         if (progress)
-            progress(
-                QStringLiteral("%1 s: %2").arg(clock.elapsed() / 1000.0, 0, 'f', 1).arg(what));
+            progress(QStringLiteral("%1 s: %2").arg(clock.elapsed() / 1000.0, 0, 'f', 1).arg(what));
     };
     setIndexes(db, false);
     runBlock(db, kPeople,

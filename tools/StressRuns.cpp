@@ -65,8 +65,8 @@ double percentile(const QList<qint64> &sorted, double p)
 {
     if (sorted.isEmpty())
         return 0;
-    const qsizetype at =
-        qBound<qsizetype>(0, qsizetype(std::ceil(p * sorted.size())) - 1, sorted.size() - 1);
+    const qsizetype at = qBound<qsizetype>(0, qsizetype(std::ceil(p * sorted.size())) - 1,
+                                           sorted.size() - 1);
     return double(sorted.at(at)) / 1000.0;
 }
 
@@ -103,8 +103,9 @@ KillFigures killRun(const QString &program, const QString &database, int kills, 
         try {
             f.last = check(settings, committed);
         } catch (const DbError &e) {
-            f.error =
-                QStringLiteral("Después de matarlo %1 veces: %2").arg(f.kills).arg(e.technicalText());
+            f.error = QStringLiteral("Después de matarlo %1 veces: %2")
+                          .arg(f.kills)
+                          .arg(e.technicalText());
             break;
         }
         if (!f.last.clean())

@@ -110,7 +110,8 @@ void ringUp(const QSqlDatabase &db, OpenSale &sale, QRandomGenerator &random)
 QList<Articulo> allArticles(const QSqlDatabase &db)
 {
     QList<Articulo> byId(kArticles);
-    for (const Articulo &a : articulos::porDescripcion(db, QStringLiteral("ARTÍCULO DE PRUEBA %"))) {
+    for (const Articulo &a :
+         articulos::porDescripcion(db, QStringLiteral("ARTÍCULO DE PRUEBA %"))) {
         if (a.id >= 1 && a.id <= kArticles)
             byId[a.id - 1] = a;
     }
@@ -163,9 +164,9 @@ Findings check(const DatabaseSettings &settings, const QHash<int, int> &committe
         f.duplicateNumbers = count("SELECT COUNT(*) - COUNT(DISTINCT NUMERO) FROM DOCUMENTOS");
 
         QHash<int, int> stored; // NUMERO -> lines
-        QSqlQuery docs =
-            sql::run(db, QStringLiteral("SELECT d.NUMERO, (SELECT COUNT(*) FROM DETALLE_DOC l "
-                                        "WHERE l.IDFAC = d.IDF) FROM DOCUMENTOS d"));
+        QSqlQuery docs = sql::run(
+            db, QStringLiteral("SELECT d.NUMERO, (SELECT COUNT(*) FROM DETALLE_DOC l "
+                               "WHERE l.IDFAC = d.IDF) FROM DOCUMENTOS d"));
         while (docs.next())
             stored.insert(docs.value(0).toInt(), docs.value(1).toInt());
         for (auto it = committed.begin(); it != committed.end(); ++it) {

@@ -33,7 +33,8 @@ SaleCounter::Result ringUp(SaleCounter &counter, const QString &item)
     }
     if (item.startsWith(u'-')) {
         const auto article = counter.BuscarArticulo(item.mid(1));
-        return article ? counter.Devolver(*article, 0) : SaleCounter::Result(false, SaleCounter::kNoEncontrado);
+        return article ? counter.Devolver(*article, 0)
+                       : SaleCounter::Result(false, SaleCounter::kNoEncontrado);
     }
     const QStringList parts = item.split(u'*');
     const int units = parts.size() > 1 ? parts.at(1).toInt() : 1;
@@ -47,7 +48,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 7) {
-        std::fprintf(stderr, "uso: tarvo_ring_up BASE DIARIO LETRA ID_CLIENTE CLIENTE ARTICULO...\n");
+        std::fprintf(stderr,
+                     "uso: tarvo_ring_up BASE DIARIO LETRA ID_CLIENTE CLIENTE ARTICULO...\n");
         return 2;
     }
     try {
@@ -67,7 +69,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(item), qPrintable(r.message));
                 return 1;
             }
-            std::printf("%d %lld %s\n", sale.rowCount(), sale.total().units(), qPrintable(sale.token()));
+            std::printf("%d %lld %s\n", sale.rowCount(), sale.total().units(),
+                        qPrintable(sale.token()));
             std::fflush(stdout);
         }
     } catch (const DbError &e) {
@@ -75,7 +78,6 @@ int main(int argc, char **argv)
         return 1;
     }
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) {}
     return 0;
 }

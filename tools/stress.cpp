@@ -29,8 +29,7 @@ void say(const QString &line)
 
 QString loopProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("tarvo_sale_loop"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvo_sale_loop"));
 }
 
 bool haveServer()
@@ -48,15 +47,15 @@ int kills(const QTemporaryDir &scratch, int count, const QString &mode)
     if (mode != QLatin1String("server"))
         databases << scratch.filePath(QStringLiteral("embebida.gdb"));
     if (mode != QLatin1String("embedded") && haveServer())
-        databases << QStringLiteral("localhost:") +
-                         scratch.filePath(QStringLiteral("servidor.gdb"));
+        databases << QStringLiteral("localhost:")
+                         + scratch.filePath(QStringLiteral("servidor.gdb"));
     bool clean = true;
     for (const QString &database : databases) {
         const QString file = database.section(u':', -1);
         stress::createDatabase(file);
         say(QStringLiteral("== %1").arg(database));
-        const stress::KillFigures f =
-            stress::killRun(loopProgram(), database, count, 20261213, say);
+        const stress::KillFigures f = stress::killRun(loopProgram(), database, count, 20261213,
+                                                      say);
         say(QStringLiteral("muertes %1, ventas confirmadas %2, comprobaciones con fallos %3")
                 .arg(f.kills)
                 .arg(f.committed)
@@ -81,16 +80,16 @@ int registers(const QTemporaryDir &scratch, int sales)
     // without them the figures are the program's and the server's own work.
     for (const bool forced : {true, false}) {
         for (const int count : {2, 4}) {
-            const QString file =
-                scratch.filePath(QStringLiteral("cajas%1-%2.gdb").arg(count).arg(forced));
+            const QString file = scratch.filePath(
+                QStringLiteral("cajas%1-%2.gdb").arg(count).arg(forced));
             stress::createDatabase(file);
             if (!forced)
                 setForcedWrites(file, false);
             const stress::LoadFigures f = stress::loadRun(
                 loopProgram(), QStringLiteral("localhost:") + file, count, sales, 1000u * count);
             say((forced ? QStringLiteral("con escritura forzada: ")
-                        : QStringLiteral("sin escritura forzada: ")) +
-                f.summary());
+                        : QStringLiteral("sin escritura forzada: "))
+                + f.summary());
             if (!f.error.isEmpty())
                 say(QStringLiteral("ERROR: %1").arg(f.error));
             clean = clean && f.error.isEmpty() && f.findings.clean() && f.stored == count * sales;

@@ -27,7 +27,8 @@ struct SiNoBox
 
 } // namespace
 
-bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text, PorDefecto porDefecto)
+bool preguntarSiNo(QWidget *parent, const QString &title, const QString &text,
+                   PorDefecto porDefecto)
 {
     SiNoBox ask(parent, title, text);
     QPushButton *byDefault = porDefecto == PorDefecto::Si ? ask.yes : ask.no;

@@ -10,11 +10,11 @@
 #include <QToolButton>
 
 const QStringList RecordNavigator::kStandardHints{
-    QStringLiteral("Primer registro"),   QStringLiteral("Registro anterior"),
+    QStringLiteral("Primer registro"),    QStringLiteral("Registro anterior"),
     QStringLiteral("Registro siguiente"), QStringLiteral("Último registro"),
-    QStringLiteral("Insertar registro"), QStringLiteral("Eliminar registro"),
+    QStringLiteral("Insertar registro"),  QStringLiteral("Eliminar registro"),
     QStringLiteral("Modificar registro"), QStringLiteral("Guardar cambios"),
-    QStringLiteral("Cancelar cambios"),  QStringLiteral("Refrescar datos"),
+    QStringLiteral("Cancelar cambios"),   QStringLiteral("Refrescar datos"),
 };
 
 RecordNavigator::RecordNavigator(RecordModel &model, QWidget *parent)
@@ -27,8 +27,8 @@ RecordNavigator::RecordNavigator(RecordModel &model, QWidget *parent)
     // The boxes reach the model only when an action needs them, so cancelling is simple.
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
-    static const char *const glyphs[kButtons]
-        = {"|◀", "◀", "▶", "▶|", "+", "−", "▲", "✔", "✘", "↻"};
+    static const char *const glyphs[kButtons] = {"|◀", "◀", "▶", "▶|", "+",
+                                                 "−",  "▲", "✔", "✘",  "↻"};
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
@@ -125,20 +125,37 @@ void RecordNavigator::run(Button b)
         m_mapper->submit();
     bool done = true;
     switch (b) {
-    case First: done = m_model.first(); break;
-    case Previous: done = m_model.previous(); break;
-    case Next: done = m_model.next(); break;
-    case Last: done = m_model.last(); break;
-    case Insert: done = m_model.insert(); break;
-    case Edit: done = m_model.edit(); break;
-    case Save: done = m_model.save(); break;
-    case Refresh: done = m_model.refresh(); break;
+    case First:
+        done = m_model.first();
+        break;
+    case Previous:
+        done = m_model.previous();
+        break;
+    case Next:
+        done = m_model.next();
+        break;
+    case Last:
+        done = m_model.last();
+        break;
+    case Insert:
+        done = m_model.insert();
+        break;
+    case Edit:
+        done = m_model.edit();
+        break;
+    case Save:
+        done = m_model.save();
+        break;
+    case Refresh:
+        done = m_model.refresh();
+        break;
     case Delete:
         if (!preguntarSiNo(window(), appTitle(), QStringLiteral("¿Eliminar el registro?")))
             return;
         done = m_model.remove();
         break;
-    case Cancel: break;
+    case Cancel:
+        break;
     }
     if (!done && !m_model.lastError().isEmpty())
         QMessageBox::warning(window(), appTitle(), m_model.lastError());

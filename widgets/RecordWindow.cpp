@@ -5,8 +5,8 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -64,7 +64,8 @@ QLineEdit *RecordWindow::addText(const QString &label, const QString &column, in
     return box;
 }
 
-QComboBox *RecordWindow::addChoice(const QString &label, const QString &column, const QStringList &items)
+QComboBox *RecordWindow::addChoice(const QString &label, const QString &column,
+                                   const QStringList &items)
 {
     auto *box = new QComboBox(this);
     box->setObjectName(QStringLiteral("C") + column);
