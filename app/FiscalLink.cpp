@@ -131,6 +131,29 @@ void FiscalLink::guardado(int idf, const QString &letra, bool imprimir)
     m_queue->enqueue(idf);
 }
 
+bool FiscalLink::retenerImpresion(int idf, const QString &letra)
+{
+    QChar state;
+    try {
+        state = pendingDocuments::state(m_db, idf);
+    } catch (const DbError &) {
+        return false; // the print that follows reads the database too, and tells why it cannot
+    }
+    if (state == QLatin1Char('P')) {
+        m_impresiones.insert(idf, {letra, true});
+        emit estado(QStringLiteral("%1: todavía sin CAE; se imprime cuando ARCA lo autorice.")
+                        .arg(documento(idf)));
+        return true;
+    }
+    if (state == QLatin1Char('R')) {
+        emit estado(QStringLiteral("%1 rechazado por ARCA: no se imprime sin CAE. Corríjalo y "
+                                   "envíelo de nuevo desde \"Comprobantes pendientes de CAE\".")
+                        .arg(documento(idf)));
+        return true;
+    }
+    return false;
+}
+
 bool FiscalLink::reenviar(const QList<int> &idfs)
 {
     if (!m_queue)

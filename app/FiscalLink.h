@@ -40,6 +40,10 @@ public:
     // A stored document with its row: to the queue at once; printed once authorised when
     // imprimir. Returns at once, whatever the service does.
     void guardado(int idf, const QString &letra, bool imprimir);
+    // A document that still lacks its CAE (printed again with Ctrl+P) is not printed as if final:
+    // true when it waits for the authority (it then prints once authorised) or was refused, each
+    // told on the status line; false when it may print now.
+    bool retenerImpresion(int idf, const QString &letra);
     // Sends these documents again (mended ones, from the pending list); false when off.
     bool reenviar(const QList<int> &idfs);
 

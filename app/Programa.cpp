@@ -285,7 +285,9 @@ void Programa::openDrawer()
 void Programa::print(int idf, const QString &letra)
 {
     // The sale is stored before this: a printing problem is only reported, and the document can
-    // be printed again from the counter's menu.
+    // be printed again from the counter's menu. A document still without its CAE waits for it.
+    if (fiscal.retenerImpresion(idf, letra))
+        return;
     const reports::PrintResult r = reports::ImprimirDocumento(dm.DB, letra, idf, FMain, printHooks,
                                                               options.impresoraTickets());
     if (r.outcome == reports::PrintOutcome::Failed)

@@ -29,6 +29,18 @@ int count(const QSqlDatabase &db, const QString &caja)
     });
 }
 
+QChar state(const QSqlDatabase &db, int idf)
+{
+    const QString estado = sql::inTransaction(db, [&] {
+        return sql::firstValue(db,
+                               QStringLiteral("SELECT ESTADO FROM COMPROBANTES_FISCALES "
+                                              "WHERE IDF = :idf"),
+                               {{QStringLiteral(":idf"), idf}})
+            .toString();
+    });
+    return estado.isEmpty() ? QChar() : estado.at(0);
+}
+
 QList<PendingDocument> list(const QSqlDatabase &db, const QString &caja)
 {
     return sql::inTransaction(db, [&] {

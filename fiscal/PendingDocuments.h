@@ -33,6 +33,8 @@ namespace pendingDocuments {
 // Each is one short transaction; errors throw DbError.
 int count(const QSqlDatabase &db, const QString &caja = {});
 QList<PendingDocument> list(const QSqlDatabase &db, const QString &caja = {});
+// The state of a document's row ('P', 'A' or 'R'); a null QChar when it has none. Throws DbError.
+QChar state(const QSqlDatabase &db, int idf);
 // The line the main window, the till closing and the day's report show for count documents:
 // "3 comprobantes pendientes de CAE"; empty for none.
 QString line(int count);

@@ -173,6 +173,12 @@ private slots:
             QVERIFY(p.LPendientesCae->isVisible());
             if (mode == u"reject")
                 QVERIFY(p.FMain->statusBar()->currentMessage().contains("Observación de prueba"));
+            // Printed again before its CAE, it is not printed as if it were final.
+            emit p.FMain->reprintRequested();
+            const QString held = mode == u"reject" ? QStringLiteral("no se imprime sin CAE")
+                                                   : QStringLiteral("se imprime cuando ARCA");
+            QVERIFY2(p.FMain->statusBar()->currentMessage().contains(held),
+                     qPrintable(p.FMain->statusBar()->currentMessage()));
             // Mended, and sent again from the list.
             m_standIn->setMode(QStringLiteral("approve"));
             p.Fpendientes->show();
