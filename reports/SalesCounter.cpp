@@ -16,6 +16,7 @@ namespace reports {
 struct SalesCounter::State
 {
     std::atomic_bool cancelled = false;
+    std::atomic_bool counted = false;
     std::atomic_bool finished = false;
     mutable QMutex mutex;
     std::optional<SalesCount> result;
@@ -23,12 +24,6 @@ struct SalesCounter::State
 };
 
 namespace {
-
-QString newConnectionName()
-{
-    static std::atomic_int serial = 0;
-    return QStringLiteral("tarvo-cuenta-%1").arg(++serial);
-}
 
 // Waits out delay in short steps, so a cancel is not held up by it.
 void holdBack(std::chrono::milliseconds delay, const std::atomic_bool &cancelled)
@@ -41,48 +36,64 @@ void holdBack(std::chrono::milliseconds delay, const std::atomic_bool &cancelled
 
 } // namespace
 
-SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listing,
-                           std::chrono::milliseconds delay)
-    : m_state(std::make_shared<State>())
+void runOnOwnConnection(const QSqlDatabase &source, const QString &prefix,
+                        std::function<void(QSqlDatabase &db)> job)
 {
-    // A count left running when the program quits is waited for, so its connection is closed
-    // on its thread before the database driver goes away.
     static std::once_flag waitAtQuit;
     std::call_once(waitAtQuit, [] {
         if (QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                              [] { QThreadPool::globalInstance()->waitForDone(); });
     });
+    static std::atomic_int serial = 0;
+    const QString name = QStringLiteral("%1-%2").arg(prefix).arg(++serial);
+    QThreadPool::globalInstance()->start(
+        [job = std::move(job), sourceName = source.connectionName(), name] {
+            {
+                QSqlDatabase db = QSqlDatabase::cloneDatabase(sourceName, name);
+                job(db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+}
+
+SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listing,
+                           std::chrono::milliseconds delay)
+    : m_state(std::make_shared<State>())
+{
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();
-    const QString sourceName = source.connectionName();
-    QThreadPool::globalInstance()->start([state = m_state, header, sourceName, delay] {
-        std::optional<SalesCount> result;
+    runOnOwnConnection(source, QStringLiteral("tarvo-cuenta"), [state = m_state, header,
+                                                                  delay](QSqlDatabase &db) {
         QString error;
-        const QString name = newConnectionName();
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(sourceName, name);
-            holdBack(delay, state->cancelled);
-            if (!state->cancelled && !db.open()) {
-                error = DbError(QStringLiteral("No se pudo abrir la base de datos para contar el "
-                                               "informe."),
-                                db.lastError())
-                            .fullText();
-            } else if (!state->cancelled) {
-                try {
-                    result = countSales(db, *header);
-                } catch (const DbError &e) {
-                    error = QStringLiteral("No se pudo contar el informe.\n%1").arg(e.fullText());
+        holdBack(delay, state->cancelled);
+        if (!state->cancelled && !db.open()) {
+            error = DbError(QStringLiteral("No se pudo abrir la base de datos para contar el "
+                                           "informe."),
+                            db.lastError())
+                        .fullText();
+        } else if (!state->cancelled) {
+            try {
+                const SalesCount count = countSales(db, *header);
+                {
+                    const QMutexLocker lock(&state->mutex);
+                    state->result = count;
                 }
+                state->counted = true;
+                setCount(*header, count);
+                const QList<SalesBlock> blocks = countBlocks(db, *header);
+                const QMutexLocker lock(&state->mutex);
+                state->result->blocks = blocks;
+            } catch (const DbError &e) {
+                error = QStringLiteral("No se pudo contar el informe.\n%1").arg(e.fullText());
             }
-            db.close();
         }
-        QSqlDatabase::removeDatabase(name);
         const QMutexLocker lock(&state->mutex);
-        if (!state->cancelled) {
-            state->result = std::move(result);
+        if (state->cancelled || !error.isEmpty())
+            state->result.reset();
+        if (!state->cancelled)
             state->error = error;
-        }
         state->finished = true;
     });
 }
@@ -90,6 +101,11 @@ SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listi
 SalesCounter::~SalesCounter()
 {
     cancel();
+}
+
+bool SalesCounter::counted() const
+{
+    return m_state->counted;
 }
 
 bool SalesCounter::finished() const
@@ -101,6 +117,14 @@ std::optional<SalesCount> SalesCounter::result() const
 {
     const QMutexLocker lock(&m_state->mutex);
     return m_state->result;
+}
+
+std::optional<QList<SalesBlock>> SalesCounter::blocks() const
+{
+    const QMutexLocker lock(&m_state->mutex);
+    if (!m_state->finished || !m_state->result)
+        return std::nullopt;
+    return m_state->result->blocks;
 }
 
 QString SalesCounter::error() const

@@ -5,15 +5,24 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace reports {
 
+// Runs job on a pool thread with a connection of its own, named from prefix and made with the
+// settings of source, which job opens; the connection is closed and removed on that thread
+// once job returns. A job still running when the program quits is waited for, so the
+// connection goes before the database driver.
+void runOnOwnConnection(const QSqlDatabase &source, const QString &prefix,
+                        std::function<void(QSqlDatabase &db)> job);
+
 // Counts a listing on a worker thread with its own connection to the database, so the first
-// page shows while a long listing is counted. The connection is opened, used and closed on the
-// worker. Destroying the counter cancels it and returns at once: a count under way is left to
-// finish on the worker, which then closes its connection and drops the result.
+// page shows while a long listing is counted: first its lines and total, at once of use for
+// the pages near either end, then its blocks. Destroying the counter cancels it and returns at
+// once: a count under way is left to finish on the worker, which then closes its connection
+// and drops the result.
 class SalesCounter
 {
 public:
@@ -25,9 +34,14 @@ public:
     SalesCounter(const SalesCounter &) = delete;
     SalesCounter &operator=(const SalesCounter &) = delete;
 
+    // The lines and total are counted, without the blocks yet.
+    bool counted() const;
+    // Counted and the blocks too, or failed.
     bool finished() const;
-    // The count, once finished without an error.
+    // The lines and total, once counted; the blocks too once finished, without an error.
     std::optional<SalesCount> result() const;
+    // The blocks, once finished without an error.
+    std::optional<QList<SalesBlock>> blocks() const;
     // Why the count failed, in Spanish; empty otherwise.
     QString error() const;
     void cancel();

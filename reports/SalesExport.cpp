@@ -1,7 +1,13 @@
 #include "SalesExport.h"
 
 #include "DbError.h"
+#include "SalesCounter.h"
 #include "XlsxBook.h"
+
+#include <QMutex>
+#include <QSqlError>
+
+#include <atomic>
 
 namespace reports {
 
@@ -85,6 +91,77 @@ QString exportSalesXlsx(const SalesListing &listing, const QString &path,
 {
     return writeWhole(
         path, [&](const QByteArray &file) { return writeBook(listing, file, progress, feed); });
+}
+
+struct SalesExportJob::State
+{
+    std::atomic_bool cancelled = false;
+    std::atomic_bool finished = false;
+    std::atomic<qint64> done = 0;
+    std::atomic<qint64> total = 0;
+    mutable QMutex mutex;
+    QString error;
+};
+
+SalesExportJob::SalesExportJob(const QSqlDatabase &source, const SalesListing &listing,
+                               const QString &path)
+    : m_state(std::make_shared<State>())
+{
+    auto header = std::make_shared<SalesListing>(listing);
+    header->lines.rows.clear();
+    m_state->total = header->lineCount;
+    runOnOwnConnection(source, QStringLiteral("tarvo-exporta"), [state = m_state, header,
+                                                                   path](QSqlDatabase &db) {
+        QString error;
+        if (!db.open()) {
+            error = DbError(QStringLiteral("No se pudo abrir la base de datos para exportar el "
+                                           "informe."),
+                            db.lastError())
+                        .fullText();
+        } else {
+            const SalesReport report(db);
+            const auto step = [&](qint64 done, qint64) {
+                state->done = done;
+                return !state->cancelled;
+            };
+            error = exportSalesXlsx(*header, path, step,
+                                    [&](const auto &sink) { report.forEachChunk(*header, sink); });
+        }
+        const QMutexLocker lock(&state->mutex);
+        state->error = error;
+        state->finished = true;
+    });
+}
+
+SalesExportJob::~SalesExportJob()
+{
+    cancel();
+}
+
+bool SalesExportJob::finished() const
+{
+    return m_state->finished;
+}
+
+qint64 SalesExportJob::done() const
+{
+    return m_state->done;
+}
+
+qint64 SalesExportJob::total() const
+{
+    return m_state->total;
+}
+
+QString SalesExportJob::error() const
+{
+    const QMutexLocker lock(&m_state->mutex);
+    return m_state->error;
+}
+
+void SalesExportJob::cancel()
+{
+    m_state->cancelled = true;
 }
 
 QString suggestedExportName(const SalesListing &listing)

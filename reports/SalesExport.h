@@ -2,9 +2,11 @@
 
 #include "SalesReport.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace reports {
 
@@ -23,6 +25,33 @@ using SalesFeed = std::function<void(const std::function<bool(const SalesRows &)
 // lines. Returns an empty text, or a Spanish reason (nothing written).
 QString exportSalesXlsx(const SalesListing &listing, const QString &path,
                         const ExportProgress &progress = {}, const SalesFeed &feed = {});
+
+// Writes a counted listing as exportSalesXlsx does, on a worker thread with a connection of its
+// own that reads all rows in one transaction: the window stays responsive, and the counter
+// stores its sales meanwhile without waiting (the export lists the lines counted before).
+// Destroying the job cancels it and returns at once; the worker then removes its temporary
+// file and closes its connection.
+class SalesExportJob
+{
+public:
+    // source: an open connection whose settings the worker's own connection copies.
+    SalesExportJob(const QSqlDatabase &source, const SalesListing &listing, const QString &path);
+    ~SalesExportJob();
+    SalesExportJob(const SalesExportJob &) = delete;
+    SalesExportJob &operator=(const SalesExportJob &) = delete;
+
+    bool finished() const;
+    // The rows written so far, out of how many.
+    qint64 done() const;
+    qint64 total() const;
+    // Once finished: empty, or the Spanish reason nothing was written.
+    QString error() const;
+    void cancel();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 // The file name an export proposes: "ventas-AAAA-MM-DD.xlsx", with the report's day (the
 // printing day for the selections that are not by date).
