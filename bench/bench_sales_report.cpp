@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <ctime>
+
 using namespace reports;
 
 // The sales report over a generated database. TARVO_BENCH_DOCS documents (100,000 unless set)
@@ -228,6 +230,15 @@ double bareCountSeconds(const SalesRequest &request)
     return clock.elapsed() / 1000.0;
 }
 
+// The CPU time of the whole process, every thread's, in seconds: a figure that other programs
+// on the machine disturb less than the wall time.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 void setFloor(benchmark::State &state, double seconds, double floorSeconds)
 {
     state.counters["s"] = seconds;
@@ -314,22 +325,36 @@ void exportWithFloor(const SalesRequest &request, benchmark::State &state)
     const auto listing = report.open(request, nullptr);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ventas.xlsx"));
-    double seconds = 0;
+    // The bare read before and after the export, the faster taken: neither finds the pages
+    // colder than the other.
+    double cpu = processCpuSeconds();
+    double read = bareReadSeconds(*listing);
+    double readCpu = processCpuSeconds() - cpu;
+    double seconds = 0, exportCpu = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        cpu = processCpuSeconds();
         const SalesExportJob job(database().DB, *listing, path);
         while (!job.finished())
             QThread::msleep(20);
         seconds = clock.elapsed() / 1000.0;
+        exportCpu = processCpuSeconds() - cpu;
         if (!job.error().isEmpty())
             state.SkipWithError(qPrintable(job.error()));
     }
-    const double read = bareReadSeconds(*listing);
+    cpu = processCpuSeconds();
+    read = qMin(read, bareReadSeconds(*listing));
+    readCpu = qMin(readCpu, processCpuSeconds() - cpu);
+    cpu = processCpuSeconds();
     const double write = bareWriteSeconds(listing->lineCount, dir.filePath("bare.xlsx"));
+    const double writeCpu = processCpuSeconds() - cpu;
     setFloor(state, seconds, read + write);
     state.counters["read_s"] = read;
     state.counters["write_s"] = write;
+    state.counters["cpu_s"] = exportCpu;
+    state.counters["floor_cpu_s"] = readCpu + writeCpu;
+    state.counters["cpu_ratio"] = exportCpu / (readCpu + writeCpu);
     state.counters["lines"] = double(listing->lineCount);
     state.counters["peak_MB"] = bench::peakResidentMb();
 }

@@ -42,6 +42,17 @@ QString salessql::listingSql(const SalesRequest &r)
 
 namespace {
 
+// "HH:mm", written here: QTime::toString goes through the locale's formatting for every line.
+FieldValue hoursAndMinutes(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const QTime t = v.toTime();
+    const char16_t text[] = {char16_t(u'0' + t.hour() / 10), char16_t(u'0' + t.hour() % 10), u':',
+                             char16_t(u'0' + t.minute() / 10), char16_t(u'0' + t.minute() % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 5);
+}
+
 // The rows come by document number, then in the order the lines were entered (IDD). A read
 // covers a few blocks of numbers and is put in that order here rather than by the database,
 // whose sort would carry every wide text column of every row.
@@ -62,8 +73,7 @@ SalesRows readLines(QSqlQuery &q)
         row.reserve(ColumnCount);
         row << qint64(q.value(ColNumero).toLongLong());
         row << (q.value(ColFecha).isNull() ? FieldValue{} : FieldValue{q.value(ColFecha).toDate()});
-        const QVariant time = q.value(ColHora);
-        row << (time.isNull() ? FieldValue{} : FieldValue{time.toTime().toString(u"HH:mm")});
+        row << hoursAndMinutes(q.value(ColHora));
         row << textOf(q.value(ColLetra)) << textOf(q.value(ColCodigo))
             << textOf(q.value(ColDescripcion));
         row << decimalOf<Quantity>(q.value(ColCantidad)) << decimalOf<Money>(q.value(ColPrecio));
