@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -247,15 +247,26 @@ void setFloor(benchmark::State &state, double seconds, double floorSeconds)
 }
 
 // "Última" in the preview: the listing counted and its last rows read from its end. The floor:
-// the bare count and sum of the same lines, before and after, the faster of the two.
+// the bare count and sum of the same lines, before and after, the faster of the two; in wall
+// time and in the CPU time of the process (all of it on this thread).
 void BM_OperatorYearLastPage(benchmark::State &state)
 {
-    const double before = bareCountSeconds(operatorYear());
+    double cpu = processCpuSeconds();
+    double floor = bareCountSeconds(operatorYear());
+    double floorCpu = processCpuSeconds() - cpu;
     QElapsedTimer clock;
     clock.start();
+    cpu = processCpuSeconds();
     showPage(operatorYear(), state, -1);
     const double seconds = clock.elapsed() / 1000.0;
-    setFloor(state, seconds, qMin(before, bareCountSeconds(operatorYear())));
+    const double pageCpu = processCpuSeconds() - cpu;
+    cpu = processCpuSeconds();
+    floor = qMin(floor, bareCountSeconds(operatorYear()));
+    floorCpu = qMin(floorCpu, processCpuSeconds() - cpu);
+    setFloor(state, seconds, floor);
+    state.counters["cpu_s"] = pageCpu;
+    state.counters["floor_cpu_s"] = floorCpu;
+    state.counters["cpu_ratio"] = pageCpu / floorCpu;
 }
 BENCHMARK(BM_OperatorYearLastPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 

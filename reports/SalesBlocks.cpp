@@ -239,8 +239,7 @@ void SalesReport::forEachChunk(const SalesListing &listing,
     sql::inTransaction(m_db, [&] {
         QSqlQuery q = prepareRange(m_db, listing);
         const qint64 high = listing.lastNumber / kSalesBlock;
-        for (qint64 from = listing.firstNumber / kSalesBlock; from <= high;
-             from += kChunkBlocks) {
+        for (qint64 from = listing.firstNumber / kSalesBlock; from <= high; from += kChunkBlocks) {
             if (!sink(readRange(q, from, qMin(high, from + kChunkBlocks - 1))))
                 return;
         }

@@ -13,14 +13,10 @@
 
 namespace reports {
 
-struct SalesCounter::State
+struct SalesCounter::State : Work
 {
-    std::atomic_bool cancelled = false;
     std::atomic_bool counted = false;
-    std::atomic_bool finished = false;
-    mutable QMutex mutex;
     std::optional<SalesCount> result;
-    QString error;
 };
 
 namespace {
@@ -58,59 +54,81 @@ void runOnOwnConnection(const QSqlDatabase &source, const QString &prefix,
         });
 }
 
+BackgroundWork::BackgroundWork(std::shared_ptr<Work> work)
+    : m_work(std::move(work))
+{
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    cancel();
+}
+
+bool BackgroundWork::finished() const
+{
+    return m_work->finished;
+}
+
+QString BackgroundWork::error() const
+{
+    const QMutexLocker lock(&m_work->mutex);
+    return m_work->error;
+}
+
+void BackgroundWork::cancel()
+{
+    m_work->cancelled = true;
+}
+
+SalesCounter::SalesCounter(std::shared_ptr<State> state)
+    : BackgroundWork(state)
+    , m_state(std::move(state))
+{
+}
+
 SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listing,
                            std::chrono::milliseconds delay)
-    : m_state(std::make_shared<State>())
+    : SalesCounter(std::make_shared<State>())
 {
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();
-    runOnOwnConnection(source, QStringLiteral("tarvo-cuenta"), [state = m_state, header,
-                                                                  delay](QSqlDatabase &db) {
-        QString error;
-        holdBack(delay, state->cancelled);
-        if (!state->cancelled && !db.open()) {
-            error = DbError(QStringLiteral("No se pudo abrir la base de datos para contar el "
-                                           "informe."),
-                            db.lastError())
-                        .fullText();
-        } else if (!state->cancelled) {
-            try {
-                const SalesCount count = countSales(db, *header);
-                {
+    runOnOwnConnection(
+        source, QStringLiteral("tarvo-cuenta"), [state = m_state, header, delay](QSqlDatabase &db) {
+            QString error;
+            holdBack(delay, state->cancelled);
+            if (!state->cancelled && !db.open()) {
+                error = DbError(QStringLiteral("No se pudo abrir la base de datos para contar el "
+                                               "informe."),
+                                db.lastError())
+                            .fullText();
+            } else if (!state->cancelled) {
+                try {
+                    const SalesCount count = countSales(db, *header);
+                    {
+                        const QMutexLocker lock(&state->mutex);
+                        state->result = count;
+                    }
+                    state->counted = true;
+                    setCount(*header, count);
+                    const QList<SalesBlock> blocks = countBlocks(db, *header);
                     const QMutexLocker lock(&state->mutex);
-                    state->result = count;
+                    state->result->blocks = blocks;
+                } catch (const DbError &e) {
+                    error = QStringLiteral("No se pudo contar el informe.\n%1").arg(e.fullText());
                 }
-                state->counted = true;
-                setCount(*header, count);
-                const QList<SalesBlock> blocks = countBlocks(db, *header);
-                const QMutexLocker lock(&state->mutex);
-                state->result->blocks = blocks;
-            } catch (const DbError &e) {
-                error = QStringLiteral("No se pudo contar el informe.\n%1").arg(e.fullText());
             }
-        }
-        const QMutexLocker lock(&state->mutex);
-        if (state->cancelled || !error.isEmpty())
-            state->result.reset();
-        if (!state->cancelled)
-            state->error = error;
-        state->finished = true;
-    });
-}
-
-SalesCounter::~SalesCounter()
-{
-    cancel();
+            const QMutexLocker lock(&state->mutex);
+            if (state->cancelled || !error.isEmpty())
+                state->result.reset();
+            if (!state->cancelled)
+                state->error = error;
+            state->finished = true;
+        });
 }
 
 bool SalesCounter::counted() const
 {
     return m_state->counted;
-}
-
-bool SalesCounter::finished() const
-{
-    return m_state->finished;
 }
 
 std::optional<SalesCount> SalesCounter::result() const
@@ -125,17 +143,6 @@ std::optional<QList<SalesBlock>> SalesCounter::blocks() const
     if (!m_state->finished || !m_state->result)
         return std::nullopt;
     return m_state->result->blocks;
-}
-
-QString SalesCounter::error() const
-{
-    const QMutexLocker lock(&m_state->mutex);
-    return m_state->error;
-}
-
-void SalesCounter::cancel()
-{
-    m_state->cancelled = true;
 }
 
 } // namespace reports

@@ -2,8 +2,10 @@
 
 #include "SalesReport.h"
 
+#include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,36 +20,59 @@ namespace reports {
 void runOnOwnConnection(const QSqlDatabase &source, const QString &prefix,
                         std::function<void(QSqlDatabase &db)> job);
 
+// What starts a job on a worker thread, and what the job shares with it: whether it finished,
+// why it failed, and its cancel. Destroying it cancels the job and returns at once: the worker
+// then drops what it made.
+class BackgroundWork
+{
+public:
+    BackgroundWork(const BackgroundWork &) = delete;
+    BackgroundWork &operator=(const BackgroundWork &) = delete;
+
+    bool finished() const;
+    // Why the job failed, in Spanish; empty otherwise.
+    QString error() const;
+    void cancel();
+
+protected:
+    struct Work
+    {
+        std::atomic_bool cancelled = false;
+        std::atomic_bool finished = false;
+        mutable QMutex mutex;
+        QString error;
+    };
+    explicit BackgroundWork(std::shared_ptr<Work> work);
+    ~BackgroundWork();
+
+private:
+    std::shared_ptr<Work> m_work;
+};
+
 // Counts a listing on a worker thread with its own connection to the database, so the first
 // page shows while a long listing is counted: first its lines and total, at once of use for
 // the pages near either end, then its blocks. Destroying the counter cancels it and returns at
 // once: a count under way is left to finish on the worker, which then closes its connection
 // and drops the result.
-class SalesCounter
+class SalesCounter : public BackgroundWork
 {
 public:
     // source: an open connection whose settings the worker's own connection copies. delay
     // holds the worker back before it counts (a cancel ends the wait), for tests.
     SalesCounter(const QSqlDatabase &source, const SalesListing &listing,
                  std::chrono::milliseconds delay = {});
-    ~SalesCounter();
-    SalesCounter(const SalesCounter &) = delete;
-    SalesCounter &operator=(const SalesCounter &) = delete;
 
-    // The lines and total are counted, without the blocks yet.
+    // The lines and total are counted, without the blocks yet; finished() once the blocks are
+    // too, or the count failed.
     bool counted() const;
-    // Counted and the blocks too, or failed.
-    bool finished() const;
     // The lines and total, once counted; the blocks too once finished, without an error.
     std::optional<SalesCount> result() const;
     // The blocks, once finished without an error.
     std::optional<QList<SalesBlock>> blocks() const;
-    // Why the count failed, in Spanish; empty otherwise.
-    QString error() const;
-    void cancel();
 
 private:
     struct State;
+    explicit SalesCounter(std::shared_ptr<State> state);
     std::shared_ptr<State> m_state;
 };
 

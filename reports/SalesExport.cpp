@@ -157,72 +157,63 @@ private:
 
 } // namespace
 
-struct SalesExportJob::State
+struct SalesExportJob::State : Work
 {
-    std::atomic_bool cancelled = false;
-    std::atomic_bool finished = false;
     std::atomic<qint64> done = 0;
     std::atomic<qint64> total = 0;
-    mutable QMutex mutex;
-    QString error;
 };
+
+SalesExportJob::SalesExportJob(std::shared_ptr<State> state)
+    : BackgroundWork(state)
+    , m_state(std::move(state))
+{
+}
 
 SalesExportJob::SalesExportJob(const QSqlDatabase &source, const SalesListing &listing,
                                const QString &path)
-    : m_state(std::make_shared<State>())
+    : SalesExportJob(std::make_shared<State>())
 {
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();
     m_state->total = header->lineCount;
-    runOnOwnConnection(source, QStringLiteral("tarvo-exporta"), [state = m_state, header,
-                                                                   path](QSqlDatabase &db) {
-        QString error;
-        if (!db.open()) {
-            error = DbError(QStringLiteral("No se pudo abrir la base de datos para exportar el "
-                                           "informe."),
-                            db.lastError())
-                        .fullText();
-        } else {
-            // Read here, written on a thread of the job's own, which the reads must not wait
-            // for (a second thread of the pool might never come).
-            ChunkQueue chunks;
-            std::thread writer([&] {
-                const auto step = [&](qint64 done, qint64) {
-                    state->done = done;
-                    return !state->cancelled;
-                };
-                error = exportSalesXlsx(*header, path, step, [&](const auto &sink) {
-                    while (const auto rows = chunks.take()) {
-                        if (!sink(*rows))
-                            return;
-                    }
+    runOnOwnConnection(
+        source, QStringLiteral("tarvo-exporta"), [state = m_state, header, path](QSqlDatabase &db) {
+            QString error;
+            if (!db.open()) {
+                error = DbError(QStringLiteral("No se pudo abrir la base de datos para exportar el "
+                                               "informe."),
+                                db.lastError())
+                            .fullText();
+            } else {
+                // Read here, written on a thread of the job's own, which the reads must not wait
+                // for (a second thread of the pool might never come).
+                ChunkQueue chunks;
+                std::thread writer([&] {
+                    const auto step = [&](qint64 done, qint64) {
+                        state->done = done;
+                        return !state->cancelled;
+                    };
+                    error = exportSalesXlsx(*header, path, step, [&](const auto &sink) {
+                        while (const auto rows = chunks.take()) {
+                            if (!sink(*rows))
+                                return;
+                        }
+                    });
+                    chunks.stop();
                 });
-                chunks.stop();
-            });
-            try {
-                SalesReport(db).forEachChunk(*header, [&](const SalesRows &rows) {
-                    return chunks.put(rows);
-                });
-                chunks.end();
-            } catch (...) {
-                chunks.end(std::current_exception());
+                try {
+                    SalesReport(db).forEachChunk(
+                        *header, [&](const SalesRows &rows) { return chunks.put(rows); });
+                    chunks.end();
+                } catch (...) {
+                    chunks.end(std::current_exception());
+                }
+                writer.join();
             }
-            writer.join();
-        }
-        const QMutexLocker lock(&state->mutex);
-        state->error = error;
-        state->finished = true;
-    });
-}
-
-SalesExportJob::~SalesExportJob()
-{
-    cancel();
-}
-
-bool SalesExportJob::finished() const
-{
-    return m_state->finished;
+            const QMutexLocker lock(&state->mutex);
+            state->error = error;
+            state->finished = true;
+        });
 }
 
 qint64 SalesExportJob::done() const
@@ -233,17 +224,6 @@ qint64 SalesExportJob::done() const
 qint64 SalesExportJob::total() const
 {
     return m_state->total;
-}
-
-QString SalesExportJob::error() const
-{
-    const QMutexLocker lock(&m_state->mutex);
-    return m_state->error;
-}
-
-void SalesExportJob::cancel()
-{
-    m_state->cancelled = true;
 }
 
 QString suggestedExportName(const SalesListing &listing)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SalesCounter.h"
 #include "SalesReport.h"
 
 #include <QSqlDatabase>
@@ -31,25 +32,20 @@ QString exportSalesXlsx(const SalesListing &listing, const QString &path,
 // stores its sales meanwhile without waiting (the export lists the lines counted before).
 // Destroying the job cancels it and returns at once; the worker then removes its temporary
 // file and closes its connection.
-class SalesExportJob
+class SalesExportJob : public BackgroundWork
 {
 public:
-    // source: an open connection whose settings the worker's own connection copies.
+    // source: an open connection whose settings the worker's own connection copies. Once
+    // finished, error() is empty or the reason nothing was written.
     SalesExportJob(const QSqlDatabase &source, const SalesListing &listing, const QString &path);
-    ~SalesExportJob();
-    SalesExportJob(const SalesExportJob &) = delete;
-    SalesExportJob &operator=(const SalesExportJob &) = delete;
 
-    bool finished() const;
     // The rows written so far, out of how many.
     qint64 done() const;
     qint64 total() const;
-    // Once finished: empty, or the Spanish reason nothing was written.
-    QString error() const;
-    void cancel();
 
 private:
     struct State;
+    explicit SalesExportJob(std::shared_ptr<State> state);
     std::shared_ptr<State> m_state;
 };
 

@@ -117,8 +117,7 @@ PreparedReport SalesPages::all() const
 }
 
 std::optional<PageSource> salesPageSource(const SalesReport &report, const SalesListing &listing,
-                                          const QImage &chart, QString *error,
-                                          BlocksAtHand atHand)
+                                          const QImage &chart, QString *error, BlocksAtHand atHand)
 {
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();

@@ -201,9 +201,10 @@ QList<SalesBlock> countBlocks(const QSqlDatabase &db, const SalesListing &listin
 {
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::prepare(
-            db, QStringLiteral("SELECT D.NUMERO / %1, COUNT(*) ").arg(kSalesBlock)
-                    + listedLines(listing)
-                    + QStringLiteral(" AND L.IDD <= :TOPE GROUP BY D.NUMERO / %1").arg(kSalesBlock));
+            db,
+            QStringLiteral("SELECT D.NUMERO / %1, COUNT(*) ").arg(kSalesBlock)
+                + listedLines(listing)
+                + QStringLiteral(" AND L.IDD <= :TOPE GROUP BY D.NUMERO / %1").arg(kSalesBlock));
         q.setForwardOnly(true);
         bindSelection(q, listing);
         q.bindValue(QStringLiteral(":TOPE"), lineCap(listing));

@@ -121,19 +121,19 @@ struct SalesCount
 struct SalesListing
 {
     SalesRequest request;
-    QString subtitle;         // the line under the title: the selection and what was chosen
-    QDate printed;            // the printing date of the title
-    DataSet lines;            // one row per stored line, SalesColumn order; empty when only opened
-    DataSet company;          // the shop's first row; a row of nulls when there is none
-    Money total;              // the sum of the listed lines' amounts
-    qint64 lineCount = 0;     // the listed lines
+    QString subtitle;     // the line under the title: the selection and what was chosen
+    QDate printed;        // the printing date of the title
+    DataSet lines;        // one row per stored line, SalesColumn order; empty when only opened
+    DataSet company;      // the shop's first row; a row of nulls when there is none
+    Money total;          // the sum of the listed lines' amounts
+    qint64 lineCount = 0; // the listed lines
     // Where they are, in number order; blocks without lines left out. Empty until asked for:
     // the pages near either end are found without them.
     QList<SalesBlock> blocks;
     qint64 lastLine = 0;    // the newest line counted: lines stored after it are not listed
     qint64 firstNumber = 0; // the listed documents' lowest and highest numbers
     qint64 lastNumber = 0;
-    QVariant key;             // the selection's value as bound: a date, name, category id, letter
+    QVariant key; // the selection's value as bound: a date, name, category id, letter
     // False while the count is still to come: blocks, lineCount and total are then empty, and
     // no line is left out by lastLine.
     bool counted = true;
