@@ -94,10 +94,6 @@ SalesRows readLines(QSqlQuery &q)
     return sorted;
 }
 
-} // namespace
-
-namespace {
-
 // The listing's read of a range of blocks, prepared once and run for each range.
 QSqlQuery prepareRange(const QSqlDatabase &db, const SalesListing &listing)
 {

@@ -272,9 +272,10 @@ void exportWithDialog(const SalesReport &report, const SalesListing &listing, QW
     QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
         if (job.finished())
             return wait.quit();
-        progress.setValue(job.total() > 0 ? int(job.done() * 100 / job.total()) : 0);
         if (progress.wasCanceled())
             job.cancel();
+        else
+            progress.setValue(job.total() > 0 ? int(job.done() * 100 / job.total()) : 0);
     });
     poll.start(50);
     wait.exec();
