@@ -4,7 +4,9 @@
 #include "SalesExport.h"
 #include "SalesPages.h"
 #include "SalesReport.h"
+#include "SalesSql.h"
 #include "ShopGenerator.h"
+#include "Sql.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -12,10 +14,14 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <ctime>
 
 using namespace reports;
 
@@ -203,27 +209,181 @@ BENCHMARK_CAPTURE(BM_YearFirstPageWhileCounting, notas_credito, SalesSelection::
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// "Última" in the preview: only the last block of documents is read.
+// The floor of a listing's count: the database counting and summing its lines, bare.
+double bareCountSeconds(const SalesRequest &request)
+{
+    const QSqlDatabase &db = database().DB;
+    QElapsedTimer clock;
+    clock.start();
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, QStringLiteral("SELECT COUNT(*), SUM(L.SUBTOTAL) "
+                                                      "FROM DETALLE_DOC L JOIN DOCUMENTOS D ON "
+                                                      "D.IDF = L.IDFAC JOIN USUARIOS U ON U.ID = "
+                                                      "D.ID_OPERADOR WHERE U.NOMBRE = :OPE AND "
+                                                      "D.FECHA BETWEEN :DESDE AND :HASTA"));
+        q.bindValue(QStringLiteral(":OPE"), request.text);
+        q.bindValue(QStringLiteral(":DESDE"), request.from);
+        q.bindValue(QStringLiteral(":HASTA"), request.to);
+        sql::exec(q);
+        benchmark::DoNotOptimize(q.next() && q.value(0).toLongLong() > 0);
+    });
+    return clock.elapsed() / 1000.0;
+}
+
+// The CPU time of the whole process, every thread's, in seconds: a figure that other programs
+// on the machine disturb less than the wall time.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void setFloor(benchmark::State &state, double seconds, double floorSeconds)
+{
+    state.counters["s"] = seconds;
+    state.counters["floor_s"] = floorSeconds;
+    state.counters["ratio"] = floorSeconds > 0 ? seconds / floorSeconds : 0;
+}
+
+// "Última" in the preview: the listing counted and its last rows read from its end. The floor:
+// the bare count and sum of the same lines, before and after, the faster of the two; in wall
+// time and in the CPU time of the process (all of it on this thread).
 void BM_OperatorYearLastPage(benchmark::State &state)
 {
+    double cpu = processCpuSeconds();
+    double floor = bareCountSeconds(operatorYear());
+    double floorCpu = processCpuSeconds() - cpu;
+    QElapsedTimer clock;
+    clock.start();
+    cpu = processCpuSeconds();
     showPage(operatorYear(), state, -1);
+    const double seconds = clock.elapsed() / 1000.0;
+    const double pageCpu = processCpuSeconds() - cpu;
+    cpu = processCpuSeconds();
+    floor = qMin(floor, bareCountSeconds(operatorYear()));
+    floorCpu = qMin(floorCpu, processCpuSeconds() - cpu);
+    setFloor(state, seconds, floor);
+    state.counters["cpu_s"] = pageCpu;
+    state.counters["floor_cpu_s"] = floorCpu;
+    state.counters["cpu_ratio"] = pageCpu / floorCpu;
 }
 BENCHMARK(BM_OperatorYearLastPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The year's listing to .xlsx, its rows read a chunk at a time as they are written.
-void BM_OperatorYearExport(benchmark::State &state)
+// The floor of reading a listing: the export's own SELECT over all its documents at once, each
+// value of each row taken from the driver.
+double bareReadSeconds(const SalesListing &listing)
+{
+    const QSqlDatabase &db = database().DB;
+    QElapsedTimer clock;
+    clock.start();
+    sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(db, salessql::listingSql(listing.request));
+        q.setForwardOnly(true);
+        salessql::bindSelection(q, listing);
+        q.bindValue(QStringLiteral(":LO"), listing.firstNumber);
+        q.bindValue(QStringLiteral(":HI"), listing.lastNumber);
+        q.bindValue(QStringLiteral(":TOPE"), listing.lastLine);
+        sql::exec(q);
+        while (q.next()) {
+            for (int c = 0; c < ColumnCount; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+        }
+    });
+    return clock.elapsed() / 1000.0;
+}
+
+// The floor of writing it: libxlsxwriter alone writing as many rows of seven cells as the
+// operator's listing shows (four texts of the usual lengths, three numbers), as the export does.
+double bareWriteSeconds(qint64 rows, const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new_opt(file.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Ventas");
+    lxw_format *money = workbook_add_format(book);
+    format_set_num_format(money, "0.00");
+    lxw_format *quantity = workbook_add_format(book);
+    format_set_num_format(quantity, "0.000");
+    char code[32], description[64], category[32];
+    for (qint64 i = 0; i < rows; ++i) {
+        const auto row = lxw_row_t(4 + i);
+        std::snprintf(code, sizeof code, "779%010lld", i % 1000000);
+        std::snprintf(description, sizeof description, "ARTICULO %lld", i % 1000000);
+        std::snprintf(category, sizeof category, "RUBRO %lld", i % 50);
+        worksheet_write_string(sheet, row, 0, code, nullptr);
+        worksheet_write_string(sheet, row, 1, description, nullptr);
+        worksheet_write_number(sheet, row, 2, double(1 + i % 7), quantity);
+        worksheet_write_number(sheet, row, 3, double(i % 50000) / 100.0, money);
+        worksheet_write_number(sheet, row, 4, double(i % 70000) / 100.0, money);
+        worksheet_write_string(sheet, row, 5, "CONSUMIDOR FINAL", nullptr);
+        worksheet_write_string(sheet, row, 6, category, nullptr);
+    }
+    workbook_close(book);
+    return clock.elapsed() / 1000.0;
+}
+
+// The operator's listing of the period to .xlsx as "Exportar a Excel" writes it: on a worker
+// with its own connection, all rows read in one transaction as they are written. The floor:
+// the bare read plus the bare write of the same number of rows, in the same run.
+void exportWithFloor(const SalesRequest &request, benchmark::State &state)
 {
     const SalesReport report(database().DB);
-    const auto listing = report.open(operatorYear(), nullptr);
+    const auto listing = report.open(request, nullptr);
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ventas.xlsx"));
+    // The bare read before and after the export, the faster taken: neither finds the pages
+    // colder than the other.
+    double cpu = processCpuSeconds();
+    double read = bareReadSeconds(*listing);
+    double readCpu = processCpuSeconds() - cpu;
+    double seconds = 0, exportCpu = 0;
     for (auto _ : state) {
-        exportSalesXlsx(*listing, dir.filePath(QStringLiteral("ventas.xlsx")), {},
-                        [&](const auto &sink) { report.forEachChunk(*listing, sink); });
+        QElapsedTimer clock;
+        clock.start();
+        cpu = processCpuSeconds();
+        const SalesExportJob job(database().DB, *listing, path);
+        while (!job.finished())
+            QThread::msleep(20);
+        seconds = clock.elapsed() / 1000.0;
+        exportCpu = processCpuSeconds() - cpu;
+        if (!job.error().isEmpty())
+            state.SkipWithError(qPrintable(job.error()));
     }
+    cpu = processCpuSeconds();
+    read = qMin(read, bareReadSeconds(*listing));
+    readCpu = qMin(readCpu, processCpuSeconds() - cpu);
+    cpu = processCpuSeconds();
+    const double write = bareWriteSeconds(listing->lineCount, dir.filePath("bare.xlsx"));
+    const double writeCpu = processCpuSeconds() - cpu;
+    setFloor(state, seconds, read + write);
+    state.counters["read_s"] = read;
+    state.counters["write_s"] = write;
+    state.counters["cpu_s"] = exportCpu;
+    state.counters["floor_cpu_s"] = readCpu + writeCpu;
+    state.counters["cpu_ratio"] = exportCpu / (readCpu + writeCpu);
     state.counters["lines"] = double(listing->lineCount);
     state.counters["peak_MB"] = bench::peakResidentMb();
 }
+
+void BM_OperatorYearExport(benchmark::State &state)
+{
+    exportWithFloor(operatorYear(), state);
+}
 BENCHMARK(BM_OperatorYearExport)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A month of the same operator: a tenth of the rows, for a quicker figure.
+void BM_OperatorMonthExport(benchmark::State &state)
+{
+    SalesRequest r = operatorYear();
+    r.to = QDate(2025, 1, 31);
+    exportWithFloor(r, state);
+}
+BENCHMARK(BM_OperatorMonthExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 100,000 rows of a listing held in memory, written to an .xlsx file.
 void BM_Export100k(benchmark::State &state)

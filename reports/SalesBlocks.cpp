@@ -18,9 +18,8 @@ using namespace salessql;
 namespace {
 
 // Outer joins keep every stored line: a manual line (article 0), a deleted article, category,
-// customer or operator. The users' join comes right after the documents': the operator selection
-// joins them inner there, so the optimiser can start from the named user and reach the
-// documents through their operator index (outer joins are not reordered).
+// customer or operator. A read covers a narrow range of document numbers: the documents are
+// reached through the number's index, then their lines, and each user by its key.
 const QString kSelect = QStringLiteral(
     "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, A.CODIGO, "
     "COALESCE(A.DESCRIPCION, L.DESCRIPCION), L.CANTIDAD, L.PRECIO_VTA, "
@@ -32,12 +31,26 @@ const QString kOuterJoins = QStringLiteral("LEFT JOIN ARTICULOS A ON A.ID = L.ID
                                            "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
                                            "LEFT JOIN CLIENTES C ON C.ID = D.ID_CLIENTE ");
 
-// The lines of the documents numbered :LO to :HI, no newer than the counted ones.
-QString listingSql(const SalesRequest &r)
+} // namespace
+
+QString salessql::listingSql(const SalesRequest &r)
 {
-    const QString users = r.selection == SalesSelection::Operator ? kInnerUser : kOuterUser;
-    return kSelect + users + kOuterJoins + QStringLiteral("WHERE ") + conditionsOf(r)
+    return kSelect + kOuterUser + kOuterJoins + QStringLiteral("WHERE ")
+           + numberRangeConditionsOf(r)
            + QStringLiteral(" AND D.NUMERO BETWEEN :LO AND :HI AND L.IDD <= :TOPE");
+}
+
+namespace {
+
+// "HH:mm", written here: QTime::toString goes through the locale's formatting for every line.
+FieldValue hoursAndMinutes(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const QTime t = v.toTime();
+    const char16_t text[] = {char16_t(u'0' + t.hour() / 10), char16_t(u'0' + t.hour() % 10), u':',
+                             char16_t(u'0' + t.minute() / 10), char16_t(u'0' + t.minute() % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 5);
 }
 
 // The rows come by document number, then in the order the lines were entered (IDD). A read
@@ -60,8 +73,7 @@ SalesRows readLines(QSqlQuery &q)
         row.reserve(ColumnCount);
         row << qint64(q.value(ColNumero).toLongLong());
         row << (q.value(ColFecha).isNull() ? FieldValue{} : FieldValue{q.value(ColFecha).toDate()});
-        const QVariant time = q.value(ColHora);
-        row << (time.isNull() ? FieldValue{} : FieldValue{time.toTime().toString(u"HH:mm")});
+        row << hoursAndMinutes(q.value(ColHora));
         row << textOf(q.value(ColLetra)) << textOf(q.value(ColCodigo))
             << textOf(q.value(ColDescripcion));
         row << decimalOf<Quantity>(q.value(ColCantidad)) << decimalOf<Money>(q.value(ColPrecio));
@@ -82,24 +94,91 @@ SalesRows readLines(QSqlQuery &q)
     return sorted;
 }
 
+// The listing's read of a range of blocks, prepared once and run for each range.
+QSqlQuery prepareRange(const QSqlDatabase &db, const SalesListing &listing)
+{
+    QSqlQuery q = sql::prepare(db, listingSql(listing.request));
+    q.setForwardOnly(true);
+    bindSelection(q, listing);
+    q.bindValue(QStringLiteral(":TOPE"), lineCap(listing));
+    return q;
+}
+
+SalesRows readRange(QSqlQuery &q, qint64 from, qint64 to)
+{
+    q.bindValue(QStringLiteral(":LO"), from * kSalesBlock);
+    q.bindValue(QStringLiteral(":HI"), to * kSalesBlock + kSalesBlock - 1);
+    sql::exec(q);
+    return readLines(q);
+}
+
+// A page this close to either end of a listing is read from that end, without the blocks.
+constexpr qint64 kEndReach = 5000;
+
 } // namespace
 
 SalesRows SalesReport::readBlocks(const SalesListing &listing, qint64 from, qint64 to) const
 {
     return sql::inTransaction(m_db, [&] {
-        QSqlQuery q = sql::prepare(m_db, listingSql(listing.request));
-        q.setForwardOnly(true);
-        bindSelection(q, listing);
-        q.bindValue(QStringLiteral(":LO"), from * kSalesBlock);
-        q.bindValue(QStringLiteral(":HI"), to * kSalesBlock + kSalesBlock - 1);
-        q.bindValue(QStringLiteral(":TOPE"), lineCap(listing));
-        sql::exec(q);
-        return readLines(q);
+        QSqlQuery q = prepareRange(m_db, listing);
+        return readRange(q, from, to);
     });
+}
+
+SalesRows SalesReport::endRows(const SalesListing &listing, qint64 count, bool last) const
+{
+    return sql::inTransaction(m_db, [&] {
+        QSqlQuery q = prepareRange(m_db, listing);
+        const qint64 low = listing.firstNumber / kSalesBlock;
+        const qint64 high = listing.lastNumber / kSalesBlock;
+        SalesRows out;
+        qint64 next = last ? high : low;
+        // Each read spans twice the blocks of the last, so a sparse listing takes few reads.
+        for (qint64 span = 1; out.size() < count && next >= low && next <= high; span *= 2) {
+            const qint64 from = last ? qMax(low, next - span + 1) : next;
+            const qint64 to = last ? next : qMin(high, next + span - 1);
+            SalesRows read = readRange(q, from, to);
+            if (last) {
+                read += out;
+                out = std::move(read);
+                next = from - 1;
+            } else {
+                out += read;
+                next = to + 1;
+            }
+        }
+        return out;
+    });
+}
+
+bool SalesReport::withoutBlocks(const SalesListing &listing, qint64 first, qint64 count)
+{
+    return qMin(listing.lineCount, first + count) <= kEndReach
+           || listing.lineCount - first <= kEndReach;
+}
+
+QList<SalesBlock> SalesReport::blocks(const SalesListing &listing) const
+{
+    return countBlocks(m_db, listing);
 }
 
 SalesRows SalesReport::rows(const SalesListing &listing, qint64 first, qint64 count) const
 {
+    if (listing.blocks.isEmpty() && listing.lineCount > 0) {
+        const qint64 end = qMin(listing.lineCount, first + count);
+        if (first >= end)
+            return {};
+        if (!withoutBlocks(listing, first, count)) {
+            SalesListing located = listing;
+            located.blocks = blocks(listing);
+            return rows(located, first, count);
+        }
+        if (end <= kEndReach)
+            return endRows(listing, end, false).mid(first, end - first);
+        const SalesRows tail = endRows(listing, listing.lineCount - first, true);
+        const qint64 tailStart = listing.lineCount - tail.size();
+        return tail.mid(qMax<qint64>(0, first - tailStart), end - qMax(first, tailStart));
+    }
     const QList<SalesBlock> &blocks = listing.blocks;
     SalesRows out;
     qint64 start = 0; // the listing's index of block i's first line
@@ -150,17 +229,17 @@ SalesRows SalesReport::leadingRows(const SalesListing &listing, qint64 count) co
 void SalesReport::forEachChunk(const SalesListing &listing,
                                const std::function<bool(const SalesRows &)> &sink) const
 {
-    constexpr qint64 kChunkLines = 5000;
-    const QList<SalesBlock> &blocks = listing.blocks;
-    for (qsizetype i = 0; i < blocks.size();) {
-        qsizetype j = i;
-        qint64 lines = blocks[i].lines;
-        while (j + 1 < blocks.size() && lines < kChunkLines)
-            lines += blocks[++j].lines;
-        if (!sink(readBlocks(listing, blocks[i].block, blocks[j].block)))
-            return;
-        i = j + 1;
-    }
+    constexpr qint64 kChunkBlocks = 16;
+    if (listing.lineCount == 0)
+        return;
+    sql::inTransaction(m_db, [&] {
+        QSqlQuery q = prepareRange(m_db, listing);
+        const qint64 high = listing.lastNumber / kSalesBlock;
+        for (qint64 from = listing.firstNumber / kSalesBlock; from <= high; from += kChunkBlocks) {
+            if (!sink(readRange(q, from, qMin(high, from + kChunkBlocks - 1))))
+                return;
+        }
+    });
 }
 
 } // namespace reports

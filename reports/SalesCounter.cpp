@@ -13,22 +13,13 @@
 
 namespace reports {
 
-struct SalesCounter::State
+struct SalesCounter::State : Work
 {
-    std::atomic_bool cancelled = false;
-    std::atomic_bool finished = false;
-    mutable QMutex mutex;
+    std::atomic_bool counted = false;
     std::optional<SalesCount> result;
-    QString error;
 };
 
 namespace {
-
-QString newConnectionName()
-{
-    static std::atomic_int serial = 0;
-    return QStringLiteral("tarvo-cuenta-%1").arg(++serial);
-}
 
 // Waits out delay in short steps, so a cancel is not held up by it.
 void holdBack(std::chrono::milliseconds delay, const std::atomic_bool &cancelled)
@@ -41,27 +32,69 @@ void holdBack(std::chrono::milliseconds delay, const std::atomic_bool &cancelled
 
 } // namespace
 
-SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listing,
-                           std::chrono::milliseconds delay)
-    : m_state(std::make_shared<State>())
+void runOnOwnConnection(const QSqlDatabase &source, const QString &prefix,
+                        std::function<void(QSqlDatabase &db)> job)
 {
-    // A count left running when the program quits is waited for, so its connection is closed
-    // on its thread before the database driver goes away.
     static std::once_flag waitAtQuit;
     std::call_once(waitAtQuit, [] {
         if (QCoreApplication::instance())
             QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                              [] { QThreadPool::globalInstance()->waitForDone(); });
     });
+    static std::atomic_int serial = 0;
+    const QString name = QStringLiteral("%1-%2").arg(prefix).arg(++serial);
+    QThreadPool::globalInstance()->start(
+        [job = std::move(job), sourceName = source.connectionName(), name] {
+            {
+                QSqlDatabase db = QSqlDatabase::cloneDatabase(sourceName, name);
+                job(db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+}
+
+BackgroundWork::BackgroundWork(std::shared_ptr<Work> work)
+    : m_work(std::move(work))
+{
+}
+
+BackgroundWork::~BackgroundWork()
+{
+    cancel();
+}
+
+bool BackgroundWork::finished() const
+{
+    return m_work->finished;
+}
+
+QString BackgroundWork::error() const
+{
+    const QMutexLocker lock(&m_work->mutex);
+    return m_work->error;
+}
+
+void BackgroundWork::cancel()
+{
+    m_work->cancelled = true;
+}
+
+SalesCounter::SalesCounter(std::shared_ptr<State> state)
+    : BackgroundWork(state)
+    , m_state(std::move(state))
+{
+}
+
+SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listing,
+                           std::chrono::milliseconds delay)
+    : SalesCounter(std::make_shared<State>())
+{
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();
-    const QString sourceName = source.connectionName();
-    QThreadPool::globalInstance()->start([state = m_state, header, sourceName, delay] {
-        std::optional<SalesCount> result;
-        QString error;
-        const QString name = newConnectionName();
-        {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(sourceName, name);
+    runOnOwnConnection(
+        source, QStringLiteral("tarvo-cuenta"), [state = m_state, header, delay](QSqlDatabase &db) {
+            QString error;
             holdBack(delay, state->cancelled);
             if (!state->cancelled && !db.open()) {
                 error = DbError(QStringLiteral("No se pudo abrir la base de datos para contar el "
@@ -70,31 +103,32 @@ SalesCounter::SalesCounter(const QSqlDatabase &source, const SalesListing &listi
                             .fullText();
             } else if (!state->cancelled) {
                 try {
-                    result = countSales(db, *header);
+                    const SalesCount count = countSales(db, *header);
+                    {
+                        const QMutexLocker lock(&state->mutex);
+                        state->result = count;
+                    }
+                    state->counted = true;
+                    setCount(*header, count);
+                    const QList<SalesBlock> blocks = countBlocks(db, *header);
+                    const QMutexLocker lock(&state->mutex);
+                    state->result->blocks = blocks;
                 } catch (const DbError &e) {
                     error = QStringLiteral("No se pudo contar el informe.\n%1").arg(e.fullText());
                 }
             }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        const QMutexLocker lock(&state->mutex);
-        if (!state->cancelled) {
-            state->result = std::move(result);
-            state->error = error;
-        }
-        state->finished = true;
-    });
+            const QMutexLocker lock(&state->mutex);
+            if (state->cancelled || !error.isEmpty())
+                state->result.reset();
+            if (!state->cancelled)
+                state->error = error;
+            state->finished = true;
+        });
 }
 
-SalesCounter::~SalesCounter()
+bool SalesCounter::counted() const
 {
-    cancel();
-}
-
-bool SalesCounter::finished() const
-{
-    return m_state->finished;
+    return m_state->counted;
 }
 
 std::optional<SalesCount> SalesCounter::result() const
@@ -103,15 +137,12 @@ std::optional<SalesCount> SalesCounter::result() const
     return m_state->result;
 }
 
-QString SalesCounter::error() const
+std::optional<QList<SalesBlock>> SalesCounter::blocks() const
 {
     const QMutexLocker lock(&m_state->mutex);
-    return m_state->error;
-}
-
-void SalesCounter::cancel()
-{
-    m_state->cancelled = true;
+    if (!m_state->finished || !m_state->result)
+        return std::nullopt;
+    return m_state->result->blocks;
 }
 
 } // namespace reports

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "SalesCounter.h"
 #include "SalesReport.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace reports {
 
@@ -23,6 +26,28 @@ using SalesFeed = std::function<void(const std::function<bool(const SalesRows &)
 // lines. Returns an empty text, or a Spanish reason (nothing written).
 QString exportSalesXlsx(const SalesListing &listing, const QString &path,
                         const ExportProgress &progress = {}, const SalesFeed &feed = {});
+
+// Writes a counted listing as exportSalesXlsx does, on a worker thread with a connection of its
+// own that reads all rows in one transaction: the window stays responsive, and the counter
+// stores its sales meanwhile without waiting (the export lists the lines counted before).
+// Destroying the job cancels it and returns at once; the worker then removes its temporary
+// file and closes its connection.
+class SalesExportJob : public BackgroundWork
+{
+public:
+    // source: an open connection whose settings the worker's own connection copies. Once
+    // finished, error() is empty or the reason nothing was written.
+    SalesExportJob(const QSqlDatabase &source, const SalesListing &listing, const QString &path);
+
+    // The rows written so far, out of how many.
+    qint64 done() const;
+    qint64 total() const;
+
+private:
+    struct State;
+    explicit SalesExportJob(std::shared_ptr<State> state);
+    std::shared_ptr<State> m_state;
+};
 
 // The file name an export proposes: "ventas-AAAA-MM-DD.xlsx", with the report's day (the
 // printing day for the selections that are not by date).

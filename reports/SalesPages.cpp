@@ -117,7 +117,7 @@ PreparedReport SalesPages::all() const
 }
 
 std::optional<PageSource> salesPageSource(const SalesReport &report, const SalesListing &listing,
-                                          const QImage &chart, QString *error)
+                                          const QImage &chart, QString *error, BlocksAtHand atHand)
 {
     auto header = std::make_shared<SalesListing>(listing);
     header->lines.rows.clear();
@@ -130,10 +130,15 @@ std::optional<PageSource> salesPageSource(const SalesReport &report, const Sales
         SalesRows rows;
     };
     auto window = std::make_shared<Window>();
-    auto read = [report, header, window](qint64 first, qint64 count) {
+    auto read = [report, header, window, atHand](qint64 first, qint64 count) {
         if (first < window->first || first + count > window->first + window->rows.size()) {
+            const qint64 wanted = qMax(count, kReadAhead);
+            if (header->blocks.isEmpty() && !SalesReport::withoutBlocks(*header, first, wanted)) {
+                const auto known = atHand ? atHand() : std::nullopt;
+                header->blocks = known ? *known : report.blocks(*header);
+            }
             window->first = first;
-            window->rows = report.rows(*header, first, qMax(count, kReadAhead));
+            window->rows = report.rows(*header, first, wanted);
         }
         return window->rows.mid(first - window->first, count);
     };

@@ -44,9 +44,15 @@ private:
     std::shared_ptr<const PreparedReport> m_summary; // null without a summary page
 };
 
-// The pages of an opened listing, read from the database as they are shown.
+// The blocks of a listing if they were counted already elsewhere, else nothing.
+using BlocksAtHand = std::function<std::optional<QList<SalesBlock>>()>;
+
+// The pages of an opened listing, read from the database as they are shown. A listing counted
+// without its blocks gets them when a page far from both ends is first shown: from atHand when
+// it has them, else counted then.
 std::optional<PageSource> salesPageSource(const SalesReport &report, const SalesListing &listing,
-                                          const QImage &chart, QString *error);
+                                          const QImage &chart, QString *error,
+                                          BlocksAtHand atHand = {});
 
 // The first pages of a listing not counted yet, from its leading rows: those they fill, at
 // least one, without the total.

@@ -21,11 +21,14 @@ namespace salessql {
 namespace {
 
 const QString kPeriod = QStringLiteral("D.FECHA BETWEEN :DESDE AND :HASTA");
+// The same, written so that no index serves it (see numberRangeConditionsOf).
+const QString kPeriodUnindexed = QStringLiteral("D.FECHA + 0 BETWEEN :DESDE AND :HASTA");
 
 // What a selection asks of each line, and the data set and template its listing prints with.
 struct Selection
 {
     QString condition;
+    QString unindexed; // the same condition, written so that no index serves it
     QString parameter; // the condition's one parameter
     QString set;
     QString templateName;
@@ -34,27 +37,38 @@ struct Selection
 const Selection &selectionOf(SalesSelection selection)
 {
     static const std::array<Selection, 4> kSelections{{
-        {QStringLiteral("D.FECHA = :FEC1"), QStringLiteral(":FEC1"),
-         QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas")},
-        {QStringLiteral("U.NOMBRE = :OPE"), QStringLiteral(":OPE"),
-         QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas2")},
-        {QStringLiteral("L.IDRUB = :RUB"), QStringLiteral(":RUB"),
-         QStringLiteral("frxVentasRubros"), QStringLiteral("frxVentasRub")},
-        {QStringLiteral("D.LETRA = :LETRA"), QStringLiteral(":LETRA"),
-         QStringLiteral("frxVentasLETRADOC"), QStringLiteral("frxVentas4")},
+        {QStringLiteral("D.FECHA = :FEC1"), QStringLiteral("D.FECHA + 0 = :FEC1"),
+         QStringLiteral(":FEC1"), QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas")},
+        {QStringLiteral("U.NOMBRE = :OPE"), QStringLiteral("U.NOMBRE = :OPE"),
+         QStringLiteral(":OPE"), QStringLiteral("frxVentasDiarias"), QStringLiteral("frxventas2")},
+        {QStringLiteral("L.IDRUB = :RUB"), QStringLiteral("L.IDRUB + 0 = :RUB"),
+         QStringLiteral(":RUB"), QStringLiteral("frxVentasRubros"), QStringLiteral("frxVentasRub")},
+        {QStringLiteral("D.LETRA = :LETRA"), QStringLiteral("D.LETRA || '' = :LETRA"),
+         QStringLiteral(":LETRA"), QStringLiteral("frxVentasLETRADOC"),
+         QStringLiteral("frxVentas4")},
     }};
     return kSelections[size_t(selection)];
+}
+
+QString joined(const SalesRequest &r, const QString &condition, const QString &period)
+{
+    if (r.period && r.selection == SalesSelection::Date)
+        return period;
+    if (r.period)
+        return condition + QStringLiteral(" AND ") + period;
+    return condition;
 }
 
 } // namespace
 
 QString conditionsOf(const SalesRequest &r)
 {
-    if (r.period && r.selection == SalesSelection::Date)
-        return kPeriod;
-    if (r.period)
-        return selectionOf(r.selection).condition + QStringLiteral(" AND ") + kPeriod;
-    return selectionOf(r.selection).condition;
+    return joined(r, selectionOf(r.selection).condition, kPeriod);
+}
+
+QString numberRangeConditionsOf(const SalesRequest &r)
+{
+    return joined(r, selectionOf(r.selection).unindexed, kPeriodUnindexed);
 }
 
 QString documentConditionsOf(const SalesRequest &r)
@@ -147,33 +161,60 @@ void readCompany(const QSqlDatabase &db, SalesListing &listing)
 
 } // namespace
 
-// The database counts and sums the listing's lines per block of document numbers.
-SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing)
+namespace {
+
+// The lines L of the listing's documents D, with the users U where the selection names one.
+QString listedLines(const SalesListing &listing)
 {
     const QString users = listing.request.selection == SalesSelection::Operator ? kInnerUser
                                                                                 : QString();
+    return QStringLiteral("FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ") + users
+           + QStringLiteral("WHERE ") + conditionsOf(listing.request);
+}
+
+} // namespace
+
+SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing)
+{
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::prepare(
-            db,
-            QStringLiteral("SELECT D.NUMERO / %1, COUNT(*), CAST(SUM(L.SUBTOTAL) AS VARCHAR(24)), "
-                           "MAX(L.IDD) FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ")
-                    .arg(kSalesBlock)
-                + users + QStringLiteral("WHERE ") + conditionsOf(listing.request)
-                + QStringLiteral(" GROUP BY D.NUMERO / %1").arg(kSalesBlock));
+            db, QStringLiteral("SELECT COUNT(*), CAST(SUM(L.SUBTOTAL) AS VARCHAR(24)), "
+                               "MAX(L.IDD), MIN(D.NUMERO), MAX(D.NUMERO) ")
+                    + listedLines(listing));
         q.setForwardOnly(true);
         bindSelection(q, listing);
         sql::exec(q);
         SalesCount count;
-        while (q.next()) {
-            count.blocks.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
-            count.lineCount += q.value(1).toLongLong();
-            if (!q.value(2).isNull())
-                count.total += sql::moneyText(q.value(2));
-            count.lastLine = qMax(count.lastLine, q.value(3).toLongLong());
+        if (q.next()) {
+            count.lineCount = q.value(0).toLongLong();
+            if (!q.value(1).isNull())
+                count.total = sql::moneyText(q.value(1));
+            count.lastLine = q.value(2).toLongLong();
+            count.firstNumber = q.value(3).toLongLong();
+            count.lastNumber = q.value(4).toLongLong();
         }
-        std::sort(count.blocks.begin(), count.blocks.end(),
-                  [](const SalesBlock &a, const SalesBlock &b) { return a.block < b.block; });
         return count;
+    });
+}
+
+QList<SalesBlock> countBlocks(const QSqlDatabase &db, const SalesListing &listing)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::prepare(
+            db,
+            QStringLiteral("SELECT D.NUMERO / %1, COUNT(*) ").arg(kSalesBlock)
+                + listedLines(listing)
+                + QStringLiteral(" AND L.IDD <= :TOPE GROUP BY D.NUMERO / %1").arg(kSalesBlock));
+        q.setForwardOnly(true);
+        bindSelection(q, listing);
+        q.bindValue(QStringLiteral(":TOPE"), lineCap(listing));
+        sql::exec(q);
+        QList<SalesBlock> blocks;
+        while (q.next())
+            blocks.append({q.value(0).toLongLong(), q.value(1).toLongLong()});
+        std::sort(blocks.begin(), blocks.end(),
+                  [](const SalesBlock &a, const SalesBlock &b) { return a.block < b.block; });
+        return blocks;
     });
 }
 
@@ -183,8 +224,10 @@ void setCount(SalesListing &listing, const SalesCount &count)
     listing.lineCount = count.lineCount;
     listing.total = count.total;
     listing.lastLine = count.lastLine;
+    listing.firstNumber = count.firstNumber;
+    listing.lastNumber = count.lastNumber;
     listing.counted = true;
-    listing.lines.constants.insert(QStringLiteral("TOTAL_GENERAL"), listing.total);
+    listing.lines.constants[QStringLiteral("TOTAL_GENERAL")] = FieldValue(listing.total);
 }
 
 QList<SalesHeading> salesHeadings(SalesSelection selection)
@@ -334,8 +377,17 @@ std::optional<SalesListing> SalesReport::load(const SalesRequest &request, QStri
                                               const QDate &today) const
 {
     auto listing = open(request, problem, today);
-    if (listing)
-        listing->lines.rows = rows(*listing, 0, listing->lineCount);
+    if (!listing || listing->lineCount == 0)
+        return listing;
+    listing->lines.rows = readBlocks(*listing, listing->firstNumber / kSalesBlock,
+                                     listing->lastNumber / kSalesBlock);
+    // The rows read whole give the blocks at no cost.
+    for (const QList<FieldValue> &row : std::as_const(listing->lines.rows)) {
+        const qint64 block = std::get<qint64>(row[ColNumero]) / kSalesBlock;
+        if (listing->blocks.isEmpty() || listing->blocks.last().block != block)
+            listing->blocks.append({block, 0});
+        ++listing->blocks.last().lines;
+    }
     return listing;
 }
 

@@ -110,24 +110,30 @@ struct SalesBlock
 // A listing's count and sums, which may be read apart from its rows and on another connection.
 struct SalesCount
 {
-    QList<SalesBlock> blocks; // in number order; blocks without lines left out
+    QList<SalesBlock> blocks; // in number order; blocks without lines left out; may be empty
     qint64 lineCount = 0;
     Money total;
     qint64 lastLine = 0;
+    qint64 firstNumber = 0; // the listed documents' lowest and highest numbers
+    qint64 lastNumber = 0;
 };
 
 struct SalesListing
 {
     SalesRequest request;
-    QString subtitle;         // the line under the title: the selection and what was chosen
-    QDate printed;            // the printing date of the title
-    DataSet lines;            // one row per stored line, SalesColumn order; empty when only opened
-    DataSet company;          // the shop's first row; a row of nulls when there is none
-    Money total;              // the sum of the listed lines' amounts
-    qint64 lineCount = 0;     // the listed lines
-    QList<SalesBlock> blocks; // where they are, in number order; blocks without lines left out
-    qint64 lastLine = 0;      // the newest line counted: lines stored after it are not listed
-    QVariant key;             // the selection's value as bound: a date, name, category id, letter
+    QString subtitle;     // the line under the title: the selection and what was chosen
+    QDate printed;        // the printing date of the title
+    DataSet lines;        // one row per stored line, SalesColumn order; empty when only opened
+    DataSet company;      // the shop's first row; a row of nulls when there is none
+    Money total;          // the sum of the listed lines' amounts
+    qint64 lineCount = 0; // the listed lines
+    // Where they are, in number order; blocks without lines left out. Empty until asked for:
+    // the pages near either end are found without them.
+    QList<SalesBlock> blocks;
+    qint64 lastLine = 0;    // the newest line counted: lines stored after it are not listed
+    qint64 firstNumber = 0; // the listed documents' lowest and highest numbers
+    qint64 lastNumber = 0;
+    QVariant key; // the selection's value as bound: a date, name, category id, letter
     // False while the count is still to come: blocks, lineCount and total are then empty, and
     // no line is left out by lastLine.
     bool counted = true;
@@ -137,8 +143,11 @@ struct SalesListing
 // When open() counts the listing: at once, or later by countSales() and setCount().
 enum class SalesCounting { Now, Later };
 
-// Counts and sums an opened listing's lines on db, in one short transaction.
+// Counts and sums an opened listing's lines on db, in one short transaction, without its blocks:
+// a plain count and sum, where grouping by blocks would sort every line.
 SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing);
+// The blocks of a counted listing, in number order, in one short transaction.
+QList<SalesBlock> countBlocks(const QSqlDatabase &db, const SalesListing &listing);
 // Gives an opened listing its count and general total.
 void setCount(SalesListing &listing, const SalesCount &count);
 
@@ -165,17 +174,25 @@ public:
                                      const QDate &today = QDate::currentDate()) const;
 
     // Rows [first, first + count) of an opened listing, each read of a few blocks one short
-    // transaction.
+    // transaction. Without the listing's blocks, rows near either end are read from that end,
+    // and for others the blocks are counted first.
     SalesRows rows(const SalesListing &listing, qint64 first, qint64 count) const;
+    // Whether rows [first, first + count) of a counted listing are read without its blocks.
+    static bool withoutBlocks(const SalesListing &listing, qint64 first, qint64 count);
+    QList<SalesBlock> blocks(const SalesListing &listing) const;
     // At least count rows from the start of a listing not counted yet (fewer when it has
     // fewer), read a few blocks at a time from its first document on.
     SalesRows leadingRows(const SalesListing &listing, qint64 count) const;
-    // Hands all rows to sink in order, a few thousand at a time, until it returns false.
+    // Hands all rows of a counted listing to sink in order, a few thousand at a time, until it
+    // returns false: one statement prepared once and one transaction for all of them.
     void forEachChunk(const SalesListing &listing,
                       const std::function<bool(const SalesRows &)> &sink) const;
 
 private:
     SalesRows readBlocks(const SalesListing &listing, qint64 from, qint64 to) const;
+    // At least count rows from the first or the last of a counted listing (fewer when it has
+    // fewer), in one transaction.
+    SalesRows endRows(const SalesListing &listing, qint64 count, bool last) const;
 
     QSqlDatabase m_db;
 };

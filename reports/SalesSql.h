@@ -12,6 +12,13 @@ const QString kInnerUser = QStringLiteral("JOIN USUARIOS U ON U.ID = D.ID_OPERAD
 
 // The selection's conditions on the lines L of documents D joined with their users U.
 QString conditionsOf(const SalesRequest &r);
+// The same conditions for a read of a narrow range of document numbers: written so that only
+// the number's index serves the read, where the selection's index would be walked over all of
+// the listing's documents for every range.
+QString numberRangeConditionsOf(const SalesRequest &r);
+// The listed lines of the documents numbered :LO to :HI, no newer than line :TOPE, in no
+// particular order: the columns of SalesColumn, then the line's IDD.
+QString listingSql(const SalesRequest &r);
 // The selection as a condition on a document D alone.
 QString documentConditionsOf(const SalesRequest &r);
 // Binds the selection's value and the period.

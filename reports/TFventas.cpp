@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -206,7 +207,7 @@ std::optional<PageSource> TFventas::firstPages(const QImage &chart, QString *err
     auto pages = leadingPageSource(*m_listing, m_report.leadingRows(*m_listing, kLeadingRows),
                                    error);
     if (pages)
-        m_counter = std::make_unique<SalesCounter>(m_report.database(), *m_listing, m_countDelay);
+        m_counter = std::make_shared<SalesCounter>(m_report.database(), *m_listing, m_countDelay);
     return pages;
 }
 
@@ -233,15 +234,17 @@ void TFventas::showPreview()
     if (m_counter) {
         preview.waitForCount();
         connect(&poll, &QTimer::timeout, &preview, [&] {
-            if (!m_counter->finished())
+            // The pages come with the lines and total; the blocks follow for those in between.
+            const auto count = m_counter->result();
+            if (!count && !m_counter->finished())
                 return;
             poll.stop();
-            const auto count = m_counter->result();
             QString problem = m_counter->error();
-            m_counter.reset();
             if (count) {
                 setCount(*m_listing, *count);
-                if (auto all = salesPageSource(m_report, *m_listing, chart, &problem))
+                const std::shared_ptr<const SalesCounter> counter = m_counter;
+                if (auto all = salesPageSource(m_report, *m_listing, chart, &problem,
+                                               [counter] { return counter->blocks(); }))
                     return preview.countArrived(std::move(*all));
             }
             preview.countFailed(problem);
@@ -263,16 +266,21 @@ void exportWithDialog(const SalesReport &report, const SalesListing &listing, QW
                              0, 100, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    const auto feed = [&](const std::function<bool(const SalesRows &)> &sink) {
-        report.forEachChunk(listing, sink);
-    };
-    const auto step = [&](qint64 done, qint64 total) {
-        progress.setValue(total > 0 ? int(done * 100 / total) : 100);
-        return !progress.wasCanceled();
-    };
-    const QString error = exportSalesXlsx(listing, path, step, feed);
+    SalesExportJob job(report.database(), listing, path);
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (job.finished())
+            return wait.quit();
+        if (progress.wasCanceled())
+            job.cancel();
+        else
+            progress.setValue(job.total() > 0 ? int(job.done() * 100 / job.total()) : 0);
+    });
+    poll.start(50);
+    wait.exec();
     progress.reset();
-    tellExported(error, path, parent);
+    tellExported(job.error(), path, parent);
 }
 
 } // namespace reports

@@ -59,11 +59,12 @@ private:
 
     SalesReport m_report;
     std::optional<SalesListing> m_listing;
-    std::unique_ptr<SalesCounter> m_counter; // while the listing shown is counted
+    // While the listing shown is counted; its pages then ask it for the blocks.
+    std::shared_ptr<SalesCounter> m_counter;
     std::chrono::milliseconds m_countDelay{0};
 };
 
-// Writes the opened listing to a spreadsheet the user names, reading its rows a chunk at a time
+// Writes the opened listing to a spreadsheet the user names, on a worker with its own connection,
 // with a progress bar; tells the user how it went.
 void exportWithDialog(const SalesReport &report, const SalesListing &listing, QWidget *parent);
 

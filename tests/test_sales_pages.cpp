@@ -51,6 +51,9 @@ private slots:
     void exportReadsTheDatabaseAsItWrites();
     void countedInTheBackgroundAsAtOnce_data();
     void countedInTheBackgroundAsAtOnce();
+    void blocksCountedApartAsReadWhole_data();
+    void blocksCountedApartAsReadWhole();
+    void exportReadsWhileSalesAreStored();
 };
 
 void TestSalesPages::exportReadsBackAsNumbers()
@@ -327,6 +330,86 @@ void TestSalesPages::countedInTheBackgroundAsAtOnce()
     const PreparedReport last = counted->page(counted->count - 1);
     QCOMPARE(last.pages[0].bands.last().texts,
              all->pages[all->pages.size() - 1].bands.last().texts);
+}
+
+void TestSalesPages::blocksCountedApartAsReadWhole_data()
+{
+    countedInTheBackgroundAsAtOnce_data();
+    QTest::newRow("fecha") << int(SalesSelection::Date) << "";
+}
+
+// A listing is counted without its blocks: its first and last rows are read from its ends, and
+// the blocks counted later for the others match those of the rows read whole.
+void TestSalesPages::blocksCountedApartAsReadWhole()
+{
+    QFETCH(int, selection);
+    QFETCH(QString, typed);
+    TestDatabase t;
+    seedMany(t.dm.DB);
+    run(t.dm.DB, "UPDATE DETALLE_DOC SET IDRUB = 1 WHERE IDRUB = 0");
+    storeNumbered(t.dm.DB, {9000});
+    const SalesReport report(t.dm.DB);
+    const SalesRequest request = requestFor(SalesSelection(selection), typed);
+    const auto whole = report.load(request, nullptr);
+    auto opened = report.open(request, nullptr);
+    QVERIFY(whole && opened && whole->lineCount > 300);
+    QVERIFY(opened->blocks.isEmpty());
+    // Stored since: in the listing's first block and past its last, not listed.
+    storeNumbered(t.dm.DB, {1, 9001});
+
+    const QList<SalesBlock> blocks = report.blocks(*opened);
+    QCOMPARE(blocks.size(), whole->blocks.size());
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        QCOMPARE(blocks[i].block, whole->blocks[i].block);
+        QCOMPARE(blocks[i].lines, whole->blocks[i].lines);
+    }
+    const QStringList all = shown(whole->lines.rows);
+    for (const bool located : {false, true}) {
+        if (located)
+            opened->blocks = blocks;
+        for (qint64 first = 0; first < all.size(); first += 37)
+            QCOMPARE(shown(report.rows(*opened, first, 40)), all.mid(first, 40));
+        QCOMPARE(shown(report.rows(*opened, all.size() - 3, 40)), all.mid(all.size() - 3));
+    }
+}
+
+// The export reads on an attachment of its own in one transaction: sales stored meanwhile on the
+// counter's connection do not wait for it, and it lists the lines it was opened with.
+void TestSalesPages::exportReadsWhileSalesAreStored()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    storeNumbered(t.dm.DB, {300, 9000});
+    const auto whole = SalesReport(t.dm.DB).load(requestFor(SalesSelection::Date), nullptr);
+    QVERIFY(whole);
+    const QString name = QStringLiteral("exporta");
+    {
+        QSqlDatabase own = QSqlDatabase::cloneDatabase(t.dm.DB, name);
+        QVERIFY(own.open());
+        const SalesReport report(own);
+        const auto listing = report.open(requestFor(SalesSelection::Date), nullptr);
+        QVERIFY(listing);
+        SalesRows read;
+        int chunks = 0;
+        report.forEachChunk(*listing, [&](const SalesRows &rows) {
+            if (chunks++ == 0) {
+                storeNumbered(t.dm.DB, {5000});
+                run(t.dm.DB, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, "
+                             "IVA, IDRUB, DESCRIPCION) VALUES (0, (SELECT IDF FROM DOCUMENTOS "
+                             "WHERE NUMERO = 9000), 0, 1, 1, 21, 0, 'TARDE')");
+            }
+            read += rows;
+            return true;
+        });
+        QVERIFY(chunks > 1);
+        QCOMPARE(shown(read), shown(whole->lines.rows));
+        own.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QCOMPARE(sql::firstValue(t.dm.DB, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE "
+                                                     "NUMERO = 5000"))
+                 .toInt(),
+             1);
 }
 
 QTEST_MAIN(TestSalesPages)
