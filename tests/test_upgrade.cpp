@@ -189,6 +189,7 @@ class TestUpgrade : public QObject
 
 private slots:
     void reportIndexesAreAddedToVersion2();
+    void registerIndexIsDropped();
     void saleTokenIsAddedToVersion3();
     void repeatedCodesAreRenamedBeforeTheCodeIsUnique();
     void oldLayoutIsUpgraded_data();
@@ -217,6 +218,26 @@ void TestUpgrade::reportIndexesAreAddedToVersion2()
             run(dm.DB, QStringLiteral("DROP INDEX %1").arg(index));
         }
         run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 2");
+    }
+    Tdm dm;
+    dm.open(TestDatabase::settingsFor(path));
+    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
+    QCOMPARE(indexesOf(dm.DB), fresh);
+}
+
+// The index of a register's documents that databases had until the last version: no query reads
+// through it, every sale wrote it.
+void TestUpgrade::registerIndexIsDropped()
+{
+    const QString path = TestDatabase::freshFile();
+    QStringList fresh;
+    {
+        Tdm dm;
+        dm.open(TestDatabase::settingsFor(path));
+        fresh = indexesOf(dm.DB);
+        run(dm.DB, "CREATE INDEX IDX_DOCUMENTOS_CAJA ON DOCUMENTOS (CAJA, IDF)");
+        run(dm.DB, QStringLiteral("DELETE FROM VERSION_ESQUEMA WHERE VERSION >= %1")
+                       .arg(Tdm::kSchemaVersion));
     }
     Tdm dm;
     dm.open(TestDatabase::settingsFor(path));
