@@ -185,7 +185,8 @@ void BM_BareKeptLookup(benchmark::State &state)
 
 // What one store cost: wall and CPU time of this process (with the embedded engine, the
 // database's work too) and the write calls it made (with forced writes, every page the database
-// writes is a synchronous write; through the server they are the server's, not counted here).
+// writes is a synchronous write). Through the server, the CPU time is the client's alone and the
+// writes are the server's: not printed.
 struct Cost
 {
     double wallMs = 0;
@@ -218,7 +219,7 @@ Cost measure(Work &&work)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
     return {std::chrono::duration<double, std::milli>(wall1 - wall0).count(),
             double(cpu1.tv_sec - cpu0.tv_sec) * 1e3 + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6,
-            double(writes1 - writes0 - 1)}; // less the write that read the second count
+            double(writes1 - writes0)};
 }
 
 double medianOf(std::vector<double> v)
@@ -356,7 +357,8 @@ void BM_StoreSale20(benchmark::State &state)
     };
     put("wall_ms", wall, floorWall);
     put("cpu_ms", cpu, floorCpu);
-    put("writes", writes, floorWrites);
+    if (!t.dm.DB.databaseName().contains(u':'))
+        put("writes", writes, floorWrites);
 }
 
 // The price lookup's search by description (contiene: anywhere in it, else at its start), timed

@@ -61,6 +61,31 @@ void addArticles(const QSqlDatabase &db)
             {id, QString::number(id), QString("ARTÍCULO Ñ %1").arg(id), 1.25 * id, 21, 1, 100, {}});
 }
 
+// A register on the test's own server, reached through a CommitCutter, with the articles of
+// addArticles.
+struct BehindCutter
+{
+    explicit BehindCutter(const QString &connection)
+        : dm(connection)
+    {
+    }
+    // Empty when it runs, else why the case cannot run here.
+    QString start()
+    {
+        if (QString why = startOwnServer(server); !why.isEmpty())
+            return why;
+        settings = onOwnServer(CommitCutter::kPort);
+        dm.open(settings);
+        addArticles(dm.DB);
+        return {};
+    }
+
+    PrivateServer server;
+    CommitCutter cutter;
+    DatabaseSettings settings;
+    Tdm dm;
+};
+
 Articulo articulo(int id)
 {
     Articulo a;
@@ -416,14 +441,10 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
 // sale stored by its token and says so, and trying again stores nothing more.
 void TestResilience::commitWhoseAnswerIsLostIsFoundNotRepeated()
 {
-    PrivateServer server;
-    if (const QString why = startOwnServer(server); !why.isEmpty())
+    BehindCutter behind(QStringLiteral("commit-cortado"));
+    if (const QString why = behind.start(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    CommitCutter cutter;
-    const DatabaseSettings settings = onOwnServer(CommitCutter::kPort);
-    Tdm dm(QStringLiteral("commit-cortado"));
-    dm.open(settings);
-    addArticles(dm.DB);
+    auto &[server, cutter, settings, dm] = behind;
     OpenSale sale;
     fill(sale, 3);
 
@@ -454,14 +475,10 @@ void TestResilience::keptStatementsFollowANewConnection_data()
 void TestResilience::keptStatementsFollowANewConnection()
 {
     QFETCH(bool, commitAnswerLost);
-    PrivateServer server;
-    if (const QString why = startOwnServer(server); !why.isEmpty())
+    BehindCutter behind(QStringLiteral("sentencias-guardadas"));
+    if (const QString why = behind.start(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    CommitCutter cutter;
-    const DatabaseSettings settings = onOwnServer(CommitCutter::kPort);
-    Tdm dm(QStringLiteral("sentencias-guardadas"));
-    dm.open(settings);
-    addArticles(dm.DB);
+    auto &[server, cutter, settings, dm] = behind;
     const auto attachment = [&] {
         return scalar(dm.DB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
     };
