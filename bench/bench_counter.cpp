@@ -16,7 +16,9 @@
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 
 #include <benchmark/benchmark.h>
@@ -34,8 +36,14 @@ struct BenchDatabase
     ~BenchDatabase()
     {
         dm.close();
-        if (!madeForServer.isEmpty())
-            QFile::remove(madeForServer);
+        if (madeForServer.isEmpty())
+            return;
+        QFile::remove(madeForServer);
+        // and the copy an upgrade of it would have written beside it
+        const QFileInfo made(madeForServer);
+        for (const QString &backup :
+             made.dir().entryList({made.completeBaseName() + QStringLiteral("-*.fbk")}))
+            QFile::remove(made.dir().filePath(backup));
     }
     Tdm dm{QStringLiteral("bench")};
     int articles = 100'000;
