@@ -5,6 +5,7 @@
 #include "Sql.h"
 #include "Tdm.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -73,6 +74,11 @@ sql::ExecuteBlock documentBlock(const Sale &s)
     return block;
 }
 
+// The block's room for lines: the smallest of these that holds them. A handful of shapes, each
+// prepared once per connection, where a block the size of each sale would be prepared for every
+// sale (with forty lines, longer than storing them).
+constexpr int kLineShapes[] = {1, 5, 10, 20, kLinesPerBlock};
+
 void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s,
               const QList<SaleLine> &lines)
 {
@@ -81,22 +87,25 @@ void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s,
     };
     const QString fecha = col("FECHA", s.fecha);
     const QString operador = col("OPERADOR", s.operador.id);
-    // One statement for all: the server compiles one INSERT, not one per line.
-    QStringList rows;
-    for (const SaleLine &l : lines) {
-        rows << QStringLiteral("SELECT 0, %1, %2, %3, %4, %5, %6, %7, %8, %9, ")
-                        .arg(idf, col("IDART", l.idArticulo),
-                             col("CANTIDAD", l.cantidad.toDouble()),
-                             col("PRECIO_VTA", l.precio.toDouble()), fecha, operador,
-                             col("IVA", l.iva.toDouble()),
-                             col("IMPORTE_IVA", l.importeIva.toDouble()), col("IDRUB", l.idRubro))
-                    + col("DESCRIPCION", l.descripcion.left(60))
-                    + QStringLiteral(" FROM RDB$DATABASE");
+    const QString count = block.typedParam(QStringLiteral("INTEGER"), int(lines.size()));
+    const int room = *std::find_if(std::begin(kLineShapes), std::end(kLineShapes),
+                                   [&](int n) { return n >= lines.size(); });
+    for (int i = 0; i < room; ++i) {
+        // The room left over is bound to NULLs, and skipped.
+        const SaleLine l = i < lines.size() ? lines.at(i) : SaleLine{};
+        const bool used = i < lines.size();
+        const auto value = [&](const QVariant &v) { return used ? v : QVariant(v.metaType()); };
+        block.add(QStringLiteral("IF (%1 > %2) THEN INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, "
+                                 "CANTIDAD, PRECIO_VTA, FECHA, OPERADOR, IVA, IMPORTE_IVA, IDRUB, "
+                                 "DESCRIPCION) VALUES (0, %3, %4, %5, %6, %7, %8, %9, %10, %11, ")
+                      .arg(count, QString::number(i), idf, col("IDART", value(l.idArticulo)),
+                           col("CANTIDAD", value(l.cantidad.toDouble())),
+                           col("PRECIO_VTA", value(l.precio.toDouble())), fecha, operador,
+                           col("IVA", value(l.iva.toDouble())),
+                           col("IMPORTE_IVA", value(l.importeIva.toDouble())),
+                           col("IDRUB", value(l.idRubro)))
+                  + col("DESCRIPCION", value(l.descripcion.left(60))) + u')');
     }
-    block.add(QStringLiteral("INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, "
-                             "FECHA, OPERADOR, IVA, "
-                             "IMPORTE_IVA, IDRUB, DESCRIPCION) ")
-              + rows.join(QStringLiteral(" UNION ALL ")));
 }
 
 // Moves each article's quantity out of its stock (into it for a kind that gives goods back), from
@@ -120,7 +129,7 @@ void addStock(sql::ExecuteBlock &block, const QString &idf, int out)
             .arg(idf, out > 0 ? QStringLiteral("+") : QStringLiteral("-")));
 }
 
-StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<SaleLine> &lines)
+StoredDocument storeSale(sql::BlockTransaction &tx, const Sale &s, const QList<SaleLine> &lines)
 {
     const bool allInOne = lines.size() <= kLinesPerBlock;
     const int out = documentKindTable::effectOf(s.open.letter()).stockOut;
@@ -131,21 +140,21 @@ StoredDocument storeSale(const QSqlDatabase &db, const Sale &s, const QList<Sale
     if (allInOne)
         addStock(first, QStringLiteral(":IDF"), out);
     first.endIf();
-    const QSqlQuery q = first.run(db);
-    const StoredDocument doc{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() == 1};
+    const QVariantList row = tx.run(first);
+    const StoredDocument doc{row.value(0).toInt(), row.value(1).toInt(), row.value(2).toInt() == 1};
     if (doc.yaGuardado || allInOne)
         return doc;
     for (qsizetype at = kLinesPerBlock; at < lines.size(); at += kLinesPerBlock) {
         sql::ExecuteBlock more;
         addLines(more, more.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), s,
                  lines.mid(at, kLinesPerBlock));
-        more.run(db);
+        tx.run(more);
     }
     if (out == 0)
         return doc;
     sql::ExecuteBlock stock;
     addStock(stock, stock.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), out);
-    stock.run(db);
+    tx.run(stock);
     return doc;
 }
 
@@ -172,11 +181,14 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale,
         cobro.pago.value_or(PagoDocumento::contado(sale.total())).segunTipo(sale.letter());
     const Sale s{sale, operador, pago, cobro.caja, cobro.fiscal, when.date(), when.time()};
     const QString token = sale.token();
-    const auto store = [&] { return storeSale(db, s, lines); };
+    const auto store = [&] {
+        return sql::inTransactionOf<sql::BlockTransaction>(
+            db, [&](sql::BlockTransaction &tx) { return storeSale(tx, s, lines); });
+    };
 
     std::optional<DbError> failure;
     try {
-        return sql::inTransaction(db, store);
+        return store();
     } catch (const DbError &e) {
         failure = e;
     }
@@ -191,7 +203,7 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale,
             earlier = sql::inTransaction(db, [&] { return storedByToken(db, token); });
             known = true;
             if (!earlier && lost)
-                return sql::inTransaction(db, store);
+                return store();
         }
     } catch (const DbError &) {
         known = false;

@@ -509,6 +509,18 @@ void toVersion10(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// The index of a register's documents: the closing finds them by their identifiers, and every
+// sale wrote a page of it for nothing.
+void toVersion11(const QSqlDatabase &db)
+{
+    QStringList step;
+    if (exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+               {{QStringLiteral(":n"), QStringLiteral("IDX_DOCUMENTOS_CAJA")}}))
+        step << QStringLiteral("DROP INDEX IDX_DOCUMENTOS_CAJA");
+    recordVersion(step, 11);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -533,8 +545,9 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1, toVersion2, toVersion3, toVersion4, toVersion5,
-                                     toVersion6, toVersion7, toVersion8, toVersion9, toVersion10};
+    static constexpr Step steps[] = {toVersion1, toVersion2,  toVersion3, toVersion4,
+                                     toVersion5, toVersion6,  toVersion7, toVersion8,
+                                     toVersion9, toVersion10, toVersion11};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -17,7 +17,7 @@
 // after an interruption; the last one records the version reached. Errors throw DbError.
 namespace schema {
 
-constexpr int kCurrentVersion = 10;
+constexpr int kCurrentVersion = 11;
 
 // The statements of the shipped script that builds a new database (throws DbError).
 QStringList script();

@@ -84,25 +84,26 @@ private:
     std::function<void(int)> m_previous;
 };
 
-// Runs action(db) inside a transaction and commits it; when another connection changed the
-// same rows first (update conflict or deadlock), the whole action is tried again until the time
-// limit has passed, and then the error is thrown. Any other error also checks whether the
-// connection was lost, so the next action opens it again.
-template <class Action>
-auto inTransaction(const QSqlDatabase &db, Action &&action,
-                   std::chrono::milliseconds limit = kRetryLimit)
+// Runs action(tx) inside a transaction tx of type Tx (Transaction, or another with the same
+// constructor and commit()) and commits it; when another connection changed the same rows first
+// (update conflict or deadlock), the whole action is tried again until the time limit has
+// passed, and then the error is thrown. Any other error also checks whether the connection was
+// lost, so the next action opens it again.
+template <class Tx, class Action>
+auto inTransactionOf(const QSqlDatabase &db, Action &&action,
+                     std::chrono::milliseconds limit = kRetryLimit)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     for (int attempt = 1;; ++attempt) {
         try {
-            Transaction tx(db);
-            if constexpr (std::is_void_v<decltype(action())>) {
-                action();
+            Tx tx(db);
+            if constexpr (std::is_void_v<decltype(action(tx))>) {
+                action(tx);
                 tx.commit();
                 return;
             } else {
-                auto result = action();
+                auto result = action(tx);
                 tx.commit();
                 return result;
             }
@@ -114,6 +115,15 @@ auto inTransaction(const QSqlDatabase &db, Action &&action,
             backOff(attempt);
         }
     }
+}
+
+// Runs action() inside a Transaction on db, as above.
+template <class Action>
+auto inTransaction(const QSqlDatabase &db, Action &&action,
+                   std::chrono::milliseconds limit = kRetryLimit)
+{
+    return inTransactionOf<Transaction>(
+        db, [&](Transaction &) { return action(); }, limit);
 }
 
 } // namespace sql

@@ -2,6 +2,7 @@
 
 #include "Backup.h"
 #include "DbError.h"
+#include "ExecuteBlock.h"
 #include "FbStatus.h"
 #include "Login.h"
 #include "Sql.h"
@@ -91,6 +92,7 @@ void Tdm::close()
         g_owners.remove(m_connectionName);
     }
     if (DB.isValid()) {
+        sql::forgetKeptStatements(DB);
         DB.close();
         DB = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -114,6 +116,7 @@ void Tdm::bringSchemaUpToDate(const DatabaseSettings &settings)
     if (version == kSchemaVersion)
         return;
     backUp(settings);
+    sql::forgetKeptStatements(DB);
     schema::upgrade(DB, version);
 }
 
@@ -274,6 +277,7 @@ bool Tdm::isLost(const QSqlDatabase &db)
 bool Tdm::reconnect()
 {
     // The windows hold copies of DB that share its connection: they all follow it.
+    sql::forgetKeptStatements(DB);
     DB.close();
     if (!DB.open()) {
         if (!m_lost) {
@@ -292,6 +296,7 @@ bool Tdm::reconnect()
 void Tdm::switchTo(const DatabaseSettings &settings)
 {
     const QString previous = DB.databaseName();
+    sql::forgetKeptStatements(DB);
     DB.close();
     DB.setDatabaseName(settings.database);
     DB.setUserName(settings.user);

@@ -61,6 +61,31 @@ void addArticles(const QSqlDatabase &db)
             {id, QString::number(id), QString("ARTÍCULO Ñ %1").arg(id), 1.25 * id, 21, 1, 100, {}});
 }
 
+// A register on the test's own server, reached through a CommitCutter, with the articles of
+// addArticles.
+struct BehindCutter
+{
+    explicit BehindCutter(const QString &connection)
+        : dm(connection)
+    {
+    }
+    // Empty when it runs, else why the case cannot run here.
+    QString start()
+    {
+        if (QString why = startOwnServer(server); !why.isEmpty())
+            return why;
+        settings = onOwnServer(CommitCutter::kPort);
+        dm.open(settings);
+        addArticles(dm.DB);
+        return {};
+    }
+
+    PrivateServer server;
+    CommitCutter cutter;
+    DatabaseSettings settings;
+    Tdm dm;
+};
+
 Articulo articulo(int id)
 {
     Articulo a;
@@ -117,6 +142,8 @@ private slots:
     void cutConnectionComesBackByItself();
     void vanishedServerKeepsTheSaleUntilItReturns();
     void commitWhoseAnswerIsLostIsFoundNotRepeated();
+    void keptStatementsFollowANewConnection_data();
+    void keptStatementsFollowANewConnection();
 };
 
 void TestResilience::backupAndRestoreKeepEveryRow_data()
@@ -414,14 +441,10 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
 // sale stored by its token and says so, and trying again stores nothing more.
 void TestResilience::commitWhoseAnswerIsLostIsFoundNotRepeated()
 {
-    PrivateServer server;
-    if (const QString why = startOwnServer(server); !why.isEmpty())
+    BehindCutter behind(QStringLiteral("commit-cortado"));
+    if (const QString why = behind.start(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    CommitCutter cutter;
-    const DatabaseSettings settings = onOwnServer(CommitCutter::kPort);
-    Tdm dm(QStringLiteral("commit-cortado"));
-    dm.open(settings);
-    addArticles(dm.DB);
+    auto &[server, cutter, settings, dm] = behind;
     OpenSale sale;
     fill(sale, 3);
 
@@ -437,6 +460,59 @@ void TestResilience::commitWhoseAnswerIsLostIsFoundNotRepeated()
              QString("3.000"));
     QVERIFY(GuardarDocumento(dm.DB, sale, kOperador).yaGuardado);
     QCOMPARE(documents(dm.DB), 1);
+    dm.close();
+}
+
+void TestResilience::keptStatementsFollowANewConnection_data()
+{
+    QTest::addColumn<bool>("commitAnswerLost");
+    QTest::newRow("attachment cut between two sales") << false;
+    QTest::newRow("answer of a commit lost") << true;
+}
+
+// Sales of the same number of lines run one statement, prepared on the connection by the first of
+// them: after the connection is lost and opened again, the next sale is stored once, whole.
+void TestResilience::keptStatementsFollowANewConnection()
+{
+    QFETCH(bool, commitAnswerLost);
+    BehindCutter behind(QStringLiteral("sentencias-guardadas"));
+    if (const QString why = behind.start(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    auto &[server, cutter, settings, dm] = behind;
+    const auto attachment = [&] {
+        return scalar(dm.DB, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    };
+    OpenSale first;
+    fill(first, 3);
+    QVERIFY(!GuardarDocumento(dm.DB, first, kOperador).yaGuardado);
+    const QVariant before = attachment();
+
+    OpenSale second;
+    fill(second, 3);
+    if (commitAnswerLost) {
+        cutter.arm();
+        QVERIFY(GuardarDocumento(dm.DB, second, kOperador).yaGuardado);
+        QVERIFY(cutter.hasCut());
+    } else {
+        Tdm other(QStringLiteral("otra"));
+        other.open(settings);
+        run(other.DB, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :a", {{":a", before}});
+        QVERIFY(!GuardarDocumento(dm.DB, second, kOperador).yaGuardado);
+    }
+    QVERIFY(attachment() != before);
+
+    OpenSale third;
+    fill(third, 3);
+    const StoredDocument doc = GuardarDocumento(dm.DB, third, kOperador);
+    QVERIFY(!doc.yaGuardado);
+    QCOMPARE(documents(dm.DB), 3);
+    QCOMPARE(scalar(dm.DB, "SELECT MAX(IDF) FROM DOCUMENTOS").toInt(), doc.idf);
+    QCOMPARE(testdb::rows(dm.DB, "SELECT IDART, CAST(CANTIDAD AS VARCHAR(24)), "
+                                 "CAST(PRECIO_VTA AS VARCHAR(24)) FROM DETALLE_DOC "
+                                 "WHERE IDFAC = (SELECT MAX(IDF) FROM DOCUMENTOS) ORDER BY IDD"),
+             QStringList({"10|1.000|12.50", "11|1.000|13.75", "12|1.000|15.00"}));
+    QCOMPARE(scalar(dm.DB, "SELECT CAST(SUM(CANTIDAD_V) AS VARCHAR(24)) FROM ARTICULOS").toString(),
+             QString("9.000"));
     dm.close();
 }
 

@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <functional>
+
 using testdb::columnsOf;
 using testdb::run;
 using testdb::scalar;
@@ -51,6 +53,27 @@ QStringList indexesOf(const QSqlDatabase &db)
             names << q.value(0).toString();
         return names;
     });
+}
+
+// The indexes of a new database, and those it has once changed by `change`, set back to version
+// `from` and opened again (upgraded to the current version).
+std::pair<QStringList, QStringList> indexesUpgradedFrom(
+    int from, const std::function<void(const QSqlDatabase &)> &change)
+{
+    const QString path = TestDatabase::freshFile();
+    QStringList fresh;
+    {
+        Tdm dm;
+        dm.open(TestDatabase::settingsFor(path));
+        fresh = indexesOf(dm.DB);
+        change(dm.DB);
+        run(dm.DB, QStringLiteral("DELETE FROM VERSION_ESQUEMA WHERE VERSION > %1").arg(from));
+    }
+    Tdm dm;
+    dm.open(TestDatabase::settingsFor(path));
+    if (schema::version(dm.DB) != Tdm::kSchemaVersion)
+        return {fresh, {QStringLiteral("not upgraded")}};
+    return {fresh, indexesOf(dm.DB)};
 }
 
 // A database file in the old program's layout, made by plain SQL in the given character set.
@@ -189,6 +212,7 @@ class TestUpgrade : public QObject
 
 private slots:
     void reportIndexesAreAddedToVersion2();
+    void registerIndexIsDropped();
     void saleTokenIsAddedToVersion3();
     void repeatedCodesAreRenamedBeforeTheCodeIsUnique();
     void oldLayoutIsUpgraded_data();
@@ -205,23 +229,25 @@ private slots:
 
 void TestUpgrade::reportIndexesAreAddedToVersion2()
 {
-    const QString path = TestDatabase::freshFile();
-    QStringList fresh;
-    {
-        Tdm dm;
-        dm.open(TestDatabase::settingsFor(path));
-        fresh = indexesOf(dm.DB);
+    const auto [fresh, upgraded] = indexesUpgradedFrom(2, [](const QSqlDatabase &db) {
         for (const char *index :
              {"IDX_DOCUMENTOS_OPERADOR", "IDX_DOCUMENTOS_LETRA", "IDX_DETALLE_DOC_IDRUB"}) {
-            QVERIFY(fresh.contains(index));
-            run(dm.DB, QStringLiteral("DROP INDEX %1").arg(index));
+            QVERIFY(indexesOf(db).contains(index));
+            run(db, QStringLiteral("DROP INDEX %1").arg(index));
         }
-        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 2");
-    }
-    Tdm dm;
-    dm.open(TestDatabase::settingsFor(path));
-    QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
-    QCOMPARE(indexesOf(dm.DB), fresh);
+    });
+    QCOMPARE(upgraded, fresh);
+}
+
+// The index of a register's documents that databases had until the last version: no query reads
+// through it, every sale wrote it.
+void TestUpgrade::registerIndexIsDropped()
+{
+    const auto [fresh, upgraded] = indexesUpgradedFrom(
+        Tdm::kSchemaVersion - 1, [](const QSqlDatabase &db) {
+            run(db, "CREATE INDEX IDX_DOCUMENTOS_CAJA ON DOCUMENTOS (CAJA, IDF)");
+        });
+    QCOMPARE(upgraded, fresh);
 }
 
 void TestUpgrade::saleTokenIsAddedToVersion3()

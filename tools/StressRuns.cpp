@@ -1,6 +1,8 @@
 #include "StressRuns.h"
 
 #include "DbError.h"
+#include "Sql.h"
+#include "Tdm.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -70,6 +72,25 @@ double percentile(const QList<qint64> &sorted, double p)
     return double(sorted.at(at)) / 1000.0;
 }
 
+// The median, in milliseconds, of `commits` transactions that each change one row and commit:
+// what any stored sale waits for at the least.
+double bareCommitP50(const DatabaseSettings &settings, int commits)
+{
+    Tdm dm(QStringLiteral("bare-commit"));
+    dm.open(settings);
+    QList<qint64> micros;
+    for (int i = 0; i < commits; ++i) {
+        QElapsedTimer t;
+        t.start();
+        sql::inTransaction(dm.DB, [&] {
+            sql::execDirect(dm.DB, QStringLiteral("UPDATE VERSION_ESQUEMA SET VERSION = VERSION"));
+        });
+        micros << t.nsecsElapsed() / 1000;
+    }
+    std::sort(micros.begin(), micros.end());
+    return percentile(micros, 0.50);
+}
+
 } // namespace
 
 KillFigures killRun(const QString &program, const QString &database, int kills, quint32 seed,
@@ -120,13 +141,15 @@ KillFigures killRun(const QString &program, const QString &database, int kills, 
 QString LoadFigures::summary() const
 {
     return QStringLiteral("%1 cajas: %2 ventas en %3 s = %4 ventas/s, p50 %5 ms, p99 %6 ms, "
-                          "reintentos %7; %8")
+                          "un commit solo p50 %7 ms (venta/commit %8), reintentos %9; %10")
         .arg(registers)
         .arg(stored)
         .arg(seconds, 0, 'f', 2)
         .arg(salesPerSecond(), 0, 'f', 0)
         .arg(p50Ms, 0, 'f', 1)
         .arg(p99Ms, 0, 'f', 1)
+        .arg(bareCommitP50Ms, 0, 'f', 1)
+        .arg(bareCommitP50Ms > 0 ? p50Ms / bareCommitP50Ms : 0, 0, 'f', 2)
         .arg(retries)
         .arg(findings.summary());
 }
@@ -136,6 +159,7 @@ LoadFigures loadRun(const QString &program, const QString &database, int registe
 {
     LoadFigures f;
     f.registers = registers;
+    f.bareCommitP50Ms = bareCommitP50(settingsFor(database), 200);
     std::vector<std::unique_ptr<QProcess>> loops;
     for (int i = 0; i < registers && f.error.isEmpty(); ++i) {
         loops.push_back(std::make_unique<QProcess>());

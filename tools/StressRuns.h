@@ -29,6 +29,8 @@ struct LoadFigures
     double seconds = 0;
     double p50Ms = 0;
     double p99Ms = 0;
+    // The floor: a transaction that changes one row and commits, alone on the same database.
+    double bareCommitP50Ms = 0;
     qint64 retries = 0;
     Findings findings;
     QString error; // a register that stopped before its last sale, with its message
@@ -37,8 +39,8 @@ struct LoadFigures
     QString summary() const;
 };
 
-// Starts `registers` loops of `sales` sales each on the database, lets them store together and
-// checks the database after them.
+// Times `commits` bare commits on the database (bareCommitP50Ms), then starts `registers` loops
+// of `sales` sales each on it, lets them store together and checks the database after them.
 LoadFigures loadRun(const QString &program, const QString &database, int registers, int sales,
                     quint32 seed);
 
