@@ -52,6 +52,16 @@ Timing timed(const std::function<void()> &work)
     return {double(wall.nsecsElapsed()) / 1e9, cpuSeconds() - cpu};
 }
 
+// The bare floor: work in one transaction of db, committed.
+Timing inOneTransaction(const QSqlDatabase &db, const std::function<void()> &work)
+{
+    return timed([&] {
+        sql::Transaction tx(db);
+        work();
+        tx.commit();
+    });
+}
+
 // The rows of a new list: codes 5000000000001 onwards, a description each, prices 1,00 to
 // 900,99 with a decimal comma, twenty categories by name. The floors make the same values.
 qint64 newCode(int i)
@@ -171,12 +181,14 @@ void BM_ImportNewList(benchmark::State &state)
             "INSERT INTO ARTICULOS (ID, CODIGO, COD_EXTRA, DESCRIPCION, ID_RUBRO, COSTO, "
             "PRECIO_VTA, PRECIO_VTA_2, IVA, CANTIDAD_C, CANTIDAD_V) VALUES (0, ?, '0', ?, ?, 0, "
             "?, 0, 21, 1, 0)");
-        TestDatabase byBlock(QStringLiteral("block"));
-        const Timing block = timed([&] {
-            sql::Transaction tx(byBlock.dm.DB);
-            QSqlQuery c = sql::prepare(byBlock.dm.DB, categories);
+        const auto addCategories = [&](const QSqlDatabase &db) {
+            QSqlQuery c = sql::prepare(db, categories);
             c.addBindValue(kFloorRubro);
             sql::exec(c);
+        };
+        TestDatabase byBlock(QStringLiteral("block"));
+        const Timing block = inOneTransaction(byBlock.dm.DB, [&] {
+            addCategories(byBlock.dm.DB);
             QSqlQuery q = sql::prepare(
                 byBlock.dm.DB,
                 QStringLiteral("EXECUTE BLOCK (n INTEGER = ?, base INTEGER = ?) AS "
@@ -190,14 +202,10 @@ void BM_ImportNewList(benchmark::State &state)
             q.addBindValue(rows);
             q.addBindValue(kFloorRubro);
             sql::exec(q);
-            tx.commit();
         });
         TestDatabase byLoop(QStringLiteral("loop"));
-        const Timing loop = timed([&] {
-            sql::Transaction tx(byLoop.dm.DB);
-            QSqlQuery c = sql::prepare(byLoop.dm.DB, categories);
-            c.addBindValue(kFloorRubro);
-            sql::exec(c);
+        const Timing loop = inOneTransaction(byLoop.dm.DB, [&] {
+            addCategories(byLoop.dm.DB);
             QSqlQuery q = sql::prepare(byLoop.dm.DB, insert);
             for (int i = 1; i <= rows; ++i) {
                 q.bindValue(0, QString::number(newCode(i)));
@@ -206,7 +214,6 @@ void BM_ImportNewList(benchmark::State &state)
                 q.bindValue(3, double(i % 900 + 1) + double(i % 100) / 100.0);
                 sql::exec(q);
             }
-            tx.commit();
         });
         report(state, import, block, loop, peak);
         // The same rows stored both ways.
@@ -263,8 +270,7 @@ void BM_ImportPricesOfShop(benchmark::State &state)
         const double peak = bench::peakResidentMb();
         Tdm floor(QStringLiteral("floor"));
         floor.open(TestDatabase::settingsFor(second));
-        const Timing block = timed([&] {
-            sql::Transaction tx(floor.DB);
+        const Timing block = inOneTransaction(floor.DB, [&] {
             QSqlQuery q = sql::prepare(
                 floor.DB,
                 QStringLiteral("EXECUTE BLOCK (n INTEGER = ?, articles INTEGER = ?) AS "
@@ -276,10 +282,8 @@ void BM_ImportPricesOfShop(benchmark::State &state)
             q.addBindValue(rows);
             q.addBindValue(articles);
             sql::exec(q);
-            tx.commit();
         });
-        const Timing loop = timed([&] {
-            sql::Transaction tx(floor.DB);
+        const Timing loop = inOneTransaction(floor.DB, [&] {
             QSqlQuery q = sql::prepare(
                 floor.DB, QStringLiteral("UPDATE ARTICULOS SET PRECIO_VTA = ? WHERE CODIGO = ?"));
             for (int i = 1; i <= rows; ++i) {
@@ -287,7 +291,6 @@ void BM_ImportPricesOfShop(benchmark::State &state)
                 q.bindValue(1, code(i));
                 sql::exec(q);
             }
-            tx.commit();
         });
         report(state, import, block, loop, peak);
     }
