@@ -49,6 +49,7 @@ private slots:
     void codeStoredMeanwhileByAnotherRegister();
     void repeatedCode_data();
     void repeatedCode();
+    void everyFieldUpdated();
 };
 
 void TestImportStore::loggingOnSkipsAndLogs()
@@ -255,6 +256,44 @@ void TestImportStore::repeatedCode()
     QCOMPARE(all.size(), 151);
     QCOMPARE(all.filter(QRegularExpression('^' + code + "\\|")),
              article.isEmpty() ? QStringList() : QStringList{article});
+}
+
+// Every field mapped, updating: the longest rows a write takes, over several writes.
+void TestImportStore::everyFieldUpdated()
+{
+    TestDatabase t;
+    run(t.dm.DB,
+        "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, IVA, CANTIDAD_C, "
+        "CANTIDAD_V, ID_RUBRO, COD_EXTRA) VALUES (0, '7', 'GUARDADO', 5, 21, 1, 0, 1, '0')");
+    QByteArray csv;
+    for (int i = 1; i <= 200; ++i)
+        csv += QStringLiteral("%1;X%2;ART %2;LACTEOS;1,25;%2,50;3;10,5;2,125;0,5\n")
+                   .arg(i == 150 ? 7 : 1000 + i)
+                   .arg(i)
+                   .toUtf8();
+    fixtures::writeText(scratch("completa.csv"), csv);
+    const QStringList columns{"CODIGO",     "COD_EXTRA",  "DESCRIPCION",  "RUBRO",
+                              "COSTO",      "PRECIO_VTA", "PRECIO_VTA_2", "IVA",
+                              "CANTIDAD_C", "CANTIDAD_V"};
+    QList<std::pair<QString, QString>> mapping;
+    for (int c = 0; c < columns.size(); ++c)
+        mapping.append({columns.at(c), QString::number(c + 1)});
+    ImportSettings s = settings(ImportReader::Kind::Csv, mapping);
+    s.filaInicial = 1;
+    s.actualizar = true;
+    const ImportResult r = ArticleImport(t.dm.DB, s).run(scratch("completa.csv"));
+    QVERIFY2(r.stored, qPrintable(r.error));
+    QCOMPARE(r.summary(), QString("199 artículos agregados, 1 actualizado, 0 filas rechazadas"));
+    const QString full =
+        "SELECT TRIM(A.CODIGO), A.COD_EXTRA, A.DESCRIPCION, R.RUBRO, CAST(A.COSTO AS VARCHAR(20)), "
+        "CAST(A.PRECIO_VTA AS VARCHAR(20)), CAST(A.PRECIO_VTA_2 AS VARCHAR(20)), "
+        "CAST(A.IVA AS VARCHAR(20)), CAST(A.CANTIDAD_C AS VARCHAR(20)), "
+        "CAST(A.CANTIDAD_V AS VARCHAR(20)) FROM ARTICULOS A JOIN RUBRO R ON R.ID = A.ID_RUBRO "
+        "WHERE A.CODIGO IN ";
+    QCOMPARE(testdb::rows(t.dm.DB, full + "('7', '1001', '1200') ORDER BY A.ID"),
+             QStringList({"7|X150|ART 150|LACTEOS|1.25|150.50|3.00|10.50|2.125|0.500",
+                          "1001|X1|ART 1|LACTEOS|1.25|1.50|3.00|10.50|2.125|0.500",
+                          "1200|X200|ART 200|LACTEOS|1.25|200.50|3.00|10.50|2.125|0.500"}));
 }
 
 QTEST_MAIN(TestImportStore)
