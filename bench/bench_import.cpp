@@ -1,8 +1,8 @@
 // "tarvo importar" of a supplier's CSV list, timed beside the bare database writing the same rows
 // into another fresh database in the same run: one EXECUTE BLOCK whose loop makes and stores the
 // rows inside the engine (the database's own work, nothing read or sent), and one prepared
-// statement executed row by row in one transaction. Prints the wall and CPU time of each, the
-// ratios and the peak memory of the process.
+// statement executed row by row in one transaction. Prints the wall and CPU time and the pages
+// written of each, the ratios and the peak memory of the process.
 //
 // TARVO_BENCH_IMPORT: the rows of the list (100,000 when unset; 1,000,000 for the large run).
 // TARVO_BENCH_DB: a copy of a big shop (tools/generate-shop.sh): then also a list of that many
@@ -41,21 +41,36 @@ struct Timing
 {
     double wall = 0;
     double cpu = 0;
+    double pageWrites = 0;
 };
 
-Timing timed(const std::function<void()> &work)
+// The pages the engine has written to db's file so far: with forced writes each one waits for the
+// disk, which is most of the wall time, and the figure that a loaded disk does not blur.
+double pageWrites(const QSqlDatabase &db)
 {
+    return sql::inTransaction(db, [&] {
+        return sql::firstValue(db, "SELECT MON$PAGE_WRITES FROM MON$IO_STATS WHERE "
+                                   "MON$STAT_GROUP = 0")
+            .toDouble();
+    });
+}
+
+Timing timed(const QSqlDatabase &db, const std::function<void()> &work)
+{
+    const double writes = pageWrites(db);
     QElapsedTimer wall;
     const double cpu = cpuSeconds();
     wall.start();
     work();
-    return {double(wall.nsecsElapsed()) / 1e9, cpuSeconds() - cpu};
+    Timing t{double(wall.nsecsElapsed()) / 1e9, cpuSeconds() - cpu};
+    t.pageWrites = pageWrites(db) - writes;
+    return t;
 }
 
 // The bare floor: work in one transaction of db, committed.
 Timing inOneTransaction(const QSqlDatabase &db, const std::function<void()> &work)
 {
-    return timed([&] {
+    return timed(db, [&] {
         sql::Transaction tx(db);
         work();
         tx.commit();
@@ -144,6 +159,10 @@ void report(benchmark::State &state, const Timing &import, const Timing &block, 
     state.counters["floor_loop_cpu_s"] = loop.cpu;
     state.counters["ratio_block"] = block.wall > 0 ? import.wall / block.wall : 0;
     state.counters["ratio_loop"] = loop.wall > 0 ? import.wall / loop.wall : 0;
+    state.counters["ratio_block_cpu"] = block.cpu > 0 ? import.cpu / block.cpu : 0;
+    state.counters["import_page_writes"] = import.pageWrites;
+    state.counters["floor_block_page_writes"] = block.pageWrites;
+    state.counters["floor_loop_page_writes"] = loop.pageWrites;
     state.counters["peak_MB"] = peakMb;
 }
 
@@ -165,7 +184,7 @@ void BM_ImportNewList(benchmark::State &state)
         {{"CODIGO", "1"}, {"DESCRIPCION", "2"}, {"PRECIO_VTA", "3"}, {"RUBRO", "4"}});
     for (auto _ : state) {
         TestDatabase imported(QStringLiteral("import"));
-        const Timing import = timed([&] {
+        const Timing import = timed(imported.dm.DB, [&] {
             importar(state, imported.dm.DB, list, settings,
                      QStringLiteral("%1 artículos agregados").arg(rows));
         });
@@ -263,7 +282,7 @@ void BM_ImportPricesOfShop(benchmark::State &state)
     const QString settings = writeSettings(QStringLiteral("precios.ini"), true,
                                            {{"CODIGO", "1"}, {"PRECIO_VTA", "2"}});
     for (auto _ : state) {
-        const Timing import = timed([&] {
+        const Timing import = timed(shop.DB, [&] {
             importar(state, shop.DB, list, settings,
                      QStringLiteral("0 artículos agregados, %1 actualizados").arg(rows));
         });
