@@ -144,9 +144,15 @@ ImportBatch::ImportBatch(const QSqlDatabase &db, QList<const articles::Field *> 
         m_block.bindValue(p++, QVariant());
 }
 
+int ImportBatch::codeParam(int row) const
+{
+    // After the defaults of every field but the code come the rows, code first.
+    return int(articles::fields().size() - 1 + row * m_fields.size());
+}
+
 void ImportBatch::add(const QVariantList &values)
 {
-    int p = (articles::fields().size() - 1) + m_rows * int(m_fields.size());
+    int p = codeParam(m_rows);
     m_block.bindValue(p++, values.value(m_fields.indexOf(codeField())));
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i] != codeField())
@@ -162,8 +168,7 @@ QList<ImportBatch::Outcome> ImportBatch::flush()
         return outcomes;
     // The rows left over from a fuller batch are not written.
     for (int r = m_rows; r < kRows; ++r)
-        m_block.bindValue(int(articles::fields().size() - 1) + r * int(m_fields.size()),
-                          QVariant());
+        m_block.bindValue(codeParam(r), QVariant());
     m_rows = 0;
     sql::exec(m_block);
     // The block runs as its rows are fetched: its errors come from next().

@@ -35,6 +35,9 @@ public:
     QList<Outcome> flush();
 
 private:
+    // The position of a row's first parameter, its code.
+    int codeParam(int row) const;
+
     QList<const articles::Field *> m_fields;
     QVariantList m_defaults;
     QSqlQuery m_block;
