@@ -20,7 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +60,9 @@ double pageWrites(const QSqlDatabase &db)
 Timing timed(const QSqlDatabase &db, const std::function<void()> &work)
 {
     const double writes = pageWrites(db);
+    // What earlier steps left for the disk to write (the list, a database just copied) is written
+    // now, not during the run.
+    ::sync();
     QElapsedTimer wall;
     const double cpu = cpuSeconds();
     wall.start();
