@@ -58,16 +58,6 @@ const QString kInsert = QStringLiteral(
     "IVA, CANTIDAD_C, CANTIDAD_V) VALUES (0, :CODIGO, :COD_EXTRA, :DESCRIPCION, :ID_RUBRO, :COSTO, "
     ":PRECIO_VTA, :PRECIO_VTA_2, :IVA, :CANTIDAD_C, :CANTIDAD_V) RETURNING ID");
 
-int findCode(QSqlQuery &q, const QString &code, int exceptId)
-{
-    q.bindValue(QStringLiteral(":c"), code);
-    q.bindValue(QStringLiteral(":e"), exceptId);
-    sql::exec(q);
-    const int id = q.next() ? q.value(0).toInt() : 0;
-    q.finish();
-    return id;
-}
-
 QLocale localeFor(QChar decimalSeparator)
 {
     return decimalSeparator == u',' ? QLocale(QLocale::Spanish, QLocale::Argentina) : QLocale::c();
@@ -164,7 +154,10 @@ QString codeTaken(const QString &code)
 int idByCode(const QSqlDatabase &db, const QString &code, int exceptId)
 {
     QSqlQuery q = sql::prepare(db, kFindCode);
-    return findCode(q, code, exceptId);
+    q.bindValue(QStringLiteral(":c"), code);
+    q.bindValue(QStringLiteral(":e"), exceptId);
+    sql::exec(q);
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 int rubroByName(const QSqlDatabase &db, const QString &name, bool create)
@@ -186,37 +179,19 @@ int rubroByName(const QSqlDatabase &db, const QString &name, bool create)
 
 int insert(const QSqlDatabase &db, const QVariantMap &values)
 {
-    return Statements(db).insert(values);
-}
-
-Statements::Statements(const QSqlDatabase &db)
-    : m_find(sql::prepare(db, kFindCode))
-    , m_insert(sql::prepare(db, kInsert))
-{
-}
-
-int Statements::idByCode(const QString &code)
-{
-    return findCode(m_find, code, 0);
-}
-
-int Statements::insert(const QVariantMap &values)
-{
+    QSqlQuery q = sql::prepare(db, kInsert);
     for (const Field &f : fields()) {
         const auto it = values.find(f.column);
-        m_insert.bindValue(u':' + f.column, it != values.end() ? *it : defaultValue(f.column));
+        q.bindValue(u':' + f.column, it != values.end() ? *it : defaultValue(f.column));
     }
     try {
-        sql::exec(m_insert);
+        sql::exec(q);
     } catch (const DbError &e) {
-        m_insert.finish();
         if (isRepeatedCode(e))
             return 0;
         throw;
     }
-    const int id = m_insert.next() ? m_insert.value(0).toInt() : 0;
-    m_insert.finish();
-    return id;
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 void update(const QSqlDatabase &db, int id, const QVariantMap &values)

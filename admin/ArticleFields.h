@@ -64,18 +64,6 @@ int rubroByName(const QSqlDatabase &db, const QString &name, bool create);
 // inside the caller's transaction.
 int insert(const QSqlDatabase &db, const QVariantMap &values);
 
-// The same two statements prepared once for many rows of one transaction (an import).
-class Statements
-{
-public:
-    explicit Statements(const QSqlDatabase &db);
-    int idByCode(const QString &code);
-    int insert(const QVariantMap &values);
-
-private:
-    QSqlQuery m_find;
-    QSqlQuery m_insert;
-};
 // Sets the given columns of article id. Throws DbError.
 void update(const QSqlDatabase &db, int id, const QVariantMap &values);
 

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "ArticleFields.h"
+#include "ImportBatch.h"
 #include "Sql.h"
 
 #include <QDate>
@@ -17,6 +18,8 @@ struct ArticleImport::Column
     int start = 0;  // fixed text: characters start..start+length-1 of the line
     int length = -1;
     bool seen = false;
+    const articles::Field *f = nullptr;
+    int slot = 0; // the field's place among the distinct mapped fields
 };
 
 QString ImportResult::summary() const
@@ -70,6 +73,18 @@ QString asText(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(Qt::ISODate);
     return v.toString();
+}
+
+// An empty cell, or one of blanks only: a row of them is no row.
+bool isBlank(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c.isSpace(); });
+    }
+    return asText(v).trimmed().isEmpty();
 }
 
 } // namespace
@@ -129,11 +144,10 @@ bool ArticleImport::resolve(QList<Column> &columns, const QStringList &names, QS
     return true;
 }
 
-std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row,
-                                                  const QList<Column> &columns, QString *why,
-                                                  QStringList *notes)
+bool ArticleImport::convert(const QVariantList &row, const QList<Column> &columns,
+                            QVariantList &values, QString *why, QStringList *notes)
 {
-    QVariantMap values;
+    values.fill(QVariant());
     for (const Column &c : columns) {
         QVariant cell = row.value(c.index);
         if (m_settings.tipo == Kind::Fixed)
@@ -142,13 +156,13 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row,
             if (reason.endsWith(u'.'))
                 reason.chop(1);
             *why = place(c) + QStringLiteral(": ") + reason;
-            return std::nullopt;
+            return false;
         };
         if (cell.typeId() == QMetaType::QString) {
             const QString t = cell.toString().trimmed();
             // A spreadsheet in Spanish writes VERDADERO where the settings say Verdadero.
             const auto is = [&t](const QString &text) {
-                return t.compare(text, Qt::CaseInsensitive) == 0;
+                return t.size() == text.size() && t.compare(text, Qt::CaseInsensitive) == 0;
             };
             if (t.isEmpty() || is(m_settings.textoNulo))
                 cell = QVariant();
@@ -157,7 +171,8 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row,
             else if (is(m_settings.textoFalso))
                 cell = false;
         }
-        const articles::Field &f = *articles::field(c.field);
+        const articles::Field &f = *c.f;
+        QVariant &value = values[c.slot];
         if (f.kind == articles::Field::Text || f.kind == articles::Field::Rubro) {
             if (cell.typeId() == QMetaType::Bool)
                 cell = cell.toBool() ? m_settings.textoVerdadero : m_settings.textoFalso;
@@ -172,14 +187,14 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row,
                     sql::exec(q);
                     if (!q.next())
                         return refuse(QStringLiteral("no existe el rubro %1").arg(text));
-                    values.insert(f.column, text.toInt());
+                    value = text.toInt();
                     continue;
                 }
                 text = text.left(f.maxLength);
                 auto it = m_rubros.find(text);
                 if (it == m_rubros.end())
                     it = m_rubros.insert(text, articles::rubroByName(m_db, text, true));
-                values.insert(f.column, *it);
+                value = *it;
                 continue;
             }
             if (f.column == QLatin1String("CODIGO")) {
@@ -197,7 +212,7 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row,
                 text = text.left(f.maxLength);
             }
             if (!text.isEmpty())
-                values.insert(f.column, text);
+                value = text;
             continue;
         }
         if (cell.typeId() == QMetaType::QDate || cell.typeId() == QMetaType::QDateTime)
@@ -208,10 +223,13 @@ std::optional<QVariantMap> ArticleImport::convert(const QVariantList &row,
         const auto stored = articles::toStored(f, cell, m_settings.separadorDecimal, &reason);
         if (!stored)
             return refuse(reason);
+        // Exact: the stored value is a whole number of the column's units.
         if (!stored->isNull())
-            values.insert(f.column, *stored);
+            value = qRound64(
+                stored->toDouble()
+                * double(f.kind == articles::Field::Quantity ? Quantity::unit : Money::unit));
     }
-    return values;
+    return true;
 }
 
 ImportResult ArticleImport::run(const QString &path, const Progress &progress)
@@ -228,6 +246,16 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
         }
         hasCode = hasCode || name == QLatin1String("CODIGO");
         columns.append({name, where});
+    }
+    // A field mapped twice takes the last non-empty cell of its columns.
+    QList<const articles::Field *> fields;
+    for (Column &c : columns) {
+        c.f = articles::field(c.field);
+        c.slot = int(fields.indexOf(c.f));
+        if (c.slot < 0) {
+            c.slot = int(fields.size());
+            fields << c.f;
+        }
     }
     if (!hasCode) {
         result.error = QStringLiteral("Indique en qué columna está el código (CODIGO).");
@@ -269,11 +297,70 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
     m_rubros.clear();
     try {
         sql::Transaction tx(m_db);
-        articles::Statements statements(m_db);
+        ImportBatch batch(m_db, fields, m_settings.actualizar, pricePlace.has_value());
+        // The rows in the batch, for their outcomes: the row's number, code and notes.
+        struct Pending
+        {
+            qint64 row;
+            QString code;
+            QStringList notes;
+        };
+        QList<Pending> pending;
+        // A refused row: logged and skipped, or with logging off the reason nothing is stored.
+        const auto refused = [&](qint64 row, const QString &why) -> std::optional<QString> {
+            const QString message = QStringLiteral("Fila %1, %2").arg(row).arg(why);
+            if (!m_settings.registrarErrores)
+                return message + QStringLiteral(". No se importó nada.");
+            ++result.rejected;
+            logText << message << u'\n';
+            return std::nullopt;
+        };
+        const auto writeNotes = [&](qint64 row, const QStringList &notes) {
+            for (const QString &note : notes) {
+                if (log.isOpen())
+                    logText << QStringLiteral("Fila %1, %2\n").arg(row).arg(note);
+            }
+        };
+        // Writes the batch and settles its rows in order; the first refusal that stops the import.
+        const auto flush = [&]() -> std::optional<QString> {
+            const QList<ImportBatch::Outcome> outcomes = batch.flush();
+            for (qsizetype i = 0; i < outcomes.size(); ++i) {
+                const Pending &p = pending.at(i);
+                writeNotes(p.row, p.notes);
+                QString why;
+                switch (outcomes.at(i)) {
+                case ImportBatch::Outcome::Updated:
+                    ++result.updated;
+                    [[fallthrough]];
+                case ImportBatch::Outcome::Added:
+                    ++result.imported;
+                    continue;
+                case ImportBatch::Outcome::CodeTaken:
+                    // Stored before, by another register while this import ran, or by an
+                    // earlier row of the list.
+                    why = articles::codeTakenReason(p.code);
+                    break;
+                case ImportBatch::Outcome::NoPrice:
+                    // An article sold at no price is never what an empty cell meant. FreeXL
+                    // gives a formula cell of an .xls no value, neither the formula nor its result.
+                    why = *pricePlace + QStringLiteral(": falta el precio");
+                    if (m_settings.tipo == Kind::Xls)
+                        why += QStringLiteral(" (si la celda tiene una fórmula, guarde la lista "
+                                              "como .xlsx: de un .xls no se puede leer su valor)");
+                    break;
+                }
+                if (auto stop = refused(p.row, why))
+                    return stop;
+            }
+            pending.clear();
+            return std::nullopt;
+        };
+        const int codeSlot = int(fields.indexOf(articles::field(QStringLiteral("CODIGO"))));
         QStringList header = reader->columnNames();
         bool resolved = false;
         qint64 dataRows = 0;
         QVariantList row;
+        QVariantList values(fields.size());
         while (reader->next(row)) {
             const qint64 n = reader->rowNumber();
             if (progress && n % 200 == 0 && !progress(n)) {
@@ -289,8 +376,7 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
                         header << asText(v).trimmed();
                 continue;
             }
-            if (std::all_of(row.begin(), row.end(),
-                            [](const QVariant &v) { return asText(v).trimmed().isEmpty(); }))
+            if (std::all_of(row.begin(), row.end(), isBlank))
                 continue;
             if (!resolved) {
                 QString error;
@@ -303,46 +389,26 @@ ImportResult ArticleImport::run(const QString &path, const Progress &progress)
                 c.seen = c.seen || c.index < row.size();
             QString why;
             QStringList notes;
-            auto values = convert(row, columns, &why, &notes);
-            if (values) {
-                const QString code = values->value(QStringLiteral("CODIGO")).toString();
-                if (code.isEmpty()) {
-                    why = QStringLiteral("sin código");
-                    values.reset();
-                } else if (const int id = statements.idByCode(code);
-                           id != 0 && m_settings.actualizar) {
-                    values->remove(QStringLiteral("CODIGO"));
-                    articles::update(m_db, id, *values);
-                    ++result.updated;
-                } else if (id == 0 && pricePlace
-                           && !values->contains(QStringLiteral("PRECIO_VTA"))) {
-                    // An article sold at no price is never what an empty cell meant. FreeXL
-                    // gives a formula cell of an .xls no value, neither the formula nor its result.
-                    why = *pricePlace + QStringLiteral(": falta el precio");
-                    if (m_settings.tipo == Kind::Xls)
-                        why += QStringLiteral(" (si la celda tiene una fórmula, guarde la lista "
-                                              "como .xlsx: de un .xls no se puede leer su valor)");
-                    values.reset();
-                } else if (id != 0 || statements.insert(*values) == 0) {
-                    // Stored before, or by another register while this import ran.
-                    why = articles::codeTakenReason(code);
-                    values.reset();
+            if (convert(row, columns, values, &why, &notes) && values.at(codeSlot).isNull())
+                why = QStringLiteral("sin código");
+            if (why.isEmpty()) {
+                batch.add(values);
+                pending.append({n, values.at(codeSlot).toString(), notes});
+                if (batch.isFull()) {
+                    if (auto stop = flush())
+                        return fail(*stop);
                 }
-            }
-            for (const QString &note : std::as_const(notes)) {
-                if (log.isOpen())
-                    logText << QStringLiteral("Fila %1, %2\n").arg(n).arg(note);
-            }
-            if (values) {
-                ++result.imported;
                 continue;
             }
-            const QString message = QStringLiteral("Fila %1, %2").arg(n).arg(why);
-            if (!m_settings.registrarErrores)
-                return fail(message + QStringLiteral(". No se importó nada."));
-            ++result.rejected;
-            logText << message << u'\n';
+            // The rows before it settle first, so that rows are reported in their order.
+            if (auto stop = flush())
+                return fail(*stop);
+            writeNotes(n, notes);
+            if (auto stop = refused(n, why))
+                return fail(*stop);
         }
+        if (auto stop = flush())
+            return fail(*stop);
         if (!reader->error().isEmpty())
             return fail(reader->error() + QStringLiteral(" No se importó nada."));
         if (dataRows == 0)

@@ -43,9 +43,10 @@ private:
     // "columna D (PRECIO_VTA)" in a sheet, "columna PRECIO_VTA" where columns have names.
     QString place(const Column &c) const;
     bool resolve(QList<Column> &columns, const QStringList &names, QString *error) const;
-    // The row's values by article column, or the reason it is refused (with *column set).
-    std::optional<QVariantMap> convert(const QVariantList &row, const QList<Column> &columns,
-                                       QString *why, QStringList *notes);
+    // The row's values into values, by the columns' slots, as ImportBatch takes them; false
+    // with the reason, naming the column, when the row is refused.
+    bool convert(const QVariantList &row, const QList<Column> &columns, QVariantList &values,
+                 QString *why, QStringList *notes);
 
     QSqlDatabase m_db;
     ImportSettings m_settings;
