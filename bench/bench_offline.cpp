@@ -18,7 +18,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -39,33 +42,38 @@ struct BenchServer
 BenchServer &server()
 {
     static BenchServer *b = [] {
-        auto *s = new BenchServer;
-        const QString given = qEnvironmentVariable("TARVO_BENCH_DB");
-        const QString file = given.isEmpty() ? TestDatabase::freshFile() : given;
-        s->settings = TestDatabase::settingsFor(file, true);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), "bench-upgrade");
-            db.setDatabaseName(s->settings.database);
-            db.setUserName(s->settings.user);
-            db.setPassword(s->settings.password);
-            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-            if (!db.open())
-                qFatal("cannot open %s", qPrintable(s->settings.database));
-            if (const int v = schema::version(db); v < schema::kCurrentVersion)
-                schema::upgrade(db, v);
-            db.close();
+        try {
+            auto *s = new BenchServer;
+            const QString given = qEnvironmentVariable("TARVO_BENCH_DB");
+            const QString file = given.isEmpty() ? TestDatabase::freshFile() : given;
+            s->settings = TestDatabase::settingsFor(file, true);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"),
+                                                            "bench-upgrade");
+                db.setDatabaseName(s->settings.database);
+                db.setUserName(s->settings.user);
+                db.setPassword(s->settings.password);
+                db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+                if (!db.open())
+                    qFatal("cannot open %s", qPrintable(s->settings.database));
+                if (const int v = schema::version(db); v < schema::kCurrentVersion)
+                    schema::upgrade(db, v);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("bench-upgrade");
+            s->dm.open(s->settings);
+            if (given.isEmpty())
+                bench::addArticles(s->dm.DB, s->articles);
+            else
+                s->articles = sql::inTransaction(s->dm.DB, [&] {
+                    return sql::firstValue(s->dm.DB,
+                                           "SELECT GEN_ID(GEN_ARTICULOS_ID, 0) FROM RDB$DATABASE")
+                        .toInt();
+                });
+            return s;
+        } catch (const DbError &e) {
+            qFatal("%s", qPrintable(e.technicalText()));
         }
-        QSqlDatabase::removeDatabase("bench-upgrade");
-        s->dm.open(s->settings);
-        if (given.isEmpty())
-            bench::addArticles(s->dm.DB, s->articles);
-        else
-            s->articles = sql::inTransaction(s->dm.DB, [&] {
-                return sql::firstValue(s->dm.DB,
-                                       "SELECT GEN_ID(GEN_ARTICULOS_ID, 0) FROM RDB$DATABASE")
-                    .toInt();
-            });
-        return s;
     }();
     return *b;
 }
@@ -81,53 +89,77 @@ double secondsSince(const QElapsedTimer &t)
 }
 
 // The floor of the first copy: every copied table read through the same driver in one snapshot,
-// and each article inserted by a prepared statement into a table of the same columns, without
-// indexes or triggers, of an empty embedded file, in one transaction (the other tables, a few
-// rows, are only read).
+// and each row of the two large ones (the articles and their search text) inserted one by one by
+// a prepared statement into a table of the same columns, without indexes or triggers, of an empty
+// embedded file, in one transaction (the other tables, a few rows, are only read).
 double bareCopySeconds(qint64 &rows)
 {
     const QString file = TestDatabase::scratchFolder() + QStringLiteral("/vacia.fdb");
     QFile::remove(file);
     const DatabaseSettings local = TestDatabase::settingsFor(file);
     Tdm::createEmptyDatabase(file, local.user, local.password, QStringLiteral("UTF8"));
-    Tdm empty(QStringLiteral("bench-vacia"));
-    empty.open(local);
-    // The articles' copied columns, typed as the server has them.
-    sql::execDirect(empty.DB,
-                    QStringLiteral("CREATE TABLE ARTICULOS (ID INTEGER, CODIGO CHAR(15), "
-                                   "DESCRIPCION VARCHAR(60), COSTO NUMERIC(9,2), PRECIO_VTA "
-                                   "NUMERIC(9,2), PRECIO_VTA_2 NUMERIC(9,2), IVA NUMERIC(4,2), "
-                                   "ID_RUBRO INTEGER, COD_EXTRA VARCHAR(15), FOTO INTEGER)"));
+    // Not through Tdm, which would give the file the program's schema.
+    struct Empty
+    {
+        QSqlDatabase DB;
+        void close()
+        {
+            DB.close();
+            DB = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("bench-vacia"));
+        }
+    } empty{QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("bench-vacia"))};
+    empty.DB.setDatabaseName(file);
+    empty.DB.setUserName(local.user);
+    empty.DB.setPassword(local.password);
+    empty.DB.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!empty.DB.open())
+        throw DbError(QStringLiteral("No se pudo abrir %1.").arg(file), empty.DB.lastError());
+    // The two large tables' copied columns, typed as the server has them.
+    const std::pair<QString, QString> plain[] = {
+        {QStringLiteral("ARTICULOS"),
+         QStringLiteral("ID INTEGER, CODIGO CHAR(15), DESCRIPCION VARCHAR(60), COSTO "
+                        "NUMERIC(9,2), PRECIO_VTA NUMERIC(9,2), PRECIO_VTA_2 NUMERIC(9,2), IVA "
+                        "NUMERIC(4,2), ID_RUBRO INTEGER, COD_EXTRA VARCHAR(15), FOTO INTEGER")},
+        {QStringLiteral("ARTICULOS_BUSQUEDA"),
+         QStringLiteral("ID INTEGER, DESCRIPCION VARCHAR(60)")},
+    };
+    for (const auto &[name, columns] : plain)
+        sql::execDirect(empty.DB, QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
     QElapsedTimer t;
     t.start();
     rows = 0;
     BenchServer &s = server();
-    sql::Transaction snapshot(s.dm.DB);
-    sql::Transaction tx(empty.DB);
-    for (const CopiedTable &table : copiedTables::all()) {
-        QSqlQuery read(s.dm.DB);
-        read.setForwardOnly(true);
-        read.prepare(table.selectSql(false));
-        sql::exec(read);
-        const bool articles = table.name == QLatin1String("ARTICULOS");
-        QSqlQuery write(empty.DB);
-        if (articles)
-            write = sql::prepare(
-                empty.DB, QStringLiteral("INSERT INTO ARTICULOS VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                                         "?, ?)"));
-        const int columns = table.columns.size();
-        while (read.next()) {
-            for (int c = 0; c < columns; ++c) {
-                const QVariant v = read.value(c);
-                if (articles)
-                    write.bindValue(c, v);
+    {
+        sql::Transaction snapshot(s.dm.DB);
+        sql::Transaction tx(empty.DB);
+        for (const CopiedTable &table : copiedTables::all()) {
+            QSqlQuery read(s.dm.DB);
+            read.setForwardOnly(true);
+            read.prepare(table.selectSql(false));
+            sql::exec(read);
+            const int columns = table.columns.size();
+            const bool large = std::any_of(std::begin(plain), std::end(plain),
+                                           [&](const auto &p) { return p.first == table.name; });
+            QSqlQuery write(empty.DB);
+            if (large)
+                write = sql::prepare(
+                    empty.DB,
+                    QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                        .arg(table.name, QStringList(columns, "?").join(QStringLiteral(", "))));
+            while (read.next()) {
+                for (int c = 0; c < columns; ++c) {
+                    const QVariant v = read.value(c);
+                    if (large)
+                        write.bindValue(c, v);
+                }
+                if (large)
+                    sql::exec(write);
+                ++rows;
             }
-            if (articles)
-                sql::exec(write);
-            ++rows;
         }
+        tx.commit();
     }
-    tx.commit();
     const double seconds = secondsSince(t);
     empty.close();
     QFile::remove(file);
@@ -137,21 +169,24 @@ double bareCopySeconds(qint64 &rows)
 void BM_FirstCopy(benchmark::State &state)
 {
     BenchServer &s = server();
-    for (auto _ : state) {
-        QFile::remove(copyFile());
-        QElapsedTimer t;
-        t.start();
-        LocalCopy copy(s.settings, copyFile());
-        const LocalCopy::Result r = copy.refresh();
-        const double seconds = secondsSince(t);
-        qint64 bareRows = 0;
-        const double floor = bareCopySeconds(bareRows);
-        state.counters["copy_s"] = seconds;
-        state.counters["floor_s"] = floor;
-        state.counters["ratio"] = floor > 0 ? seconds / floor : 0;
-        state.counters["rows"] = double(r.rows);
-        state.counters["floor_rows"] = double(bareRows);
-    }
+    for (auto _ : state)
+        try {
+            QFile::remove(copyFile());
+            QElapsedTimer t;
+            t.start();
+            LocalCopy copy(s.settings, copyFile());
+            const LocalCopy::Result r = copy.refresh();
+            const double seconds = secondsSince(t);
+            qint64 bareRows = 0;
+            const double floor = bareCopySeconds(bareRows);
+            state.counters["copy_s"] = seconds;
+            state.counters["floor_s"] = floor;
+            state.counters["ratio"] = floor > 0 ? seconds / floor : 0;
+            state.counters["rows"] = double(r.rows);
+            state.counters["floor_rows"] = double(bareRows);
+        } catch (const DbError &e) {
+            state.SkipWithError(qPrintable(e.technicalText()));
+        }
 }
 
 // Median microseconds of a scan by code through a kept reading attachment to db.

@@ -15,6 +15,8 @@ CopiedTable table(const char *name, const char *key, const char *columns)
     t.columns = split(columns);
     t.reads = t.columns;
     t.writes = QStringList(t.columns.size(), QStringLiteral("?"));
+    for (const QString &c : t.columns)
+        t.types << QStringLiteral("TYPE OF COLUMN %1.%2").arg(t.name, c);
     return t;
 }
 
@@ -28,6 +30,7 @@ QList<CopiedTable> make()
                                  "ID_RUBRO,COD_EXTRA,FOTO");
     articles.reads.last() = QStringLiteral("IIF(FOTO IS NULL, 0, 1)");
     articles.writes.last() = QStringLiteral("IIF(CAST(? AS INTEGER) = 1, CAST('' AS BLOB), NULL)");
+    articles.types.last() = QStringLiteral("INTEGER");
     articles.unique = QStringLiteral("CODIGO");
     articles.freed = QStringLiteral("NULL");
 
@@ -36,8 +39,14 @@ QList<CopiedTable> make()
     methods.unique = QStringLiteral("NOMBRE");
     methods.freed = QStringLiteral("'#' || ID");
 
+    // The articles' descriptions as the searches compare them, which the copy's trigger keeps
+    // once the articles are there.
+    CopiedTable search = table("ARTICULOS_BUSQUEDA", "ID", "ID,DESCRIPCION");
+    search.firstCopyOnly = true;
+
     return {
         articles,
+        search,
         table("RUBRO", "ID", "ID,RUBRO"),
         table("CLIENTES", "ID",
               "ID,NOMBRES,APELLIDOS,TIPODOC,NUMDOC,TIPO_RESPONSABLE,DOMICILIO,TELEFONO,LISTA_PRE,"
@@ -69,6 +78,25 @@ QString CopiedTable::writeSql(bool upsert) const
     if (upsert)
         s += QStringLiteral(" MATCHING (") + key + u')';
     return s;
+}
+
+QString CopiedTable::blockSql(int rows) const
+{
+    QStringList params;
+    QString body;
+    const QString insert = QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (")
+                           + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
+    for (int r = 0; r < rows; ++r) {
+        QStringList values;
+        for (int c = 0; c < columns.size(); ++c) {
+            const QString p = QStringLiteral("P%1_%2").arg(r).arg(c);
+            params << p + u' ' + types.at(c) + QStringLiteral(" = ?");
+            values << QString(writes.at(c)).replace(u'?', u':' + p);
+        }
+        body += insert + values.join(QStringLiteral(", ")) + QStringLiteral(");\n");
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", "))
+           + QStringLiteral(") AS BEGIN\n") + body + QStringLiteral("END");
 }
 
 QString CopiedTable::freeSql() const

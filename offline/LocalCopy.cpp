@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "CopiedTables.h"
 #include "DbError.h"
+#include "SchemaCatalogue.h"
 #include "Sql.h"
 #include "Tdm.h"
 
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr qint64 kProgressEvery = 10'000;
+// Rows in one block of the first copy: as many as keep its statement and its parameters well
+// inside the engine's 64 kB limits.
+constexpr int kBlockRows = 50;
 
 // The counter value up to which every change on the server is committed: the counter itself,
 // or just below the first value a transaction still under way took (CAMBIO_NUEVO keeps it where
@@ -36,6 +40,9 @@ qint64 settledChange(const QSqlDatabase &server)
         return held.isNull() ? counter : std::min(counter, held.toLongLong() - 1);
     });
 }
+
+// Keeps ARTICULOS_BUSQUEDA as the searches compare the descriptions (schema.sql).
+const QString kSearchTrigger = QStringLiteral("ARTICULOS_BUSQUEDA_AIUD");
 
 void open(Tdm &dm, const DatabaseSettings &settings)
 {
@@ -124,20 +131,45 @@ qint64 LocalCopy::copyRows(const CopiedTable &table, std::optional<qint64> since
     const int uniqueAt = table.columns.indexOf(table.unique);
     const int keyAt = table.columns.indexOf(table.key);
     const int columns = table.columns.size();
+    // Plain inserts go by blocks of rows: one statement's round through the driver and the
+    // engine for many rows. The rows left at the end go one by one.
+    QSqlQuery block(local);
+    bool blockReady = false;
+    QVariantList pending;
     qint64 rows = 0;
     while (read.next()) {
         if (m_stop)
             throw DbError(QStringLiteral("Se detuvo la copia local."));
-        if (freeing && !read.value(uniqueAt).isNull()) {
-            free.bindValue(0, read.value(uniqueAt));
-            free.bindValue(1, read.value(keyAt));
-            sql::exec(free);
+        if (!upsert) {
+            for (int c = 0; c < columns; ++c)
+                pending << read.value(c);
+            if (pending.size() == kBlockRows * columns) {
+                if (!blockReady) {
+                    block = sql::prepare(local, table.blockSql(kBlockRows));
+                    blockReady = true;
+                }
+                for (int i = 0; i < pending.size(); ++i)
+                    block.bindValue(i, pending.at(i));
+                sql::exec(block);
+                pending.clear();
+            }
+        } else {
+            if (freeing && !read.value(uniqueAt).isNull()) {
+                free.bindValue(0, read.value(uniqueAt));
+                free.bindValue(1, read.value(keyAt));
+                sql::exec(free);
+            }
+            for (int c = 0; c < columns; ++c)
+                write.bindValue(c, read.value(c));
+            sql::exec(write);
         }
-        for (int c = 0; c < columns; ++c)
-            write.bindValue(c, read.value(c));
-        sql::exec(write);
         if (++rows % kProgressEvery == 0 && progress)
             progress(copiedBefore + rows);
+    }
+    for (int at = 0; at < pending.size(); at += columns) {
+        for (int c = 0; c < columns; ++c)
+            write.bindValue(c, pending.at(at + c));
+        sql::exec(write);
     }
     if (read.lastError().isValid())
         throw DbError(QStringLiteral("No se pudo leer %1 del servidor.").arg(table.name),
@@ -150,27 +182,40 @@ qint64 LocalCopy::copyRows(const CopiedTable &table, std::optional<qint64> since
 void LocalCopy::copyAll(Result &result, const Progress &progress)
 {
     const QSqlDatabase &db = m_db->local.DB;
-    // The copy counts no changes of its own: its rows are the server's.
-    QStringList quiet;
-    for (const CopiedTable &t : copiedTables::all())
-        quiet << QStringLiteral("ALTER TRIGGER %1_CAMBIO_BIUD INACTIVE").arg(t.name);
+    // The copy counts no changes of its own: its rows are the server's. While the new file fills,
+    // the articles' indexes other than the key rest, and their search table is copied as the
+    // server keeps it: an index built whole at the end is many times quicker than one kept up row
+    // by row, and copying the search text quicker than working it out again for every article.
+    // The indexes that only the articles window reads (paging, the order by description) and the
+    // change counter's stay at rest: the copy is read by the counter alone.
+    QStringList quiet{QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(kSearchTrigger)};
+    QStringList awake{QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(kSearchTrigger)};
+    for (const CopiedTable &t : copiedTables::all()) {
+        if (!t.firstCopyOnly)
+            quiet << QStringLiteral("ALTER TRIGGER %1_CAMBIO_BIUD INACTIVE").arg(t.name);
+    }
+    for (const char *index :
+         {"IDX_ARTICULOS_ID_DESC", "IDX_ARTICULOS_DESCRIPCION", "IDX_ARTICULOS_CAMBIO",
+          "IDX_ARTICULOS_CODIGO", "IDX_ARTICULOS_BUSQUEDA"})
+        quiet << QStringLiteral("ALTER INDEX %1 INACTIVE").arg(QLatin1String(index));
+    for (const char *index : {"IDX_ARTICULOS_CODIGO", "IDX_ARTICULOS_BUSQUEDA"})
+        awake << QStringLiteral("ALTER INDEX %1 ACTIVE").arg(QLatin1String(index));
+    schema::catalogue::ddl(db, quiet);
+
+    result.lastChange = settledChange(m_db->server.DB);
     {
+        sql::Transaction snapshot(m_db->server.DB);
         sql::Transaction tx(db);
-        for (const QString &s : quiet)
-            sql::execDirect(db, s);
+        for (const CopiedTable &t : copiedTables::all()) {
+            // The rows a new database starts with give way to the server's.
+            sql::execDirect(db, QStringLiteral("DELETE FROM ") + t.name);
+            result.rows += copyRows(t, std::nullopt, false, progress, result.rows);
+        }
+        sql::run(db, QStringLiteral("INSERT INTO COPIA_SERVIDOR (ULTIMO_CAMBIO) VALUES (:c)"),
+                 {{QStringLiteral(":c"), result.lastChange}});
         tx.commit();
     }
-    result.lastChange = settledChange(m_db->server.DB);
-    sql::Transaction snapshot(m_db->server.DB);
-    sql::Transaction tx(db);
-    for (const CopiedTable &t : copiedTables::all()) {
-        // The rows a new database starts with give way to the server's.
-        sql::execDirect(db, QStringLiteral("DELETE FROM ") + t.name);
-        result.rows += copyRows(t, std::nullopt, false, progress, result.rows);
-    }
-    sql::run(db, QStringLiteral("INSERT INTO COPIA_SERVIDOR (ULTIMO_CAMBIO) VALUES (:c)"),
-             {{QStringLiteral(":c"), result.lastChange}});
-    tx.commit();
+    schema::catalogue::ddl(db, awake);
 }
 
 LocalCopy::Result LocalCopy::firstCopy(const Progress &progress)
@@ -214,6 +259,8 @@ LocalCopy::Result LocalCopy::update()
     sql::Transaction tx(local);
     const QVariantMap after{{QStringLiteral(":c"), since}};
     for (const CopiedTable &t : copiedTables::all()) {
+        if (t.firstCopyOnly)
+            continue;
         if (t.key.isEmpty()) {
             const bool changed =
                 sql::firstValue(server,

@@ -55,6 +55,11 @@ struct Shop
         testdb::addArticle(dm.DB, {11, "123", "Pan Francés", 300, 10.5});
         run(dm.DB, "UPDATE ARTICULOS SET FOTO = x'FFD8FF00', COSTO = 800.25, COD_EXTRA = 'X1' "
                    "WHERE ID = 10");
+        // Enough articles for the first copy to write several blocks and a few rows after them.
+        run(dm.DB, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 123) DO BEGIN "
+                   "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION, PRECIO_VTA, PRECIO_VTA_2, IVA, "
+                   "ID_RUBRO) VALUES (1000 + :I, 'C' || :I, 'ARTÍCULO ' || :I, :I + 0.25, "
+                   "IIF(MOD(:I, 2) = 0, NULL, 99.99), 10.5, 2); I = I + 1; END END");
         run(dm.DB, "INSERT INTO RUBRO (ID, RUBRO) VALUES (2, 'ALMACÉN')");
         run(dm.DB, "INSERT INTO CLIENTES (ID, APELLIDOS, NOMBRES, LIMITE_CREDITO, DOC_TIPO, "
                    "DOC_NRO, CONDICION_IVA) VALUES (7, 'MUÑOZ', 'Ana', 15000.75, 80, "

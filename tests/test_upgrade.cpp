@@ -55,6 +55,25 @@ QStringList indexesOf(const QSqlDatabase &db)
     });
 }
 
+// Every table's columns, the indexes and the triggers, for comparing with a database made new.
+QStringList layoutOf(const QSqlDatabase &db)
+{
+    QStringList layout;
+    for (const QString &table : kTables)
+        layout << table + QStringLiteral(": ") + columnsOf(db, table).join(QStringLiteral(", "));
+    layout << indexesOf(db);
+    layout << sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
+                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                                  "ORDER BY 1"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    });
+    return layout;
+}
+
 // A database file in the old program's layout, made by plain SQL in the given character set.
 // windows1252: the texts with Spanish letters are then stored as the old Windows program stored
 // them in a database without a character set, as windows-1252 bytes.
@@ -348,9 +367,7 @@ void TestUpgrade::oldLayoutIsUpgraded()
     // The layout of a database made new, every text in UTF8.
     {
         TestDatabase fresh(QStringLiteral("fresh"));
-        for (const QString &table : kTables)
-            QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
-        QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
+        QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
     }
     QCOMPARE(scalar(db,
                     "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf "
@@ -567,9 +584,7 @@ void TestUpgrade::paymentsBecomeRows()
              QStringList{"1|1"});
     // The layout of a database made new.
     TestDatabase fresh(QStringLiteral("fresh"));
-    for (const QString &table : kTables)
-        QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
-    QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
+    QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
 }
 
 // A payment the rows cannot hold (a negative amount, written by hand) stops the upgrade with a
@@ -617,12 +632,7 @@ void TestUpgrade::changeCounterIsAddedToVersion12()
     const QSqlDatabase &db = dm.DB;
     QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
     TestDatabase fresh(QStringLiteral("fresh"));
-    for (const QString &table : kTables)
-        QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
-    QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
-    const QString triggers = "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE "
-                             "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1";
-    QCOMPARE(rows(db, triggers), rows(fresh.dm.DB, triggers));
+    QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
 
     QStringList counters;
     for (const QString &table : kCopiedTables)
