@@ -65,6 +65,7 @@ Programa::~Programa()
 void Programa::create()
 {
     dm.open(DatabaseSettings::fromIni(ini));
+    localCopy.start(DatabaseSettings::fromIni(ini));
     FMain = new TFMain(counter);
     Fdevolver = new TFdevolver(counter, *FMain, FMain);
     cobrarDlg = new TcobrarDlg(sale, dm.DB, FMain);

@@ -5,6 +5,7 @@
 #include "DocumentPrinter.h"
 #include "FiscalLink.h"
 #include "IniFile.h"
+#include "LocalCopyLink.h"
 #include "Login.h"
 #include "OpenSale.h"
 #include "Options.h"
@@ -74,6 +75,8 @@ public:
     Checkout checkout{dm.DB, sale, usuario, options, checkoutCalls()};
     // Electronic invoicing: its queue runs from start() on while the settings say on.
     FiscalLink fiscal{ini, dm.DB, [this] { return options.caja(); }};
+    // The register's local copy of the server's data, kept while the database is on a server.
+    LocalCopyLink localCopy;
     // How stored documents reach the printer (the print dialog and preview by default).
     reports::PrintHooks printHooks;
     // The windows, created once in this order; all owned by the main window.

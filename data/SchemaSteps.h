@@ -20,5 +20,7 @@ void recordVersion(QStringList &statements, int version);
 
 // Payment methods and payments as rows (PaymentsUpgrade.cpp).
 void toVersion9(const QSqlDatabase &db);
+// The change counter of the copied tables (ChangeCounterUpgrade.cpp).
+void toVersion12(const QSqlDatabase &db);
 
 } // namespace schema::steps

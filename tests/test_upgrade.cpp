@@ -37,7 +37,9 @@ const QStringList kTables = {"ARTICULOS",
                              "RECIBOS",
                              "PAGOS",
                              "CIERRES_CAJA_MEDIOS",
-                             "COMPROBANTES_FISCALES"};
+                             "COMPROBANTES_FISCALES",
+                             "BORRADOS",
+                             "COPIA_SERVIDOR"};
 
 // The names of the indexes on the program's tables, foreign and primary keys left out.
 QStringList indexesOf(const QSqlDatabase &db)
@@ -74,6 +76,25 @@ std::pair<QStringList, QStringList> indexesUpgradedFrom(
     if (schema::version(dm.DB) != Tdm::kSchemaVersion)
         return {fresh, {QStringLiteral("not upgraded")}};
     return {fresh, indexesOf(dm.DB)};
+}
+
+// Every table's columns, the indexes and the triggers, for comparing with a database made new.
+QStringList layoutOf(const QSqlDatabase &db)
+{
+    QStringList layout;
+    for (const QString &table : kTables)
+        layout << table + QStringLiteral(": ") + columnsOf(db, table).join(QStringLiteral(", "));
+    layout << indexesOf(db);
+    layout << sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
+                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                                  "ORDER BY 1"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    });
+    return layout;
 }
 
 // A database file in the old program's layout, made by plain SQL in the given character set.
@@ -142,6 +163,24 @@ QStringList rows(const QSqlDatabase &db, const QString &statement)
     });
 }
 
+// The tables a register copies, each with its change counter, and the key a deletion names.
+const QStringList kCopiedTables = {"ARTICULOS", "RUBRO",   "CLIENTES",
+                                   "USUARIOS",  "EMPRESA", "MEDIOS_PAGO"};
+
+// Takes the change counter out of an open database at version 12: the database as it was before.
+void removeChangeCounter(const QSqlDatabase &db)
+{
+    for (const QString &table : kCopiedTables)
+        run(db, QStringLiteral("DROP TRIGGER %1_CAMBIO_BIUD").arg(table));
+    for (const char *stmt : {"DROP INDEX IDX_ARTICULOS_CAMBIO", "DROP INDEX IDX_CLIENTES_CAMBIO",
+                             "DROP FUNCTION CAMBIO_NUEVO", "DROP TABLE BORRADOS",
+                             "DROP TABLE COPIA_SERVIDOR", "DROP SEQUENCE GEN_CAMBIOS"})
+        run(db, stmt);
+    for (const QString &table : kCopiedTables)
+        run(db, QStringLiteral("ALTER TABLE %1 DROP CAMBIO").arg(table));
+    run(db, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 10");
+}
+
 // A fresh database turned back to version 8: no fiscal data, no payment methods nor payments as rows; each
 // document's payment in its columns (option, cash, card, change). fill stores its documents.
 QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
@@ -149,6 +188,7 @@ QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
     const QString path = TestDatabase::freshFile();
     Tdm dm(QStringLiteral("version8"));
     dm.open(TestDatabase::settingsFor(path));
+    removeChangeCounter(dm.DB);
     for (const char *stmt :
          {"DROP TABLE COMPROBANTES_FISCALES", "DROP EXCEPTION COMPROBANTE_AUTORIZADO_FIJO",
           "ALTER TABLE EMPRESA DROP CUIT, DROP CONDICION_IVA, DROP IIBB, DROP INICIO_ACTIVIDADES",
@@ -219,6 +259,7 @@ private slots:
     void oldLayoutIsUpgraded();
     void paymentsBecomeRows();
     void paymentThatCannotBeRowsStopsTheUpgrade();
+    void changeCounterIsAddedToVersion12();
     void serverDatabaseIsUpgraded();
     void newerDatabaseIsRefused();
     void failedBackupLeavesTheDatabaseAlone();
@@ -352,9 +393,7 @@ void TestUpgrade::oldLayoutIsUpgraded()
     // The layout of a database made new, every text in UTF8.
     {
         TestDatabase fresh(QStringLiteral("fresh"));
-        for (const QString &table : kTables)
-            QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
-        QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
+        QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
     }
     QCOMPARE(scalar(db,
                     "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf "
@@ -398,7 +437,7 @@ void TestUpgrade::oldLayoutIsUpgraded()
              (QStringList{"1|ADM|ADMINISTRADOR", "5|NIÑA|VENDEDOR"}));
     QCOMPARE(rows(db, "SELECT * FROM EMPRESA"),
              QStringList{"PANADERÍA LA ESPAÑOLA|CÓRDOBA|SAN MARTÍN "
-                         "12|351-000|a@b.c|www|NULL|NULL|NULL|NULL|NULL"});
+                         "12|351-000|a@b.c|www|NULL|NULL|NULL|NULL|NULL|9"});
     // The final consumer is condition 5 without a document; the others' is not given yet.
     QCOMPARE(rows(db, "SELECT ID, DOC_TIPO, DOC_NRO, CONDICION_IVA FROM CLIENTES ORDER BY ID"),
              (QStringList{"1|99|NULL|5", "42|NULL|NULL|NULL"}));
@@ -571,9 +610,7 @@ void TestUpgrade::paymentsBecomeRows()
              QStringList{"1|1"});
     // The layout of a database made new.
     TestDatabase fresh(QStringLiteral("fresh"));
-    for (const QString &table : kTables)
-        QCOMPARE(columnsOf(db, table), columnsOf(fresh.dm.DB, table));
-    QCOMPARE(indexesOf(db), indexesOf(fresh.dm.DB));
+    QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
 }
 
 // A payment the rows cannot hold (a negative amount, written by hand) stops the upgrade with a
@@ -600,6 +637,49 @@ void TestUpgrade::paymentThatCannotBeRowsStopsTheUpgrade()
     QCOMPARE(rows(dm.DB, "SELECT CAST(SUM(PAGO_EFECTIVO) AS VARCHAR(24)) || '|' || "
                          "CAST(SUM(PAGO_TARJETA) AS VARCHAR(24)) FROM DOCUMENTOS"),
              QStringList{"25.00|-5.00"});
+}
+
+// Every row stored before the counter takes a value of its own, and from then on the counter moves
+// with the copied columns only: an upgraded database behaves as a new one.
+void TestUpgrade::changeCounterIsAddedToVersion12()
+{
+    const QString path = TestDatabase::freshFile();
+    int article = 0;
+    {
+        Tdm dm(QStringLiteral("version10"));
+        dm.open(TestDatabase::settingsFor(path));
+        removeChangeCounter(dm.DB);
+        article = testdb::addArticle(dm.DB, {0, "779001", "YERBA", 1500, 21});
+        testdb::addCustomer(dm.DB, {0, "PÉREZ"});
+    }
+    Tdm dm(QStringLiteral("after"));
+    const QString error = openError(dm, path);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QSqlDatabase &db = dm.DB;
+    QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
+    TestDatabase fresh(QStringLiteral("fresh"));
+    QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
+
+    QStringList counters;
+    for (const QString &table : kCopiedTables)
+        counters << rows(db, QStringLiteral("SELECT CAMBIO FROM %1").arg(table));
+    QVERIFY(!counters.contains("NULL"));
+    QCOMPARE(QSet<QString>(counters.begin(), counters.end()).size(), counters.size());
+    QCOMPARE(scalar(db, "SELECT GEN_ID(GEN_CAMBIOS, 0) FROM RDB$DATABASE").toInt(),
+             counters.size());
+
+    const auto counterOf = [&] {
+        return scalar(db, "SELECT CAMBIO FROM ARTICULOS WHERE ID = :i", {{":i", article}})
+            .toLongLong();
+    };
+    const qint64 before = counterOf();
+    run(db, "UPDATE ARTICULOS SET CANTIDAD_V = 3 WHERE ID = :i", {{":i", article}});
+    QCOMPARE(counterOf(), before);
+    run(db, "UPDATE ARTICULOS SET PRECIO_VTA = 1600 WHERE ID = :i", {{":i", article}});
+    QCOMPARE_GT(counterOf(), before);
+    run(db, "DELETE FROM ARTICULOS WHERE ID = :i", {{":i", article}});
+    QCOMPARE(rows(db, "SELECT TABLA, ID FROM BORRADOS"),
+             QStringList{QStringLiteral("ARTICULOS|%1").arg(article)});
 }
 
 void TestUpgrade::serverDatabaseIsUpgraded()
