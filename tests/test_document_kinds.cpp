@@ -36,6 +36,7 @@ StoredDocument closeSale(CounterFixture &c, const QString &letter, const Money &
                            if (drawerOpened)
                                ++*drawerOpened;
                        },
+                       {},
                        {}});
     return checkout.cobrar({{{pagos::kEfectivo, cash, {}, 0}}, false});
 }

@@ -42,7 +42,8 @@ struct OpenPayment : CounterFixture
                        {},
                        [this](int idf, const QString &letra) {
                            printed.append({idf, letra});
-                       }}};
+                       },
+                       {}}};
     TcobrarDlg dlg{sale, t.dm.DB};
     template <class W>
     W *w(const char *name)
