@@ -31,28 +31,6 @@ namespace {
 
 using testdb::kOperador;
 
-// Starts the test's own server; empty when it runs, else why the case cannot run here.
-QString startOwnServer(PrivateServer &server)
-{
-    if (TestDatabase::serverPassword().isEmpty())
-        return QStringLiteral(
-            "TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
-    if (!server.start())
-        return QStringLiteral(
-            "cannot start a Firebird server of the test's own here (needs root and "
-            "/usr/sbin/firebird)");
-    return {};
-}
-
-// A fresh database on the test's own server, reached through the given port.
-DatabaseSettings onOwnServer(int port)
-{
-    DatabaseSettings settings;
-    settings.database = PrivateServer::remote(TestDatabase::freshFile(), port);
-    settings.password = TestDatabase::serverPassword();
-    return settings;
-}
-
 void addArticles(const QSqlDatabase &db)
 {
     for (int id = 10; id < 15; ++id)
@@ -355,9 +333,9 @@ void TestResilience::cutConnectionComesBackByItself()
 void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
 {
     PrivateServer server;
-    if (const QString why = startOwnServer(server); !why.isEmpty())
+    if (const QString why = server.startForTest(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    const DatabaseSettings settings = onOwnServer(PrivateServer::kPort);
+    const DatabaseSettings settings = PrivateServer::freshDatabase(PrivateServer::kPort);
     Tdm dm(QStringLiteral("servidor-propio"));
     dm.open(settings);
     addArticles(dm.DB);
@@ -415,10 +393,10 @@ void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
 void TestResilience::commitWhoseAnswerIsLostIsFoundNotRepeated()
 {
     PrivateServer server;
-    if (const QString why = startOwnServer(server); !why.isEmpty())
+    if (const QString why = server.startForTest(); !why.isEmpty())
         QSKIP(qPrintable(why));
     CommitCutter cutter;
-    const DatabaseSettings settings = onOwnServer(CommitCutter::kPort);
+    const DatabaseSettings settings = PrivateServer::freshDatabase(CommitCutter::kPort);
     Tdm dm(QStringLiteral("commit-cortado"));
     dm.open(settings);
     addArticles(dm.DB);

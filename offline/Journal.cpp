@@ -1,0 +1,49 @@
+#include "Journal.h"
+
+#include "AppPaths.h"
+#include "Sql.h"
+
+namespace journal {
+
+QString archivoLocal()
+{
+    return AppPaths::filePath(QStringLiteral("copia-local.fdb"));
+}
+
+DatabaseSettings ajustesLocales(const DatabaseSettings &servidor)
+{
+    DatabaseSettings local = servidor;
+    local.database = archivoLocal();
+    local.createWhenMissing = true;
+    return local;
+}
+
+QString estado(int porEnviar)
+{
+    return QStringLiteral("Sin servidor: vendiendo con la copia local (%1 ventas por enviar)")
+        .arg(porEnviar);
+}
+
+int pendientes(const QSqlDatabase &local, const QString &caja)
+{
+    return sql::inTransaction(local, [&] {
+        return caja.isEmpty()
+                   ? sql::firstValue(local, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS"))
+                         .toInt()
+                   : sql::firstValue(
+                         local, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS WHERE CAJA = :c"),
+                         {{QStringLiteral(":c"), caja}})
+                         .toInt();
+    });
+}
+
+QString sinEnviarEnCierre(int porEnviar)
+{
+    if (porEnviar == 0)
+        return {};
+    return QStringLiteral("Hay %1 ventas de esta caja guardadas sin servidor que todavía no se "
+                          "enviaron: el cierre se puede hacer cuando estén en el servidor.")
+        .arg(porEnviar);
+}
+
+} // namespace journal
