@@ -2,6 +2,7 @@
 #include "CounterFixture.h"
 #include "DbError.h"
 #include "Journal.h"
+#include "JournalKills.h"
 #include "JournalSender.h"
 #include "OfflineRegister.h"
 #include "OpenSale.h"
@@ -142,6 +143,7 @@ class TestOffline : public QObject
 
 private slots:
     void serverStoppedMidDaySendsEverySaleOnce();
+    void senderKilledWhileSendingLosesNothing();
     void commitAnswerLostWhileSendingStoresOnce();
     void saleStoredOnServerAndInTheJournalIsKeptOnce();
     void seriesAreEachRegistersOwn_data();
@@ -195,6 +197,24 @@ void TestOffline::serverStoppedMidDaySendsEverySaleOnce()
     // Back on the server, each register's series goes on after what it sold away.
     QCOMPARE(one.sell(200), 10000103);
     QCOMPARE(two.sell(200), 20000052);
+}
+
+// The sender killed at random moments, a few times (tools/journal_kills runs it long).
+void TestOffline::senderKilledWhileSendingLosesNothing()
+{
+    SKIP_WITHOUT_SERVER();
+    const QString server = TestDatabase::scratchFolder() + QStringLiteral("/envio-servidor.gdb");
+    const QString local = TestDatabase::scratchFolder() + QStringLiteral("/envio-copia.gdb");
+    for (const QString &file : {server, local}) {
+        QFile::remove(file);
+        stress::createDatabase(file);
+    }
+    const stress::JournalKillFigures f = stress::journalKillRun(
+        TARVO_SEND_JOURNAL, QStringLiteral("localhost:") + server, local, 40, 5, 20261214);
+    QVERIFY2(f.clean(), qPrintable(f.summary() + QLatin1Char(' ') + f.error));
+    QCOMPARE(f.sales, 40);
+    QVERIFY2(f.kills > 0, qPrintable(f.summary()));
+    QCOMPARE(f.last.documents, 40);
 }
 
 void TestOffline::commitAnswerLostWhileSendingStoresOnce()
