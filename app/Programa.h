@@ -6,6 +6,7 @@
 #include "FiscalLink.h"
 #include "IniFile.h"
 #include "Login.h"
+#include "OfflineLink.h"
 #include "OpenSale.h"
 #include "Options.h"
 #include "SaleCounter.h"
@@ -74,6 +75,8 @@ public:
     Checkout checkout{dm.DB, sale, usuario, options, checkoutCalls()};
     // Electronic invoicing: its queue runs from start() on while the settings say on.
     FiscalLink fiscal{ini, dm.DB, [this] { return options.caja(); }};
+    // A register on a server: sells from its local copy while the server is away.
+    OfflineLink offline{ini, dm, checkout};
     // How stored documents reach the printer (the print dialog and preview by default).
     reports::PrintHooks printHooks;
     // The windows, created once in this order; all owned by the main window.

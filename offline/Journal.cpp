@@ -41,8 +41,8 @@ QString sinEnviarEnCierre(int porEnviar)
 {
     if (porEnviar == 0)
         return {};
-    return QStringLiteral("Hay %1 ventas de esta caja guardadas sin servidor que todavía no se "
-                          "enviaron: el cierre se puede hacer cuando estén en el servidor.")
+    return QStringLiteral("Ventas de esta caja guardadas sin servidor y todavía no enviadas: %1. "
+                          "El cierre de caja se puede hacer cuando estén en el servidor.")
         .arg(porEnviar);
 }
 

@@ -56,7 +56,9 @@ QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const Databas
     }
     m_dm.switchTo(local);
     m_sinServidor = true;
+    emit baseCambiada();
     empezarEnvio();
+    ventaGuardada();
     return {};
 }
 
@@ -76,6 +78,7 @@ bool OfflineRegister::pasarALocal()
         return false;
     }
     m_sinServidor = true;
+    emit baseCambiada();
     empezarEnvio();
     ventaGuardada();
     return true;
@@ -126,5 +129,6 @@ void OfflineRegister::alVaciarse()
     }
     m_sender.reset();
     m_sinServidor = false;
+    emit baseCambiada();
     emit estado(QString());
 }

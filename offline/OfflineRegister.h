@@ -48,6 +48,9 @@ public:
 signals:
     // The status line: the journal's count while selling without the server, empty once back.
     void estado(const QString &line);
+    // The connection now reaches the other database: a document identifier of the one before
+    // names nothing here.
+    void baseCambiada();
 
 private:
     void alVaciarse();

@@ -7,11 +7,25 @@
 #include "OfflineRegister.h"
 #include "OpenSale.h"
 #include "PrivateServer.h"
+#include "ProgramFixture.h"
 #include "RegisterSeries.h"
 #include "SaleStore.h"
+#include "TFART.h"
+#include "TFConfig_gral.h"
+#include "TFMain.h"
+#include "TFcierre.h"
+#include "TFclientes.h"
+#include "TFconfig.h"
+#include "TFcopias.h"
+#include "TFempre.h"
+#include "TFmedios.h"
+#include "TFuser.h"
+#include "TFventas.h"
 #include "TestDatabase.h"
+#include "WindowDriver.h"
 
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -146,6 +160,8 @@ private slots:
     void senderKilledWhileSendingLosesNothing();
     void commitAnswerLostWhileSendingStoresOnce();
     void saleStoredOnServerAndInTheJournalIsKeptOnce();
+    void programWithoutServer_data();
+    void programWithoutServer();
     void seriesAreEachRegistersOwn_data();
     void seriesAreEachRegistersOwn();
     void numberAsPrinted_data();
@@ -285,6 +301,76 @@ void TestOffline::saleStoredOnServerAndInTheJournalIsKeptOnce()
     local.close();
 }
 
+void TestOffline::programWithoutServer_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("told"); // "" when the window opens
+    const QString needs = OfflineLink::kNecesitaServidor;
+    QTest::newRow("users") << "usuarios" << needs;
+    QTest::newRow("articles") << "precios" << needs;
+    QTest::newRow("customers") << "clientes" << needs;
+    QTest::newRow("payment methods") << "medios" << needs;
+    QTest::newRow("shop's data") << "empresa" << needs;
+    QTest::newRow("backup") << "copia" << needs;
+    QTest::newRow("day's report") << "ventas" << needs;
+    QTest::newRow("till closing")
+        << "cierre"
+        << "Ventas de esta caja guardadas sin servidor y todavía no enviadas: 1. El cierre de "
+           "caja se puede hacer cuando estén en el servidor.";
+    QTest::newRow("general options, in the settings file") << "generales"
+                                                           << "";
+}
+
+// The whole program on a server that goes away: the counter goes on selling from the local copy,
+// the status line counts the sale, and the windows that need the server say so and stay shut.
+void TestOffline::programWithoutServer()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, told);
+    PrivateServer server;
+    if (const QString why = server.startForTest(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const DatabaseSettings shop = shopOnOwnServer(PrivateServer::kPort);
+    QFile::remove(journal::archivoLocal());
+    QVERIFY(QFile::copy(localCopy().database, journal::archivoLocal()));
+    programfixture::Program p(QStringLiteral("CAJA1"), shop);
+    p.usuario = testdb::kOperador;
+    QCOMPARE(p.offline.apply(p.options.caja()), QString());
+    p.FMain->show();
+
+    server.stop();
+    const Quantity grams = Quantity::fromUnits(1250);
+    QVERIFY(!p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
+    QTRY_VERIFY(p.offline.sinServidor());
+    QVERIFY(p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
+    const StoredDocument doc = p.checkout.cobrar({{}, false});
+    QCOMPARE(doc.numero, 10000001);
+    QCOMPARE(p.FMain->statusBar()->currentMessage(),
+             QString("Sin servidor: vendiendo con la copia local (1 ventas por enviar)"));
+
+    QWidget *const windows[] = {p.Fuser,   p.FART,    p.Fclientes, p.Fmedios,     p.Fempre,
+                                p.Fcopias, p.Fventas, p.Fcierre,   p.FConfig_gral};
+    QString shown;
+    windowdriver::answerNextBox(QStringLiteral("OK"), &shown);
+    const QHash<QString, std::function<void()>> open{
+        {"usuarios", [&] { emit p.Fconfig->usuariosRequested(); }},
+        {"precios", [&] { emit p.Fconfig->preciosRequested(); }},
+        {"clientes", [&] { emit p.Fconfig->clientesRequested(); }},
+        {"medios", [&] { emit p.Fconfig->mediosRequested(); }},
+        {"empresa", [&] { emit p.Fconfig->empresaRequested(); }},
+        {"copia", [&] { emit p.Fconfig->copiaRequested(); }},
+        {"ventas", [&] { emit p.FMain->cierreRequested(); }},
+        {"cierre", [&] { emit p.Fconfig->cierreRequested(); }},
+        {"generales", [&] { emit p.Fconfig->generalesRequested(); }},
+    };
+    open.value(window)();
+    QCOMPARE(shown, told);
+    for (QWidget *w : windows)
+        if (w != static_cast<QWidget *>(p.FConfig_gral))
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    QCOMPARE(p.FConfig_gral->isVisible(), told.isEmpty());
+}
+
 void TestOffline::seriesAreEachRegistersOwn_data()
 {
     QTest::addColumn<QString>("caja");
@@ -352,5 +438,5 @@ void TestOffline::numberAsPrinted()
     QCOMPARE(serieCaja::texto(numero), printed);
 }
 
-QTEST_GUILESS_MAIN(TestOffline)
+QTEST_MAIN(TestOffline)
 #include "test_offline.moc"
