@@ -87,13 +87,4 @@ int numeroEnSerie(int numero)
     return numero % kTamano;
 }
 
-QString texto(int numero)
-{
-    if (serieDe(numero) == 0)
-        return QString::number(numero);
-    return QStringLiteral("%1-%2")
-        .arg(serieDe(numero), 4, 10, QLatin1Char('0'))
-        .arg(numeroEnSerie(numero), 7, 10, QLatin1Char('0'));
-}
-
 } // namespace serieCaja

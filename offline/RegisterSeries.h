@@ -19,7 +19,7 @@ constexpr int kMaxima = 213;
 
 // Section "Caja", key "Serie": the register's series; 0 (the default) takes the register's point
 // of sale of [FacturaElectronica], which is its own already.
-inline const IniNumberKey kSerie{QStringLiteral("Caja"), QStringLiteral("Serie"), 0, 0, kMaxima};
+inline const IniNumberKey kSerie{QStringLiteral("Caja"), QStringLiteral("Serie"), 0, 0, 99999};
 
 // The series the settings give this register (a point of sale above kMaxima is refused by
 // registrar, which says to set the key).
@@ -37,7 +37,5 @@ void continuarLocal(const QSqlDatabase &local, const QString &caja, int serie, i
 // The series and the number within it of a document number; series 0 for the shared numbering.
 int serieDe(int numero);
 int numeroEnSerie(int numero);
-// A document number as the ticket shows it: "0003-0000123", or the bare number in series 0.
-QString texto(int numero);
 
 } // namespace serieCaja

@@ -164,8 +164,6 @@ private slots:
     void programWithoutServer();
     void seriesAreEachRegistersOwn_data();
     void seriesAreEachRegistersOwn();
-    void numberAsPrinted_data();
-    void numberAsPrinted();
 };
 
 void TestOffline::serverStoppedMidDaySendsEverySaleOnce()
@@ -215,7 +213,7 @@ void TestOffline::serverStoppedMidDaySendsEverySaleOnce()
     QCOMPARE(two.sell(200), 20000052);
 }
 
-// The sender killed at random moments, a few times (tools/journal_kills runs it long).
+// The sender killed at random moments, a few times ("tarvo_stress journal" runs it long).
 void TestOffline::senderKilledWhileSendingLosesNothing()
 {
     SKIP_WITHOUT_SERVER();
@@ -420,22 +418,6 @@ void TestOffline::seriesAreEachRegistersOwn()
         SaleLine::article(counterfixture::articulo(t.dm.DB, "123"), counterfixture::units(1)));
     QCOMPARE(GuardarDocumento(t.dm.DB, sale, testdb::kOperador, on(caja)).numero,
              serie * serieCaja::kTamano + ultimo + 1);
-}
-
-void TestOffline::numberAsPrinted_data()
-{
-    QTest::addColumn<int>("numero");
-    QTest::addColumn<QString>("printed");
-    QTest::newRow("shared series") << 41 << "41";
-    QTest::newRow("series 3") << 30000123 << "0003-0000123";
-    QTest::newRow("last of 213") << 2139999999 << "0213-9999999";
-}
-
-void TestOffline::numberAsPrinted()
-{
-    QFETCH(int, numero);
-    QFETCH(QString, printed);
-    QCOMPARE(serieCaja::texto(numero), printed);
 }
 
 QTEST_MAIN(TestOffline)
