@@ -20,6 +20,7 @@ namespace {
 // A sale of the journal as it was stored locally, ready to be stored on the server.
 struct Guardada
 {
+    int idf = 0; // in the local copy
     OpenSale venta;
     Usuario operador;
     DatosDeCobro datos;
@@ -100,10 +101,22 @@ bool numeroOcupado(const DbError &e)
            && e.databaseText().contains(QLatin1String("DOCUMENTOS"));
 }
 
-void enviarUna(const QSqlDatabase &servidor, const QSqlDatabase &local, int id)
+// The journal's oldest sale, rebuilt; none when the journal is empty. In the caller's
+// transaction.
+std::unique_ptr<Guardada> primera(const QSqlDatabase &local)
 {
-    Guardada g;
-    sql::inTransaction(local, [&] { leer(local, id, g); });
+    const QVariant id = sql::firstValue(
+        local, QStringLiteral("SELECT FIRST 1 IDF FROM DOCUMENTOS ORDER BY IDF"));
+    if (!id.isValid())
+        return nullptr;
+    auto g = std::make_unique<Guardada>();
+    g->idf = id.toInt();
+    leer(local, g->idf, *g);
+    return g;
+}
+
+void guardarEnServidor(const QSqlDatabase &servidor, Guardada &g)
+{
     try {
         GuardarDocumento(servidor, g.venta, g.operador, g.datos, g.cuando);
     } catch (const DbError &e) {
@@ -112,14 +125,15 @@ void enviarUna(const QSqlDatabase &servidor, const QSqlDatabase &local, int id)
         g.datos.numero = 0;
         GuardarDocumento(servidor, g.venta, g.operador, g.datos, g.cuando);
     }
-    // Confirmed on the server: only now does the sale leave the journal.
-    sql::inTransaction(local, [&] {
-        for (const char *statement :
-             {"DELETE FROM COMPROBANTES_FISCALES WHERE IDF = :f",
-              "DELETE FROM PAGOS WHERE IDF = :f", "DELETE FROM DETALLE_DOC WHERE IDFAC = :f",
-              "DELETE FROM DOCUMENTOS WHERE IDF = :f"})
-            sql::run(local, QString::fromLatin1(statement), idf(id));
-    });
+}
+
+// Takes the sale out of the journal. In the caller's transaction.
+void quitar(const QSqlDatabase &local, int id)
+{
+    for (const char *statement :
+         {"DELETE FROM COMPROBANTES_FISCALES WHERE IDF = :f", "DELETE FROM PAGOS WHERE IDF = :f",
+          "DELETE FROM DETALLE_DOC WHERE IDFAC = :f", "DELETE FROM DOCUMENTOS WHERE IDF = :f"})
+        sql::run(local, QString::fromLatin1(statement), idf(id));
 }
 
 } // namespace
@@ -128,18 +142,25 @@ int enviar(const QSqlDatabase &servidor, const QSqlDatabase &local,
            const std::function<void(int)> &alEnviar)
 {
     int enviadas = 0;
-    for (;;) {
-        const QVariant primera = sql::inTransaction(local, [&] {
-            return sql::firstValue(
-                local, QStringLiteral("SELECT FIRST 1 IDF FROM DOCUMENTOS ORDER BY IDF"));
+    std::unique_ptr<Guardada> g = sql::inTransaction(local, [&] { return primera(local); });
+    while (g) {
+        guardarEnServidor(servidor, *g);
+        // Confirmed on the server: only now does the sale leave the journal. The next one is read
+        // in the same local transaction, so each sale costs the copy's disk one commit.
+        const int enviada = g->idf;
+        int quedan = 0;
+        g = sql::inTransaction(local, [&] {
+            quitar(local, enviada);
+            if (alEnviar)
+                quedan = sql::firstValue(local, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS"))
+                             .toInt();
+            return primera(local);
         });
-        if (!primera.isValid())
-            return enviadas;
-        enviarUna(servidor, local, primera.toInt());
         ++enviadas;
         if (alEnviar)
-            alEnviar(pendientes(local));
+            alEnviar(quedan);
     }
+    return enviadas;
 }
 
 } // namespace journal

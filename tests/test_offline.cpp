@@ -345,6 +345,7 @@ void TestOffline::programWithoutServer()
     QCOMPARE(doc.numero, 10000001);
     QCOMPARE(p.FMain->statusBar()->currentMessage(),
              QString("Sin servidor: vendiendo con la copia local (1 ventas por enviar)"));
+    windowdriver::shoot(p.FMain, QStringLiteral("sin-servidor"));
 
     QWidget *const windows[] = {p.Fuser,   p.FART,    p.Fclientes, p.Fmedios,     p.Fempre,
                                 p.Fcopias, p.Fventas, p.Fcierre,   p.FConfig_gral};
