@@ -160,6 +160,7 @@ private slots:
     void senderKilledWhileSendingLosesNothing();
     void commitAnswerLostWhileSendingStoresOnce();
     void saleStoredOnServerAndInTheJournalIsKeptOnce();
+    void sentSaleKeepsWhatItWasStoredWith();
     void programWithoutServer_data();
     void programWithoutServer();
     void seriesAreEachRegistersOwn_data();
@@ -296,6 +297,48 @@ void TestOffline::saleStoredOnServerAndInTheJournalIsKeptOnce()
                                   "WHERE CODIGO = '123'")
                  .toString(),
              QString("1.500"));
+    local.close();
+}
+
+// An invoice made while the server was away reaches it as it was made: its customer, operator,
+// date and time, number, payments, and its row for the tax authority, pending, for the queue.
+void TestOffline::sentSaleKeepsWhatItWasStoredWith()
+{
+    TestDatabase server(QStringLiteral("servidor"));
+    Tdm local(QStringLiteral("local"));
+    local.open(localCopy());
+    counterfixture::addArticles(server.dm.DB);
+    for (const QSqlDatabase &db : {server.dm.DB, local.DB}) {
+        QCOMPARE(testdb::addCustomer(db, {0, QStringLiteral("PÉREZ"), {}, {}}), 2);
+        testdb::addUser(db, {2, QStringLiteral("ANA")});
+    }
+    serieCaja::continuarLocal(local.DB, QStringLiteral("CAJA4"), 4, 41);
+    OpenSale sale;
+    sale.addLine(
+        SaleLine::article(counterfixture::articulo(local.DB, "999"), counterfixture::units(1)));
+    sale.setDocument(QStringLiteral("B"), 2, QStringLiteral("PÉREZ"));
+    DatosDeCobro datos = on(QStringLiteral("CAJA4"));
+    datos.pago = PagoDocumento::de({{3, Money::fromUnits(12345678), QStringLiteral("VISA"), 6}},
+                                   sale.total());
+    datos.fiscal = FiscalDocument{4, 6, 96, QStringLiteral("20123456"), 5, 0};
+    const QDateTime when(QDate(2026, 12, 14), QTime(7, 5, 9));
+    GuardarDocumento(local.DB, sale, {2, QStringLiteral("ANA"), QStringLiteral("VENDEDOR")}, datos,
+                     when);
+
+    QCOMPARE(journal::enviar(server.dm.DB, local.DB), 1);
+    QCOMPARE(testdb::rows(server.dm.DB,
+                          "SELECT NUMERO, TRIM(LETRA), ID_CLIENTE, ID_OPERADOR, FECHA, HORA, CAJA, "
+                          "TOKEN_VENTA, TOTAL FROM DOCUMENTOS"),
+             QStringList(
+                 {"40000042|B|2|2|2026-12-14|07:05:09.000|CAJA4|" + sale.token() + "|123456.78"}));
+    QCOMPARE(testdb::rows(server.dm.DB, "SELECT ID_MEDIO, IMPORTE, REFERENCIA, CUOTAS FROM PAGOS"),
+             QStringList({"3|123456.78|VISA|6"}));
+    QCOMPARE(
+        testdb::rows(server.dm.DB,
+                     "SELECT PTO_VTA, CBTE_TIPO, DOC_TIPO, DOC_NRO, CONDICION_IVA, TRIM(ESTADO), "
+                     "CAJA FROM COMPROBANTES_FISCALES"),
+        QStringList({"4|6|96|20123456|5|P|CAJA4"}));
+    QCOMPARE(journal::pendientes(local.DB), 0);
     local.close();
 }
 
