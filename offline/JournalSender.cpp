@@ -12,10 +12,15 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace journal {
 
 namespace {
+
+// Sales read from the journal, and taken out of it, in one local transaction each: the copy's
+// disk then commits twice per so many sales sent, not once or more for each.
+constexpr int kLote = 25;
 
 // A sale of the journal as it was stored locally, ready to be stored on the server.
 struct Guardada
@@ -101,18 +106,22 @@ bool numeroOcupado(const DbError &e)
            && e.databaseText().contains(QLatin1String("DOCUMENTOS"));
 }
 
-// The journal's oldest sale, rebuilt; none when the journal is empty. In the caller's
-// transaction.
-std::unique_ptr<Guardada> primera(const QSqlDatabase &local)
+// The journal's oldest sales, at most kLote, rebuilt, in the order they were made. In the
+// caller's transaction.
+std::vector<std::unique_ptr<Guardada>> siguientes(const QSqlDatabase &local)
 {
-    const QVariant id = sql::firstValue(
-        local, QStringLiteral("SELECT FIRST 1 IDF FROM DOCUMENTOS ORDER BY IDF"));
-    if (!id.isValid())
-        return nullptr;
-    auto g = std::make_unique<Guardada>();
-    g->idf = id.toInt();
-    leer(local, g->idf, *g);
-    return g;
+    QList<int> ids;
+    QSqlQuery q = sql::run(
+        local, QStringLiteral("SELECT FIRST %1 IDF FROM DOCUMENTOS ORDER BY IDF").arg(kLote));
+    while (q.next())
+        ids << q.value(0).toInt();
+    std::vector<std::unique_ptr<Guardada>> out;
+    for (int id : ids) {
+        out.push_back(std::make_unique<Guardada>());
+        out.back()->idf = id;
+        leer(local, id, *out.back());
+    }
+    return out;
 }
 
 void guardarEnServidor(const QSqlDatabase &servidor, Guardada &g)
@@ -142,25 +151,35 @@ int enviar(const QSqlDatabase &servidor, const QSqlDatabase &local,
            const std::function<void(int)> &alEnviar)
 {
     int enviadas = 0;
-    std::unique_ptr<Guardada> g = sql::inTransaction(local, [&] { return primera(local); });
-    while (g) {
-        guardarEnServidor(servidor, *g);
-        // Confirmed on the server: only now does the sale leave the journal. The next one is read
-        // in the same local transaction, so each sale costs the copy's disk one commit.
-        const int enviada = g->idf;
+    for (;;) {
+        const auto lote = sql::inTransaction(local, [&] { return siguientes(local); });
+        if (lote.empty())
+            return enviadas;
+        QList<int> confirmadas;
+        std::optional<DbError> fallo;
+        try {
+            for (const auto &g : lote) {
+                guardarEnServidor(servidor, *g);
+                confirmadas << g->idf;
+            }
+        } catch (const DbError &e) {
+            fallo = e;
+        }
+        // Confirmed on the server: only now do they leave the journal. Should this fail, or the
+        // program stop before it, the next send finds them on the server by their tokens.
         int quedan = 0;
-        g = sql::inTransaction(local, [&] {
-            quitar(local, enviada);
-            if (alEnviar)
-                quedan = sql::firstValue(local, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS"))
-                             .toInt();
-            return primera(local);
+        sql::inTransaction(local, [&] {
+            for (int id : std::as_const(confirmadas))
+                quitar(local, id);
+            quedan =
+                sql::firstValue(local, QStringLiteral("SELECT COUNT(*) FROM DOCUMENTOS")).toInt();
         });
-        ++enviadas;
+        enviadas += int(confirmadas.size());
         if (alEnviar)
             alEnviar(quedan);
+        if (fallo)
+            throw *fallo;
     }
-    return enviadas;
 }
 
 } // namespace journal

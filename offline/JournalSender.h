@@ -12,10 +12,10 @@ namespace journal {
 
 // Sends the local journal to the server, the oldest sale first, each as it was made: its lines,
 // payments, change, row for the tax authority, customer, operator, date and time, number and
-// token. A sale leaves the journal only after the server's commit of it is confirmed; a send
-// stopped between the two finds the sale on the server by its token and only takes it out of the
-// journal. The stock moves on the server as each sale arrives. alEnviar is told how many are
-// left after each. Returns how many were sent; throws DbError when the server fails (what was
+// token. A sale leaves the journal only after the server's commit of it is confirmed (a few at a
+// time); a send stopped between the two finds the sale on the server by its token and only takes
+// it out of the journal. The stock moves on the server as each sale arrives. alEnviar is told how
+// many are left after each few. Returns how many were sent; throws DbError when the server fails (what was
 // sent stays sent, the rest waits for the next call).
 int enviar(const QSqlDatabase &servidor, const QSqlDatabase &local,
            const std::function<void(int quedan)> &alEnviar = {});

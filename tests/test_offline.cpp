@@ -225,11 +225,11 @@ void TestOffline::senderKilledWhileSendingLosesNothing()
         stress::createDatabase(file);
     }
     const stress::JournalKillFigures f = stress::journalKillRun(
-        TARVO_SEND_JOURNAL, QStringLiteral("localhost:") + server, local, 40, 5, 20261214);
+        TARVO_SEND_JOURNAL, QStringLiteral("localhost:") + server, local, 100, 5, 20261214);
     QVERIFY2(f.clean(), qPrintable(f.summary() + QLatin1Char(' ') + f.error));
-    QCOMPARE(f.sales, 40);
+    QCOMPARE(f.sales, 100);
     QVERIFY2(f.kills > 0, qPrintable(f.summary()));
-    QCOMPARE(f.last.documents, 40);
+    QCOMPARE(f.last.documents, 100);
 }
 
 void TestOffline::commitAnswerLostWhileSendingStoresOnce()
