@@ -136,11 +136,13 @@ void guardarEnServidor(const QSqlDatabase &servidor, Guardada &g)
     }
 }
 
-// Takes the sale out of the journal. In the caller's transaction.
+// Takes the sale out of the journal. In the caller's transaction. A note of the journal that
+// names it as the invoice it corrects lets go of it first (the note is sent without it).
 void quitar(const QSqlDatabase &local, int id)
 {
     for (const char *statement :
-         {"DELETE FROM COMPROBANTES_FISCALES WHERE IDF = :f", "DELETE FROM PAGOS WHERE IDF = :f",
+         {"UPDATE COMPROBANTES_FISCALES SET ASOC_IDF = NULL WHERE ASOC_IDF = :f",
+          "DELETE FROM COMPROBANTES_FISCALES WHERE IDF = :f", "DELETE FROM PAGOS WHERE IDF = :f",
           "DELETE FROM DETALLE_DOC WHERE IDFAC = :f", "DELETE FROM DOCUMENTOS WHERE IDF = :f"})
         sql::run(local, QString::fromLatin1(statement), idf(id));
 }
