@@ -1,7 +1,8 @@
 // The journal of a register that sold while its server was away, sent when the server comes back:
 // 1,000 sales sent to the server on 127.0.0.1 (each read from the local copy, stored on the
 // server by its token and number, and deleted from the copy once committed), against the floor
-// of the same 1,000 sales stored online, one after the other, in the same run. The server's
+// of the same 1,000 sales stored online, one after the other, in the same run, a tenth of each
+// in turn. The server's
 // database is TARVO_BENCH_DB when set (give a copy: it is reached through the server and its
 // schema brought up to date; two years of a shop from tools/generate-shop.sh), else a fresh one
 // of the stress articles. Needs TARVO_TEST_SERVER_PASSWORD.
@@ -100,18 +101,22 @@ void BM_SendJournal(benchmark::State &state)
         // stored in the journal to be sent.
         const auto storedOnline = ringUp(articles);
         const auto journalled = ringUp(articles);
-        auto start = Clock::now();
-        for (const auto &sale : storedOnline)
-            GuardarDocumento(server.DB, *sale, kOperador, online);
-        onlineMs += msSince(start);
+        // By tenths, each stored online and then sent from the journal, so that both meet the
+        // same load of a shared machine.
+        for (int from = 0; from < kSales; from += kSales / 10) {
+            auto start = Clock::now();
+            for (int i = from; i < from + kSales / 10; ++i)
+                GuardarDocumento(server.DB, *storedOnline[i], kOperador, online);
+            onlineMs += msSince(start);
 
-        state.PauseTiming();
-        for (const auto &sale : journalled)
-            GuardarDocumento(local.DB, *sale, kOperador, away);
-        state.ResumeTiming();
-        start = Clock::now();
-        benchmark::DoNotOptimize(journal::enviar(server.DB, local.DB));
-        sendMs += msSince(start);
+            state.PauseTiming();
+            for (int i = from; i < from + kSales / 10; ++i)
+                GuardarDocumento(local.DB, *journalled[i], kOperador, away);
+            state.ResumeTiming();
+            start = Clock::now();
+            benchmark::DoNotOptimize(journal::enviar(server.DB, local.DB));
+            sendMs += msSince(start);
+        }
         ++rounds;
     }
     state.counters["send_1000_ms"] = sendMs / rounds;
