@@ -99,20 +99,28 @@ void Programa::create()
 
 CheckoutCalls Programa::checkoutCalls()
 {
-    return {[this] { cobrarDlg->ventaGuardada(); },
+    return {[this] {
+                cobrarDlg->ventaGuardada();
+                offline.ventaGuardada();
+            },
             // A method that opens the drawer (cash) was paid with; a card alone leaves it shut.
             [this] {
                 if (options.impresoraTickets().abreCajon())
                     openDrawer();
             },
             [this](int idf, const QString &letra) { print(idf, letra); },
+            // Stored without the server, the document reaches the queue once it is sent.
             [this](int idf, const QString &letra, bool imprimir) {
-                fiscal.guardado(idf, letra, imprimir);
-            }};
+                if (!offline.sinServidor())
+                    fiscal.guardado(idf, letra, imprimir);
+            },
+            [this] { return offline.otraBase(); }};
 }
 
 void Programa::showDialog(QWidget *dialog)
 {
+    if (offline.refuses(dialog, FMain))
+        return;
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -161,8 +169,19 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::clientesRequested, this, [this] { showDialog(Fclientes); });
     connect(Fconfig, &TFconfig::mediosRequested, this, [this] { showDialog(Fmedios); });
     connect(Fconfig, &TFconfig::preciosRequested, this, [this] { showDialog(FART); });
-    connect(Fconfig, &TFconfig::copiaRequested, Fcopias, &TFcopias::copiar);
-    connect(Fconfig, &TFconfig::restaurarRequested, Fcopias, &TFcopias::restaurar);
+    connect(Fconfig, &TFconfig::copiaRequested, Fcopias, [this] {
+        if (!offline.refuses(Fcopias, Fconfig))
+            Fcopias->copiar();
+    });
+    connect(Fconfig, &TFconfig::restaurarRequested, Fcopias, [this] {
+        if (!offline.refuses(Fcopias, Fconfig))
+            Fcopias->restaurar();
+    });
+    offline.needServer({Fuser, Fempre, Fpendientes, Fclientes, Fmedios, FART, FagregarART, F_rubros,
+                        Fcopias, Fventas});
+    offline.setClosing(Fcierre);
+    connect(&offline, &OfflineLink::estado, FMain,
+            [this](const QString &line) { FMain->statusBar()->showMessage(line); });
     Fcopias->motivoParaNoCambiar = [this] {
         return sale.isEmpty()
                    ? QString()
@@ -367,6 +386,10 @@ bool Programa::start()
             return false;
     }
     FMain->setAdministrador(usuario.esAdministrador());
+    if (const QString serie = offline.apply(options.caja()); !serie.isEmpty()) {
+        QMessageBox::critical(nullptr, appTitle(), serie);
+        return false;
+    }
     const QString problema = fiscal.apply();
     if (!problema.isEmpty())
         FMain->statusBar()->showMessage(problema);

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "LocalCopyLink.h"
 #include "Login.h"
+#include "OfflineLink.h"
 #include "OpenSale.h"
 #include "Options.h"
 #include "SaleCounter.h"
@@ -77,6 +78,8 @@ public:
     FiscalLink fiscal{ini, dm.DB, [this] { return options.caja(); }};
     // The register's local copy of the server's data, kept while the database is on a server.
     LocalCopyLink localCopy;
+    // A register on a server: sells from its local copy while the server is away.
+    OfflineLink offline{ini, dm, checkout};
     // How stored documents reach the printer (the print dialog and preview by default).
     reports::PrintHooks printHooks;
     // The windows, created once in this order; all owned by the main window.

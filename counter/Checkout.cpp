@@ -1,5 +1,6 @@
 #include "Checkout.h"
 
+#include "DbError.h"
 #include "FiscalSettings.h"
 #include "OpenSale.h"
 #include "Options.h"
@@ -21,14 +22,26 @@ StoredDocument Checkout::cobrar(const Cobro &cobro)
 {
     const PagoDocumento pago =
         PagoDocumento::de(cobro.pagos, m_sale.total()).segunTipo(m_sale.letter());
-    // Read before storing: a method deactivated meanwhile still opens the drawer it took cash into.
-    const std::vector<MedioPago> medios = pago.pagos.empty() ? std::vector<MedioPago>()
-                                                             : pagos::medios(m_db, false);
+    std::vector<MedioPago> medios;
     DatosDeCobro datos{m_options.caja(), pago};
-    if (m_fiscal)
-        datos.fiscal = fiscalDocument::para(m_db, m_sale, m_fiscal());
-    const StoredDocument doc = GuardarDocumento(m_db, m_sale, m_operador, datos);
+    const auto store = [&] {
+        // Read before storing: a method deactivated meanwhile still opens the drawer it took
+        // cash into.
+        medios = pago.pagos.empty() ? std::vector<MedioPago>() : pagos::medios(m_db, false);
+        datos.fiscal = m_fiscal ? fiscalDocument::para(m_db, m_sale, m_fiscal())
+                                : std::optional<FiscalDocument>();
+        return GuardarDocumento(m_db, m_sale, m_operador, datos);
+    };
+    StoredDocument doc;
+    try {
+        doc = store();
+    } catch (const DbError &) {
+        if (!m_calls.otraBase || !m_calls.otraBase())
+            throw;
+        doc = store();
+    }
     m_ultimoIdf = doc.idf;
+    m_ultimoNumero = doc.numero;
     m_ultimaLetra = m_sale.letter();
     m_sale.clear();
     if (m_options.volverATicket())

@@ -26,6 +26,9 @@ struct CheckoutCalls
     // the authority and printed once authorised, when the cashier asked (imprimir), so that no
     // final-looking document leaves the counter without its CAE.
     std::function<void(int idf, const QString &letra, bool imprimir)> autorizar;
+    // The store failed: true when the database in use was replaced by another that can take the
+    // sale (a register's local copy while its server is away); the sale is stored there then.
+    std::function<bool()> otraBase;
 };
 
 // Closes a sale: stores the open sale whole, remembers the document for printing it again,
@@ -47,6 +50,8 @@ public:
     bool reimprimir();
     // Another database is in use: the last document is not one of it.
     void olvidarUltimo() { m_ultimoIdf = 0; }
+    // The number of the document stored last in this session, 0 for none.
+    int ultimoNumero() const { return m_ultimoNumero; }
     // Electronic invoicing's settings, read at each sale (so a change counts at once): while on,
     // a document the authority would refuse is refused before storing, and the others are stored
     // with their row for it.
@@ -60,5 +65,6 @@ private:
     CheckoutCalls m_calls;
     std::function<FiscalSettings()> m_fiscal;
     int m_ultimoIdf = 0;
+    int m_ultimoNumero = 0;
     QString m_ultimaLetra;
 };

@@ -44,4 +44,7 @@ struct DatosDeCobro
     std::optional<PagoDocumento> pago;
     // Its row for the tax authority, stored with it; none while electronic invoicing is off.
     std::optional<FiscalDocument> fiscal = std::nullopt;
+    // Its number when it has one already (a sale stored while the server was away, sent now);
+    // 0: the database gives the next of the register's series.
+    int numero = 0;
 };

@@ -78,6 +78,9 @@ public:
     // repeated after a lost answer finds that document instead of storing the sale twice. Any
     // change to the lines gives the sale a new token.
     const QString &token() const { return m_token; }
+    // A sale rebuilt from its stored rows (to store it elsewhere) takes the token it was stored
+    // with; call it after adding the lines, which give a new one.
+    void keepToken(const QString &token) { m_token = token; }
 
     // Checks a quantity typed for a line: not zero, within what a line can hold.
     static bool quantityAllowed(Quantity q, QString *error);

@@ -22,6 +22,7 @@ struct Sale
     const PagoDocumento &pago;
     const QString &caja;
     const std::optional<FiscalDocument> &fiscal;
+    int numero;
     QDate fecha;
     QTime hora;
 };
@@ -64,8 +65,9 @@ sql::ExecuteBlock documentBlock(const Sale &s)
         QStringLiteral(
             "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, TOTAL, "
             "HORA, ID_OPERADOR, TOKEN_VENTA, VUELTO, CAJA) "
-            "VALUES (0, 0, %1, %2, %3, NULL, %4, %5, %6, %7, %8, %9) "
+            "VALUES (0, %1, %2, %3, %4, NULL, %5, %6, %7, %8, %9, %10) "
             "RETURNING IDF, NUMERO INTO :IDF, :NUMERO")
+            .arg(doc("NUMERO", s.numero))
             .arg(doc("FECHA", s.fecha), doc("ID_CLIENTE", s.open.customerId()),
                  doc("LETRA", s.open.letter()), doc("TOTAL", s.open.total().toDouble()),
                  doc("HORA", s.hora), doc("ID_OPERADOR", s.operador.id), token,
@@ -179,7 +181,8 @@ StoredDocument GuardarDocumento(const QSqlDatabase &db, const OpenSale &sale,
     const QList<SaleLine> lines = sale.linesInEntryOrder();
     const PagoDocumento pago =
         cobro.pago.value_or(PagoDocumento::contado(sale.total())).segunTipo(sale.letter());
-    const Sale s{sale, operador, pago, cobro.caja, cobro.fiscal, when.date(), when.time()};
+    const Sale s{sale,         operador,     pago,        cobro.caja,
+                 cobro.fiscal, cobro.numero, when.date(), when.time()};
     const QString token = sale.token();
     const auto store = [&] {
         return sql::inTransactionOf<sql::BlockTransaction>(

@@ -23,7 +23,7 @@ struct StoredDocument
 std::optional<StoredDocument> storedByToken(const QSqlDatabase &db, const QString &token);
 
 // Stores the open sale whole, in one transaction: the DOCUMENTOS row (its IDF and NUMERO come
-// from the insert itself), one DETALLE_DOC row per line in the order of entry, and each sold
+// from the insert itself, unless cobro gives the number), one DETALLE_DOC row per line in the order of entry, and each sold
 // article's quantity added to its CANTIDAD_V, article by article in the order of their ids. When
 // another register changed the same rows first, the whole transaction is tried again, for up to
 // sql::kRetryLimit. The sale's token goes with the document: a sale whose token is stored already

@@ -184,12 +184,22 @@ QStringList triggerStatements(const QSqlDatabase &db)
         if (m.hasMatch() && !functionExists(db, m.captured(1)))
             missingFunctions << m.captured(1);
     }
+    // A trigger that reads a table a later step makes waits for that step.
+    static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE (\\w+)"));
+    QList<QRegularExpression> missingTables;
+    for (const QString &s : script()) {
+        const auto m = createTable.match(s);
+        if (m.hasMatch() && !tableExists(db, m.captured(1)))
+            missingTables << QRegularExpression(QStringLiteral("\\b%1\\b").arg(m.captured(1)));
+    }
     QStringList out;
     for (const QString &s : script()) {
         const auto m = createTrigger().match(s);
         if (!m.hasMatch() || !tableExists(db, m.captured(2))
             || std::any_of(missingFunctions.cbegin(), missingFunctions.cend(),
-                           [&](const QString &f) { return s.contains(f); }))
+                           [&](const QString &f) { return s.contains(f); })
+            || std::any_of(missingTables.cbegin(), missingTables.cend(),
+                           [&](const QRegularExpression &t) { return t.match(s).hasMatch(); }))
             continue;
         out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
     }
@@ -521,6 +531,18 @@ void toVersion11(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// Each register's own number series (SERIES_CAJA), which the documents' trigger numbers from. The
+// table is committed before the trigger that reads it. Documents stored before keep their numbers
+// (series 0).
+void toVersion13(const QSqlDatabase &db)
+{
+    if (!tableExists(db, QStringLiteral("SERIES_CAJA")))
+        ddl(db, {scriptStatement(QStringLiteral("CREATE TABLE SERIES_CAJA"))});
+    QStringList step = triggerStatements(db);
+    recordVersion(step, 13);
+    ddl(db, step);
+}
+
 } // namespace
 
 QStringList script()
@@ -545,9 +567,9 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1, toVersion2,  toVersion3,  toVersion4,
-                                     toVersion5, toVersion6,  toVersion7,  toVersion8,
-                                     toVersion9, toVersion10, toVersion11, toVersion12};
+    static constexpr Step steps[] = {toVersion1,  toVersion2,  toVersion3, toVersion4, toVersion5,
+                                     toVersion6,  toVersion7,  toVersion8, toVersion9, toVersion10,
+                                     toVersion11, toVersion12, toVersion13};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

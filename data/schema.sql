@@ -273,6 +273,17 @@ CREATE TABLE COPIA_SERVIDOR (
     ULTIMO_CAMBIO  BIGINT NOT NULL
 );
 
+-- The registers that number their documents in a series of their own, so that two registers
+-- selling while the server is away never give the same number. A document of series S is
+-- numbered S * 10000000 + N (N from 1, ULTIMO the last N given); registers without a row share
+-- series 0, where a document's number is its IDF.
+CREATE TABLE SERIES_CAJA (
+    SERIE   INTEGER NOT NULL PRIMARY KEY,
+    CAJA    VARCHAR(20) NOT NULL,
+    ULTIMO  INTEGER DEFAULT 0 NOT NULL,
+    CONSTRAINT UNQ_SERIES_CAJA UNIQUE (CAJA)
+);
+
 CREATE TABLE VERSION_ESQUEMA (
     VERSION  INTEGER NOT NULL
 );
@@ -386,12 +397,30 @@ BEGIN
 END^
 
 -- A document's identifier always comes from the generator, so it is greater than every
--- identifier stored before; its number follows it, one sequence for all letters, and
--- stays unique when several registers store at once.
+-- identifier stored before. Its number is the next of its register's series (SERIES_CAJA), or
+-- its identifier for a register without one. A number given (a sale stored while the server was
+-- away, sent now) is kept, and its series goes on after it. (The schema's statements pass through
+-- the driver, which would take a variable written ":NAME" for a parameter: variables go bare.)
 CREATE TRIGGER DOCUMENTOS_BI FOR DOCUMENTOS ACTIVE BEFORE INSERT POSITION 0 AS
+DECLARE V_SERIE INTEGER;
+DECLARE V_N INTEGER;
 BEGIN
     NEW.IDF = NEXT VALUE FOR GEN_DOCUMENTOS_IDF;
-    IF (NEW.NUMERO IS NULL OR NEW.NUMERO = 0) THEN NEW.NUMERO = NEW.IDF;
+    IF (NEW.NUMERO IS NULL OR NEW.NUMERO = 0) THEN
+    BEGIN
+        SELECT SERIE FROM SERIES_CAJA WHERE CAJA = NEW.CAJA INTO V_SERIE;
+        IF (V_SERIE IS NULL) THEN
+            NEW.NUMERO = NEW.IDF;
+        ELSE
+        BEGIN
+            UPDATE SERIES_CAJA SET ULTIMO = ULTIMO + 1 WHERE CAJA = NEW.CAJA
+                RETURNING ULTIMO INTO V_N;
+            NEW.NUMERO = V_SERIE * 10000000 + V_N;
+        END
+    END
+    ELSE IF (NEW.NUMERO >= 10000000) THEN
+        UPDATE SERIES_CAJA SET ULTIMO = MOD(NEW.NUMERO, 10000000)
+            WHERE SERIE = NEW.NUMERO / 10000000 AND ULTIMO < MOD(NEW.NUMERO, 10000000);
 END^
 
 CREATE TRIGGER DETALLE_DOC_BI FOR DETALLE_DOC ACTIVE BEFORE INSERT POSITION 0 AS
@@ -566,4 +595,4 @@ INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO
 INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
     VALUES (6, 'Cuenta corriente', 4, 0, 0, 0, 1, 6);
 ALTER SEQUENCE GEN_MEDIOS_PAGO_ID RESTART WITH 6;
-INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (12);
+INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (13);

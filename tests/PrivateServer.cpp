@@ -1,5 +1,7 @@
 #include "PrivateServer.h"
 
+#include "TestDatabase.h"
+
 #include "TextFile.h"
 
 #include <QDir>
@@ -205,4 +207,24 @@ void CommitCutter::run(int listening)
     for (const Pair &p : pairs)
         end(p);
     ::close(listening);
+}
+
+QString PrivateServer::startForTest()
+{
+    if (TestDatabase::serverPassword().isEmpty())
+        return QStringLiteral(
+            "TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
+    if (!start())
+        return QStringLiteral(
+            "cannot start a Firebird server of the test's own here (needs root and "
+            "/usr/sbin/firebird)");
+    return {};
+}
+
+DatabaseSettings PrivateServer::freshDatabase(int port)
+{
+    DatabaseSettings settings;
+    settings.database = remote(TestDatabase::freshFile(), port);
+    settings.password = TestDatabase::serverPassword();
+    return settings;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseSettings.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -20,11 +22,15 @@ public:
     ~PrivateServer();
     // False when no server could be started here (not root, no server installed, port taken).
     bool start();
+    // start() for a test case: empty when the server runs, else why the case cannot run here.
+    QString startForTest();
     void stop();
     QString log();
     // The connection string of a database file on this server, through the given port.
     static QString remote(const QString &file, int port = kPort);
     static bool portOpen(int port);
+    // A fresh database file of the tests' schema on this server, reached through the port.
+    static DatabaseSettings freshDatabase(int port = kPort);
 
 private:
     QTemporaryDir m_dir;

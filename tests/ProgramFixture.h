@@ -18,15 +18,16 @@ namespace programfixture {
 // The settings file of a program under test: a fresh database, no wait at the splash.
 struct ProgramSettings
 {
-    // caja: the register's name in the settings file, none when empty.
-    explicit ProgramSettings(const QString &caja);
+    // caja: the register's name in the settings file, none when empty; database: where the
+    // database is (a fresh file when none given).
+    explicit ProgramSettings(const QString &caja, const DatabaseSettings &database = {});
     IniFile file;
 };
 
 // The program with its windows created, nobody logged in yet.
 struct Program : ProgramSettings, Programa
 {
-    explicit Program(const QString &caja = {});
+    explicit Program(const QString &caja = {}, const DatabaseSettings &database = {});
 };
 
 // The counter's code box.

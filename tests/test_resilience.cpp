@@ -31,28 +31,6 @@ namespace {
 
 using testdb::kOperador;
 
-// Starts the test's own server; empty when it runs, else why the case cannot run here.
-QString startOwnServer(PrivateServer &server)
-{
-    if (TestDatabase::serverPassword().isEmpty())
-        return QStringLiteral(
-            "TARVO_TEST_SERVER_PASSWORD not set: the server's password is not known");
-    if (!server.start())
-        return QStringLiteral(
-            "cannot start a Firebird server of the test's own here (needs root and "
-            "/usr/sbin/firebird)");
-    return {};
-}
-
-// A fresh database on the test's own server, reached through the given port.
-DatabaseSettings onOwnServer(int port)
-{
-    DatabaseSettings settings;
-    settings.database = PrivateServer::remote(TestDatabase::freshFile(), port);
-    settings.password = TestDatabase::serverPassword();
-    return settings;
-}
-
 void addArticles(const QSqlDatabase &db)
 {
     for (int id = 10; id < 15; ++id)
@@ -72,9 +50,9 @@ struct BehindCutter
     // Empty when it runs, else why the case cannot run here.
     QString start()
     {
-        if (QString why = startOwnServer(server); !why.isEmpty())
+        if (QString why = server.startForTest(); !why.isEmpty())
             return why;
-        settings = onOwnServer(CommitCutter::kPort);
+        settings = PrivateServer::freshDatabase(CommitCutter::kPort);
         dm.open(settings);
         addArticles(dm.DB);
         return {};
@@ -382,9 +360,9 @@ void TestResilience::cutConnectionComesBackByItself()
 void TestResilience::vanishedServerKeepsTheSaleUntilItReturns()
 {
     PrivateServer server;
-    if (const QString why = startOwnServer(server); !why.isEmpty())
+    if (const QString why = server.startForTest(); !why.isEmpty())
         QSKIP(qPrintable(why));
-    const DatabaseSettings settings = onOwnServer(PrivateServer::kPort);
+    const DatabaseSettings settings = PrivateServer::freshDatabase(PrivateServer::kPort);
     Tdm dm(QStringLiteral("servidor-propio"));
     dm.open(settings);
     addArticles(dm.DB);

@@ -5,12 +5,16 @@
 //                                     server; MODE "embedded" or "server" runs only that one
 //   tarvo_stress registers [SALES]    2 and 4 registers storing SALES sales each (1000) at once
 //                                     through the server on 127.0.0.1
+//   tarvo_stress journal [KILLS [SALES]]
+//                                     a register's journal of SALES sales (300) sent to the
+//                                     server on 127.0.0.1 by a sender killed KILLS times (100)
 //   tarvo_stress create FILE          a database of the stress articles, to run tarvo_sale_loop
 //                                     on by hand
 //
 // The databases are made in a scratch folder and removed at the end.
 #include "DbError.h"
 #include "ForcedWrites.h"
+#include "JournalKills.h"
 #include "StressRuns.h"
 
 #include <QCoreApplication>
@@ -27,9 +31,14 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
+QString program(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
 QString loopProgram()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tarvo_sale_loop"));
+    return program(QStringLiteral("tarvo_sale_loop"));
 }
 
 bool haveServer()
@@ -98,6 +107,23 @@ int registers(const QTemporaryDir &scratch, int sales)
     return clean ? 0 : 1;
 }
 
+int journal(const QTemporaryDir &scratch, int kills, int sales)
+{
+    if (!haveServer())
+        return 1;
+    const QString server = scratch.filePath(QStringLiteral("servidor-diario.gdb"));
+    const QString local = scratch.filePath(QStringLiteral("copia-local.gdb"));
+    stress::createDatabase(server);
+    stress::createDatabase(local);
+    const stress::JournalKillFigures f = stress::journalKillRun(
+        program(QStringLiteral("tarvo_send_journal")), QStringLiteral("localhost:") + server, local,
+        sales, kills, 20261214, say);
+    say(f.summary());
+    if (!f.error.isEmpty())
+        say(QStringLiteral("ERROR: %1").arg(f.error));
+    return f.clean() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,12 +141,15 @@ int main(int argc, char **argv)
         }
         if (what == QLatin1String("registers"))
             return registers(scratch, args.size() > 2 ? args.at(2).toInt() : 1000);
+        if (what == QLatin1String("journal"))
+            return journal(scratch, args.size() > 2 ? args.at(2).toInt() : 100,
+                           args.size() > 3 ? args.at(3).toInt() : 300);
     } catch (const DbError &e) {
         say(QStringLiteral("ERROR: %1").arg(e.technicalText()));
         return 1;
     }
     std::fprintf(stderr,
                  "uso: tarvo_stress kills [MUERTES [embedded|server]] | registers [VENTAS] | "
-                 "create ARCHIVO\n");
+                 "journal [MUERTES [VENTAS]] | create ARCHIVO\n");
     return 2;
 }

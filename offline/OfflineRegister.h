@@ -1,0 +1,70 @@
+#pragma once
+
+#include "DatabaseSettings.h"
+#include "JournalSender.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class Tdm;
+
+// A register on a server that keeps selling while the server is away. When an action finds the
+// server unreachable, the program's connection (the data module's DB, which every window and the
+// counter share) is pointed at the register's local copy: scans, lookups and logins read it, and
+// the sales are stored in its journal with the register's own series of numbers. A sender on a
+// thread of its own sends the journal back once the server answers, and when the journal is
+// empty the connection goes back to the server by itself. Unused for a database without a
+// server.
+class OfflineRegister : public QObject
+{
+    Q_OBJECT
+
+public:
+    // ultimoNumero: the document number this register stored last on the server (0: none yet).
+    OfflineRegister(Tdm &dm, std::function<int()> ultimoNumero, QObject *parent = nullptr);
+    ~OfflineRegister() override;
+
+    // On the server, once the data module is open: claims the register's series and notes its
+    // last number; local is the register's local copy (LocalCopy::settingsOf). Sales of an
+    // earlier absence still in the local copy are sent first, the register selling from the copy
+    // meanwhile. Returns a Spanish sentence for a series that
+    // cannot be this register's (nothing is sold then), empty when ready; a database without a
+    // server is left alone.
+    QString iniciar(const DatabaseSettings &servidor, const DatabaseSettings &local,
+                    const QString &caja, int serie);
+    bool activo() const { return m_activo; }
+    // Selling from the local copy.
+    bool sinServidor() const { return m_sinServidor; }
+
+    // After an action failed: when the server cannot be reached, the connection goes to the local
+    // copy. True when it is there (the action may be done again on it).
+    bool pasarALocal();
+    // A sale was stored (on whichever database is in use): the status line counts the journal.
+    void ventaGuardada();
+    // This register's sales that the server has not confirmed yet. Throws DbError.
+    int porEnviar() const;
+
+signals:
+    // The status line: the journal's count while selling without the server, empty once back.
+    void estado(const QString &line);
+    // The connection now reaches the other database: a document identifier of the one before
+    // names nothing here.
+    void baseCambiada();
+
+private:
+    void alVaciarse();
+    void empezarEnvio();
+
+    Tdm &m_dm;
+    std::function<int()> m_ultimoNumero;
+    DatabaseSettings m_servidor;
+    DatabaseSettings m_local;
+    QString m_caja;
+    int m_serie = 0;
+    int m_ultimo = 0;
+    bool m_activo = false;
+    bool m_sinServidor = false;
+    std::unique_ptr<JournalSender> m_sender;
+};
