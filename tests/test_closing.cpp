@@ -201,7 +201,7 @@ void TestClosing::paymentDialogStoresThePayment()
     QVERIFY(sale.addLine(SaleLine::manual("VARIOS", *Money::parse(total, QLocale::c()), 1)));
     TcobrarDlg dlg(sale, t.dm.DB);
     Checkout checkout(t.dm.DB, sale, kOperador, f.options,
-                      {[&dlg] { dlg.ventaGuardada(); }, {}, {}, {}});
+                      {[&dlg] { dlg.ventaGuardada(); }, {}, {}, {}, {}});
     cobrarCon(dlg, checkout);
     QString asked;
     windowdriver::answerNextBox("&Si", &asked);

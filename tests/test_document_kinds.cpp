@@ -37,6 +37,7 @@ StoredDocument closeSale(CounterFixture &c, const QString &letter, const Money &
                                ++*drawerOpened;
                        },
                        {},
+                       {},
                        {}});
     return checkout.cobrar({{{pagos::kEfectivo, cash, {}, 0}}, false});
 }

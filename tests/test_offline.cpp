@@ -49,7 +49,7 @@ DatabaseSettings shopOnOwnServer(int port)
 
 // A register's local copy: a database of the program's own with the same articles, users and
 // payment methods as the server's (the same rows, so the same keys).
-DatabaseSettings localCopy()
+DatabaseSettings filledLocalCopy()
 {
     DatabaseSettings local = TestDatabase::settingsFor(TestDatabase::freshFile());
     Tdm dm(QStringLiteral("copia"));
@@ -73,7 +73,7 @@ struct Register
 {
     Register(const QString &name, const DatabaseSettings &server, int serie)
         : dm(name)
-        , local(localCopy())
+        , local(filledLocalCopy())
     {
         dm.open(server);
         options.setCaja(name);
@@ -240,7 +240,7 @@ void TestOffline::commitAnswerLostWhileSendingStoresOnce()
         QSKIP(qPrintable(why));
     CommitCutter cutter;
     const DatabaseSettings shop = shopOnOwnServer(CommitCutter::kPort);
-    const DatabaseSettings localSettings = localCopy();
+    const DatabaseSettings localSettings = filledLocalCopy();
     Tdm server_(QStringLiteral("servidor"));
     server_.open(shop);
     Tdm local(QStringLiteral("local"));
@@ -278,7 +278,7 @@ void TestOffline::saleStoredOnServerAndInTheJournalIsKeptOnce()
     TestDatabase server(QStringLiteral("servidor"));
     counterfixture::addArticles(server.dm.DB);
     Tdm local(QStringLiteral("local"));
-    local.open(localCopy());
+    local.open(filledLocalCopy());
     const int ultimo = serieCaja::registrar(server.dm.DB, QStringLiteral("CAJA1"), 3);
     serieCaja::continuarLocal(local.DB, QStringLiteral("CAJA1"), 3, ultimo);
     OpenSale sale;
@@ -307,7 +307,7 @@ void TestOffline::sentSaleKeepsWhatItWasStoredWith()
 {
     TestDatabase server(QStringLiteral("servidor"));
     Tdm local(QStringLiteral("local"));
-    local.open(localCopy());
+    local.open(filledLocalCopy());
     counterfixture::addArticles(server.dm.DB);
     for (const QSqlDatabase &db : {server.dm.DB, local.DB}) {
         QCOMPARE(testdb::addCustomer(db, {0, QStringLiteral("PÉREZ"), {}, {}}), 2);
@@ -374,7 +374,7 @@ void TestOffline::programWithoutServer()
         QSKIP(qPrintable(why));
     const DatabaseSettings shop = shopOnOwnServer(PrivateServer::kPort);
     QFile::remove(LocalCopy::file());
-    QVERIFY(QFile::copy(localCopy().database, LocalCopy::file()));
+    QVERIFY(QFile::copy(filledLocalCopy().database, LocalCopy::file()));
     programfixture::Program p(QStringLiteral("CAJA1"), shop);
     p.usuario = testdb::kOperador;
     QCOMPARE(p.offline.apply(p.options.caja()), QString());

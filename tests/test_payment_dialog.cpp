@@ -43,6 +43,7 @@ struct OpenPayment : CounterFixture
                        [this](int idf, const QString &letra) {
                            printed.append({idf, letra});
                        },
+                       {},
                        {}}};
     TcobrarDlg dlg{sale, t.dm.DB};
     template <class W>

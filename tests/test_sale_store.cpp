@@ -340,6 +340,7 @@ void TestSaleStore::checkoutStoresEmptiesAndPrints()
                        [&](int idf, const QString &letra) {
                            printed.append({idf, letra});
                        },
+                       {},
                        {}});
     QVERIFY(!checkout.reimprimir());
 
@@ -369,7 +370,7 @@ void TestSaleStore::checkoutKeepsTheSaleOnError()
                    "EXCEPTION SIN_VENTAS; END");
     int printed = 0;
     Checkout checkout(c.t.dm.DB, c.sale, kOperador, c.options,
-                      {{}, {}, [&](int, const QString &) { ++printed; }, {}});
+                      {{}, {}, [&](int, const QString &) { ++printed; }, {}, {}});
     QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), units(2))));
     QVERIFY_THROWS_EXCEPTION(DbError, checkout.cobrar({}));
     QCOMPARE(c.sale.rowCount(), 1);
