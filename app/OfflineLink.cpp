@@ -27,7 +27,7 @@ QString OfflineLink::apply(const QString &caja)
     // The copy LocalCopyLink keeps; never made here, so that a register never sells from an
     // empty one.
     return m_register.iniciar(DatabaseSettings::fromIni(m_ini), LocalCopy::settingsOf(), caja,
-                              serieCaja::deLaCaja(m_ini));
+                              serieCaja::deLaCaja(m_ini), serieCaja::fijada(m_ini));
 }
 
 bool OfflineLink::refuses(QWidget *window, QWidget *parent)

@@ -27,11 +27,13 @@ OfflineRegister::OfflineRegister(Tdm &dm, std::function<int()> ultimoNumero, QOb
 OfflineRegister::~OfflineRegister() = default;
 
 QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const DatabaseSettings &local,
-                                 const QString &caja, int serie)
+                                 const QString &caja, int serie, bool fija)
 {
     if (servidor.isEmbedded())
         return {};
     try {
+        if (!fija)
+            serie = serieCaja::elegir(m_dm.DB, caja, serie);
         m_ultimo = serieCaja::registrar(m_dm.DB, caja, serie);
     } catch (const DbError &e) {
         return e.fullText();

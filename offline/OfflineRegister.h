@@ -32,8 +32,9 @@ public:
     // meanwhile. Returns a Spanish sentence for a series that
     // cannot be this register's (nothing is sold then), empty when ready; a database without a
     // server is left alone.
+    // Without fija, serie is only preferred (serieCaja::elegir).
     QString iniciar(const DatabaseSettings &servidor, const DatabaseSettings &local,
-                    const QString &caja, int serie);
+                    const QString &caja, int serie, bool fija = true);
     bool activo() const { return m_activo; }
     // Selling from the local copy.
     bool sinServidor() const { return m_sinServidor; }

@@ -4,6 +4,8 @@
 #include "FiscalSettings.h"
 #include "Sql.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace serieCaja {
@@ -12,6 +14,33 @@ int deLaCaja(const IniFile &ini)
 {
     const int serie = ini.intValue(kSerie);
     return serie > 0 ? serie : FiscalSettings::read(ini).puntoDeVenta;
+}
+
+bool fijada(const IniFile &ini)
+{
+    return ini.intValue(kSerie) > 0;
+}
+
+int elegir(const QSqlDatabase &server, const QString &caja, int preferida)
+{
+    return sql::inTransaction(server, [&] {
+        QSqlQuery q = sql::run(server, QStringLiteral("SELECT SERIE, CAJA FROM SERIES_CAJA"));
+        QSet<int> tomadas;
+        while (q.next()) {
+            if (q.value(1).toString().trimmed() == caja)
+                return q.value(0).toInt();
+            tomadas.insert(q.value(0).toInt());
+        }
+        if (preferida >= 1 && preferida <= kMaxima && !tomadas.contains(preferida))
+            return preferida;
+        for (int serie = 1; serie <= kMaxima; ++serie) {
+            if (!tomadas.contains(serie))
+                return serie;
+        }
+        throw DbError(QStringLiteral("Todas las series de numeración tienen ya su caja: libere "
+                                     "una en el servidor o fije la clave Serie de la sección "
+                                     "[Caja] de Tarvo.ini."));
+    });
 }
 
 int registrar(const QSqlDatabase &server, const QString &caja, int serie)

@@ -17,13 +17,22 @@ constexpr int kTamano = 10000000;
 // NUMERO is an INTEGER: the highest series whose numbers still fit.
 constexpr int kMaxima = 213;
 
-// Section "Caja", key "Serie": the register's series; 0 (the default) takes the register's point
-// of sale of [FacturaElectronica], which is its own already.
+// Section "Caja", key "Serie": the register's series; 0 (the default) prefers the register's
+// point of sale of [FacturaElectronica] (see elegir).
 inline const IniNumberKey kSerie{QStringLiteral("Caja"), QStringLiteral("Serie"), 0, 0, 99999};
 
-// The series the settings give this register (a point of sale above kMaxima is refused by
-// registrar, which says to set the key).
+// The series the settings give this register, or prefer for it.
 int deLaCaja(const IniFile &ini);
+
+// Whether Tarvo.ini sets the register's series itself (kSerie), rather than leaving it to its
+// point of sale.
+bool fijada(const IniFile &ini);
+
+// The series a register whose settings do not set one claims: the one it holds already, else
+// preferida (its point of sale) when no other register holds it and it is in range, else the
+// lowest one free. So registers that shared one point of sale before they had series keep
+// selling. Throws DbError.
+int elegir(const QSqlDatabase &server, const QString &caja, int preferida);
 
 // Claims the series for the register named caja on the server (or finds it claimed by it) and
 // returns the last number it gave within it. A series another register holds is refused with

@@ -166,6 +166,8 @@ private slots:
     void programWithoutServer();
     void seriesAreEachRegistersOwn_data();
     void seriesAreEachRegistersOwn();
+    void seriesChosenWhenNotSet_data();
+    void seriesChosenWhenNotSet();
 };
 
 void TestOffline::serverStoppedMidDaySendsEverySaleOnce()
@@ -463,6 +465,31 @@ void TestOffline::seriesAreEachRegistersOwn()
         SaleLine::article(counterfixture::articulo(t.dm.DB, "123"), counterfixture::units(1)));
     QCOMPARE(GuardarDocumento(t.dm.DB, sale, testdb::kOperador, on(caja)).numero,
              serie * serieCaja::kTamano + ultimo + 1);
+}
+
+// Registers that never set a series (all on point of sale 1, invoicing off) each get one of
+// their own instead of refusing each other.
+void TestOffline::seriesChosenWhenNotSet_data()
+{
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<int>("preferida");
+    QTest::addColumn<int>("serie");
+    QTest::newRow("its own already") << "CAJA1" << 5 << 1;
+    QTest::newRow("its point of sale, held") << "CAJA3" << 1 << 3;
+    QTest::newRow("its point of sale, free") << "CAJA3" << 7 << 7;
+    QTest::newRow("a point of sale past the last") << "CAJA3" << 500 << 3;
+}
+
+void TestOffline::seriesChosenWhenNotSet()
+{
+    QFETCH(QString, caja);
+    QFETCH(int, preferida);
+    QFETCH(int, serie);
+    TestDatabase t;
+    serieCaja::registrar(t.dm.DB, QStringLiteral("CAJA1"), 1);
+    serieCaja::registrar(t.dm.DB, QStringLiteral("CAJA2"), 2);
+    QCOMPARE(serieCaja::elegir(t.dm.DB, caja, preferida), serie);
+    QCOMPARE(serieCaja::registrar(t.dm.DB, caja, serie), 0);
 }
 
 QTEST_MAIN(TestOffline)
