@@ -155,8 +155,11 @@ void TestData::schemaColumns_data()
                                               "CANTIDAD_V NUMERIC(18,3)",
                                               "STOCK NUMERIC(18,3) COMPUTED",
                                               "ID_RUBRO INTEGER",
-                                              "COD_EXTRA VARCHAR(15)"};
-    QTest::newRow("RUBRO") << "RUBRO" << QStringList{"ID SMALLINT NOT NULL", "RUBRO VARCHAR(40)"};
+                                              "COD_EXTRA VARCHAR(15)",
+                                              "CAMBIO BIGINT"};
+    QTest::newRow("RUBRO") << "RUBRO"
+                           << QStringList{"ID SMALLINT NOT NULL", "RUBRO VARCHAR(40)",
+                                          "CAMBIO BIGINT"};
     QTest::newRow("CLIENTES") << "CLIENTES"
                               << QStringList{"ID INTEGER",
                                              "NOMBRES VARCHAR(50)",
@@ -170,10 +173,12 @@ void TestData::schemaColumns_data()
                                              "LIMITE_CREDITO NUMERIC(18,2)",
                                              "DOC_TIPO SMALLINT",
                                              "DOC_NRO VARCHAR(11)",
-                                             "CONDICION_IVA SMALLINT"};
+                                             "CONDICION_IVA SMALLINT",
+                                             "CAMBIO BIGINT"};
     QTest::newRow("USUARIOS") << "USUARIOS"
                               << QStringList{"ID SMALLINT NOT NULL", "NOMBRE VARCHAR(40)",
-                                             "TIPO VARCHAR(20)", "CLAVE VARCHAR(128)"};
+                                             "TIPO VARCHAR(20)", "CLAVE VARCHAR(128)",
+                                             "CAMBIO BIGINT"};
     QTest::newRow("EMPRESA") << "EMPRESA"
                              << QStringList{"NOMBRE VARCHAR(50)",
                                             "LOCALIDAD VARCHAR(50)",
@@ -185,7 +190,8 @@ void TestData::schemaColumns_data()
                                             "CUIT VARCHAR(11)",
                                             "CONDICION_IVA VARCHAR(30)",
                                             "IIBB VARCHAR(20)",
-                                            "INICIO_ACTIVIDADES DATE"};
+                                            "INICIO_ACTIVIDADES DATE",
+                                            "CAMBIO BIGINT"};
     QTest::newRow("DOCUMENTOS") << "DOCUMENTOS"
                                 << QStringList{"IDF INTEGER NOT NULL", "NUMERO INTEGER NOT NULL",
                                                "FECHA DATE",           "ID_CLIENTE INTEGER",
