@@ -22,6 +22,11 @@ OfflineLink::OfflineLink(const IniFile &ini, Tdm &dm, Checkout &checkout)
             [this] { m_checkout.olvidarUltimo(); });
 }
 
+void OfflineLink::abrir()
+{
+    m_register.abrir(DatabaseSettings::fromIni(m_ini), LocalCopy::settingsOf());
+}
+
 QString OfflineLink::apply(const QString &caja)
 {
     // The copy LocalCopyLink keeps; never made here, so that a register never sells from an

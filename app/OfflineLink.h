@@ -24,6 +24,9 @@ public:
 
     OfflineLink(const IniFile &ini, Tdm &dm, Checkout &checkout);
 
+    // Opens the data module: on the server, or on the local copy when the server is away at
+    // start. Throws DbError.
+    void abrir();
     // After the login: the register's series on the server. Returns the Spanish reason the
     // register cannot sell (its series is another's), else empty.
     QString apply(const QString &caja);

@@ -64,7 +64,7 @@ Programa::~Programa()
 
 void Programa::create()
 {
-    dm.open(DatabaseSettings::fromIni(ini));
+    offline.abrir();
     localCopy.start(DatabaseSettings::fromIni(ini));
     FMain = new TFMain(counter);
     Fdevolver = new TFdevolver(counter, *FMain, FMain);

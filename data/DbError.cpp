@@ -153,3 +153,9 @@ bool DbError::isDiskFull() const
     const Advice *a = adviceFor(m_dbText);
     return a && a->cause == Cause::DiskFull;
 }
+
+bool DbError::isUnreachable() const
+{
+    const Advice *a = adviceFor(m_dbText);
+    return a && a->cause == Cause::Network;
+}

@@ -24,6 +24,8 @@ public:
     bool isUpdateConflict() const;
     // The disk that holds the database has no room left.
     bool isDiskFull() const;
+    // The server, or the network to it, did not answer.
+    bool isUnreachable() const;
 
     // What an engine's failure means for the shop and what to do, as one Spanish sentence;
     // empty for no text. An exception raised by the schema's triggers speaks for itself.

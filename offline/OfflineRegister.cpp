@@ -24,13 +24,66 @@ OfflineRegister::OfflineRegister(Tdm &dm, std::function<int()> ultimoNumero, QOb
     });
 }
 
-OfflineRegister::~OfflineRegister() = default;
+OfflineRegister::~OfflineRegister()
+{
+    // The copy learns the last number given on the server, so that a start while the server is
+    // away goes on after it.
+    if (!m_activo || m_sinServidor || !QFileInfo::exists(m_local.database))
+        return;
+    try {
+        Tdm copia(QStringLiteral("serie-al-salir"));
+        copia.open(m_local);
+        serieCaja::continuarLocal(copia.DB, m_caja, m_serie, ultimoConocido());
+    } catch (const DbError &) {
+        // A start away from the server then takes the number the copy had: the send renumbers
+        // a sale whose number the server holds already, and loses nothing.
+    }
+}
+
+void OfflineRegister::abrir(const DatabaseSettings &servidor, const DatabaseSettings &local)
+{
+    try {
+        m_dm.open(servidor);
+    } catch (const DbError &e) {
+        if (servidor.isEmbedded() || !e.isUnreachable() || !QFileInfo::exists(local.database))
+            throw;
+        m_dm.open(local);
+        m_abiertaSinServidor = true;
+    }
+}
+
+int OfflineRegister::ultimoConocido() const
+{
+    return m_ultimoNumero && serieCaja::serieDe(m_ultimoNumero()) == m_serie
+               ? std::max(m_ultimo, serieCaja::numeroEnSerie(m_ultimoNumero()))
+               : m_ultimo;
+}
 
 QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const DatabaseSettings &local,
                                  const QString &caja, int serie, bool fija)
 {
     if (servidor.isEmbedded())
         return {};
+    if (m_abiertaSinServidor) {
+        // Started while the server is away: the copy holds the series and its last number.
+        try {
+            if (!fija)
+                serie = serieCaja::elegir(m_dm.DB, caja, serie);
+            m_ultimo = serieCaja::registrar(m_dm.DB, caja, serie);
+        } catch (const DbError &e) {
+            return e.fullText();
+        }
+        m_servidor = servidor;
+        m_local = local;
+        m_caja = caja;
+        m_serie = serie;
+        m_activo = true;
+        m_sinServidor = true;
+        emit baseCambiada();
+        empezarEnvio();
+        ventaGuardada();
+        return {};
+    }
     try {
         if (!fija)
             serie = serieCaja::elegir(m_dm.DB, caja, serie);
@@ -49,6 +102,7 @@ QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const Databas
     try {
         Tdm copia(QStringLiteral("diario-inicio"));
         copia.open(local);
+        serieCaja::continuarLocal(copia.DB, caja, serie, m_ultimo);
         const bool vacio = journal::pendientes(copia.DB) == 0;
         copia.close();
         if (vacio)
@@ -70,9 +124,7 @@ bool OfflineRegister::pasarALocal()
         return true;
     if (!m_activo || !Tdm::isLost(m_dm.DB))
         return false;
-    const int ultimo = m_ultimoNumero && serieCaja::serieDe(m_ultimoNumero()) == m_serie
-                           ? std::max(m_ultimo, serieCaja::numeroEnSerie(m_ultimoNumero()))
-                           : m_ultimo;
+    const int ultimo = ultimoConocido();
     try {
         m_dm.switchTo(m_local);
         serieCaja::continuarLocal(m_dm.DB, m_caja, m_serie, ultimo);
@@ -128,6 +180,13 @@ void OfflineRegister::alVaciarse()
         m_ultimo = std::max(m_ultimo, ultimo);
     } catch (const DbError &) {
         return;
+    }
+    // A register started away from the server claims its series there now.
+    try {
+        m_ultimo = std::max(m_ultimo, serieCaja::registrar(m_dm.DB, m_caja, m_serie));
+    } catch (const DbError &) {
+        // Held by another register since: this one numbers in the shared series until restarted,
+        // which then says so.
     }
     m_sender.reset();
     m_sinServidor = false;

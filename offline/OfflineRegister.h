@@ -26,6 +26,11 @@ public:
     OfflineRegister(Tdm &dm, std::function<int()> ultimoNumero, QObject *parent = nullptr);
     ~OfflineRegister() override;
 
+    // Opens the data module on the server; when the server cannot be reached and the register
+    // has its local copy, on the copy instead, and iniciar then starts selling from it. Other
+    // failures throw DbError as opening does.
+    void abrir(const DatabaseSettings &servidor, const DatabaseSettings &local);
+
     // On the server, once the data module is open: claims the register's series and notes its
     // last number; local is the register's local copy (LocalCopy::settingsOf). Sales of an
     // earlier absence still in the local copy are sent first, the register selling from the copy
@@ -57,6 +62,8 @@ signals:
 private:
     void alVaciarse();
     void empezarEnvio();
+    // The last number this register gave in its series, as far as this run knows.
+    int ultimoConocido() const;
 
     Tdm &m_dm;
     std::function<int()> m_ultimoNumero;
@@ -67,5 +74,6 @@ private:
     int m_ultimo = 0;
     bool m_activo = false;
     bool m_sinServidor = false;
+    bool m_abiertaSinServidor = false; // abrir found the server away
     std::unique_ptr<JournalSender> m_sender;
 };

@@ -5,6 +5,7 @@
 #include "JournalKills.h"
 #include "JournalSender.h"
 #include "LocalCopy.h"
+#include "Login.h"
 #include "OfflineRegister.h"
 #include "OpenSale.h"
 #include "PrivateServer.h"
@@ -164,6 +165,7 @@ private slots:
     void sentSaleKeepsWhatItWasStoredWith();
     void programWithoutServer_data();
     void programWithoutServer();
+    void startedWhileServerIsAway();
     void seriesAreEachRegistersOwn_data();
     void seriesAreEachRegistersOwn();
     void seriesChosenWhenNotSet_data();
@@ -465,6 +467,48 @@ void TestOffline::seriesAreEachRegistersOwn()
         SaleLine::article(counterfixture::articulo(t.dm.DB, "123"), counterfixture::units(1)));
     QCOMPARE(GuardarDocumento(t.dm.DB, sale, testdb::kOperador, on(caja)).numero,
              serie * serieCaja::kTamano + ultimo + 1);
+}
+
+// A register restarted during an outage opens its local copy, logs in there and sells on after
+// the last number it gave on the server; its sales reach the server once it is back.
+void TestOffline::startedWhileServerIsAway()
+{
+    PrivateServer server;
+    if (const QString why = server.startForTest(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const DatabaseSettings shop = shopOnOwnServer(PrivateServer::kPort);
+    QFile::remove(LocalCopy::file());
+    QVERIFY(QFile::copy(filledLocalCopy().database, LocalCopy::file()));
+    const Quantity grams = Quantity::fromUnits(750);
+    {
+        programfixture::Program p(QStringLiteral("CAJA1"), shop);
+        p.usuario = testdb::kOperador;
+        QCOMPARE(p.offline.apply(p.options.caja()), QString());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
+            p.checkout.cobrar({{}, false});
+        }
+        QCOMPARE(p.checkout.ultimoNumero(), 10000002);
+    }
+    server.stop();
+
+    programfixture::Program p(QStringLiteral("CAJA1"), shop);
+    QVERIFY(p.dm.DB.databaseName().contains(QFileInfo(LocalCopy::file()).fileName()));
+    QVERIFY(login::check(p.dm.DB, QStringLiteral("ADM"), QStringLiteral("958")));
+    p.usuario = testdb::kOperador;
+    QCOMPARE(p.offline.apply(p.options.caja()), QString());
+    QVERIFY(p.offline.sinServidor());
+    QVERIFY(p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
+    QCOMPARE(p.checkout.cobrar({{}, false}).numero, 10000003);
+    QCOMPARE(p.FMain->statusBar()->currentMessage(),
+             QString("Sin servidor: vendiendo con la copia local (1 ventas por enviar)"));
+
+    QVERIFY2(server.start(), qPrintable(server.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!p.offline.sinServidor(), 60000);
+    QCOMPARE(testdb::rows(p.dm.DB, "SELECT NUMERO FROM DOCUMENTOS ORDER BY NUMERO"),
+             QStringList({"10000001", "10000002", "10000003"}));
+    QVERIFY(p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
+    QCOMPARE(p.checkout.cobrar({{}, false}).numero, 10000004);
 }
 
 // Registers that never set a series (all on point of sale 1, invoicing off) each get one of
