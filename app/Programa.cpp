@@ -145,6 +145,8 @@ void Programa::wire()
     Fnueva->setElectronica([this] { return FiscalSettings::read(ini).activa; });
     connect(Fnueva, &TFnueva::facturaAsociadaElegida, &sale, &OpenSale::setFacturaAsociada);
     checkout.setFiscal([this] { return FiscalSettings::read(ini); });
+    // The scan that finds the server gone is answered by the local copy at once.
+    counter.setOtraBase([this] { return offline.otraBase(); });
     connect(FMain, &TFMain::cobrarRequested, this, [this] { showDialog(cobrarDlg); });
     cobrarCon(*cobrarDlg, checkout);
     connect(cobrarDlg, &TcobrarDlg::cambioChanged, FMain, &TFMain::mostrarCambio);

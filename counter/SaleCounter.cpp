@@ -46,6 +46,12 @@ std::optional<Articulo> SaleCounter::BuscarArticulo(const QString &code) const
         } catch (const DbError &) {
         }
     }
+    try {
+        return articulos::porCodigo(m_dm.DB, code);
+    } catch (const DbError &) {
+        if (!m_otraBase || !m_otraBase())
+            throw;
+    }
     return articulos::porCodigo(m_dm.DB, code);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,9 @@ public:
 
     const QSqlDatabase &db() const;
     OpenSale &sale() { return m_sale; }
+    // Asked when a lookup found the database unreachable: true when the program now uses another
+    // one (a register's local copy while its server is away), where the lookup is made again.
+    void setOtraBase(std::function<bool()> otraBase) { m_otraBase = std::move(otraBase); }
 
     // The article of the code, or nullopt. Throws DbError.
     std::optional<Articulo> BuscarArticulo(const QString &code) const;
@@ -109,4 +113,5 @@ private:
     const Options &m_options;
     // Scans are read through an attachment of their own (see ReadingConnection).
     std::unique_ptr<ReadingConnection> m_reading;
+    std::function<bool()> m_otraBase;
 };

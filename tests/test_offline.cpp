@@ -386,8 +386,9 @@ void TestOffline::programWithoutServer()
 
     server.stop();
     const Quantity grams = Quantity::fromUnits(1250);
-    QVERIFY(!p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
-    QTRY_VERIFY(p.offline.sinServidor());
+    // The scan that finds the server gone is answered by the copy: the cashier sees no error.
+    QVERIFY(p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
+    QVERIFY(p.offline.sinServidor());
     QVERIFY(p.counter.IngresarCodigo(QStringLiteral("779"), grams, 0).added);
     const StoredDocument doc = p.checkout.cobrar({{}, false});
     QCOMPARE(doc.numero, 10000001);
