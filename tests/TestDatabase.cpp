@@ -196,6 +196,8 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
                 t = QStringLiteral("SMALLINT");
             else if (type == 8)
                 t = QStringLiteral("INTEGER");
+            else if (type == 16)
+                t = QStringLiteral("BIGINT");
             else if (type == 14)
                 t = QStringLiteral("CHAR(%1)").arg(q.value(5).toInt());
             else if (type == 37)
