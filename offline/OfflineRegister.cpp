@@ -64,26 +64,8 @@ QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const Databas
 {
     if (servidor.isEmbedded())
         return {};
-    if (m_abiertaSinServidor) {
-        // Started while the server is away: the copy holds the series and its last number.
-        try {
-            if (!fija)
-                serie = serieCaja::elegir(m_dm.DB, caja, serie);
-            m_ultimo = serieCaja::registrar(m_dm.DB, caja, serie);
-        } catch (const DbError &e) {
-            return e.fullText();
-        }
-        m_servidor = servidor;
-        m_local = local;
-        m_caja = caja;
-        m_serie = serie;
-        m_activo = true;
-        m_sinServidor = true;
-        emit baseCambiada();
-        empezarEnvio();
-        ventaGuardada();
-        return {};
-    }
+    // Started while the server is away, m_dm is the copy: it holds the series and its last
+    // number.
     try {
         if (!fija)
             serie = serieCaja::elegir(m_dm.DB, caja, serie);
@@ -96,6 +78,10 @@ QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const Databas
     m_caja = caja;
     m_serie = serie;
     m_activo = true;
+    if (m_abiertaSinServidor) {
+        venderSinServidor();
+        return {};
+    }
     if (!QFileInfo::exists(local.database))
         return {};
     // An absence that ended with the program closed: its sales go first.
@@ -111,10 +97,7 @@ QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const Databas
         return {};
     }
     m_dm.switchTo(local);
-    m_sinServidor = true;
-    emit baseCambiada();
-    empezarEnvio();
-    ventaGuardada();
+    venderSinServidor();
     return {};
 }
 
@@ -131,11 +114,16 @@ bool OfflineRegister::pasarALocal()
     } catch (const DbError &) {
         return false;
     }
+    venderSinServidor();
+    return true;
+}
+
+void OfflineRegister::venderSinServidor()
+{
     m_sinServidor = true;
     emit baseCambiada();
     empezarEnvio();
     ventaGuardada();
-    return true;
 }
 
 void OfflineRegister::empezarEnvio()

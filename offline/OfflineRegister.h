@@ -61,6 +61,8 @@ signals:
 
 private:
     void alVaciarse();
+    // The connection is on the local copy now: sell there and send the journal.
+    void venderSinServidor();
     void empezarEnvio();
     // The last number this register gave in its series, as far as this run knows.
     int ultimoConocido() const;

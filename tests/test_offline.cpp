@@ -60,6 +60,13 @@ DatabaseSettings filledLocalCopy()
     return local;
 }
 
+// A filled local copy where the program looks for it (LocalCopy::file()).
+bool placeLocalCopy()
+{
+    QFile::remove(LocalCopy::file());
+    return QFile::copy(filledLocalCopy().database, LocalCopy::file());
+}
+
 // What a sale is stored with on a register of that name.
 DatosDeCobro on(const QString &caja)
 {
@@ -377,8 +384,7 @@ void TestOffline::programWithoutServer()
     if (const QString why = server.startForTest(); !why.isEmpty())
         QSKIP(qPrintable(why));
     const DatabaseSettings shop = shopOnOwnServer(PrivateServer::kPort);
-    QFile::remove(LocalCopy::file());
-    QVERIFY(QFile::copy(filledLocalCopy().database, LocalCopy::file()));
+    QVERIFY(placeLocalCopy());
     programfixture::Program p(QStringLiteral("CAJA1"), shop);
     p.usuario = testdb::kOperador;
     QCOMPARE(p.offline.apply(p.options.caja()), QString());
@@ -478,8 +484,7 @@ void TestOffline::startedWhileServerIsAway()
     if (const QString why = server.startForTest(); !why.isEmpty())
         QSKIP(qPrintable(why));
     const DatabaseSettings shop = shopOnOwnServer(PrivateServer::kPort);
-    QFile::remove(LocalCopy::file());
-    QVERIFY(QFile::copy(filledLocalCopy().database, LocalCopy::file()));
+    QVERIFY(placeLocalCopy());
     const Quantity grams = Quantity::fromUnits(750);
     {
         programfixture::Program p(QStringLiteral("CAJA1"), shop);
