@@ -193,9 +193,10 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
     const int id = change.original.value(QStringLiteral("ID")).toInt();
     if (change.kind == Change::Delete) {
         if (sql::firstValue(db,
-                            QStringLiteral("SELECT FIRST 1 1 FROM DETALLE_DOC WHERE IDART = :id"),
+                            QStringLiteral("SELECT EN_DOCUMENTOS FROM ARTICULOS WHERE ID = :id"),
                             {{QStringLiteral(":id"), id}})
-                .isValid())
+                .toInt()
+            == 1)
             return QStringLiteral("El artículo tiene ventas registradas: no se puede eliminar.");
         return {};
     }

@@ -250,7 +250,7 @@ public:
     ~BareStore()
     {
         ISC_STATUS_ARRAY ignored;
-        for (fb::Statement *s : {&m_doc, &m_pay, &m_line, &m_stock})
+        for (fb::Statement *s : {&m_marks, &m_doc, &m_pay, &m_line, &m_stock})
             isc_dsql_free_statement(ignored, &s->handle, DSQL_drop);
     }
 
@@ -261,6 +261,7 @@ public:
         isc_tr_handle tr = 0;
         check(isc_start_transaction(m_status, &tr, 1, &m_db, short(sizeof tpb), tpb));
         prepareOnce(tr);
+        run(tr, m_marks);
         const QDate fecha = when.date();
         fb::bind(m_doc, {fecha, sale.customerId(), sale.letter(), sale.total().toDouble(),
                          when.time(), op.id, sale.token(), 0.0, caja::kPorDefecto});
@@ -306,14 +307,18 @@ private:
             {&m_line, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA, FECHA, "
                       "OPERADOR, IVA, IMPORTE_IVA, IDRUB, DESCRIPCION) VALUES (0, ?, ?, ?, ?, ?, "
                       "?, ?, ?, ?, ?)"},
-            {&m_stock, "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + ? "
-                       "WHERE ID = ?"}};
+            {&m_stock, "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) + ?, "
+                       "EN_DOCUMENTOS = 1 WHERE ID = ?"},
+            // The articles marked with their stock, as the store does, not line by line.
+            {&m_marks, "EXECUTE BLOCK AS DECLARE M INTEGER; BEGIN M = RDB$SET_CONTEXT("
+                       "'USER_TRANSACTION', 'ARTICULOS_MARCADOS', 1); END"}};
         for (const auto &[s, text] : statements)
             check(!fb::prepare(m_status, &m_db, &tr, *s, QString::fromLatin1(text)));
     }
 
     ISC_STATUS_ARRAY m_status{};
     isc_db_handle m_db = 0;
+    fb::Statement m_marks;
     fb::Statement m_doc;
     fb::Statement m_pay;
     fb::Statement m_line;

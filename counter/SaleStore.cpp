@@ -61,6 +61,10 @@ sql::ExecuteBlock documentBlock(const Sale &s)
                              "INTO :YA, :IDF, :NUMERO")
                   .arg(token));
     block.beginIf(QStringLiteral("YA = 0"));
+    // The lines' trigger leaves the marks of their articles to addArticles (see schema.sql).
+    block.declare(QStringLiteral("MARCADOS INTEGER"));
+    block.add(
+        QStringLiteral("MARCADOS = RDB$SET_CONTEXT('USER_TRANSACTION', 'ARTICULOS_MARCADOS', 1)"));
     block.add(
         QStringLiteral(
             "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, ID_CLIENTE, LETRA, COSTO_TOTAL, TOTAL, "
@@ -111,24 +115,30 @@ void addLines(sql::ExecuteBlock &block, const QString &idf, const Sale &s,
 }
 
 // Moves each article's quantity out of its stock (into it for a kind that gives goods back), from
-// the document's stored lines; a kind that moves no stock adds nothing. Last, so the rows other
-// registers also sell stay locked briefly, and in the order of the article's id: two sales of the
-// same articles in any order then never wait for each other in a circle (which Firebird reports
-// only after its deadlock timeout).
-void addStock(sql::ExecuteBlock &block, const QString &idf, int out)
+// the document's stored lines, and marks the article as named by a document (EN_DOCUMENTOS); a
+// kind that moves no stock only marks those not marked yet. Last, so the rows other registers
+// also sell stay locked briefly, and in the order of the article's id: two sales of the same
+// articles in any order then never wait for each other in a circle (which Firebird reports only
+// after its deadlock timeout). That order is why the lines' trigger leaves the marks to this step.
+void addArticles(sql::ExecuteBlock &block, const QString &idf, int out)
 {
-    if (out == 0)
-        return;
     block.declare(QStringLiteral("ART TYPE OF COLUMN ARTICULOS.ID"));
     block.declare(QStringLiteral("VENDIDO NUMERIC(18,3)"));
-    // "IDART + 0": ordered by the bare column, the server would walk the index of IDART over
-    // every line ever sold, instead of sorting the few lines of this document.
-    block.add(
-        QStringLiteral(
-            "FOR SELECT IDART + 0, SUM(CANTIDAD) FROM DETALLE_DOC WHERE IDFAC = %1 "
-            "AND IDART + 0 > 0 GROUP BY 1 ORDER BY 1 INTO :ART, :VENDIDO DO "
-            "UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) %2 :VENDIDO WHERE ID = :ART")
-            .arg(idf, out > 0 ? QStringLiteral("+") : QStringLiteral("-")));
+    // "IDART + 0": the lines of this document, sorted, and never an index over every line sold.
+    const QString lines = QStringLiteral("FOR SELECT IDART + 0, SUM(CANTIDAD) FROM DETALLE_DOC "
+                                         "WHERE IDFAC = %1 AND IDART + 0 > 0 GROUP BY 1 ORDER BY 1 "
+                                         "INTO :ART, :VENDIDO DO ")
+                              .arg(idf);
+    if (out == 0) {
+        block.add(lines
+                  + QStringLiteral("UPDATE ARTICULOS SET EN_DOCUMENTOS = 1 "
+                                   "WHERE ID = :ART AND EN_DOCUMENTOS = 0"));
+        return;
+    }
+    block.add(lines
+              + QStringLiteral("UPDATE ARTICULOS SET CANTIDAD_V = COALESCE(CANTIDAD_V, 0) "
+                               "%1 :VENDIDO, EN_DOCUMENTOS = 1 WHERE ID = :ART")
+                    .arg(out > 0 ? QStringLiteral("+") : QStringLiteral("-")));
 }
 
 StoredDocument storeSale(sql::BlockTransaction &tx, const Sale &s, const QList<SaleLine> &lines)
@@ -140,7 +150,7 @@ StoredDocument storeSale(sql::BlockTransaction &tx, const Sale &s, const QList<S
     if (s.fiscal)
         fiscalDocument::addRow(first, QStringLiteral(":IDF"), *s.fiscal, s.caja);
     if (allInOne)
-        addStock(first, QStringLiteral(":IDF"), out);
+        addArticles(first, QStringLiteral(":IDF"), out);
     first.endIf();
     const QVariantList row = tx.run(first);
     const StoredDocument doc{row.value(0).toInt(), row.value(1).toInt(), row.value(2).toInt() == 1};
@@ -152,11 +162,9 @@ StoredDocument storeSale(sql::BlockTransaction &tx, const Sale &s, const QList<S
                  lines.mid(at, kLinesPerBlock));
         tx.run(more);
     }
-    if (out == 0)
-        return doc;
-    sql::ExecuteBlock stock;
-    addStock(stock, stock.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), out);
-    tx.run(stock);
+    sql::ExecuteBlock articles;
+    addArticles(articles, articles.param(QStringLiteral("DOCUMENTOS.IDF"), doc.idf), out);
+    tx.run(articles);
     return doc;
 }
 

@@ -22,5 +22,8 @@ void recordVersion(QStringList &statements, int version);
 void toVersion9(const QSqlDatabase &db);
 // The change counter of the copied tables (ChangeCounterUpgrade.cpp).
 void toVersion12(const QSqlDatabase &db);
+// The search text's function made cheaper; articles named by documents marked (ArticleUpgrades.cpp).
+void toVersion14(const QSqlDatabase &db);
+void toVersion15(const QSqlDatabase &db);
 
 } // namespace schema::steps

@@ -184,13 +184,33 @@ QStringList triggerStatements(const QSqlDatabase &db)
         if (m.hasMatch() && !functionExists(db, m.captured(1)))
             missingFunctions << m.captured(1);
     }
-    // A trigger that reads a table a later step makes waits for that step.
+    // A trigger that names a table or a column a later step makes waits for that step. (A column
+    // is known by its name alone: a trigger that waits longer than it must is made by a later step.)
     static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE (\\w+)"));
-    QList<QRegularExpression> missingTables;
+    static const QRegularExpression columnLine(QStringLiteral("^\\s+(\\w+)\\s"),
+                                               QRegularExpression::MultilineOption);
+    static const QStringList notColumns{QStringLiteral("PRIMARY"), QStringLiteral("CONSTRAINT"),
+                                        QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN")};
+    QList<QRegularExpression> missingNames;
     for (const QString &s : script()) {
         const auto m = createTable.match(s);
-        if (m.hasMatch() && !tableExists(db, m.captured(1)))
-            missingTables << QRegularExpression(QStringLiteral("\\b%1\\b").arg(m.captured(1)));
+        if (!m.hasMatch())
+            continue;
+        const auto named = [](const QString &name) {
+            return QRegularExpression(QStringLiteral("\\b%1\\b").arg(name));
+        };
+        if (!tableExists(db, m.captured(1))) {
+            missingNames << named(m.captured(1));
+            continue;
+        }
+        QStringList present;
+        for (const Column &c : columns(db, m.captured(1)))
+            present << c.name;
+        for (auto it = columnLine.globalMatch(s); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (!notColumns.contains(name) && !present.contains(name))
+                missingNames << named(name);
+        }
     }
     QStringList out;
     for (const QString &s : script()) {
@@ -198,7 +218,7 @@ QStringList triggerStatements(const QSqlDatabase &db)
         if (!m.hasMatch() || !tableExists(db, m.captured(2))
             || std::any_of(missingFunctions.cbegin(), missingFunctions.cend(),
                            [&](const QString &f) { return s.contains(f); })
-            || std::any_of(missingTables.cbegin(), missingTables.cend(),
+            || std::any_of(missingNames.cbegin(), missingNames.cend(),
                            [&](const QRegularExpression &t) { return t.match(s).hasMatch(); }))
             continue;
         out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
@@ -567,9 +587,10 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1,  toVersion2,  toVersion3, toVersion4, toVersion5,
-                                     toVersion6,  toVersion7,  toVersion8, toVersion9, toVersion10,
-                                     toVersion11, toVersion12, toVersion13};
+    static constexpr Step steps[] = {toVersion1,  toVersion2,  toVersion3,  toVersion4,
+                                     toVersion5,  toVersion6,  toVersion7,  toVersion8,
+                                     toVersion9,  toVersion10, toVersion11, toVersion12,
+                                     toVersion13, toVersion14, toVersion15};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -15,12 +15,14 @@
 // limit; 10 the fiscal data of the shop and the customers and each document sent to the tax
 // authority (COMPROBANTES_FISCALES); 11 drops the index of a register's documents; 12 the change
 // counter of the tables the registers copy, so that each register's local copy reads only what
-// changed; 13 each register's own series of document numbers (SERIES_CAJA). Each step is a few
+// changed; 13 each register's own series of document numbers (SERIES_CAJA); 14 a cheaper
+// search text's function; 15 marks the articles documents name (EN_DOCUMENTOS) in place of the
+// index of the lines' articles. Each step is a few
 // short transactions that can run again after an interruption; the last one records the version
 // reached. Errors throw DbError.
 namespace schema {
 
-constexpr int kCurrentVersion = 13;
+constexpr int kCurrentVersion = 15;
 
 // The statements of the shipped script that builds a new database (throws DbError).
 QStringList script();

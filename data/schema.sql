@@ -19,8 +19,14 @@ CREATE TABLE ARTICULOS (
     ID_RUBRO      INTEGER,
     COD_EXTRA     VARCHAR(15),
     CAMBIO        BIGINT,
+    EN_DOCUMENTOS SMALLINT DEFAULT 0 NOT NULL,
     PRIMARY KEY (ID)
 );
+
+-- EN_DOCUMENTOS is 1 once a document's line names the article, which is then never deleted: the
+-- question "was it ever sold?" is read here, where an index of the lines' articles would cost
+-- every sale a page write for each of its lines. Set by the trigger DETALLE_DOC_AI, or by the
+-- sale's store itself (counter/SaleStore).
 
 -- Each article's DESCRIPCION as the searches by description compare it (TEXTO_BUSQUEDA: upper
 -- case, no accents), kept by the trigger ARTICULOS_BUSQUEDA_AIUD; the program never writes it.
@@ -297,7 +303,6 @@ CREATE INDEX IDX_ARTICULOS_DESCRIPCION ON ARTICULOS (DESCRIPCION);
 CREATE INDEX IDX_ARTICULOS_BUSQUEDA ON ARTICULOS_BUSQUEDA (DESCRIPCION);
 CREATE INDEX IDX_DOCUMENTOS_FECHA ON DOCUMENTOS (FECHA);
 CREATE INDEX IDX_DETALLE_DOC_IDFAC ON DETALLE_DOC (IDFAC);
-CREATE INDEX IDX_DETALLE_DOC_IDART ON DETALLE_DOC (IDART);
 -- The sales report's selections by operator, by letter and by category.
 CREATE INDEX IDX_DOCUMENTOS_OPERADOR ON DOCUMENTOS (ID_OPERADOR, FECHA);
 CREATE INDEX IDX_DOCUMENTOS_LETRA ON DOCUMENTOS (LETRA, FECHA);
@@ -337,18 +342,28 @@ CREATE EXCEPTION COMPROBANTE_AUTORIZADO_FIJO 'Un comprobante autorizado no se mo
 SET TERM ^ ;
 
 -- A text as the searches by description compare it: upper case, the accents and the tilde of
--- the letters a shop's descriptions use taken off, so that "azucar" finds "AZÚCAR".
-CREATE FUNCTION TEXTO_BUSQUEDA (T VARCHAR(62)) RETURNS VARCHAR(62) DETERMINISTIC AS
+-- the letters a shop's descriptions use taken off, so that "azucar" finds "AZÚCAR". A text of
+-- plain ASCII letters is returned as it is; the others have their letters replaced as bytes (B):
+-- REPLACE on UTF8 costs about ten times as much, and every article stored or imported passes
+-- here. A letter's bytes in UTF8 never stand inside another character's, so replacing them as
+-- bytes gives the same text.
+CREATE FUNCTION TEXTO_BUSQUEDA (T VARCHAR(62) CHARACTER SET UTF8)
+RETURNS VARCHAR(62) CHARACTER SET UTF8 DETERMINISTIC AS
+DECLARE B VARCHAR(248) CHARACTER SET OCTETS;
 BEGIN
     T = UPPER(T);
-    T = REPLACE(REPLACE(REPLACE(T, 'Á', 'A'), 'À', 'A'), 'Â', 'A');
-    T = REPLACE(REPLACE(REPLACE(T, 'Ä', 'A'), 'Ã', 'A'), 'Å', 'A');
-    T = REPLACE(REPLACE(REPLACE(REPLACE(T, 'É', 'E'), 'È', 'E'), 'Ê', 'E'), 'Ë', 'E');
-    T = REPLACE(REPLACE(REPLACE(REPLACE(T, 'Í', 'I'), 'Ì', 'I'), 'Î', 'I'), 'Ï', 'I');
-    T = REPLACE(REPLACE(REPLACE(T, 'Ó', 'O'), 'Ò', 'O'), 'Ô', 'O');
-    T = REPLACE(REPLACE(T, 'Ö', 'O'), 'Õ', 'O');
-    T = REPLACE(REPLACE(REPLACE(REPLACE(T, 'Ú', 'U'), 'Ù', 'U'), 'Û', 'U'), 'Ü', 'U');
-    RETURN REPLACE(REPLACE(REPLACE(T, 'Ñ', 'N'), 'Ç', 'C'), 'Ý', 'Y');
+    IF (OCTET_LENGTH(T) = CHAR_LENGTH(T)) THEN
+        RETURN T;
+    B = T;
+    B = REPLACE(REPLACE(REPLACE(B, 'Á', 'A'), 'À', 'A'), 'Â', 'A');
+    B = REPLACE(REPLACE(REPLACE(B, 'Ä', 'A'), 'Ã', 'A'), 'Å', 'A');
+    B = REPLACE(REPLACE(REPLACE(REPLACE(B, 'É', 'E'), 'È', 'E'), 'Ê', 'E'), 'Ë', 'E');
+    B = REPLACE(REPLACE(REPLACE(REPLACE(B, 'Í', 'I'), 'Ì', 'I'), 'Î', 'I'), 'Ï', 'I');
+    B = REPLACE(REPLACE(REPLACE(B, 'Ó', 'O'), 'Ò', 'O'), 'Ô', 'O');
+    B = REPLACE(REPLACE(B, 'Ö', 'O'), 'Õ', 'O');
+    B = REPLACE(REPLACE(REPLACE(REPLACE(B, 'Ú', 'U'), 'Ù', 'U'), 'Û', 'U'), 'Ü', 'U');
+    B = REPLACE(REPLACE(REPLACE(B, 'Ñ', 'N'), 'Ç', 'C'), 'Ý', 'Y');
+    RETURN CAST(B AS VARCHAR(62) CHARACTER SET UTF8);
 END^
 
 -- The change counter's next value. The first value a transaction takes stays in a context
@@ -426,6 +441,16 @@ END^
 CREATE TRIGGER DETALLE_DOC_BI FOR DETALLE_DOC ACTIVE BEFORE INSERT POSITION 0 AS
 BEGIN
     IF (NEW.IDD IS NULL OR NEW.IDD = 0) THEN NEW.IDD = NEXT VALUE FOR GEN_DETALLE_DOC_IDD;
+END^
+
+-- Marks the line's article as named by a document (ARTICULOS.EN_DOCUMENTOS). The sale's store
+-- marks its articles itself, in the order of their identifiers with the stock, and says so in the
+-- context variable ARTICULOS_MARCADOS: rows locked here, in the order of the lines, could wait in
+-- a circle for those another register locks in that order.
+CREATE TRIGGER DETALLE_DOC_AI FOR DETALLE_DOC ACTIVE AFTER INSERT POSITION 0 AS
+BEGIN
+    IF (NEW.IDART > 0 AND RDB$GET_CONTEXT('USER_TRANSACTION', 'ARTICULOS_MARCADOS') IS NULL) THEN
+        UPDATE ARTICULOS SET EN_DOCUMENTOS = 1 WHERE ID = NEW.IDART AND EN_DOCUMENTOS = 0;
 END^
 
 CREATE TRIGGER CIERRES_CAJA_BI FOR CIERRES_CAJA ACTIVE BEFORE INSERT POSITION 0 AS

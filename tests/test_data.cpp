@@ -36,6 +36,8 @@ private slots:
     void identifiersFromGenerators();
     void computedColumns();
     void charPaddingAndSpanishText();
+    void searchText_data();
+    void searchText();
     void scriptSplitting();
     void quickReadsAreExactAndSeeEveryCommit();
 
@@ -156,7 +158,8 @@ void TestData::schemaColumns_data()
                                               "STOCK NUMERIC(18,3) COMPUTED",
                                               "ID_RUBRO INTEGER",
                                               "COD_EXTRA VARCHAR(15)",
-                                              "CAMBIO BIGINT"};
+                                              "CAMBIO BIGINT",
+                                              "EN_DOCUMENTOS SMALLINT NOT NULL"};
     QTest::newRow("RUBRO") << "RUBRO"
                            << QStringList{"ID SMALLINT NOT NULL", "RUBRO VARCHAR(40)",
                                           "CAMBIO BIGINT"};
@@ -310,6 +313,38 @@ void TestData::charPaddingAndSpanishText()
              QString("779"));
     run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA) VALUES (0, 0, 'C')");
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DOCUMENTOS WHERE LETRA = 'C'").toInt(), 1);
+}
+
+// The text the searches by description compare: upper case, the accents and tildes of Spanish
+// and its neighbours taken off, every other character left as it is.
+void TestData::searchText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "pan francés 1/2 kg"
+                           << "PAN FRANCES 1/2 KG";
+    QTest::newRow("ascii only") << "Yerba 500g"
+                                << "YERBA 500G";
+    QTest::newRow("lower case accents") << "áàâäãå éèêë íìîï óòôöõ úùûü ñçý"
+                                        << "AAAAAA EEEE IIII OOOOO UUUU NCY";
+    QTest::newRow("upper case accents") << "ÁÀÂÄÃÅ ÉÈÊË ÍÌÎÏ ÓÒÔÖÕ ÚÙÛÜ ÑÇÝ"
+                                        << "AAAAAA EEEE IIII OOOOO UUUU NCY";
+    QTest::newRow("others kept") << "€ ½ ¿qué? ß ø æ ª º 日本"
+                                 << "€ ½ ¿QUE? ß Ø Æ ª º 日本";
+    QTest::newRow("full length") << QString(60, QChar(0xF1)) << QString(60, u'N');
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestData::searchText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    TestDatabase t;
+    QCOMPARE(scalar(t.dm.DB, "SELECT TEXTO_BUSQUEDA(CAST(:t AS VARCHAR(62))) FROM RDB$DATABASE",
+                    {{":t", text}})
+                 .toString(),
+             expected);
 }
 
 void TestData::scriptSplitting()

@@ -82,6 +82,8 @@ private slots:
     void emptySaleIsRefused();
     void failureInTheMiddleStoresNothing();
     void aLongSaleStoresWholeOrNothing();
+    void documentsMarkTheirArticles_data();
+    void documentsMarkTheirArticles();
     void aStoreMeetingAnotherRegistersChangeIsTriedAgain();
 
     void payment();
@@ -254,6 +256,48 @@ void TestSaleStore::aLongSaleStoresWholeOrNothing()
     // Stored again (an answer lost on the way), the long sale is found, not stored twice.
     QVERIFY(GuardarDocumento(db, sale, kOperador).yaGuardado);
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM DETALLE_DOC").toInt(), kArticles + 40);
+}
+
+void TestSaleStore::documentsMarkTheirArticles_data()
+{
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("sold"); // CANTIDAD_V of each article in the document
+    QTest::newRow("sale") << "C" << 3 << "1.000";
+    QTest::newRow("quotation") << "P" << 3 << "0.000";
+    QTest::newRow("credit note") << "NC" << 3 << "-1.000";
+    QTest::newRow("long sale") << "C" << 45 << "1.000";
+    QTest::newRow("long quotation") << "P" << 45 << "0.000";
+}
+
+// Every article a stored document names is marked as such (and is never deleted after), whether
+// or not the document's kind moves the stock, through every block of a long document; the
+// articles it does not name stay unmarked.
+void TestSaleStore::documentsMarkTheirArticles()
+{
+    QFETCH(QString, letter);
+    QFETCH(int, lines);
+    QFETCH(QString, sold);
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    OpenSale sale;
+    for (int i = 1; i <= lines + 2; ++i) {
+        testdb::addArticle(
+            db, {i, QString::number(1000 + i), QString("ART %1").arg(i), 1.5, 21, 1, 0, 0});
+        if (i <= lines)
+            QVERIFY(
+                sale.addLine(SaleLine::article(articulo(db, QString::number(1000 + i)), units(1))));
+    }
+    QVERIFY(sale.setDocument(letter, 1, QString()));
+    GuardarDocumento(db, sale, kOperador);
+    const QString n = QString::number(lines);
+    QCOMPARE(rows(db, "SELECT EN_DOCUMENTOS, COUNT(*), CAST(MIN(CANTIDAD_V) AS VARCHAR(24)), "
+                      "CAST(MAX(CANTIDAD_V) AS VARCHAR(24)) FROM ARTICULOS WHERE ID <= "
+                          + n + " GROUP BY 1"),
+             QStringList{QStringLiteral("1|%1|%2|%2").arg(n, sold)});
+    QCOMPARE(rows(db, "SELECT ID, EN_DOCUMENTOS FROM ARTICULOS WHERE ID > " + n + " ORDER BY ID"),
+             (QStringList{QStringLiteral("%1|0").arg(lines + 1),
+                          QStringLiteral("%1|0").arg(lines + 2)}));
 }
 
 // Another register holds an uncommitted change of a sold article: the store waits for it, meets

@@ -167,9 +167,20 @@ QStringList rows(const QSqlDatabase &db, const QString &statement)
 const QStringList kCopiedTables = {"ARTICULOS", "RUBRO",   "CLIENTES",
                                    "USUARIOS",  "EMPRESA", "MEDIOS_PAGO"};
 
+// Takes the articles' marks out of an open database and indexes the lines' articles again, as
+// databases were before version 15.
+void unmarkArticles(const QSqlDatabase &db)
+{
+    for (const char *stmt :
+         {"DROP TRIGGER DETALLE_DOC_AI", "ALTER TABLE ARTICULOS DROP EN_DOCUMENTOS",
+          "CREATE INDEX IDX_DETALLE_DOC_IDART ON DETALLE_DOC (IDART)"})
+        run(db, stmt);
+}
+
 // Takes the change counter out of an open database at version 12: the database as it was before.
 void removeChangeCounter(const QSqlDatabase &db)
 {
+    unmarkArticles(db);
     for (const QString &table : kCopiedTables)
         run(db, QStringLiteral("DROP TRIGGER %1_CAMBIO_BIUD").arg(table));
     for (const char *stmt : {"DROP INDEX IDX_ARTICULOS_CAMBIO", "DROP INDEX IDX_CLIENTES_CAMBIO",
@@ -239,6 +250,25 @@ QString openError(Tdm &dm, const QString &path)
     return {};
 }
 
+// Opens (and so upgrades) the database at path; what keeps it from being a database made new,
+// empty when it reached the current version with a new database's layout.
+QString upgradeProblem(Tdm &dm, const QString &path)
+{
+    if (const QString error = openError(dm, path); !error.isEmpty())
+        return error;
+    if (const int v = schema::version(dm.DB); v != Tdm::kSchemaVersion)
+        return QStringLiteral("version %1 after the upgrade").arg(v);
+    TestDatabase fresh(QStringLiteral("fresh"));
+    const QStringList upgraded = layoutOf(dm.DB);
+    const QStringList made = layoutOf(fresh.dm.DB);
+    for (qsizetype i = 0; i < qMax(upgraded.size(), made.size()); ++i) {
+        if (upgraded.value(i) != made.value(i))
+            return QStringLiteral("upgraded: %1\nmade new: %2")
+                .arg(upgraded.value(i), made.value(i));
+    }
+    return {};
+}
+
 int insertReturning(const QSqlDatabase &db, const QString &statement)
 {
     return scalar(db, statement).toInt();
@@ -260,6 +290,7 @@ private slots:
     void paymentsBecomeRows();
     void paymentThatCannotBeRowsStopsTheUpgrade();
     void changeCounterIsAddedToVersion12();
+    void version13GetsItsArticlesMarked();
     void serverDatabaseIsUpgraded();
     void newerDatabaseIsRefused();
     void failedBackupLeavesTheDatabaseAlone();
@@ -284,10 +315,9 @@ void TestUpgrade::reportIndexesAreAddedToVersion2()
 // through it, every sale wrote it.
 void TestUpgrade::registerIndexIsDropped()
 {
-    const auto [fresh, upgraded] = indexesUpgradedFrom(
-        Tdm::kSchemaVersion - 1, [](const QSqlDatabase &db) {
-            run(db, "CREATE INDEX IDX_DOCUMENTOS_CAJA ON DOCUMENTOS (CAJA, IDF)");
-        });
+    const auto [fresh, upgraded] = indexesUpgradedFrom(10, [](const QSqlDatabase &db) {
+        run(db, "CREATE INDEX IDX_DOCUMENTOS_CAJA ON DOCUMENTOS (CAJA, IDF)");
+    });
     QCOMPARE(upgraded, fresh);
 }
 
@@ -653,12 +683,9 @@ void TestUpgrade::changeCounterIsAddedToVersion12()
         testdb::addCustomer(dm.DB, {0, "PÉREZ"});
     }
     Tdm dm(QStringLiteral("after"));
-    const QString error = openError(dm, path);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString problem = upgradeProblem(dm, path);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QSqlDatabase &db = dm.DB;
-    QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
-    TestDatabase fresh(QStringLiteral("fresh"));
-    QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
 
     QStringList counters;
     for (const QString &table : kCopiedTables)
@@ -680,6 +707,43 @@ void TestUpgrade::changeCounterIsAddedToVersion12()
     run(db, "DELETE FROM ARTICULOS WHERE ID = :i", {{":i", article}});
     QCOMPARE(rows(db, "SELECT TABLA, ID FROM BORRADOS"),
              QStringList{QStringLiteral("ARTICULOS|%1").arg(article)});
+}
+
+// A database of version 13: the search text's function of then, the lines' articles indexed and
+// not marked. Upgraded, the articles that any document names are marked (a quotation's too), and
+// a line stored later marks its own; the index is gone and the searches still drop accents.
+void TestUpgrade::version13GetsItsArticlesMarked()
+{
+    const QString path = TestDatabase::freshFile();
+    {
+        Tdm dm(QStringLiteral("version13"));
+        dm.open(TestDatabase::settingsFor(path));
+        for (int id : {1, 2, 3})
+            testdb::addArticle(dm.DB, {id, QString::number(id), "ÑANDÚ"});
+        unmarkArticles(dm.DB);
+        // A stand-in that keeps the accents, so that the upgraded function shows.
+        run(dm.DB, "ALTER FUNCTION TEXTO_BUSQUEDA (T VARCHAR(62)) RETURNS VARCHAR(62) AS "
+                   "BEGIN RETURN UPPER(T); END");
+        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 13");
+        for (const auto &[letter, article] : {std::pair{"C", 1}, std::pair{"P", 2}}) {
+            run(dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA, TOTAL) VALUES (0, 0, :l, 10)",
+                {{":l", letter}});
+            run(dm.DB,
+                "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA) "
+                "VALUES (0, (SELECT MAX(IDF) FROM DOCUMENTOS), :a, 1, 10)",
+                {{":a", article}});
+        }
+    }
+    Tdm dm(QStringLiteral("after"));
+    const QString problem = upgradeProblem(dm, path);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QSqlDatabase &db = dm.DB;
+    QCOMPARE(rows(db, "SELECT ID, EN_DOCUMENTOS FROM ARTICULOS ORDER BY ID"),
+             (QStringList{"1|1", "2|1", "3|0"}));
+    run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA) "
+            "VALUES (0, (SELECT MAX(IDF) FROM DOCUMENTOS), 3, 1, 10)");
+    QCOMPARE(scalar(db, "SELECT EN_DOCUMENTOS FROM ARTICULOS WHERE ID = 3").toInt(), 1);
+    QCOMPARE(articulos::porDescripcion(db, "ñandú%").size(), qsizetype(3));
 }
 
 void TestUpgrade::serverDatabaseIsUpgraded()

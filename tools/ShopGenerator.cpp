@@ -146,11 +146,10 @@ END)")
 
 // The secondary indexes: off while the rows go in, built once at the end.
 const QStringList kIndexes{
-    QStringLiteral("IDX_ARTICULOS_CODIGO"),    QStringLiteral("IDX_ARTICULOS_DESCRIPCION"),
-    QStringLiteral("IDX_ARTICULOS_BUSQUEDA"),  QStringLiteral("IDX_DOCUMENTOS_FECHA"),
-    QStringLiteral("IDX_DETALLE_DOC_IDFAC"),   QStringLiteral("IDX_DETALLE_DOC_IDART"),
-    QStringLiteral("IDX_DOCUMENTOS_OPERADOR"), QStringLiteral("IDX_DOCUMENTOS_LETRA"),
-    QStringLiteral("IDX_DETALLE_DOC_IDRUB"),
+    QStringLiteral("IDX_ARTICULOS_CODIGO"),   QStringLiteral("IDX_ARTICULOS_DESCRIPCION"),
+    QStringLiteral("IDX_ARTICULOS_BUSQUEDA"), QStringLiteral("IDX_DOCUMENTOS_FECHA"),
+    QStringLiteral("IDX_DETALLE_DOC_IDFAC"),  QStringLiteral("IDX_DOCUMENTOS_OPERADOR"),
+    QStringLiteral("IDX_DOCUMENTOS_LETRA"),   QStringLiteral("IDX_DETALLE_DOC_IDRUB"),
 };
 
 // Runs one block in a transaction of its own, with the given figures in its context.

@@ -178,9 +178,11 @@ Findings check(const DatabaseSettings &settings, const QHash<int, int> &committe
         }
 
         QSqlQuery stock = sql::run(
-            db, QStringLiteral(
-                    "SELECT a.ID, CAST(a.CANTIDAD_V AS VARCHAR(24)), CAST((SELECT SUM(l.CANTIDAD) "
-                    "FROM DETALLE_DOC l WHERE l.IDART = a.ID) AS VARCHAR(24)) FROM ARTICULOS a"));
+            db,
+            QStringLiteral(
+                "SELECT a.ID, CAST(a.CANTIDAD_V AS VARCHAR(24)), CAST(l.VENDIDO AS VARCHAR(24)) "
+                "FROM ARTICULOS a LEFT JOIN (SELECT IDART, SUM(CANTIDAD) AS VENDIDO "
+                "FROM DETALLE_DOC GROUP BY IDART) l ON l.IDART = a.ID"));
         while (stock.next()) {
             const int id = stock.value(0).toInt();
             const qint64 expected = startingSold(id).value_or(0) + thousandths(stock.value(2));

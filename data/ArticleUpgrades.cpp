@@ -1,0 +1,43 @@
+#include "SchemaCatalogue.h"
+#include "SchemaSteps.h"
+#include "Sql.h"
+
+namespace schema::steps {
+
+using namespace catalogue;
+
+// The search text's function made cheaper; it gives the same texts, so the rows of
+// ARTICULOS_BUSQUEDA stay as they are.
+void toVersion14(const QSqlDatabase &db)
+{
+    const QString function = scriptStatement(QStringLiteral("CREATE FUNCTION TEXTO_BUSQUEDA"));
+    QStringList step{QStringLiteral("CREATE OR ALTER")
+                     + function.mid(QStringLiteral("CREATE").size())};
+    recordVersion(step, 14);
+    ddl(db, step);
+}
+
+// Whether a document names an article is kept on the article (EN_DOCUMENTOS), and the index of
+// the lines' articles, which only that question read, goes. The column is committed before the
+// rows and the trigger that use it; the articles are marked through the index before it goes.
+void toVersion15(const QSqlDatabase &db)
+{
+    if (!column(db, QStringLiteral("ARTICULOS"), QStringLiteral("EN_DOCUMENTOS")))
+        ddl(db, {QStringLiteral(
+                    "ALTER TABLE ARTICULOS ADD EN_DOCUMENTOS SMALLINT DEFAULT 0 NOT NULL")});
+    const bool indexed = exists(
+        db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+        {{QStringLiteral(":n"), QStringLiteral("IDX_DETALLE_DOC_IDART")}});
+    QStringList marks = triggerStatements(db);
+    if (indexed)
+        marks << QStringLiteral("UPDATE ARTICULOS A SET EN_DOCUMENTOS = 1 WHERE EN_DOCUMENTOS = 0 "
+                                "AND EXISTS (SELECT 1 FROM DETALLE_DOC L WHERE L.IDART = A.ID)");
+    ddl(db, marks);
+    QStringList step;
+    if (indexed)
+        step << QStringLiteral("DROP INDEX IDX_DETALLE_DOC_IDART");
+    recordVersion(step, 15);
+    ddl(db, step);
+}
+
+} // namespace schema::steps
