@@ -143,10 +143,10 @@ void okToCounterReady(benchmark::State &state, bool on)
         state.PauseTiming();
         ringUp();
         p.cobrarDlg->show();
-        p.cobrarDlg->Chk1->setChecked(false);
+        p.cobrarDlg->findChild<QCheckBox *>(QStringLiteral("Chk1"))->setChecked(false);
         state.ResumeTiming();
         auto start = Clock::now();
-        p.cobrarDlg->OKBtn->click();
+        p.cobrarDlg->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         figure.push_back(micros(start));
         state.PauseTiming();
         if (!p.sale.isEmpty() || p.cobrarDlg->isVisible())

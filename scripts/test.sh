@@ -8,7 +8,8 @@ scripts/install-deps.sh --tests
 scripts/test-services.sh
 # The C++ files changed since the tree was formatted must keep .clang-format's layout.
 scripts/check-format.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The benchmarks (bench/, run by hand) are built with the tests, so that they keep compiling.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_BENCHMARKS=ON >/dev/null
 cmake --build build
 # The fuzz targets (tools/fuzz.sh runs them) are only built here, so that they keep compiling.
 cmake -S . -B build-fuzz -G Ninja -DTARVO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
