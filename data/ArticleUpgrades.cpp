@@ -19,22 +19,22 @@ void toVersion14(const QSqlDatabase &db)
 
 // Whether a document names an article is kept on the article (EN_DOCUMENTOS), and the index of
 // the lines' articles, which only that question read, goes. The column is committed before the
-// rows and the trigger that use it; the articles are marked through the index before it goes.
+// rows and the trigger that use it. The articles are marked from the lines sorted once, which
+// needs no index: a file of the old program never had one.
 void toVersion15(const QSqlDatabase &db)
 {
     if (!column(db, QStringLiteral("ARTICULOS"), QStringLiteral("EN_DOCUMENTOS")))
         ddl(db, {QStringLiteral(
                     "ALTER TABLE ARTICULOS ADD EN_DOCUMENTOS SMALLINT DEFAULT 0 NOT NULL")});
-    const bool indexed = exists(
-        db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
-        {{QStringLiteral(":n"), QStringLiteral("IDX_DETALLE_DOC_IDART")}});
     QStringList marks = triggerStatements(db);
-    if (indexed)
-        marks << QStringLiteral("UPDATE ARTICULOS A SET EN_DOCUMENTOS = 1 WHERE EN_DOCUMENTOS = 0 "
-                                "AND EXISTS (SELECT 1 FROM DETALLE_DOC L WHERE L.IDART = A.ID)");
+    marks << QStringLiteral(
+        "MERGE INTO ARTICULOS A USING (SELECT DISTINCT IDART FROM DETALLE_DOC "
+        "WHERE IDART > 0) L ON A.ID = L.IDART "
+        "WHEN MATCHED AND A.EN_DOCUMENTOS = 0 THEN UPDATE SET EN_DOCUMENTOS = 1");
     ddl(db, marks);
     QStringList step;
-    if (indexed)
+    if (exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+               {{QStringLiteral(":n"), QStringLiteral("IDX_DETALLE_DOC_IDART")}}))
         step << QStringLiteral("DROP INDEX IDX_DETALLE_DOC_IDART");
     recordVersion(step, 15);
     ddl(db, step);

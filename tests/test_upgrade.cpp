@@ -454,6 +454,9 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QCOMPARE(foundIds("Jamón%"), QList<int>{900});
     QCOMPARE(foundIds("%COCIDO%"), QList<int>{900});
     QCOMPARE(foundIds("%n%"), (QList<int>{7, 900}));
+    // The article the old program sold is marked as such, and so is never deleted.
+    QCOMPARE(rows(db, "SELECT ID, EN_DOCUMENTOS FROM ARTICULOS ORDER BY ID"),
+             (QStringList{"7|1", "900|0"}));
     QCOMPARE(rows(db, "SELECT ID, RUBRO FROM RUBRO ORDER BY ID"),
              (QStringList{"1|VARIOS", "3|PANADERÍA"}));
     QCOMPARE(
