@@ -33,8 +33,7 @@ void toVersion15(const QSqlDatabase &db)
         "WHEN MATCHED AND A.EN_DOCUMENTOS = 0 THEN UPDATE SET EN_DOCUMENTOS = 1");
     ddl(db, marks);
     QStringList step;
-    if (exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
-               {{QStringLiteral(":n"), QStringLiteral("IDX_DETALLE_DOC_IDART")}}))
+    if (indexExists(db, QStringLiteral("IDX_DETALLE_DOC_IDART")))
         step << QStringLiteral("DROP INDEX IDX_DETALLE_DOC_IDART");
     recordVersion(step, 15);
     ddl(db, step);

@@ -58,6 +58,12 @@ bool tableExists(const QSqlDatabase &db, const QString &table)
                   {{QStringLiteral(":n"), table}});
 }
 
+bool indexExists(const QSqlDatabase &db, const QString &index)
+{
+    return exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
+                  {{QStringLiteral(":n"), index}});
+}
+
 QList<Column> columns(const QSqlDatabase &db, const QString &table)
 {
     return sql::inTransaction(db, [&] {

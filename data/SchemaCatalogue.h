@@ -31,6 +31,7 @@ void ddl(const QSqlDatabase &db, const QStringList &statements);
 // Whether the statement gives a row.
 bool exists(const QSqlDatabase &db, const QString &statement, const QVariantMap &params);
 bool tableExists(const QSqlDatabase &db, const QString &table);
+bool indexExists(const QSqlDatabase &db, const QString &index);
 // The columns of a table, in order.
 QList<Column> columns(const QSqlDatabase &db, const QString &table);
 std::optional<Column> column(const QSqlDatabase &db, const QString &table, const QString &name);

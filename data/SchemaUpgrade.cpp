@@ -173,34 +173,34 @@ bool functionExists(const QSqlDatabase &db, const QString &name)
                   {{QStringLiteral(":n"), name}});
 }
 
-// The script's triggers on the tables the file has so far, of those whose functions of the script
-// it has too; a later step makes the others with their tables and functions.
+// The script's triggers on the tables the file has so far, of those whose functions, tables and
+// columns of the script it has too; a later step makes the others once it has made what they
+// name. (A name is matched as a word alone: a trigger that waits longer than it must is made by a
+// later step.)
 QStringList triggerStatements(const QSqlDatabase &db)
 {
     static const QRegularExpression createFunction(QStringLiteral("^CREATE FUNCTION (\\w+)"));
-    QStringList missingFunctions;
-    for (const QString &s : script()) {
-        const auto m = createFunction.match(s);
-        if (m.hasMatch() && !functionExists(db, m.captured(1)))
-            missingFunctions << m.captured(1);
-    }
-    // A trigger that names a table or a column a later step makes waits for that step. (A column
-    // is known by its name alone: a trigger that waits longer than it must is made by a later step.)
     static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE (\\w+)"));
     static const QRegularExpression columnLine(QStringLiteral("^\\s+(\\w+)\\s"),
                                                QRegularExpression::MultilineOption);
     static const QStringList notColumns{QStringLiteral("PRIMARY"), QStringLiteral("CONSTRAINT"),
                                         QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN")};
-    QList<QRegularExpression> missingNames;
-    for (const QString &s : script()) {
+    const QStringList statements = script();
+    QList<QRegularExpression> missing;
+    const auto miss = [&](const QString &name) {
+        missing << QRegularExpression(QStringLiteral("\\b%1\\b").arg(name));
+    };
+    for (const QString &s : statements) {
+        if (const auto m = createFunction.match(s); m.hasMatch()) {
+            if (!functionExists(db, m.captured(1)))
+                miss(m.captured(1));
+            continue;
+        }
         const auto m = createTable.match(s);
         if (!m.hasMatch())
             continue;
-        const auto named = [](const QString &name) {
-            return QRegularExpression(QStringLiteral("\\b%1\\b").arg(name));
-        };
         if (!tableExists(db, m.captured(1))) {
-            missingNames << named(m.captured(1));
+            miss(m.captured(1));
             continue;
         }
         QStringList present;
@@ -209,17 +209,16 @@ QStringList triggerStatements(const QSqlDatabase &db)
         for (auto it = columnLine.globalMatch(s); it.hasNext();) {
             const QString name = it.next().captured(1);
             if (!notColumns.contains(name) && !present.contains(name))
-                missingNames << named(name);
+                miss(name);
         }
     }
     QStringList out;
-    for (const QString &s : script()) {
+    for (const QString &s : statements) {
         const auto m = createTrigger().match(s);
         if (!m.hasMatch() || !tableExists(db, m.captured(2))
-            || std::any_of(missingFunctions.cbegin(), missingFunctions.cend(),
-                           [&](const QString &f) { return s.contains(f); })
-            || std::any_of(missingNames.cbegin(), missingNames.cend(),
-                           [&](const QRegularExpression &t) { return t.match(s).hasMatch(); }))
+            || std::any_of(missing.cbegin(), missing.cend(), [&](const QRegularExpression &name) {
+                   return name.match(s).hasMatch();
+               }))
             continue;
         out << QStringLiteral("CREATE OR ALTER") + s.mid(QStringLiteral("CREATE").size());
     }
@@ -238,9 +237,7 @@ QStringList missingIndexStatements(const QSqlDatabase &db, bool all)
     QStringList out;
     for (const QString &s : script()) {
         const auto m = (all ? createAnyIndex : createIndex).match(s);
-        if (!m.hasMatch()
-            || exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
-                      {{QStringLiteral(":n"), m.captured(1)}}))
+        if (!m.hasMatch() || indexExists(db, m.captured(1)))
             continue;
         const QStringList names = m.captured(3).split(u',');
         if (std::all_of(names.begin(), names.end(), [&](const QString &c) {
@@ -532,8 +529,7 @@ void toVersion10(const QSqlDatabase &db)
     QStringList step{QStringLiteral("UPDATE CLIENTES SET CONDICION_IVA = 5, DOC_TIPO = 99 "
                                     "WHERE ID = 1 AND CONDICION_IVA IS NULL")};
     step << triggerStatements(db) << missingIndexStatements(db);
-    if (!exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
-                {{QStringLiteral(":n"), QStringLiteral("UNQ_CBTE")}}))
+    if (!indexExists(db, QStringLiteral("UNQ_CBTE")))
         step << scriptStatement(QStringLiteral("CREATE UNIQUE INDEX UNQ_CBTE"));
     recordVersion(step, 10);
     ddl(db, step);
@@ -544,8 +540,7 @@ void toVersion10(const QSqlDatabase &db)
 void toVersion11(const QSqlDatabase &db)
 {
     QStringList step;
-    if (exists(db, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :n"),
-               {{QStringLiteral(":n"), QStringLiteral("IDX_DOCUMENTOS_CAJA")}}))
+    if (indexExists(db, QStringLiteral("IDX_DOCUMENTOS_CAJA")))
         step << QStringLiteral("DROP INDEX IDX_DOCUMENTOS_CAJA");
     recordVersion(step, 11);
     ddl(db, step);
