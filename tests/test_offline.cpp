@@ -36,28 +36,28 @@ using testdb::scalar;
 
 namespace {
 
-// A fresh database on the test's own server, reached through the given port, with the counter's
-// articles.
-DatabaseSettings shopOnOwnServer(int port)
+// The database of settings, given the counter's articles.
+DatabaseSettings withArticles(const DatabaseSettings &settings)
 {
-    const DatabaseSettings settings = PrivateServer::freshDatabase(port);
-    Tdm dm(QStringLiteral("tienda"));
+    Tdm dm(QStringLiteral("articulos"));
     dm.open(settings);
     counterfixture::addArticles(dm.DB);
     dm.close();
     return settings;
 }
 
+// A fresh database on the test's own server, reached through the given port, with the counter's
+// articles.
+DatabaseSettings shopOnOwnServer(int port)
+{
+    return withArticles(PrivateServer::freshDatabase(port));
+}
+
 // A register's local copy: a database of the program's own with the same articles, users and
 // payment methods as the server's (the same rows, so the same keys).
 DatabaseSettings filledLocalCopy()
 {
-    DatabaseSettings local = TestDatabase::settingsFor(TestDatabase::freshFile());
-    Tdm dm(QStringLiteral("copia"));
-    dm.open(local);
-    counterfixture::addArticles(dm.DB);
-    dm.close();
-    return local;
+    return withArticles(TestDatabase::settingsFor(TestDatabase::freshFile()));
 }
 
 // A filled local copy where the program looks for it (LocalCopy::file()).

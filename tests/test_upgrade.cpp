@@ -415,16 +415,10 @@ void TestUpgrade::oldLayoutIsUpgraded()
     QTemporaryDir folder;
     const QString path = oldDatabase(folder.path(), charset, windows1252, interrupted);
     Tdm dm(QStringLiteral("upgraded"));
-    const QString error = openError(dm, path);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QSqlDatabase &db = dm.DB;
-    QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
-
     // The layout of a database made new, every text in UTF8.
-    {
-        TestDatabase fresh(QStringLiteral("fresh"));
-        QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
-    }
+    const QString problem = upgradeProblem(dm, path);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QSqlDatabase &db = dm.DB;
     QCOMPARE(scalar(db,
                     "SELECT COUNT(*) FROM RDB$RELATION_FIELDS rf "
                     "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
@@ -607,10 +601,10 @@ void TestUpgrade::paymentsBecomeRows()
         }
     });
     Tdm dm(QStringLiteral("after"));
-    const QString error = openError(dm, path);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The layout of a database made new.
+    const QString problem = upgradeProblem(dm, path);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QSqlDatabase &db = dm.DB;
-    QCOMPARE(schema::version(db), Tdm::kSchemaVersion);
     QCOMPARE(
         rows(
             db,
@@ -641,9 +635,6 @@ void TestUpgrade::paymentsBecomeRows()
     QCOMPARE(rows(db, "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, IMPORTE) "
                       "VALUES (0, 0, CURRENT_DATE, CURRENT_TIME, 1, 5) RETURNING ID, NUMERO"),
              QStringList{"1|1"});
-    // The layout of a database made new.
-    TestDatabase fresh(QStringLiteral("fresh"));
-    QCOMPARE(layoutOf(db), layoutOf(fresh.dm.DB));
 }
 
 // A payment the rows cannot hold (a negative amount, written by hand) stops the upgrade with a
