@@ -66,15 +66,65 @@ public:
         }
     }
 
+    // The client waits for each answer in an event loop of its own, where the next document
+    // handed over or the scan timer would start a second authorisation in the middle of the
+    // first (and store one answer twice): what comes meanwhile waits for the one under way.
     void processOne(int idf)
     {
+        if (m_busy) {
+            m_later << idf;
+            return;
+        }
+        const Busy busy(this);
         process(idf);
         onQueue([q = m_queue] { emit q->idle(); });
     }
 
+    void scan(bool all)
+    {
+        if (m_busy) {
+            m_scanLater = true;
+            m_scanAllLater = m_scanAllLater || all;
+            return;
+        }
+        const Busy busy(this);
+        scanNow(all);
+    }
+
+private:
+    struct Busy
+    {
+        explicit Busy(QueueWorker *w)
+            : worker(w)
+        {
+            worker->m_busy = true;
+        }
+        ~Busy()
+        {
+            worker->m_busy = false;
+            worker->runLater();
+        }
+        QueueWorker *worker;
+    };
+
+    // What was handed over during the last authorisation, in its order, then the scan asked for.
+    void runLater()
+    {
+        if (!m_later.isEmpty()) {
+            const int idf = m_later.takeFirst();
+            QMetaObject::invokeMethod(
+                this, [this, idf] { processOne(idf); }, Qt::QueuedConnection);
+        } else if (m_scanLater) {
+            const bool all = m_scanAllLater;
+            m_scanLater = m_scanAllLater = false;
+            QMetaObject::invokeMethod(
+                this, [this, all] { scan(all); }, Qt::QueuedConnection);
+        }
+    }
+
     // The pending documents in order; the first that stays pending ends the round (the service
     // is away: the others would only wait for it too).
-    void scan(bool all)
+    void scanNow(bool all)
     {
         QList<int> due;
         try {
@@ -89,7 +139,6 @@ public:
         onQueue([q = m_queue] { emit q->idle(); });
     }
 
-private:
     template <class Emit>
     void onQueue(Emit emitter)
     {
@@ -102,6 +151,10 @@ private:
     std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<Authorizer> m_authorizer;
     QTimer *m_timer = nullptr;
+    bool m_busy = false;
+    QList<int> m_later;
+    bool m_scanLater = false;
+    bool m_scanAllLater = false;
 };
 
 AuthorizerSetup AuthorizationQueue::setupFor(const IniFile &ini, const QString &cuit)

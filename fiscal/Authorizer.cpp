@@ -7,6 +7,7 @@
 #include "Wsaa.h"
 #include "Wsfe.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -52,6 +53,9 @@ struct Authorizer::Impl
     AccessTicket ticket;
     qint64 cuit = 0;
     std::function<void(int, const AuthorizationOutcome &)> listener;
+    // Rows whose next try could not be written to the database: they wait here instead, so that
+    // a database that refuses the row never has it sent again at every scan.
+    QHash<int, QDateTime> heldUntil;
 
     AuthorizationOutcome tell(int idf, AuthorizationOutcome outcome)
     {
@@ -88,6 +92,7 @@ struct Authorizer::Impl
 
     void markSent(int idf, qint64 number);
     AuthorizationOutcome approved(const Row &row, const CaeAnswer &answer);
+    void store(const Row &row, const CaeAnswer &answer);
     AuthorizationOutcome rejected(const Row &row, const QStringList &messages);
     AuthorizationOutcome failed(const Row &row, const QString &message);
     std::optional<int> inFlight(const Row &row) const;
@@ -124,8 +129,11 @@ QList<int> Authorizer::pending(const QDateTime &now, bool all) const
              {QStringLiteral(":todos"), all ? 1 : 0},
              {QStringLiteral(":ahora"), now}});
         QList<int> out;
-        while (q.next())
-            out << q.value(0).toInt();
+        while (q.next()) {
+            const int idf = q.value(0).toInt();
+            if (all || d->heldUntil.value(idf, now) <= now)
+                out << idf;
+        }
         return out;
     });
 }
@@ -278,9 +286,11 @@ Authorizer::Impl::Next Authorizer::Impl::next(const Row &row, std::optional<qint
             out.failure = error.message;
             return out;
         }
-        // Ours when it is that number with this document's total; otherwise another
-        // system took the number and this document takes the next one.
-        if (found.resultado == QLatin1String("A") && found.impTotal == row.total)
+        // Ours when it is that number for this document's receiver, date and total; otherwise
+        // another system took the number and this document takes the next one.
+        if (found.approvalFault(row.ptoVta, row.cbteTipo, *asked).isEmpty()
+            && found.impTotal == row.total && found.docTipo == row.docTipo
+            && found.docNro == row.docNro && found.fecha == row.fecha)
             out.own = found;
     }
     out.number = last.number + 1;
@@ -330,8 +340,11 @@ AuthorizationOutcome Authorizer::Impl::send(Row &row, qint64 number)
             [&] { return wsfe.request(ticket, cuit, request, &error); }, &error);
         if (error.isError())
             return failed(row, error.message);
-        if (answer.resultado == QLatin1String("A"))
-            return approved(row, answer);
+        if (answer.resultado == QLatin1String("A")) {
+            // An approval that does not hold up is not stored: the number is asked about again.
+            const QString fault = answer.approvalFault(row.ptoVta, row.cbteTipo, number);
+            return fault.isEmpty() ? approved(row, answer) : failed(row, fault);
+        }
         if (answer.hasError(wsfeErrors::wrongNextNumber) && again < kLastNumberAgain) {
             // The number may be this very request's, sent twice by a connection that dropped.
             const Next n = next(row, number);
@@ -359,6 +372,18 @@ void Authorizer::Impl::markSent(int idf, qint64 number)
 
 AuthorizationOutcome Authorizer::Impl::approved(const Row &row, const CaeAnswer &answer)
 {
+    // A row that cannot be written keeps its number and is looked up at its next try.
+    try {
+        store(row, answer);
+    } catch (const DbError &e) {
+        return failed(row, e.message());
+    }
+    heldUntil.remove(row.idf);
+    return tell(row.idf, {AuthorizationOutcome::Approved, lines(answer.observations)});
+}
+
+void Authorizer::Impl::store(const Row &row, const CaeAnswer &answer)
+{
     sql::inTransaction(db, [&] {
         sql::run(db,
                  QStringLiteral(
@@ -372,20 +397,25 @@ AuthorizationOutcome Authorizer::Impl::approved(const Row &row, const CaeAnswer 
                                                : QVariant(lines(answer.observations))},
                   {QStringLiteral(":idf"), row.idf}});
     });
-    return tell(row.idf, {AuthorizationOutcome::Approved, lines(answer.observations)});
 }
 
 AuthorizationOutcome Authorizer::Impl::rejected(const Row &row, const QStringList &messages)
 {
     // The number was not used: the mended document asks for the next one when sent again.
-    sql::inTransaction(db, [&] {
-        sql::run(db,
-                 QStringLiteral(
-                     "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'R', RESULTADO = 'R', ENVIADO = 0, "
-                     "CBTE_NRO = NULL, OBSERVACIONES = :obs, INTENTOS = INTENTOS + 1, "
-                     "PROXIMO_INTENTO = NULL WHERE IDF = :idf"),
-                 {{QStringLiteral(":obs"), lines(messages)}, {QStringLiteral(":idf"), row.idf}});
-    });
+    try {
+        sql::inTransaction(db, [&] {
+            sql::run(
+                db,
+                QStringLiteral(
+                    "UPDATE COMPROBANTES_FISCALES SET ESTADO = 'R', RESULTADO = 'R', ENVIADO = 0, "
+                    "CBTE_NRO = NULL, OBSERVACIONES = :obs, INTENTOS = INTENTOS + 1, "
+                    "PROXIMO_INTENTO = NULL WHERE IDF = :idf"),
+                {{QStringLiteral(":obs"), lines(messages)}, {QStringLiteral(":idf"), row.idf}});
+        });
+    } catch (const DbError &e) {
+        return failed(row, e.message());
+    }
+    heldUntil.remove(row.idf);
     return tell(row.idf, {AuthorizationOutcome::Rejected, lines(messages)});
 }
 
@@ -409,9 +439,11 @@ AuthorizationOutcome Authorizer::Impl::failed(const Row &row, const QString &mes
                       {QStringLiteral(":conservar"), row.sent ? 1 : 0},
                       {QStringLiteral(":idf"), row.idf}});
         });
+        heldUntil.remove(row.idf);
     } catch (const DbError &e) {
         qWarning("No se pudo anotar el reintento del documento %d: %s", row.idf,
                  qPrintable(e.technicalText()));
+        heldUntil.insert(row.idf, next);
     }
     return tell(row.idf, {AuthorizationOutcome::Pending, message});
 }

@@ -3,6 +3,7 @@
 #include "PrivateFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -132,16 +133,22 @@ bool makeKeyAndRequest(const QString &keyPath, const QString &requestPath, const
         || PEM_write_bio_X509_REQ(requestBio.get(), request.get()) != 1)
         return fail(error, QStringLiteral("No se pudo generar el pedido de certificado."));
     WipedBytes keyPem{bioBytes(keyBio.get())};
+    // The request first: a request that cannot be written must leave the key in use (and the
+    // certificate issued for it) as they were.
+    QSaveFile out(requestPath);
+    const QByteArray pem = bioBytes(requestBio.get());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(pem) != pem.size()
+        || !out.commit())
+        return fail(error, QStringLiteral("No se pudo guardar el pedido en %1: %2. La clave de "
+                                          "la empresa no se cambió.")
+                               .arg(requestPath, out.errorString()));
     QString reason;
-    if (!privatefile::write(keyPath, keyPem.bytes, &reason))
+    if (!privatefile::write(keyPath, keyPem.bytes, &reason)) {
+        // A request for a key that was never kept would only bring a useless certificate.
+        QFile::remove(requestPath);
         return fail(error,
                     QStringLiteral("No se pudo guardar la clave en %1: %2").arg(keyPath, reason));
-    QFile out(requestPath);
-    const QByteArray pem = bioBytes(requestBio.get());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(pem) != pem.size()
-        || !out.flush())
-        return fail(error, QStringLiteral("No se pudo guardar el pedido en %1: %2")
-                               .arg(requestPath, out.errorString()));
+    }
     return true;
 }
 

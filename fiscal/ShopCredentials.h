@@ -9,7 +9,8 @@ namespace shopCredentials {
 
 // A new RSA 2048 key written to keyPath (replacing any there) and a certificate request for it,
 // PEM, written to requestPath: subject O and CN the shop's name, serialNumber "CUIT " and the 11
-// digits, to be uploaded on the authority's site.
+// digits, to be uploaded on the authority's site. The request is written first: when either
+// file cannot be written, the key at keyPath is left as it was and no request stays behind.
 bool makeKeyAndRequest(const QString &keyPath, const QString &requestPath, const QString &shopName,
                        const QString &cuit, QString *error);
 

@@ -55,9 +55,22 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
                                const QByteArray &envelope, CallError *error)
 {
     *error = {};
-    QNetworkRequest request{QUrl(url)};
+    // The request carries the access ticket: never in clear text, whatever the settings say.
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme() != QLatin1String("https")
+        || address.host().isEmpty()) {
+        *error = {CallError::Refused,
+                  QStringLiteral("La dirección %1 no es una dirección https: el pedido no se "
+                                 "envió.")
+                      .arg(url)};
+        return {};
+    }
+    QNetworkRequest request{address};
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/xml; charset=utf-8");
     request.setRawHeader("SOAPAction", '"' + soapAction + '"');
+    // A redirect would send the request, ticket included, again to an address nobody configured.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     if (!m_extraAuthorities.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_extraAuthorities);
@@ -68,16 +81,25 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    bool tooLarge = false;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
     });
+    // The answers are a few kilobytes: a larger one is refused before it fills the memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64 total) {
+                         if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(m_timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     timer.stop();
-    const QByteArray body = timedOut ? QByteArray() : reply->readAll();
+    const QByteArray body = timedOut || tooLarge ? QByteArray() : reply->readAll();
     const QNetworkReply::NetworkError netError = reply->error();
     const QString netText = reply->errorString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -88,6 +110,20 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
         *error = {CallError::TimedOut,
                   QStringLiteral("El servicio de ARCA no respondió en %1 segundos.")
                       .arg(QLocale().toString(m_timeoutMs / 1000.0, 'g', 3))};
+        return answer;
+    }
+    if (tooLarge) {
+        *error = {CallError::Refused,
+                  QStringLiteral("El servicio de ARCA dio una respuesta de más de %1 MB: no se "
+                                 "leyó.")
+                      .arg(kMaxAnswerBytes / (1024 * 1024))};
+        return answer;
+    }
+    if (status >= 300 && status < 400) {
+        *error = {CallError::Refused,
+                  QStringLiteral("El servicio de ARCA respondió con una redirección (HTTP %1) a "
+                                 "otra dirección; no se siguió.")
+                      .arg(status)};
         return answer;
     }
     // A fault comes with status 500 and a body to read; no status at all means no answer.

@@ -49,7 +49,8 @@ public:
 // SOAP 1.1 over HTTPS with Qt Network, one request at a time, waiting for its answer with a
 // local event loop (the caller runs on a thread of its own, never the windows'). The server's
 // certificate is verified against the system's authorities, plus extraAuthorities when given
-// (the tests' own); verification is never turned off.
+// (the tests' own); verification is never turned off. Only https addresses are posted to, no
+// redirect is followed and an answer over kMaxAnswerBytes is refused.
 class SoapTransport
 {
 public:
@@ -61,6 +62,9 @@ public:
                     CallError *error);
 
     int timeoutMs() const { return m_timeoutMs; }
+
+    // The largest answer read; the services' answers are a few kilobytes.
+    static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 
 private:
     int m_timeoutMs;

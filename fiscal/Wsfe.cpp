@@ -1,6 +1,7 @@
 #include "Wsfe.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -44,6 +45,19 @@ private:
 QString yyyymmdd(const QDate &d)
 {
     return d.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QDate date(const QString &yyyymmdd)
+{
+    return QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd"));
+}
+
+// The number of the one document an answer speaks of; 0 when it speaks of a range.
+qint64 oneNumber(const SoapAnswer &a, const QString &element)
+{
+    const qint64 from = a.value(element + QStringLiteral("/CbteDesde")).toLongLong();
+    const qint64 to = a.value(element + QStringLiteral("/CbteHasta")).toLongLong();
+    return from == to ? from : 0;
 }
 
 void readErrors(const SoapAnswer &a, QStringList *errors, QList<int> *codes)
@@ -158,9 +172,10 @@ CaeAnswer Wsfe::request(const AccessTicket &ticket, qint64 cuit, const CaeReques
     if (out.resultado.isEmpty())
         out.resultado = a.value(QStringLiteral("FeCabResp/Resultado"));
     out.cae = a.value(QStringLiteral("FECAEDetResponse/CAE"));
-    out.caeVto = QDate::fromString(a.value(QStringLiteral("FECAEDetResponse/CAEFchVto")),
-                                   QStringLiteral("yyyyMMdd"));
-    out.number = a.value(QStringLiteral("FECAEDetResponse/CbteDesde")).toLongLong();
+    out.caeVto = date(a.value(QStringLiteral("FECAEDetResponse/CAEFchVto")));
+    out.ptoVta = a.value(QStringLiteral("FeCabResp/PtoVta")).toInt();
+    out.cbteTipo = a.value(QStringLiteral("FeCabResp/CbteTipo")).toInt();
+    out.number = oneNumber(a, QStringLiteral("FECAEDetResponse"));
     out.observations = a.messages(QStringLiteral("Obs"));
     readErrors(a, &out.errors, &out.errorCodes);
     return out;
@@ -182,12 +197,40 @@ CaeAnswer Wsfe::consult(const AccessTicket &ticket, qint64 cuit, int ptoVta, int
         return out;
     out.resultado = a.value(QStringLiteral("ResultGet/Resultado"));
     out.cae = a.value(QStringLiteral("ResultGet/CodAutorizacion"));
-    out.caeVto = QDate::fromString(a.value(QStringLiteral("ResultGet/FchVto")),
-                                   QStringLiteral("yyyyMMdd"));
-    out.number = a.value(QStringLiteral("ResultGet/CbteDesde")).toLongLong();
+    out.caeVto = date(a.value(QStringLiteral("ResultGet/FchVto")));
+    out.ptoVta = a.value(QStringLiteral("ResultGet/PtoVta")).toInt();
+    out.cbteTipo = a.value(QStringLiteral("ResultGet/CbteTipo")).toInt();
+    out.number = oneNumber(a, QStringLiteral("ResultGet"));
+    out.docTipo = a.value(QStringLiteral("ResultGet/DocTipo")).toInt();
+    out.docNro = a.value(QStringLiteral("ResultGet/DocNro")).toLongLong();
+    out.fecha = date(a.value(QStringLiteral("ResultGet/CbteFch")));
     out.impTotal =
         Money::parse(a.value(QStringLiteral("ResultGet/ImpTotal")), QLocale::c()).value_or(Money());
     out.observations = a.messages(QStringLiteral("Obs"));
     readErrors(a, &out.errors, &out.errorCodes);
     return out;
+}
+
+QString CaeAnswer::approvalFault(int askedPtoVta, int askedCbteTipo, qint64 askedNumber) const
+{
+    if (resultado != QLatin1String("A"))
+        return QStringLiteral("ARCA no aprobó el comprobante.");
+    static const QRegularExpression fourteenDigits(QStringLiteral("^[0-9]{14}$"));
+    if (!fourteenDigits.match(cae).hasMatch())
+        return QStringLiteral("ARCA respondió \"aprobado\" sin un CAE válido (%1): se vuelve a "
+                              "consultar.")
+            .arg(cae.isEmpty() ? QStringLiteral("vacío") : cae.left(20));
+    if (!caeVto.isValid())
+        return QStringLiteral("ARCA respondió \"aprobado\" sin el vencimiento del CAE: se vuelve "
+                              "a consultar.");
+    if (ptoVta != askedPtoVta || cbteTipo != askedCbteTipo || number != askedNumber)
+        return QStringLiteral("ARCA respondió por otro comprobante (punto de venta %1, tipo %2, "
+                              "número %3) y no por el pedido (%4, %5, %6): se vuelve a consultar.")
+            .arg(ptoVta)
+            .arg(cbteTipo)
+            .arg(number)
+            .arg(askedPtoVta)
+            .arg(askedCbteTipo)
+            .arg(askedNumber);
+    return {};
 }

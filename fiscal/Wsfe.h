@@ -39,13 +39,23 @@ struct CaeAnswer
     QString resultado; // A, R, P; empty when the service answered only errors
     QString cae;
     QDate caeVto;
+    // The document the answer speaks of, as the answer names it (0 or empty when it does not).
+    int ptoVta = 0;
+    int cbteTipo = 0;
     qint64 number = 0;
+    int docTipo = 0;          // FECompConsultar only
+    qint64 docNro = 0;        // FECompConsultar only
+    QDate fecha;              // FECompConsultar only
     Money impTotal;           // FECompConsultar only
     QStringList observations; // "code: message"
     QStringList errors;
     QList<int> errorCodes;
 
     bool hasError(int code) const { return errorCodes.contains(code); }
+    // Why this answer cannot be taken as the approval of that document, in Spanish; empty when
+    // it can: approved, with a CAE of 14 digits and its expiry, for that very point of sale,
+    // kind and number. Nothing else may be stored as approved, or printed as final.
+    QString approvalFault(int ptoVta, int cbteTipo, qint64 number) const;
 };
 
 // The authority's error codes the client acts on.

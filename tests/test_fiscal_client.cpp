@@ -6,8 +6,10 @@
 #include "Wsaa.h"
 #include "Wsfe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,37 @@ private slots:
         QCOMPARE(QString::fromUtf8(openssl.readAllStandardOutput()).trimmed(),
                  QStringLiteral("subject=serialNumber=CUIT 30712345671,CN=Almacén Prueba,"
                                 "O=Almacén Prueba"));
+    }
+
+    // A new key replaces the old one only once its request is written: with a request that
+    // cannot be written, the key in use (and its certificate) stay as they were.
+    void keyKeptWhenTheRequestCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("requestPath");
+        QTest::addColumn<QString>("keyPath");
+        QTest::addColumn<bool>("keyKept");
+        QTest::newRow("request in a missing folder") << "falta/pedido.csr"
+                                                     << "claves/fiscal.key" << true;
+        QTest::newRow("key in a missing folder") << "claves/pedido2.csr"
+                                                 << "falta/fiscal.key" << false;
+    }
+    void keyKeptWhenTheRequestCannotBeWritten()
+    {
+        QFETCH(QString, requestPath);
+        QFETCH(QString, keyPath);
+        QFETCH(bool, keyKept);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("claves")));
+        QVERIFY(QFile::copy(m_shop.keyPath, file(QStringLiteral("claves/fiscal.key"))));
+        const QByteArray before = read(file(QStringLiteral("claves/fiscal.key")));
+        QString error;
+        QVERIFY(!shopCredentials::makeKeyAndRequest(file(keyPath), file(requestPath),
+                                                    QStringLiteral("Almacén Prueba"), m_shop.cuit,
+                                                    &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(read(file(QStringLiteral("claves/fiscal.key"))), before);
+        QVERIFY2(!QFile::exists(file(requestPath)), "a request for a key that was not kept");
+        QCOMPARE(QFile::exists(file(keyPath)), keyKept);
+        QFile::remove(file(QStringLiteral("claves/fiscal.key")));
     }
 
     void importCertificate_data()
@@ -137,6 +170,33 @@ private slots:
         QCOMPARE(Wsfe(trusting, m_standIn->wsfeUrl()).dummy(&error),
                  QStringLiteral("AppServer OK, DbServer OK, AuthServer OK"));
         QVERIFY(!error.isError());
+    }
+
+    // The ticket and sign never go out in clear text, whatever address the settings hold: a
+    // plain http address (or any other scheme) is refused before a connection is opened.
+    void onlyHttpsIsPosted_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("http") << "http";
+        QTest::newRow("ftp") << "ftp";
+        QTest::newRow("no scheme") << "";
+    }
+    void onlyHttpsIsPosted()
+    {
+        QFETCH(QString, scheme);
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        const QString address =
+            QStringLiteral("127.0.0.1:%1/wsfev1/service.asmx").arg(listener.serverPort());
+        SoapTransport transport(2000, m_standIn->authority());
+        CallError error;
+        QVERIFY(
+            Wsfe(transport, scheme.isEmpty() ? address : scheme + QStringLiteral("://") + address)
+                .dummy(&error)
+                .isEmpty());
+        QCOMPARE(error.kind, CallError::Refused);
+        QVERIFY2(error.message.contains(QStringLiteral("https")), qPrintable(error.message));
+        QVERIFY(!listener.waitForNewConnection(300));
     }
 
     // "Probar conexión" with the service up, and down.

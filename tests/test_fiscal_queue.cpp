@@ -71,6 +71,20 @@ private slots:
         QTest::newRow("hang") << "hang" << 1500 << "P||0" << qint64(1) << 1;
         // Authorised, but the answer never arrived: found by asking, not sent again.
         QTest::newRow("answer lost") << "drop" << 5000 << "P|1|1" << qint64(1) << 1;
+        // A hostile service: an approval that does not hold up is never stored, the number is
+        // kept and asked about, and the document is authorised once with the CAE the
+        // authority's books hold.
+        QTest::newRow("approved without CAE") << "nocae" << 5000 << "P|1|1" << qint64(1) << 1;
+        QTest::newRow("CAE of 18 digits") << "longcae" << 5000 << "P|1|1" << qint64(1) << 1;
+        QTest::newRow("another number's answer")
+            << "othernumber" << 5000 << "P|1|1" << qint64(1) << 1;
+        QTest::newRow("answer of 6 MB") << "huge" << 5000 << "P|1|1" << qint64(1) << 1;
+        // Nothing asked goes elsewhere: the redirect is refused before anything was sent.
+        QTest::newRow("redirect") << "redirect" << 5000 << "P||0" << qint64(1) << 1;
+        // The lost answer's number holds another receiver's document of the same total: not
+        // ours, so ours takes the next number.
+        QTest::newRow("number taken by another receiver")
+            << "foreign" << 5000 << "P|1|1" << qint64(2) << 2;
     }
     void eachMood()
     {
@@ -88,7 +102,8 @@ private slots:
         const int approvals = m_standIn->count(QStringLiteral("approved"));
 
         // A lost answer stays lost while the service is so, a resend of the request included.
-        m_standIn->setMode(mode, mode != QLatin1String("drop"),
+        const bool lost = mode == QLatin1String("drop") || mode == QLatin1String("foreign");
+        m_standIn->setMode(mode, !lost,
                            QJsonArray{QJsonArray{10015, QStringLiteral("El DocNro es inválido")}});
         const AuthorizationOutcome outcome = authorizer.authorize(idf);
         QCOMPARE(fiscaltest::state(db.dm.DB, idf).section(QLatin1Char('|'), 0, 2), first);
@@ -119,6 +134,7 @@ private slots:
             QCOMPARE(m_standIn->count(QStringLiteral("logins")), logins + 1);
 
         m_standIn->setMode(QStringLiteral("approve"));
+        QCOMPARE(m_standIn->count(QStringLiteral("redirected")), 0);
         const AuthorizationOutcome second = authorizer.authorize(idf);
         QCOMPARE(second.state, AuthorizationOutcome::Approved);
         const QStringList row = fiscaltest::state(db.dm.DB, idf).split(QLatin1Char('|'));
@@ -130,6 +146,44 @@ private slots:
         // The approved row is fixed: another try changes nothing.
         QCOMPARE(authorizer.authorize(idf).state, AuthorizationOutcome::Approved);
         QCOMPARE(m_standIn->count(QStringLiteral("approved")), approvals + 1);
+    }
+
+    // An answer the database refuses to keep is not asked for again at every scan: the row
+    // waits its retry time (in memory when even that cannot be written), and the next try finds
+    // the document the authority approved instead of sending it again.
+    void databaseRefusingTheAnswerKeepsTheBackOff_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("the approval") << "NEW.ESTADO = 'A'";
+        QTest::newRow("every write after the request") << "OLD.ENVIADO = 1";
+    }
+    void databaseRefusingTheAnswerKeepsTheBackOff()
+    {
+        QFETCH(QString, refused);
+        TestDatabase db;
+        fiscaltest::setShop(db.dm.DB);
+        const int ptoVta = m_nextPtoVta++;
+        const int idf = fiscaltest::storeSale(db.dm.DB, ptoVta);
+        testdb::run(db.dm.DB, QStringLiteral("CREATE EXCEPTION NO_GUARDA 'no se guarda'"));
+        testdb::run(db.dm.DB, QStringLiteral("CREATE TRIGGER NO_GUARDA FOR COMPROBANTES_FISCALES "
+                                             "BEFORE UPDATE AS BEGIN IF (%1) THEN EXCEPTION "
+                                             "NO_GUARDA; END")
+                                  .arg(refused));
+        Authorizer authorizer(db.dm.DB, setup(ptoVta));
+        const int approvals = m_standIn->count(QStringLiteral("approved"));
+
+        QCOMPARE(authorizer.authorize(idf).state, AuthorizationOutcome::Pending);
+        QCOMPARE(m_standIn->count(QStringLiteral("approved")), approvals + 1);
+        QVERIFY(authorizer.pending(QDateTime::currentDateTime()).isEmpty());
+        QCOMPARE(authorizer.pending(QDateTime::currentDateTime().addSecs(11)), QList<int>{idf});
+        QCOMPARE(authorizer.pending(QDateTime::currentDateTime(), true), QList<int>{idf});
+
+        testdb::run(db.dm.DB, QStringLiteral("DROP TRIGGER NO_GUARDA"));
+        QCOMPARE(authorizer.authorize(idf).state, AuthorizationOutcome::Approved);
+        QCOMPARE(fiscaltest::state(db.dm.DB, idf).section(QLatin1Char('|'), 0, 2),
+                 QStringLiteral("A|1|0"));
+        QCOMPARE(m_standIn->count(QStringLiteral("approved")), approvals + 1);
+        QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(1));
     }
 
     // The counter hands documents over and goes on; they are authorised in order, the one that
@@ -155,6 +209,8 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(authorized.size(), 4, 20000);
         QCOMPARE(authorized.at(0).at(0).toInt(), lost);
+        // Each went through once: none was started while another waited for its answer.
+        QCOMPARE(pending.size(), 1);
         QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(4));
         QCOMPARE(fiscaltest::state(db.dm.DB, lost).section(QLatin1Char('|'), 0, 1),
                  QStringLiteral("A|1"));

@@ -14,6 +14,12 @@ the test authority. The behaviour is read from DIR/mode.json before each request
                                  "drop" drops every answer of FECAESolicitar while it lasts, also
                                  those of a client's automatic resend
    "observations": [[code, "message"], ...]}
+A hostile service, each of which authorises the document it was asked for and then answers:
+  "nocae"    "A" without a CAE           "longcae"  "A" with a CAE of 18 digits
+  "othernumber"  "A" for another number  "huge"     an answer of 6 MB
+  "foreign"  the number goes to another receiver's document and, like "drop", every answer of
+             FECAESolicitar is dropped while it lasts
+  "redirect" any request is answered 307 to /elsewhere (counted as "redirected" if followed)
 What it authorised is written to DIR/state.json; counters to DIR/stats.json.
 """
 
@@ -249,7 +255,8 @@ class StandIn:
         detail = [(k, v) for k, v in fields if k in ("Concepto", "DocTipo", "DocNro", "CbteDesde",
                                                       "CbteHasta", "CbteFch")]
         errors = []
-        name, m = self.mode(("reject", "10016", "drop"))
+        name, m = self.mode(("reject", "10016", "drop", "nocae", "longcae", "othernumber", "huge",
+                             "foreign"))
         if name == "10016":
             # Another system took the next number meanwhile.
             book["last"] += 1
@@ -270,7 +277,7 @@ class StandIn:
                                   "ImpNeto."))
         if errors:
             self.count("errors")
-            if name == "drop":
+            if name in ("drop", "foreign"):
                 raise ConnectionAbortedError
             return self.answer(op, [("FeCabResp", head + [("Resultado", "R"), ("Reproceso", "N")]),
                                     ("FeDetResp", [("FECAEDetResponse", detail + [("Resultado", "R")])])],
@@ -287,15 +294,30 @@ class StandIn:
         cae = str(random.randint(10 ** 13, 10 ** 14 - 1))
         vto = (now() + datetime.timedelta(days=10)).strftime("%Y%m%d")
         book["last"] = nro
+        if name == "foreign":
+            # Another system's document of another receiver, with the same total, took it.
+            fields = [(k, "30500010912" if k == "DocNro" else "80" if k == "DocTipo" else v)
+                      for k, v in fields]
         book["docs"][str(nro)] = {"cae": cae, "vto": vto, "fecha": now().strftime("%Y%m%d"),
                                   "fields": fields}
         self.save("state.json", self.state)
-        self.count("approved")
-        if name == "drop":
+        if name != "foreign":
+            self.count("approved")
+        if name in ("drop", "foreign"):
             raise ConnectionAbortedError
-        return self.answer(op, [("FeCabResp", head + [("Resultado", "A"), ("Reproceso", "N")]),
-                                ("FeDetResp", [("FECAEDetResponse", detail + [
-                                    ("Resultado", "A"), ("CAE", cae), ("CAEFchVto", vto)])])])
+        if name == "nocae":
+            cae = ""
+        elif name == "longcae":
+            cae += "0000"
+        elif name == "othernumber":
+            detail = [(k, str(nro + 56) if k in ("CbteDesde", "CbteHasta") else v)
+                      for k, v in detail]
+        out = self.answer(op, [("FeCabResp", head + [("Resultado", "A"), ("Reproceso", "N")]),
+                               ("FeDetResp", [("FECAEDetResponse", detail + [
+                                   ("Resultado", "A"), ("CAE", cae), ("CAEFchVto", vto)])])])
+        if name == "huge":
+            etree.SubElement(out, "{%s}Relleno" % FE).text = "x" * (6 * 1024 * 1024)
+        return out
 
     def answer(self, op, fields, errors=()):
         out = etree.Element("{%s}%sResponse" % (FE, op), nsmap={None: FE})
@@ -337,8 +359,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         s = self.server.standin
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.path.endswith("/elsewhere"):
+            with s.lock:
+                s.count("redirected")
+            self.send_response(500)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         with s.lock:
-            name, _ = s.mode(())
+            name, _ = s.mode(("redirect",))
+        if name == "redirect":
+            self.send_response(307)
+            self.send_header("Location", "https://127.0.0.1:%d/elsewhere" % self.server.server_address[1])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         if name == "down":
             self.close_connection = True
             self.connection.shutdown(2)
