@@ -4,6 +4,7 @@
 #include "Wsfe.h"
 
 #include <QLocale>
+#include <QUrl>
 
 namespace connectionTest {
 
@@ -27,6 +28,18 @@ ConnectionTestResult run(const AuthorizerSetup &setup)
                              .arg(QLocale().toString(ticket.expires.toLocalTime(),
                                                      QLocale::ShortFormat));
     result.ok = invoicingUp && !error.isError();
+    QStringList told;
+    for (const QString &address : {setup.wsfeUrl, setup.wsaaUrl}) {
+        const QUrl url(address);
+        if (SoapTransport::needsWeakKeyExchange(url) && !told.contains(url.host())) {
+            told << url.host();
+            result.text += QStringLiteral("\n%1 ofrece solo una clave Diffie-Hellman de 1024 bits, "
+                                          "que OpenSSL rechaza en su nivel de seguridad normal: se "
+                                          "acepta el nivel 1 solo para esa dirección, verificando "
+                                          "igual su certificado.")
+                               .arg(url.host());
+        }
+    }
     return result;
 }
 

@@ -2,8 +2,10 @@
 
 #include <QEventLoop>
 #include <QLocale>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -51,6 +53,86 @@ SoapTransport::SoapTransport(int timeoutMs, QList<QSslCertificate> extraAuthorit
 {
 }
 
+namespace {
+
+QMutex weakServersLock;
+QSet<QString> weakServers;
+
+QString serverOf(const QUrl &url)
+{
+    return url.host() + QLatin1Char(':') + QString::number(url.port(443));
+}
+
+} // namespace
+
+bool SoapTransport::needsWeakKeyExchange(const QString &server)
+{
+    const QMutexLocker lock(&weakServersLock);
+    return weakServers.contains(server);
+}
+
+bool SoapTransport::needsWeakKeyExchange(const QUrl &url)
+{
+    return needsWeakKeyExchange(serverOf(url));
+}
+
+void SoapTransport::allowWeakKeyExchange(const QString &server)
+{
+    const QMutexLocker lock(&weakServersLock);
+    if (!weakServers.contains(server)) {
+        weakServers.insert(server);
+        qWarning("El servicio de ARCA en %s ofrece solo una clave Diffie-Hellman de 1024 bits, "
+                 "que OpenSSL rechaza en su nivel de seguridad normal: se acepta el nivel 1 "
+                 "solo para esa dirección, verificando igual su certificado y su nombre.",
+                 qPrintable(server));
+    }
+}
+
+QSslConfiguration SoapTransport::tlsFor(bool weakKeyExchange) const
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!m_extraAuthorities.isEmpty())
+        tls.addCaCertificates(m_extraAuthorities);
+    // Level 1 takes the 1024-bit group; the chain and the host name are verified as always.
+    if (weakKeyExchange)
+        tls.setBackendConfigurationOption("CipherString", QByteArray("DEFAULT@SECLEVEL=1"));
+    return tls;
+}
+
+SoapTransport::Exchange SoapTransport::exchange(const QNetworkRequest &request,
+                                                const QByteArray &envelope)
+{
+    Exchange x;
+    QNetworkReply *reply = m_manager.post(request, envelope);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        x.timedOut = true;
+        reply->abort();
+    });
+    // The answers are a few kilobytes: a larger one is refused before it fills the memory.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64 total) {
+                         if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+                             x.tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(m_timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+    if (!x.timedOut && !x.tooLarge)
+        x.body = reply->readAll();
+    x.netError = reply->error();
+    x.netText = reply->errorString();
+    x.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return x;
+}
+
 SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
                                const QByteArray &envelope, CallError *error)
 {
@@ -71,39 +153,19 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
     // A redirect would send the request, ticket included, again to an address nobody configured.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    if (!m_extraAuthorities.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(m_extraAuthorities);
-        request.setSslConfiguration(tls);
+    const QString server = serverOf(address);
+    request.setSslConfiguration(tlsFor(needsWeakKeyExchange(server)));
+    Exchange x = exchange(request, envelope);
+    if (x.netError == QNetworkReply::SslHandshakeFailedError
+        && x.netText.contains(QLatin1String("dh key too small")) && !needsWeakKeyExchange(server)) {
+        // Nothing reached the server: the handshake failed before the request went out. The
+        // manager keeps a connection per server with the TLS settings it was made with.
+        allowWeakKeyExchange(server);
+        m_manager.clearConnectionCache();
+        request.setSslConfiguration(tlsFor(true));
+        x = exchange(request, envelope);
     }
-    QNetworkReply *reply = m_manager.post(request, envelope);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    bool tooLarge = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    // The answers are a few kilobytes: a larger one is refused before it fills the memory.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
-                     [&](qint64 received, qint64 total) {
-                         if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-                             tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    const QByteArray body = timedOut || tooLarge ? QByteArray() : reply->readAll();
-    const QNetworkReply::NetworkError netError = reply->error();
-    const QString netText = reply->errorString();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
+    const auto &[body, netError, netText, status, timedOut, tooLarge] = x;
 
     SoapAnswer answer;
     if (timedOut) {

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 
@@ -66,7 +68,26 @@ public:
     // The largest answer read; the services' answers are a few kilobytes.
     static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 
+    // Whether the server of that address ("host:port", or an address) offered only a
+    // Diffie-Hellman group OpenSSL refuses at its default security level, so that this program
+    // speaks to it, and to it alone, at level 1 from then on. Said once in the log.
+    static bool needsWeakKeyExchange(const QString &server);
+    static bool needsWeakKeyExchange(const QUrl &url);
+
 private:
+    struct Exchange
+    {
+        QByteArray body;
+        QNetworkReply::NetworkError netError = QNetworkReply::NoError;
+        QString netText;
+        int status = 0;
+        bool timedOut = false;
+        bool tooLarge = false;
+    };
+    Exchange exchange(const QNetworkRequest &request, const QByteArray &envelope);
+    QSslConfiguration tlsFor(bool weakKeyExchange) const;
+    static void allowWeakKeyExchange(const QString &server);
+
     int m_timeoutMs;
     QList<QSslCertificate> m_extraAuthorities;
     QNetworkAccessManager m_manager;

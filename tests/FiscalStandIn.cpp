@@ -19,11 +19,15 @@ FiscalStandIn::FiscalStandIn(const QString &folder)
                      QStringLiteral(TARVO_FISCAL_WSDL)});
     // Its first start makes two RSA keys; a busy machine may take a while.
     while (m_process.waitForReadyRead(60000)) {
-        const QByteArray line = m_process.readLine().trimmed();
-        if (line.startsWith("port ")) {
-            m_port = line.mid(5).toInt();
-            break;
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("weak "))
+                m_weakPort = line.mid(5).toInt();
+            if (line.startsWith("port "))
+                m_port = line.mid(5).toInt();
         }
+        if (m_port != 0)
+            break;
     }
 }
 
@@ -41,6 +45,16 @@ QString FiscalStandIn::wsaaUrl() const
 QString FiscalStandIn::wsfeUrl() const
 {
     return QStringLiteral("https://127.0.0.1:%1/wsfev1/service.asmx").arg(m_port);
+}
+
+QString FiscalStandIn::weakWsfeUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1/wsfev1/service.asmx").arg(m_weakPort);
+}
+
+QString FiscalStandIn::weakWsaaUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1/ws/services/LoginCms").arg(m_weakPort);
 }
 
 QList<QSslCertificate> FiscalStandIn::authority() const

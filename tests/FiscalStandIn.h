@@ -22,6 +22,10 @@ public:
     bool isRunning() const { return m_port != 0; }
     QString wsaaUrl() const;
     QString wsfeUrl() const;
+    // The same services as the production invoicing host serves them: TLS 1.2 with a 1024-bit
+    // Diffie-Hellman group only, which OpenSSL 3 refuses at its default security level.
+    QString weakWsaaUrl() const;
+    QString weakWsfeUrl() const;
     const QString &folder() const { return m_folder; }
     // The test authority, to trust explicitly.
     QList<QSslCertificate> authority() const;
@@ -44,6 +48,7 @@ private:
     QString m_folder;
     QProcess m_process;
     int m_port = 0;
+    int m_weakPort = 0;
 };
 
 // A shop with its key and a certificate issued by the stand-in, in a folder of its own.

@@ -172,6 +172,41 @@ private slots:
         QVERIFY(!error.isError());
     }
 
+    // The production invoicing host's 1024-bit Diffie-Hellman group, refused by OpenSSL 3 at its
+    // default level, is taken at level 1 for that one address: a login and a request go through,
+    // the certificate is still verified, and no other address is lowered.
+    void weakKeyExchangeForThatAddressOnly()
+    {
+        CallError error;
+        SoapTransport untrusting(5000);
+        QVERIFY(Wsfe(untrusting, m_standIn->weakWsfeUrl()).dummy(&error).isEmpty());
+        QCOMPARE(error.kind, CallError::Unreachable);
+        QVERIFY(Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).isEmpty());
+        QCOMPARE(error.kind, CallError::Unreachable);
+        QVERIFY(!SoapTransport::needsWeakKeyExchange(QUrl(m_standIn->wsfeUrl())));
+
+        AuthorizerSetup setup;
+        setup.wsaaUrl = m_standIn->weakWsaaUrl();
+        setup.wsfeUrl = m_standIn->weakWsfeUrl();
+        // A shop of its own: the authority gives one ticket per CUIT at a time.
+        const FiscalShop shop = makeFiscalShop(*m_standIn, file(QStringLiteral("weak")),
+                                               QStringLiteral("30500010912"));
+        QVERIFY(!shop.certificatePath.isEmpty());
+        setup.keyPath = shop.keyPath;
+        setup.certificatePath = shop.certificatePath;
+        setup.ticketPath = file(QStringLiteral("weak/weak.ta"));
+        setup.extraAuthorities = m_standIn->authority();
+        const ConnectionTestResult result = connectionTest::run(setup);
+        QVERIFY2(result.ok, qPrintable(result.text));
+        QVERIFY2(result.text.contains(QStringLiteral("nivel 1 solo para esa dirección")),
+                 qPrintable(result.text));
+        QVERIFY(SoapTransport::needsWeakKeyExchange(QUrl(m_standIn->weakWsfeUrl())));
+        QVERIFY(!SoapTransport::needsWeakKeyExchange(QUrl(m_standIn->wsfeUrl())));
+        // Verification is not what was lowered: an untrusted server is still refused there.
+        QVERIFY(Wsfe(untrusting, m_standIn->weakWsfeUrl()).dummy(&error).isEmpty());
+        QCOMPARE(error.kind, CallError::Unreachable);
+    }
+
     // The ticket and sign never go out in clear text, whatever address the settings hold: a
     // plain http address (or any other scheme) is refused before a connection is opened.
     void onlyHttpsIsPosted_data()

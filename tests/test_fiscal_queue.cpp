@@ -148,6 +148,24 @@ private slots:
         QCOMPARE(m_standIn->count(QStringLiteral("approved")), approvals + 1);
     }
 
+    // Through a host that speaks as the production one does (TLS 1.2 with a 1024-bit
+    // Diffie-Hellman group only), a sale is authorised once like any other.
+    void authorisedThroughTheProductionHostsTls()
+    {
+        TestDatabase db;
+        fiscaltest::setShop(db.dm.DB);
+        const int ptoVta = m_nextPtoVta++;
+        const int idf = fiscaltest::storeSale(db.dm.DB, ptoVta);
+        AuthorizerSetup weak = setup(ptoVta);
+        weak.wsaaUrl = m_standIn->weakWsaaUrl();
+        weak.wsfeUrl = m_standIn->weakWsfeUrl();
+        Authorizer authorizer(db.dm.DB, weak);
+        QCOMPARE(authorizer.authorize(idf).state, AuthorizationOutcome::Approved);
+        QCOMPARE(fiscaltest::state(db.dm.DB, idf).section(QLatin1Char('|'), 0, 3),
+                 QStringLiteral("A|1|0|") + m_standIn->caeOf(cuit(), ptoVta, 6, 1));
+        QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(1));
+    }
+
     // An answer the database refuses to keep is not asked for again at every scan: the row
     // waits its retry time (in memory when even that cannot be written), and the next try finds
     // the document the authority approved instead of sending it again.

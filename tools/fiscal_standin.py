@@ -3,6 +3,10 @@
 
   fiscal_standin.py serve DIR WSDL_DIR   HTTPS on 127.0.0.1, a free port; prints "port N" when
                                          ready. Makes a test authority (DIR/ca.crt) on first use.
+                                         The same services on a second port, printed first as
+                                         "weak N", speak as the production invoicing host does:
+                                         TLS 1.2 only, with a 1024-bit Diffie-Hellman group
+                                         (WSDL_DIR/dh1024.pem) and nothing else.
   fiscal_standin.py sign DIR CSR OUT [--expired]
                                          issues the shop's certificate from its request, as the
                                          authority's site does.
@@ -433,11 +437,24 @@ def serve(folder, wsdl_dir):
     import signal
     ctypes.CDLL("libc.so.6").prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
     make_authority(folder)
-    server = Server(("127.0.0.1", 0), Handler)
-    server.standin = StandIn(folder, wsdl_dir)
-    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    tls.load_cert_chain(os.path.join(folder, "server.crt"), os.path.join(folder, "server.key"))
-    server.socket = tls.wrap_socket(server.socket, server_side=True)
+    standin = StandIn(folder, wsdl_dir)
+
+    def listen(weak):
+        server = Server(("127.0.0.1", 0), Handler)
+        server.standin = standin
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(os.path.join(folder, "server.crt"), os.path.join(folder, "server.key"))
+        if weak:
+            tls.maximum_version = ssl.TLSVersion.TLSv1_2
+            tls.set_ciphers("DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384:@SECLEVEL=0")
+            tls.load_dh_params(os.path.join(wsdl_dir, "dh1024.pem"))
+        server.socket = tls.wrap_socket(server.socket, server_side=True)
+        return server
+
+    weak = listen(True)
+    threading.Thread(target=weak.serve_forever, daemon=True).start()
+    server = listen(False)
+    print("weak %d" % weak.server_address[1], flush=True)
     print("port %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
