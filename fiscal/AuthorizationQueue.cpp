@@ -168,6 +168,8 @@ AuthorizerSetup AuthorizationQueue::setupFor(const IniFile &ini, const QString &
     setup.ticketPath = FiscalSettings::ticketFile(cuit, s.entorno);
     setup.timeoutMs = ini.intValue(kEsperaMs);
     setup.ptoVta = s.puntoDeVenta;
+    setup.cuit = cuit.toLongLong();
+    setup.tablesPath = FiscalSettings::tablesFile(s.entorno);
     return setup;
 }
 

@@ -1,5 +1,6 @@
 #include "Authorizer.h"
 
+#include "AuthorityTables.h"
 #include "Cuit.h"
 #include "FiscalKind.h"
 #include "FiscalTotals.h"
@@ -245,6 +246,16 @@ AuthorizationOutcome Authorizer::Impl::run(Row row)
         return rejected(row, {QStringLiteral("Las líneas del documento suman %1 y su total es %2: "
                                              "el documento no puede autorizarse así.")
                                   .arg(totals.impTotal.toString(), row.total.toString())});
+
+    // A code the authority no longer lists is told, not sent (a request that may have gone out
+    // is still looked up).
+    if (!row.sent) {
+        if (const std::optional<AuthorityTables> tables = AuthorityTables::load(setup.tablesPath)) {
+            const QString refusal = tables->refusal(row.cbteTipo, row.condicionIva);
+            if (!refusal.isEmpty())
+                return rejected(row, {refusal});
+        }
+    }
 
     CallError error;
     if (!login(&error))

@@ -21,6 +21,8 @@ struct AuthorizerSetup
     int timeoutMs = 5000;
     QList<QSslCertificate> extraAuthorities; // the tests' own authority; never needed in a shop
     int ptoVta = 1;
+    qint64 cuit = 0;    // the shop's, for "Probar conexión"; the queue reads it from EMPRESA
+    QString tablesPath; // the authority's tables as last read (AuthorityTables); empty: none
 };
 
 // What became of one document.

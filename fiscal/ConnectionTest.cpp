@@ -8,6 +8,36 @@
 
 namespace connectionTest {
 
+namespace {
+
+// The authority's tables read and kept, and this register's point of sale checked in them.
+bool checkTables(Wsfe &wsfe, const AccessTicket &ticket, const AuthorizerSetup &setup,
+                 QString *text)
+{
+    CallError error;
+    QStringList errors;
+    const AuthorityTables tables = wsfe.parameters(ticket, setup.cuit, QDate::currentDate(), &error,
+                                                   &errors);
+    if (error.isError() || !errors.isEmpty()) {
+        *text += QStringLiteral("\nTablas de ARCA: no se pudieron leer (%1).")
+                     .arg(error.isError() ? error.message : errors.join(QStringLiteral("; ")));
+        return false;
+    }
+    QString reason;
+    if (!setup.tablesPath.isEmpty() && !tables.save(setup.tablesPath, &reason))
+        *text += QStringLiteral("\nTablas de ARCA: no se pudieron guardar en %1: %2")
+                     .arg(setup.tablesPath, reason);
+    const QString problem = tables.pointOfSaleProblem(setup.ptoVta);
+    *text += problem.isEmpty()
+                 ? QStringLiteral("\nPunto de venta %1: habilitado para factura electrónica por "
+                                  "web services.")
+                       .arg(setup.ptoVta)
+                 : QLatin1Char('\n') + problem;
+    return problem.isEmpty();
+}
+
+} // namespace
+
 ConnectionTestResult run(const AuthorizerSetup &setup)
 {
     SoapTransport transport(setup.timeoutMs, setup.extraAuthorities);
@@ -28,6 +58,10 @@ ConnectionTestResult run(const AuthorizerSetup &setup)
                              .arg(QLocale().toString(ticket.expires.toLocalTime(),
                                                      QLocale::ShortFormat));
     result.ok = invoicingUp && !error.isError();
+    if (result.ok && setup.cuit != 0) {
+        Wsfe wsfe(transport, setup.wsfeUrl);
+        result.ok = checkTables(wsfe, ticket, setup, &result.text);
+    }
     QStringList told;
     for (const QString &address : {setup.wsfeUrl, setup.wsaaUrl}) {
         const QUrl url(address);

@@ -68,6 +68,11 @@ QString FiscalSettings::certificateFile()
     return AppPaths::filePath(QStringLiteral("fiscal.crt"));
 }
 
+QString FiscalSettings::tablesFile(Entorno entorno)
+{
+    return AppPaths::filePath(QStringLiteral("arca-tablas-%1.json").arg(entorno));
+}
+
 QString FiscalSettings::ticketFile(const QString &cuit, Entorno entorno)
 {
     // Digits only: the name never leaves the data folder whatever the stored CUIT holds.

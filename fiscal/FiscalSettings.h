@@ -43,6 +43,8 @@ struct FiscalSettings
     static QString certificateFile();
     // The access ticket kept per CUIT and environment (0600).
     static QString ticketFile(const QString &cuit, Entorno entorno);
+    // The authority's tables as "Probar conexión" last read them (AuthorityTables).
+    static QString tablesFile(Entorno entorno);
 
     bool operator==(const FiscalSettings &) const = default;
 };

@@ -47,6 +47,24 @@ QList<int> SoapAnswer::codes(const QString &element) const
     return out;
 }
 
+QList<QMap<QString, QString>> SoapAnswer::records(const QString &element) const
+{
+    const QString parent = QLatin1Char('/') + element + QLatin1Char('/');
+    QList<QMap<QString, QString>> out;
+    for (const XmlLeaf &leaf : leaves) {
+        const QString path = QLatin1Char('/') + leaf.path;
+        const qsizetype at = path.lastIndexOf(QLatin1Char('/'));
+        if (!path.left(at + 1).endsWith(parent))
+            continue;
+        const QString field = path.mid(at + 1);
+        // A field met again starts the next item.
+        if (out.isEmpty() || out.last().contains(field))
+            out.append(QMap<QString, QString>());
+        out.last().insert(field, leaf.text);
+    }
+    return out;
+}
+
 SoapTransport::SoapTransport(int timeoutMs, QList<QSslCertificate> extraAuthorities)
     : m_timeoutMs(timeoutMs)
     , m_extraAuthorities(std::move(extraAuthorities))

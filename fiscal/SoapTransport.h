@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -46,6 +47,9 @@ public:
     QStringList messages(const QString &element, const QString &under = {}) const;
     // The codes of those messages.
     QList<int> codes(const QString &element) const;
+    // The leaves of every element of that name (a list's items: PtoVenta, CbteTipo...), each as
+    // field name -> text, in order.
+    QList<QMap<QString, QString>> records(const QString &element) const;
 };
 
 // SOAP 1.1 over HTTPS with Qt Network, one request at a time, waiting for its answer with a

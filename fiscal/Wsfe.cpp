@@ -181,6 +181,51 @@ CaeAnswer Wsfe::request(const AccessTicket &ticket, qint64 cuit, const CaeReques
     return out;
 }
 
+AuthorityTables Wsfe::parameters(const AccessTicket &ticket, qint64 cuit, const QDate &today,
+                                 CallError *error, QStringList *errors)
+{
+    AuthorityTables out;
+    const auto list = [&](const char *operation, const QString &item) {
+        if (error->isError())
+            return QList<QMap<QString, QString>>();
+        Body b(QString::fromLatin1(operation));
+        b.auth(ticket, cuit);
+        const SoapAnswer a = call(operation, b.finish(), error);
+        QList<int> codes;
+        QStringList messages;
+        readErrors(a, &messages, &codes);
+        // 602: no rows, as for a CUIT without points of sale for web services.
+        codes.removeAll(602);
+        if (!codes.isEmpty())
+            *errors << messages;
+        return error->isError() || !codes.isEmpty() ? QList<QMap<QString, QString>>()
+                                                    : a.records(item);
+    };
+    const auto inForce = [&today](const QMap<QString, QString> &r) {
+        const QDate to = date(r.value(QStringLiteral("FchHasta")));
+        return !to.isValid() || to >= today;
+    };
+    for (const auto &r : list("FEParamGetPtosVenta", QStringLiteral("PtoVenta")))
+        out.pointsOfSale << AuthorityTables::PointOfSale{
+            r.value(QStringLiteral("Nro")).toInt(),
+            r.value(QStringLiteral("EmisionTipo")).trimmed(),
+            r.value(QStringLiteral("Bloqueado")).trimmed() == QLatin1String("S"),
+            date(r.value(QStringLiteral("FchBaja")))};
+    for (const auto &r : list("FEParamGetTiposCbte", QStringLiteral("CbteTipo")))
+        if (inForce(r))
+            out.documentKinds.insert(r.value(QStringLiteral("Id")).toInt(),
+                                     r.value(QStringLiteral("Desc")));
+    for (const auto &r :
+         list("FEParamGetCondicionIvaReceptor", QStringLiteral("CondicionIvaReceptor")))
+        out.receiverConditions.insert(r.value(QStringLiteral("Id")).toInt(),
+                                      r.value(QStringLiteral("Desc")));
+    for (const auto &r : list("FEParamGetTiposTributos", QStringLiteral("TributoTipo")))
+        if (inForce(r))
+            out.taxes.insert(r.value(QStringLiteral("Id")).toInt(),
+                             r.value(QStringLiteral("Desc")));
+    return out;
+}
+
 CaeAnswer Wsfe::consult(const AccessTicket &ticket, qint64 cuit, int ptoVta, int cbteTipo,
                         qint64 number, CallError *error)
 {

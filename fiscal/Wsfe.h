@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AuthorityTables.h"
 #include "FiscalTotals.h"
 #include "SoapTransport.h"
 #include "Wsaa.h"
@@ -84,6 +85,11 @@ public:
                               CallError *error);
     CaeAnswer request(const AccessTicket &ticket, qint64 cuit, const CaeRequest &r,
                       CallError *error);
+    // The FEParamGet tables: this CUIT's points of sale, the kinds of document and of other
+    // taxes in force on `today`, and the receiver's VAT conditions. Empty with error or errors
+    // set when a table could not be read.
+    AuthorityTables parameters(const AccessTicket &ticket, qint64 cuit, const QDate &today,
+                               CallError *error, QStringList *errors);
     // FECompConsultar: the document of that number, if the authority holds it (resultado "A").
     CaeAnswer consult(const AccessTicket &ticket, qint64 cuit, int ptoVta, int cbteTipo,
                       qint64 number, CallError *error);

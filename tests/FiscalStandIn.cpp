@@ -73,6 +73,14 @@ void FiscalStandIn::setMode(const QString &mode, bool once, const QJsonArray &ob
     file.commit();
 }
 
+void FiscalStandIn::setTables(const QJsonObject &tables)
+{
+    QSaveFile file(m_folder + QStringLiteral("/tables.json"));
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(tables).toJson());
+    file.commit();
+}
+
 bool FiscalStandIn::issueCertificate(const QString &requestPath, const QString &certificatePath,
                                      bool expired) const
 {

@@ -33,6 +33,10 @@ public:
     // What the next requests get: "approve", "reject", "10016", "600", "down", "hang", "drop".
     // once: only the next request it applies to; observations for "reject" as [code, message].
     void setMode(const QString &mode, bool once = false, const QJsonArray &observations = {});
+    // The parameter tables it lists from now on, as tools/fiscal_standin.py describes tables.json
+    // ({"points": [[n, "CAE", "N", ""]...], "withdrawn": {"cbte": [6]...}}); empty: the
+    // authority's own.
+    void setTables(const QJsonObject &tables);
     // Issues the shop's certificate from its request (PEM), as the authority's site does.
     bool issueCertificate(const QString &requestPath, const QString &certificatePath,
                           bool expired = false) const;

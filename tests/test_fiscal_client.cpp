@@ -1,3 +1,4 @@
+#include "AuthorityTables.h"
 #include "ConnectionTest.h"
 #include "FiscalStandIn.h"
 #include "ShopCredentials.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -32,6 +35,19 @@ private:
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
+    }
+    // The client's settings for a shop of the stand-in, its ticket kept in ticketName.
+    AuthorizerSetup shopSetup(const FiscalShop &shop, const QString &ticketName) const
+    {
+        AuthorizerSetup setup;
+        setup.wsaaUrl = m_standIn->wsaaUrl();
+        setup.wsfeUrl = m_standIn->wsfeUrl();
+        setup.keyPath = shop.keyPath;
+        setup.certificatePath = shop.certificatePath;
+        setup.ticketPath = file(ticketName);
+        setup.extraAuthorities = m_standIn->authority();
+        setup.cuit = shop.cuit.toLongLong();
+        return setup;
     }
     WsaaAccess access(const QString &ticketName) const
     {
@@ -185,17 +201,13 @@ private slots:
         QCOMPARE(error.kind, CallError::Unreachable);
         QVERIFY(!SoapTransport::needsWeakKeyExchange(QUrl(m_standIn->wsfeUrl())));
 
-        AuthorizerSetup setup;
-        setup.wsaaUrl = m_standIn->weakWsaaUrl();
-        setup.wsfeUrl = m_standIn->weakWsfeUrl();
         // A shop of its own: the authority gives one ticket per CUIT at a time.
         const FiscalShop shop = makeFiscalShop(*m_standIn, file(QStringLiteral("weak")),
                                                QStringLiteral("30500010912"));
         QVERIFY(!shop.certificatePath.isEmpty());
-        setup.keyPath = shop.keyPath;
-        setup.certificatePath = shop.certificatePath;
-        setup.ticketPath = file(QStringLiteral("weak/weak.ta"));
-        setup.extraAuthorities = m_standIn->authority();
+        AuthorizerSetup setup = shopSetup(shop, QStringLiteral("weak/weak.ta"));
+        setup.wsaaUrl = m_standIn->weakWsaaUrl();
+        setup.wsfeUrl = m_standIn->weakWsfeUrl();
         const ConnectionTestResult result = connectionTest::run(setup);
         QVERIFY2(result.ok, qPrintable(result.text));
         QVERIFY2(result.text.contains(QStringLiteral("nivel 1 solo para esa dirección")),
@@ -237,17 +249,18 @@ private slots:
     // "Probar conexión" with the service up, and down.
     void connectionTest()
     {
-        AuthorizerSetup setup;
-        setup.wsaaUrl = m_standIn->wsaaUrl();
-        setup.wsfeUrl = m_standIn->wsfeUrl();
-        setup.keyPath = m_shop.keyPath;
-        setup.certificatePath = m_shop.certificatePath;
-        setup.ticketPath = file(QStringLiteral("t.ta"));
-        setup.extraAuthorities = m_standIn->authority();
+        AuthorizerSetup setup = shopSetup(m_shop, QStringLiteral("t.ta"));
+        setup.tablesPath = file(QStringLiteral("tablas.json"));
         ConnectionTestResult up = connectionTest::run(setup);
         QVERIFY2(up.ok, qPrintable(up.text));
         QVERIFY(up.text.startsWith(QStringLiteral("Servicio de facturación: AppServer OK")));
         QVERIFY(up.text.contains(QStringLiteral("Autenticación: ticket de acceso válido hasta")));
+        QVERIFY(up.text.contains(QStringLiteral("Punto de venta 1: habilitado")));
+        const std::optional<AuthorityTables> kept = AuthorityTables::load(setup.tablesPath);
+        QVERIFY(kept);
+        QCOMPARE(kept->documentKinds.value(11), QStringLiteral("Factura C"));
+        QCOMPARE(kept->receiverConditions.value(5), QStringLiteral("Consumidor Final"));
+        QCOMPARE(kept->taxes.value(7), QStringLiteral("Percepción de IIBB"));
 
         m_standIn->setMode(QStringLiteral("down"));
         const ConnectionTestResult down = connectionTest::run(setup);
@@ -256,6 +269,37 @@ private slots:
         QVERIFY2(down.text.contains(QStringLiteral("No se pudo conectar con el servicio de ARCA")),
                  qPrintable(down.text));
         QVERIFY(!down.text.contains(QStringLiteral("BEGIN")));
+    }
+
+    // "Probar conexión" checks this register's point of sale among the CUIT's and says what to
+    // do about each problem.
+    void pointOfSaleChecked_data()
+    {
+        QTest::addColumn<QJsonArray>("points");
+        QTest::addColumn<QString>("said");
+        const auto point = [](int n, const char *kind, const char *blocked, const char *closed) {
+            return QJsonArray{n, QLatin1String(kind), QLatin1String(blocked),
+                              QLatin1String(closed)};
+        };
+        QTest::newRow("missing") << QJsonArray{point(2, "CAE", "N", "")}
+                                 << "no existe en ARCA para web services: créelo";
+        QTest::newRow("CAEA") << QJsonArray{point(1, "CAEA", "N", "")} << "es de emisión CAEA";
+        QTest::newRow("blocked") << QJsonArray{point(1, "CAE", "S", "")} << "está bloqueado";
+        QTest::newRow("closed") << QJsonArray{point(1, "CAE", "N", "20260301")}
+                                << "fue dado de baja en ARCA el 01/03/2026";
+        QTest::newRow("none at all") << QJsonArray{} << "no existe en ARCA";
+    }
+    void pointOfSaleChecked()
+    {
+        QFETCH(QJsonArray, points);
+        QFETCH(QString, said);
+        m_standIn->setTables(QJsonObject{{QStringLiteral("points"), points}});
+        const ConnectionTestResult result = connectionTest::run(
+            shopSetup(m_shop, QStringLiteral("t.ta")));
+        m_standIn->setTables({});
+        QVERIFY(!result.ok);
+        QVERIFY2(result.text.contains(QStringLiteral("El punto de venta 1 ") + said),
+                 qPrintable(result.text));
     }
 
     // Each request as the schema wants it, amounts that add up, and the answer read.

@@ -1,5 +1,6 @@
 #include "AuthorizationQueue.h"
 #include "Authorizer.h"
+#include "ConnectionTest.h"
 #include "FiscalStandIn.h"
 #include "TestDatabase.h"
 
@@ -164,6 +165,48 @@ private slots:
         QCOMPARE(fiscaltest::state(db.dm.DB, idf).section(QLatin1Char('|'), 0, 3),
                  QStringLiteral("A|1|0|") + m_standIn->caeOf(cuit(), ptoVta, 6, 1));
         QCOMPARE(m_standIn->authorised(cuit(), ptoVta, 6), numbers(1));
+    }
+
+    // A code the authority no longer lists (as the connection test last read its tables) is
+    // told and the document waits to be mended; nothing is sent with it.
+    void codeNoLongerListedIsToldNotSent_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("kind of document") << "cbte"
+                                          << "tipo de comprobante 6";
+        QTest::newRow("receiver's condition") << "condicion"
+                                              << "condición frente al IVA 5";
+    }
+    void codeNoLongerListedIsToldNotSent()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, told);
+        TestDatabase db;
+        fiscaltest::setShop(db.dm.DB);
+        const int ptoVta = m_nextPtoVta++;
+        const int idf = fiscaltest::storeSale(db.dm.DB, ptoVta);
+        AuthorizerSetup s = setup(ptoVta);
+        s.cuit = cuit();
+        s.tablesPath = m_dir.filePath(QStringLiteral("tablas-%1.json").arg(table));
+        const int sixOrFive = table == QLatin1String("cbte") ? 6 : 5;
+        m_standIn->setTables(QJsonObject{
+            {QStringLiteral("withdrawn"), QJsonObject{{table, QJsonArray{sixOrFive}}}}});
+        const ConnectionTestResult tested = connectionTest::run(s);
+        m_standIn->setTables({});
+        QVERIFY2(tested.ok, qPrintable(tested.text));
+
+        const int requests = m_standIn->count(QStringLiteral("approved"))
+                             + m_standIn->count(QStringLiteral("errors"));
+        Authorizer authorizer(db.dm.DB, s);
+        const AuthorizationOutcome outcome = authorizer.authorize(idf);
+        QCOMPARE(outcome.state, AuthorizationOutcome::Rejected);
+        QVERIFY2(outcome.message.contains(told), qPrintable(outcome.message));
+        QCOMPARE(m_standIn->count(QStringLiteral("approved"))
+                     + m_standIn->count(QStringLiteral("errors")),
+                 requests);
+        QCOMPARE(fiscaltest::state(db.dm.DB, idf).section(QLatin1Char('|'), 0, 2),
+                 QStringLiteral("R||0"));
     }
 
     // An answer the database refuses to keep is not asked for again at every scan: the row

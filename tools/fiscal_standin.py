@@ -24,7 +24,11 @@ A hostile service, each of which authorises the document it was asked for and th
   "foreign"  the number goes to another receiver's document and, like "drop", every answer of
              FECAESolicitar is dropped while it lasts
   "redirect" any request is answered 307 to /elsewhere (counted as "redirected" if followed)
-What it authorised is written to DIR/state.json; counters to DIR/stats.json.
+What it authorised is written to DIR/state.json; counters to DIR/stats.json. The parameter tables
+(FEParamGet...) are the authority's, less what DIR/tables.json leaves out or changes:
+  {"points": [[number, "CAE" | "CAEA", "N" | "S" (blocked), "yyyymmdd" closed or ""], ...],
+   "withdrawn": {"cbte": [ids], "condicion": [ids], "tributo": [ids]}}
+Without it every point of sale from 1 to 99 is a CAE one.
 """
 
 import base64
@@ -228,6 +232,8 @@ class StandIn:
         if cuit is None:
             errors.append((600, "ValidacionDeToken: No aparecio CUIT en lista de relaciones"))
             return self.answer(op, [], errors)
+        if op.startswith("FEParamGet"):
+            return self.parameters(op, request)
         if op == "FECompUltimoAutorizado":
             pto, tipo = request.findtext("{%s}PtoVta" % FE), request.findtext("{%s}CbteTipo" % FE)
             return self.answer(op, [("PtoVta", pto), ("CbteTipo", tipo),
@@ -322,6 +328,45 @@ class StandIn:
         if name == "huge":
             etree.SubElement(out, "{%s}Relleno" % FE).text = "x" * (6 * 1024 * 1024)
         return out
+
+    CBTE = [(1, "Factura A"), (2, "Nota de Débito A"), (3, "Nota de Crédito A"),
+            (6, "Factura B"), (7, "Nota de Débito B"), (8, "Nota de Crédito B"),
+            (11, "Factura C"), (12, "Nota de Débito C"), (13, "Nota de Crédito C")]
+    CONDICION = [(1, "IVA Responsable Inscripto", "A/M/C"), (4, "IVA Sujeto Exento", "B/C"),
+                 (5, "Consumidor Final", "B/C"), (6, "Responsable Monotributo", "A/M/C"),
+                 (7, "Sujeto No Categorizado", "B/C"), (8, "Proveedor del Exterior", "B/C"),
+                 (9, "Cliente del Exterior", "B/C"), (10, "IVA Liberado - Ley Nº 19.640", "B/C"),
+                 (13, "Monotributista Social", "A/M/C"), (15, "IVA No Alcanzado", "B/C"),
+                 (16, "Monotributo Trabajador Independiente Promovido", "A/M/C")]
+    TRIBUTO = [(1, "Impuestos nacionales"), (2, "Impuestos provinciales"),
+               (3, "Impuestos municipales"), (4, "Impuestos Internos"),
+               (6, "Percepción de IVA"), (7, "Percepción de IIBB"), (99, "Otros")]
+
+    def parameters(self, op, request):
+        tables = self.load("tables.json", {})
+        gone = tables.get("withdrawn", {})
+        ended = lambda what, i: "20250101" if i in gone.get(what, []) else "NULL"
+        if op == "FEParamGetPtosVenta":
+            points = tables["points"] if "points" in tables else [[n, "CAE", "N", ""]
+                                                                  for n in range(1, 100)]
+            if not points:
+                return self.answer(op, [], [(602, "Sin Resultados: - en consulta de Puntos de Venta")])
+            return self.answer(op, [("ResultGet", [("PtoVenta", [
+                ("Nro", str(n)), ("EmisionTipo", kind), ("Bloqueado", blocked),
+                ("FchBaja", closed or "NULL")]) for n, kind, blocked, closed in points])])
+        if op == "FEParamGetTiposCbte":
+            return self.answer(op, [("ResultGet", [("CbteTipo", [
+                ("Id", str(i)), ("Desc", d), ("FchDesde", "20100917"),
+                ("FchHasta", ended("cbte", i))]) for i, d in self.CBTE])])
+        if op == "FEParamGetCondicionIvaReceptor":
+            return self.answer(op, [("ResultGet", [("CondicionIvaReceptor", [
+                ("Id", str(i)), ("Desc", d), ("Cmp_Clase", c)])
+                for i, d, c in self.CONDICION if i not in gone.get("condicion", [])])])
+        if op == "FEParamGetTiposTributos":
+            return self.answer(op, [("ResultGet", [("TributoTipo", [
+                ("Id", str(i)), ("Desc", d), ("FchDesde", "20100917"),
+                ("FchHasta", ended("tributo", i))]) for i, d in self.TRIBUTO])])
+        raise Fault("soap:Client: %s is not served by the stand-in" % op)
 
     def answer(self, op, fields, errors=()):
         out = etree.Element("{%s}%sResponse" % (FE, op), nsmap={None: FE})
