@@ -1,4 +1,5 @@
 #include "AuthorityTables.h"
+#include "CertificateExpiry.h"
 #include "ConnectionTest.h"
 #include "FiscalStandIn.h"
 #include "ShopCredentials.h"
@@ -153,6 +154,35 @@ private slots:
 
     // The ticket is asked for once and kept in its private file: a second client, as after a
     // restart, reuses it instead of being refused by the service.
+    // The shop hears of its certificate's end from 30 days before, and after it, with what to do.
+    void certificateExpiryWarned_data()
+    {
+        QTest::addColumn<int>("daysBefore");
+        QTest::addColumn<QString>("warned");
+        QTest::newRow("in 40 days") << 40 << "";
+        QTest::newRow("in 30 days") << 30 << "(en 30 días)";
+        QTest::newRow("tomorrow") << 1 << "(mañana)";
+        QTest::newRow("expired") << -1 << "venció el";
+    }
+    void certificateExpiryWarned()
+    {
+        QFETCH(int, daysBefore);
+        QFETCH(QString, warned);
+        const QDateTime expiry =
+            QSslCertificate::fromPath(m_shop.certificatePath).value(0).expiryDate();
+        QVERIFY(expiry.isValid());
+        const QString warning = certificateExpiry::warning(
+            m_shop.certificatePath, expiry.addDays(-daysBefore).addSecs(-60));
+        if (warned.isEmpty()) {
+            QVERIFY2(warning.isEmpty(), qPrintable(warning));
+            return;
+        }
+        QVERIFY2(warning.contains(warned), qPrintable(warning));
+        QVERIFY(warning.contains(expiry.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))));
+        QVERIFY(warning.contains(QStringLiteral("Factura electrónica")));
+        QVERIFY(certificateExpiry::warning(file(QStringLiteral("no-hay.crt")), expiry).isEmpty());
+    }
+
     void loginKeepsTicket()
     {
         SoapTransport transport(5000, m_standIn->authority());
