@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "Backup.h"
 #include "DbError.h"
 #include "Decimal.h"
 #include "IniFile.h"
@@ -14,7 +15,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using testdb::addCustomer;
 using testdb::addUser;
@@ -28,6 +32,7 @@ class TestData : public QObject
 
 private slots:
     void requiredRows();
+    void newFilesArePrivate();
     void databaseErrorsReadInSpanish_data();
     void databaseErrorsReadInSpanish();
     void logKeepsTwoFilesAtMost();
@@ -71,7 +76,48 @@ void TestData::requiredRows()
              QString("CONSUMIDOR FINAL"));
     QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
-    QCOMPARE(scalar(db, "SELECT MAX(VERSION) FROM VERSION_ESQUEMA").toInt(), Tdm::kSchemaVersion);
+    // The shipped script makes the current layout: no upgrade step runs on a new database.
+    QCOMPARE(testdb::rows(db, "SELECT VERSION FROM VERSION_ESQUEMA"),
+             QStringList{QString::number(Tdm::kSchemaVersion)});
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+// A new database holds the users' password hashes: its owner's alone from its creation, and so
+// are its copies. A data folder that others may enter is closed to them, its owner's and group's
+// access kept.
+void TestData::newFilesArePrivate()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("DATOS.GDB");
+    const DatabaseSettings s = TestDatabase::settingsFor(path);
+    Tdm::createDatabase(path, s.user, s.password);
+    QCOMPARE(modeOf(path), 0600);
+    // So are a backup copy of it and a database restored from one.
+    const QString copy = folder.filePath("DATOS.fbk");
+    backup::write(s, copy);
+    QCOMPARE(modeOf(copy), 0600);
+    const QString restored = folder.filePath("RESTAURADA.GDB");
+    backup::restore(s, copy, restored);
+    QCOMPARE(modeOf(restored), 0600);
+
+    const QString home = folder.filePath("datos");
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(::chmod(QFile::encodeName(home).constData(), 0755) == 0);
+    const QByteArray before = qgetenv("TARVO_HOME");
+    qputenv("TARVO_HOME", QFile::encodeName(home));
+    const QString used = AppPaths::dataFolder();
+    qputenv("TARVO_HOME", before);
+    QCOMPARE(used, home);
+    QCOMPARE(modeOf(home), 0750);
 }
 
 void TestData::databaseErrorsReadInSpanish_data()
