@@ -4,6 +4,7 @@
 #include "Decimal.h"
 #include "IniFile.h"
 #include "Login.h"
+#include "Options.h"
 #include "Passwords.h"
 #include "ProgramLog.h"
 #include "ReadingConnection.h"
@@ -15,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,6 +57,8 @@ private slots:
     void iniInlineCommentsAndQuotes_data();
     void iniInlineCommentsAndQuotes();
     void ticketPrinterSettingsAsTheReadmeWritesThem();
+    void iniWithNulByteIsRefusedAndKept_data();
+    void iniWithNulByteIsRefusedAndKept();
 
     void login_data();
     void login();
@@ -565,6 +569,49 @@ void TestData::iniInlineCommentsAndQuotes()
     IniFile again(path);
     QVERIFY(again.load());
     QCOMPARE(again.value("S", "K"), value);
+}
+
+void TestData::iniWithNulByteIsRefusedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");
+    const QString text = QStringLiteral(
+                             "[Database]\nUser=SY%1SDBA\nDatabase=localhost:/srv/DATOS.GDB\n"
+                             "[Login]\nUsuario=CAJA\n")
+                             .arg(QChar(0));
+    QTest::newRow("utf-8") << text.toUtf8() << 2;
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("utf-16 with its mark") << QByteArray(utf16(text)) << 2;
+    QTest::newRow("last line") << QByteArrayLiteral("[Login]\r\nUsuario=CAJA\r\n\0") << 3;
+}
+
+// The parser would stop at the NUL and the rest of the file (the server's database, the login)
+// would be lost to the program, and to the file at the next save: the file is refused, in Spanish,
+// and never written over.
+void TestData::iniWithNulByteIsRefusedAndKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    const QString path = TestDatabase::scratchFolder() + "/nulo.ini";
+    fixtures::writeText(path, bytes);
+    IniFile ini(path);
+    QString error;
+    QVERIFY(!ini.load(&error));
+    QVERIFY2(error.startsWith(QStringLiteral("tiene un carácter nulo en la línea %1: el archivo "
+                                             "está dañado")
+                                  .arg(line)),
+             qPrintable(error));
+    QVERIFY(!ini.isLoaded());
+    QVERIFY(!ini.contains("Database", "User"));
+    QVERIFY(ini.setValue("Config", "Eiva.Text", "21"));
+    QVERIFY(!ini.save(&error));
+    QVERIFY2(error.contains("no se guarda encima"), qPrintable(error));
+    Options options(ini);
+    QVERIFY(!options.save(&error));
+    QVERIFY2(error.contains("carácter nulo"), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
 }
 
 void TestData::ticketPrinterSettingsAsTheReadmeWritesThem()
