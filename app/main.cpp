@@ -43,6 +43,18 @@ void setFirebirdLock()
     }
 }
 
+// The settings name the database: a file not read whole could send a register of a server to a
+// new local database, so the program does not start on one. Empty when it was read.
+QString loadSettings(IniFile &ini)
+{
+    QString error;
+    if (ini.load(&error))
+        return {};
+    return QStringLiteral("No se pudo leer el archivo de configuración %1: %2.\n\nEl programa no "
+                          "se abre sin toda su configuración.")
+        .arg(ini.path(), error);
+}
+
 // "tarvo importar ARCHIVO AJUSTES.ini": no windows, so it runs where there is no display.
 int importar(int argc, char *argv[])
 {
@@ -52,9 +64,10 @@ int importar(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     IniFile ini(AppPaths::settingsFile());
-    QString error;
-    if (!ini.load(&error))
-        err << QStringLiteral("No se pudo leer %1: %2").arg(ini.path(), error) << Qt::endl;
+    if (const QString refusal = loadSettings(ini); !refusal.isEmpty()) {
+        err << refusal << Qt::endl;
+        return 1;
+    }
     Tdm dm;
     try {
         dm.open(DatabaseSettings::fromIni(ini));
@@ -87,10 +100,10 @@ int main(int argc, char *argv[])
     setFirebirdLock();
 
     IniFile ini(AppPaths::settingsFile());
-    QString error;
-    if (!ini.load(&error))
-        QMessageBox::warning(nullptr, appTitle(),
-                             QStringLiteral("No se pudo leer %1: %2").arg(ini.path(), error));
+    if (const QString refusal = loadSettings(ini); !refusal.isEmpty()) {
+        QMessageBox::critical(nullptr, appTitle(), refusal);
+        return 1;
+    }
 
     Programa programa(ini);
     try {

@@ -80,6 +80,17 @@ QString runService(const DatabaseSettings &settings, const QByteArray &request,
     return error;
 }
 
+// A copy holds what the database holds, the users' password hashes among it: the embedded engine
+// writes it beside the database readable by the group, so it is made its owner's alone. (A file
+// written by a server is the server's user's, and its mode the server's business.)
+QString keepPrivate(const DatabaseSettings &settings, const QString &path)
+{
+    if (!settings.isEmbedded()
+        || QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {};
+    return QStringLiteral("no se pudo dejar %1 legible solo para su dueño").arg(path);
+}
+
 } // namespace
 
 bool finishesTable(const QString &line)
@@ -107,6 +118,8 @@ void write(const DatabaseSettings &settings, const QString &target, const Progre
     QString error = runService(settings, request, progress);
     if (error.isEmpty() && settings.isEmbedded() && QFileInfo(target).size() == 0)
         error = QStringLiteral("la copia quedó vacía");
+    if (error.isEmpty())
+        error = keepPrivate(settings, target);
     if (!error.isEmpty()) {
         if (settings.isEmbedded())
             QFile::remove(target); // a cut copy must not pass for a good one
@@ -126,7 +139,9 @@ void restore(const DatabaseSettings &settings, const QString &source, const QStr
     addText(request, isc_spb_dbname, QFile::encodeName(target), 2);
     addInt(request, isc_spb_options, isc_spb_res_create);
     request += char(isc_spb_verbose);
-    const QString error = runService(settings, request, progress);
+    QString error = runService(settings, request, progress);
+    if (error.isEmpty())
+        error = keepPrivate(settings, target);
     if (!error.isEmpty())
         throw DbError(QStringLiteral("No se pudo restaurar la copia %1 en %2.").arg(source, target),
                       QSqlError(error, QString(), QSqlError::ConnectionError));

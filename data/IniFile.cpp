@@ -69,9 +69,11 @@ bool IniFile::load(QString *error)
 {
     d->ini.Reset();
     m_loaded = false;
+    m_readFailed = false;
     QFile f(m_path);
     if (!f.exists())
         return m_loaded = true;
+    m_readFailed = true;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
@@ -86,7 +88,19 @@ bool IniFile::load(QString *error)
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
     }
+    // The parser would stop at a NUL byte and drop the rest of the file without a word.
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+        d->ini.Reset();
+        if (error)
+            *error = QStringLiteral(
+                         "tiene un carácter nulo en la línea %1: el archivo está dañado. "
+                         "Corríjalo o reemplácelo por una copia buena; el programa no "
+                         "lo lee ni lo guarda así")
+                         .arg(bytes.left(nul).count('\n') + 1);
+        return false;
+    }
     if (d->ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0) {
+        d->ini.Reset();
         if (error)
             *error = QStringLiteral("formato no válido");
         return false;
@@ -97,6 +111,7 @@ bool IniFile::load(QString *error)
                                     "%1 guarda una contraseña y otros usuarios pueden leerlo; "
                                     "déjelo legible solo para su dueño (chmod 600).")
                                     .arg(m_path);
+    m_readFailed = false;
     return m_loaded = true;
 }
 
@@ -152,6 +167,12 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
 
 bool IniFile::save(QString *error) const
 {
+    if (m_readFailed) {
+        if (error)
+            *error = QStringLiteral("el archivo no se pudo leer entero y no se guarda encima, para "
+                                    "no perder lo que tiene");
+        return false;
+    }
     std::string out;
     if (d->ini.Save(out, false) < 0) {
         if (error)

@@ -40,8 +40,9 @@ public:
     Q_DISABLE_COPY(IniFile)
 
     const QString &path() const { return m_path; }
-    // A missing file counts as empty. Returns false (with the reason) on an unreadable file.
-    // Warns in the log when others may read a file that holds a password.
+    // A missing file counts as empty. Returns false (with the reason, in Spanish) on a file that
+    // cannot be read whole: unreadable, or holding a NUL byte, where the parser would stop. Warns
+    // in the log when others may read a file that holds a password.
     bool load(QString *error = nullptr);
     // Whether the last load succeeded; a file never read must not be replaced by what is in memory.
     bool isLoaded() const { return m_loaded; }
@@ -58,6 +59,8 @@ public:
     // A key not yet in the section is appended at its end; the section is created when missing.
     // Returns false, changing nothing, for a value with a line break.
     bool setValue(const QString &section, const QString &key, const QString &value);
+    // Refused, leaving the file as it is, after a load that failed: what is in memory is not
+    // the whole file.
     bool save(QString *error = nullptr) const;
     static bool hasLineBreak(const QString &text);
 
@@ -66,5 +69,6 @@ private:
     struct Impl;
     QString m_path;
     bool m_loaded = false;
+    bool m_readFailed = false;
     std::unique_ptr<Impl> d;
 };

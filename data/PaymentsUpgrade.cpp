@@ -97,6 +97,8 @@ void convertPayments(const QSqlDatabase &db)
 // DOCUMENTOS.VUELTO; the columns of cash and card go once their rows add up.
 void toVersion9(const QSqlDatabase &db)
 {
+    // An old program's file that an earlier release took as far as version 8 without them.
+    ensureDocumentKeys(db);
     makeObjects(db);
     convertPayments(db);
     QStringList step = missingIndexStatements(db);

@@ -17,6 +17,10 @@ QString scriptStatement(const QString &head);
 // Every statement of the script that begins with head, in order.
 QStringList scriptStatements(const QString &head);
 void recordVersion(QStringList &statements, int version);
+// The keys of DOCUMENTOS (IDF) and DETALLE_DOC (IDD) that the old program's file lacks, which the
+// later steps' references need. Repeated or empty identifiers stop it, with nothing changed, with a
+// Spanish DbError that names them. Does nothing on a file that has the keys.
+void ensureDocumentKeys(const QSqlDatabase &db);
 
 // Payment methods and payments as rows (PaymentsUpgrade.cpp).
 void toVersion9(const QSqlDatabase &db);

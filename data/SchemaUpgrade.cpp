@@ -161,11 +161,99 @@ void dropOldInsertTriggers(const QSqlDatabase &db)
     ddl(db, drops);
 }
 
+// The identifiers that a new database keys and the old program's file left without a key: the
+// payments and the fiscal rows refer to the documents by IDF.
+struct OldKey
+{
+    const char *table;
+    const char *column;
+};
+constexpr OldKey kOldKeys[] = {{"DOCUMENTOS", "IDF"}, {"DETALLE_DOC", "IDD"}};
+constexpr int kListedRepeats = 10;
+
+bool hasPrimaryKey(const QSqlDatabase &db, const QString &table)
+{
+    return exists(db,
+                  QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                 "RDB$RELATION_NAME = :t AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                  {{QStringLiteral(":t"), table}});
+}
+
+// The repeated and empty identifiers that keep the column from being a key, as a Spanish
+// sentence; empty when there are none.
+QString keyObstacles(const QSqlDatabase &db, const OldKey &key)
+{
+    const QString table = text(key.table);
+    const QString col = text(key.column);
+    return sql::inTransaction(db, [&] {
+        QStringList found;
+        QSqlQuery repeated = sql::run(
+            db, QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 "
+                               "HAVING COUNT(*) > 1 ORDER BY %1 ROWS %3")
+                    .arg(ident(col), ident(table))
+                    .arg(kListedRepeats + 1));
+        QStringList values;
+        while (repeated.next()) {
+            if (values.size() == kListedRepeats) {
+                values << QStringLiteral("y otros");
+                break;
+            }
+            values << QStringLiteral("%1 (%2 filas)")
+                          .arg(repeated.value(0).toLongLong())
+                          .arg(repeated.value(1).toLongLong());
+        }
+        if (!values.isEmpty())
+            found << QStringLiteral("%1 repetido: %2").arg(col, values.join(QStringLiteral(", ")));
+        const qint64 empty = sql::firstValue(
+                                 db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NULL")
+                                         .arg(ident(table), ident(col)))
+                                 .toLongLong();
+        if (empty > 0)
+            found << (empty == 1 ? QStringLiteral("1 fila sin %1").arg(col)
+                                 : QStringLiteral("%1 filas sin %2").arg(empty).arg(col));
+        return found.isEmpty()
+                   ? QString()
+                   : QStringLiteral("%1: %2").arg(table, found.join(QStringLiteral("; ")));
+    });
+}
+
 } // namespace
 
 namespace steps {
 
 using namespace catalogue;
+
+void ensureDocumentKeys(const QSqlDatabase &db)
+{
+    QList<OldKey> missing;
+    QStringList obstacles;
+    for (const OldKey &key : kOldKeys) {
+        if (hasPrimaryKey(db, text(key.table)))
+            continue;
+        missing << key;
+        if (const QString o = keyObstacles(db, key); !o.isEmpty())
+            obstacles << o;
+    }
+    if (!obstacles.isEmpty())
+        throw DbError(
+            QStringLiteral(
+                "No se pudo actualizar la base de datos: cada documento necesita un número interno "
+                "propio (IDF en la tabla DOCUMENTOS) y cada línea de documento el suyo (IDD en "
+                "DETALLE_DOC), y hay números repetidos o vacíos.\n\n%1.\n\nNo se cambió nada. "
+                "Dé a cada una de esas filas un número que ninguna otra tenga (quien le da soporte "
+                "técnico puede hacerlo con isql-fb) y vuelva a abrir el programa.")
+                .arg(obstacles.join(QStringLiteral(".\n"))));
+    // A column becomes NOT NULL in a transaction of its own before the key may use it.
+    for (const OldKey &key : std::as_const(missing)) {
+        const QString table = text(key.table);
+        const QString col = text(key.column);
+        if (const auto c = column(db, table, col); c && !c->notNull)
+            ddl(db, {QStringLiteral("ALTER TABLE %1 ALTER %2 SET NOT NULL")
+                         .arg(ident(table), ident(col))});
+        ddl(db,
+            {QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)").arg(ident(table), ident(col))});
+    }
+}
 
 bool functionExists(const QSqlDatabase &db, const QString &name)
 {
@@ -281,6 +369,8 @@ using namespace steps;
 // The old program's layout becomes this program's first one.
 void toVersion1(const QSqlDatabase &db)
 {
+    // First of all, so that a file whose identifiers cannot be keys is refused unchanged.
+    ensureDocumentKeys(db);
     if (!tableExists(db, QStringLiteral("VERSION_ESQUEMA")))
         ddl(db, {QStringLiteral("CREATE TABLE VERSION_ESQUEMA (VERSION INTEGER NOT NULL)")});
     dropOldInsertTriggers(db);

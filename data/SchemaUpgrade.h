@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // The numbered layouts of the database and the steps between them. Version 0 is the file the old
-// program left (no VERSION_ESQUEMA, clear passwords, any character set); 1 is the first layout of
-// this program; 2 keeps quantities bought and sold to the gram; 3 adds the indexes the sales
+// program left (no VERSION_ESQUEMA, clear passwords, any character set, no key on DOCUMENTOS and
+// DETALLE_DOC); 1 is the first layout of this program, keys included (9 gives them too, to a file
+// an earlier release upgraded without them); 2 keeps quantities bought and sold to the gram; 3 adds the indexes the sales
 // report selects by (operator, letter, category); 4 the sale token of DOCUMENTOS; 5 makes an
 // article's code unique (repeated codes renamed first) and pages the articles backwards; 6 keeps
 // how each sale was paid and on which register, and the closings of each register; 7 keeps each

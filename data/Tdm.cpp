@@ -174,6 +174,15 @@ void Tdm::createEmptyDatabase(const QString &path, const QString &user, const QS
         throw DbError(QStringLiteral("No se pudo crear la base de datos %1.").arg(path), err);
     }
     isc_detach_database(status, &handle);
+    // The engine makes the file readable by its group; it will hold the users' password hashes
+    // and every sale, so it is its owner's alone before anything is written into it. (A server
+    // running as root opens it all the same.)
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::remove(path);
+        throw DbError(
+            QStringLiteral("No se pudo dejar la base de datos nueva %1 legible solo para su dueño.")
+                .arg(path));
+    }
 }
 
 void Tdm::createDatabase(const QString &path, const QString &user, const QString &password)
@@ -194,6 +203,10 @@ void Tdm::createDatabase(const QString &path, const QString &user, const QString
             for (const QString &stmt : statements)
                 sql::execDirect(db, stmt);
             login::hashClearPasswords(db);
+            // A script behind the program's steps is brought up to date here, not by the upgrade
+            // of an existing file: a new database needs no backup copy.
+            if (const int version = schema::version(db); version < schema::kCurrentVersion)
+                schema::upgrade(db, version);
         } catch (const DbError &) {
             db.close();
             db = QSqlDatabase();

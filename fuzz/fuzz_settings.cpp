@@ -1,5 +1,6 @@
-// The settings file as anyone may have edited it: reading it never fails badly, the options read
-// from it and saved read back the same, and saving them keeps what the other sections held.
+// The settings file as anyone may have edited it: reading it never fails badly, one it refuses is
+// never written over, the options read from it and saved read back the same, and saving them keeps
+// what the other sections held.
 #include "FuzzSupport.h"
 #include "IniFile.h"
 #include "Options.h"
@@ -31,8 +32,17 @@ QStringList otherSettings(const QString &path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString path = fuzz::writeInput(QStringLiteral("Tarvo.ini"), data, size);
-    if (!IniFile(path).load())
+    if (IniFile refused(path); !refused.load()) {
+        // A file not read whole is never written over.
+        refused.setValue(QStringLiteral("Config"), QStringLiteral("Eiva.Text"),
+                         QStringLiteral("21"));
+        fuzz::check(!refused.save());
+        QFile f(path);
+        fuzz::check(f.open(QIODevice::ReadOnly)
+                    && f.readAll()
+                           == QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
         return 0;
+    }
     const QStringList others = otherSettings(path);
     IniFile file(path);
     Options read(file);

@@ -1,8 +1,10 @@
 #include "AppPaths.h"
+#include "Backup.h"
 #include "DbError.h"
 #include "Decimal.h"
 #include "IniFile.h"
 #include "Login.h"
+#include "Options.h"
 #include "Passwords.h"
 #include "ProgramLog.h"
 #include "ReadingConnection.h"
@@ -14,7 +16,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using testdb::addCustomer;
 using testdb::addUser;
@@ -28,6 +34,7 @@ class TestData : public QObject
 
 private slots:
     void requiredRows();
+    void newFilesArePrivate();
     void databaseErrorsReadInSpanish_data();
     void databaseErrorsReadInSpanish();
     void logKeepsTwoFilesAtMost();
@@ -50,6 +57,8 @@ private slots:
     void iniInlineCommentsAndQuotes_data();
     void iniInlineCommentsAndQuotes();
     void ticketPrinterSettingsAsTheReadmeWritesThem();
+    void iniWithNulByteIsRefusedAndKept_data();
+    void iniWithNulByteIsRefusedAndKept();
 
     void login_data();
     void login();
@@ -71,7 +80,48 @@ void TestData::requiredRows()
              QString("CONSUMIDOR FINAL"));
     QCOMPARE(scalar(db, "SELECT RUBRO FROM RUBRO WHERE ID = 1").toString(), QString("VARIOS"));
     QCOMPARE(scalar(db, "SELECT COUNT(*) FROM EMPRESA").toInt(), 1);
-    QCOMPARE(scalar(db, "SELECT MAX(VERSION) FROM VERSION_ESQUEMA").toInt(), Tdm::kSchemaVersion);
+    // The shipped script makes the current layout: no upgrade step runs on a new database.
+    QCOMPARE(testdb::rows(db, "SELECT VERSION FROM VERSION_ESQUEMA"),
+             QStringList{QString::number(Tdm::kSchemaVersion)});
+}
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+} // namespace
+
+// A new database holds the users' password hashes: its owner's alone from its creation, and so
+// are its copies. A data folder that others may enter is closed to them, its owner's and group's
+// access kept.
+void TestData::newFilesArePrivate()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("DATOS.GDB");
+    const DatabaseSettings s = TestDatabase::settingsFor(path);
+    Tdm::createDatabase(path, s.user, s.password);
+    QCOMPARE(modeOf(path), 0600);
+    // So are a backup copy of it and a database restored from one.
+    const QString copy = folder.filePath("DATOS.fbk");
+    backup::write(s, copy);
+    QCOMPARE(modeOf(copy), 0600);
+    const QString restored = folder.filePath("RESTAURADA.GDB");
+    backup::restore(s, copy, restored);
+    QCOMPARE(modeOf(restored), 0600);
+
+    const QString home = folder.filePath("datos");
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(::chmod(QFile::encodeName(home).constData(), 0755) == 0);
+    const QByteArray before = qgetenv("TARVO_HOME");
+    qputenv("TARVO_HOME", QFile::encodeName(home));
+    const QString used = AppPaths::dataFolder();
+    qputenv("TARVO_HOME", before);
+    QCOMPARE(used, home);
+    QCOMPARE(modeOf(home), 0750);
 }
 
 void TestData::databaseErrorsReadInSpanish_data()
@@ -519,6 +569,49 @@ void TestData::iniInlineCommentsAndQuotes()
     IniFile again(path);
     QVERIFY(again.load());
     QCOMPARE(again.value("S", "K"), value);
+}
+
+void TestData::iniWithNulByteIsRefusedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");
+    const QString text = QStringLiteral(
+                             "[Database]\nUser=SY%1SDBA\nDatabase=localhost:/srv/DATOS.GDB\n"
+                             "[Login]\nUsuario=CAJA\n")
+                             .arg(QChar(0));
+    QTest::newRow("utf-8") << text.toUtf8() << 2;
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("utf-16 with its mark") << QByteArray(utf16(text)) << 2;
+    QTest::newRow("last line") << QByteArrayLiteral("[Login]\r\nUsuario=CAJA\r\n\0") << 3;
+}
+
+// The parser would stop at the NUL and the rest of the file (the server's database, the login)
+// would be lost to the program, and to the file at the next save: the file is refused, in Spanish,
+// and never written over.
+void TestData::iniWithNulByteIsRefusedAndKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    const QString path = TestDatabase::scratchFolder() + "/nulo.ini";
+    fixtures::writeText(path, bytes);
+    IniFile ini(path);
+    QString error;
+    QVERIFY(!ini.load(&error));
+    QVERIFY2(error.startsWith(QStringLiteral("tiene un carácter nulo en la línea %1: el archivo "
+                                             "está dañado")
+                                  .arg(line)),
+             qPrintable(error));
+    QVERIFY(!ini.isLoaded());
+    QVERIFY(!ini.contains("Database", "User"));
+    QVERIFY(ini.setValue("Config", "Eiva.Text", "21"));
+    QVERIFY(!ini.save(&error));
+    QVERIFY2(error.contains("no se guarda encima"), qPrintable(error));
+    Options options(ini);
+    QVERIFY(!options.save(&error));
+    QVERIFY2(error.contains("carácter nulo"), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
 }
 
 void TestData::ticketPrinterSettingsAsTheReadmeWritesThem()

@@ -40,6 +40,7 @@ private slots:
     void commandLine_data();
     void commandLine();
     void commandLineProgram();
+    void damagedSettingsStopTheProgram();
 };
 
 void TestImportFront::settingsFileRoundTrip()
@@ -232,6 +233,38 @@ void TestImportFront::commandLineProgram()
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Database already opened with engine instance"));
     QCOMPARE(log.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+// A settings file with a NUL byte, which would be read only up to it: the program stops with a
+// Spanish message instead of opening (and creating) a database the file does not name, and leaves
+// the file as it was.
+void TestImportFront::damagedSettingsStopTheProgram()
+{
+    QTemporaryDir home;
+    const QByteArray damaged = QByteArrayLiteral(
+        "[Database]\nUser=SY\0SDBA\nDatabase=localhost:/srv/DATOS.GDB\n[Login]\nUsuario=CAJA\n");
+    QFile ini(home.filePath("Tarvo.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(damaged);
+    ini.close();
+    fixtures::writeText(home.filePath("lista.csv"), "A1;ARROZ;1,50\n");
+    fixtures::writeText(home.filePath("lista.ini"), "[Importar]\nTipo=csv\n[Columnas]\nCODIGO=1\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVO_HOME", home.path());
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start(TARVO_PROGRAM, {"importar", home.filePath("lista.csv"), home.filePath("lista.ini")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             "No se pudo leer el archivo de configuración " + ini.fileName()
+                 + ": tiene un carácter nulo en la línea 2: el archivo está dañado. Corríjalo o "
+                   "reemplácelo por una copia buena; el programa no lo lee ni lo guarda así.\n\n"
+                   "El programa no se abre sin toda su configuración.\n");
+    QVERIFY(!QFile::exists(home.filePath("DATOS.GDB")));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), damaged);
 }
 
 QTEST_MAIN(TestImportFront)

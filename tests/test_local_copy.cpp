@@ -128,6 +128,13 @@ void TestLocalCopy::firstCopyHoldsTheServersRows()
     QVERIFY(r.first);
     QVERIFY(QFile::exists(shop.copy));
     QVERIFY(!QFile::exists(building));
+    // It holds the users' password hashes: its owner's alone, as it was under the building name
+    // from its creation on; and a new file needs no backup copy.
+    QCOMPARE(QFile::permissions(shop.copy)
+                 & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    const QString copyName = QFileInfo(shop.copy).completeBaseName();
+    QCOMPARE(QDir(TestDatabase::scratchFolder()).entryList({copyName + "*.fbk"}), QStringList());
     QCOMPARE(progress.last(), r.rows);
     QCOMPARE(r.lastChange,
              scalar(shop.dm.DB, "SELECT GEN_ID(GEN_CAMBIOS, 0) FROM RDB$DATABASE").toLongLong());

@@ -4,6 +4,7 @@
 #include "Login.h"
 #include "Passwords.h"
 #include "PaymentMethods.h"
+#include "SaleStore.h"
 #include "SchemaUpgrade.h"
 #include "Sql.h"
 #include "TestDatabase.h"
@@ -57,6 +58,13 @@ QStringList indexesOf(const QSqlDatabase &db)
     });
 }
 
+// Sets an open database back to a version: a new one holds only the row of the current version.
+void setVersion(const QSqlDatabase &db, int version)
+{
+    run(db, "DELETE FROM VERSION_ESQUEMA");
+    run(db, "INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (:v)", {{":v", version}});
+}
+
 // The indexes of a new database, and those it has once changed by `change`, set back to version
 // `from` and opened again (upgraded to the current version).
 std::pair<QStringList, QStringList> indexesUpgradedFrom(
@@ -69,7 +77,7 @@ std::pair<QStringList, QStringList> indexesUpgradedFrom(
         dm.open(TestDatabase::settingsFor(path));
         fresh = indexesOf(dm.DB);
         change(dm.DB);
-        run(dm.DB, QStringLiteral("DELETE FROM VERSION_ESQUEMA WHERE VERSION > %1").arg(from));
+        setVersion(dm.DB, from);
     }
     Tdm dm;
     dm.open(TestDatabase::settingsFor(path));
@@ -78,12 +86,49 @@ std::pair<QStringList, QStringList> indexesUpgradedFrom(
     return {fresh, indexesOf(dm.DB)};
 }
 
-// Every table's columns, the indexes and the triggers, for comparing with a database made new.
+// The primary keys and the references between the program's tables, whatever their names:
+// "TABLE PRIMARY KEY (COLUMNS)" and "TABLE FOREIGN KEY (COLUMNS) -> TABLE".
+QStringList keysOf(const QSqlDatabase &db)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(
+            db,
+            QStringLiteral(
+                "SELECT TRIM(c.RDB$CONSTRAINT_NAME), TRIM(c.RDB$RELATION_NAME), "
+                "TRIM(c.RDB$CONSTRAINT_TYPE), TRIM(s.RDB$FIELD_NAME), "
+                "(SELECT TRIM(u.RDB$RELATION_NAME) FROM RDB$REF_CONSTRAINTS r "
+                " JOIN RDB$RELATION_CONSTRAINTS u ON u.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ "
+                " WHERE r.RDB$CONSTRAINT_NAME = c.RDB$CONSTRAINT_NAME) "
+                "FROM RDB$RELATION_CONSTRAINTS c "
+                "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                "WHERE c.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY') "
+                "ORDER BY 1, s.RDB$FIELD_POSITION"));
+        QMap<QString, QStringList> columns;
+        QMap<QString, QString> heads;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            columns[name] << q.value(3).toString();
+            heads[name] = q.value(1).toString() + u' ' + q.value(2).toString()
+                          + QStringLiteral(" %1")
+                          + (q.value(4).isNull() ? QString()
+                                                 : QStringLiteral(" -> ") + q.value(4).toString());
+        }
+        QStringList keys;
+        for (auto it = heads.cbegin(); it != heads.cend(); ++it)
+            keys << it.value().arg(u'(' + columns.value(it.key()).join(u',') + u')');
+        keys.sort();
+        return keys;
+    });
+}
+
+// Every table's columns, the keys, the indexes and the triggers, for comparing with a database
+// made new.
 QStringList layoutOf(const QSqlDatabase &db)
 {
     QStringList layout;
     for (const QString &table : kTables)
         layout << table + QStringLiteral(": ") + columnsOf(db, table).join(QStringLiteral(", "));
+    layout << keysOf(db);
     layout << indexesOf(db);
     layout << sql::inTransaction(db, [&] {
         QSqlQuery q = sql::run(db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
@@ -101,9 +146,9 @@ QStringList layoutOf(const QSqlDatabase &db)
 // windows1252: the texts with Spanish letters are then stored as the old Windows program stored
 // them in a database without a character set, as windows-1252 bytes.
 // interrupted: a start was killed while converting it (a half-filled column and an empty
-// VERSION_ESQUEMA are left).
+// VERSION_ESQUEMA are left). changes: statements run on it last.
 QString oldDatabase(const QString &folder, const QString &charset, bool windows1252 = false,
-                    bool interrupted = false)
+                    bool interrupted = false, const QStringList &changes = {})
 {
     const QString path = QDir(folder).filePath(QStringLiteral("ANTIGUA.GDB"));
     const DatabaseSettings s = TestDatabase::settingsFor(path);
@@ -139,6 +184,8 @@ QString oldDatabase(const QString &folder, const QString &charset, bool windows1
                 sql::execDirect(db, QString::fromLatin1(stmt));
             sql::execDirect(db, "UPDATE ARTICULOS SET DESCRIPCION_UTF8 = 'a medias' WHERE ID = 7");
         }
+        for (const QString &stmt : changes)
+            sql::execDirect(db, stmt);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("antigua"));
@@ -189,7 +236,7 @@ void removeChangeCounter(const QSqlDatabase &db)
         run(db, stmt);
     for (const QString &table : kCopiedTables)
         run(db, QStringLiteral("ALTER TABLE %1 DROP CAMBIO").arg(table));
-    run(db, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 10");
+    setVersion(db, 10);
 }
 
 // A fresh database turned back to version 8: no fiscal data, no payment methods nor payments as rows; each
@@ -215,9 +262,50 @@ QString version8Database(const std::function<void(const QSqlDatabase &)> &fill)
         if (!columns.contains(added))
             run(dm.DB, QStringLiteral("ALTER TABLE DOCUMENTOS ADD %1").arg(added));
     }
-    run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 8");
+    setVersion(dm.DB, 8);
     fill(dm.DB);
     return path;
+}
+
+// Takes the key off a table of a fresh database, and NOT NULL off its column, as the old
+// program's file had them.
+void dropKey(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    const QString key = scalar(
+                            db,
+                            "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
+                            "WHERE RDB$RELATION_NAME = :t AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
+                            {{":t", table}})
+                            .toString();
+    run(db, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(table, key));
+    run(db, QStringLiteral("ALTER TABLE %1 ALTER %2 DROP NOT NULL").arg(table, column));
+}
+
+// Whether the table has a primary key.
+bool hasKey(const QSqlDatabase &db, const QString &table)
+{
+    return scalar(db,
+                  "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = :t "
+                  "AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'",
+                  {{":t", table}})
+        .isValid();
+}
+
+// The old program's file as an earlier release left it, at version 8 without the keys of
+// DOCUMENTOS and DETALLE_DOC, with a document and its line, then the changes.
+QString version8WithoutKeys(const QStringList &changes = {})
+{
+    return version8Database([&](const QSqlDatabase &db) {
+        dropKey(db, "DOCUMENTOS", "IDF");
+        dropKey(db, "DETALLE_DOC", "IDD");
+        run(db, "INSERT INTO DOCUMENTOS (IDF, NUMERO, FECHA, LETRA, TOTAL, FORMA_PAGO, "
+                "PAGO_EFECTIVO, PAGO_TARJETA, VUELTO) VALUES (0, 0, CURRENT_DATE, 'C', 30.50, 0, "
+                "30.50, 0, 0)");
+        run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA) "
+                "VALUES (0, (SELECT MAX(IDF) FROM DOCUMENTOS), 0, 1, 30.50)");
+        for (const QString &stmt : changes)
+            run(db, stmt);
+    });
 }
 
 // A document stored at version 8 with how it was paid; returns its IDF.
@@ -289,6 +377,9 @@ private slots:
     void oldLayoutIsUpgraded();
     void paymentsBecomeRows();
     void paymentThatCannotBeRowsStopsTheUpgrade();
+    void version8WithoutKeysIsUpgraded();
+    void repeatedOrEmptyIdentifiersStopTheUpgrade_data();
+    void repeatedOrEmptyIdentifiersStopTheUpgrade();
     void changeCounterIsAddedToVersion12();
     void version13GetsItsArticlesMarked();
     void serverDatabaseIsUpgraded();
@@ -336,7 +427,7 @@ void TestUpgrade::saleTokenIsAddedToVersion3()
         });
         sql::inTransaction(
             dm.DB, [&] { sql::execDirect(dm.DB, "ALTER TABLE DOCUMENTOS DROP TOKEN_VENTA"); });
-        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 3");
+        setVersion(dm.DB, 3);
     }
     Tdm dm;
     dm.open(TestDatabase::settingsFor(path));
@@ -368,7 +459,7 @@ void TestUpgrade::repeatedCodesAreRenamedBeforeTheCodeIsUnique()
         run(dm.DB, "DROP INDEX IDX_ARTICULOS_CODIGO");
         run(dm.DB, "DROP INDEX IDX_ARTICULOS_ID_DESC");
         run(dm.DB, "CREATE INDEX IDX_ARTICULOS_CODIGO ON ARTICULOS (CODIGO)");
-        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 4");
+        setVersion(dm.DB, 4);
         for (const QString &code : codes)
             run(dm.DB, "INSERT INTO ARTICULOS (ID, CODIGO, DESCRIPCION) VALUES (0, :c, 'X')",
                 {{":c", code}});
@@ -489,6 +580,9 @@ void TestUpgrade::oldLayoutIsUpgraded()
     const QStringList backups = QDir(folder.path()).entryList({"ANTIGUA-*.fbk"});
     QCOMPARE(backups.size(), 1);
     QVERIFY(QRegularExpression("^ANTIGUA-\\d{8}-\\d{6}\\.fbk$").match(backups.first()).hasMatch());
+    QCOMPARE(QFile::permissions(folder.filePath(backups.first()))
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
     const QString restored = folder.filePath("RESTAURADA.GDB");
     QCOMPARE(QProcess::execute(
                  "gbak", {"-c", folder.filePath(backups.first()), restored, "-user", "SYSDBA"}),
@@ -560,6 +654,24 @@ void TestUpgrade::oldLayoutIsUpgraded()
     run(db,
         "INSERT INTO COMPROBANTES_FISCALES (IDF, PTO_VTA, CBTE_TIPO, ESTADO, DOC_TIPO, DOC_NRO, "
         "CONDICION_IVA) VALUES (501, 1, 1, 'P', 99, '0', 5)");
+
+    // A sale stored as the counter stores it, with its lines and its payment; the keys hold.
+    OpenSale sale;
+    QVERIFY(sale.addLine(
+        SaleLine::article(*articulos::porCodigo(db, "7790001"), Quantity::fromUnits(2000))));
+    QVERIFY(sale.setDocument("B", 42, "MUÑOZ"));
+    const StoredDocument stored = GuardarDocumento(db, sale, testdb::kOperador);
+    QCOMPARE(stored.idf, 502);
+    QCOMPARE(rows(db, QStringLiteral("SELECT d.LETRA, l.IDD, l.IDART, CAST(l.SUBTOTAL AS "
+                                     "VARCHAR(24)), p.ID_MEDIO, CAST(p.IMPORTE AS VARCHAR(24)) "
+                                     "FROM DOCUMENTOS d JOIN DETALLE_DOC l ON l.IDFAC = d.IDF "
+                                     "JOIN PAGOS p ON p.IDF = d.IDF WHERE d.IDF = %1")
+                          .arg(stored.idf)),
+             QStringList{"B|802|7|30.50|1|30.50"});
+    QVERIFY_THROWS_EXCEPTION(DbError, run(db, "INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) "
+                                              "VALUES (0, 999, 1, 1)"));
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC) VALUES (800, 500)"));
 
     // An up-to-date database opens without another copy.
     dm.close();
@@ -663,6 +775,90 @@ void TestUpgrade::paymentThatCannotBeRowsStopsTheUpgrade()
              QStringList{"25.00|-5.00"});
 }
 
+// The file of a shop that an earlier release took as far as version 8 without the documents'
+// keys: the payments' step gives them first, and the document's payment refers to it.
+void TestUpgrade::version8WithoutKeysIsUpgraded()
+{
+    const QString path = version8WithoutKeys();
+    Tdm dm(QStringLiteral("after"));
+    const QString problem = upgradeProblem(dm, path);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(rows(dm.DB, "SELECT d.TOTAL, p.ID_MEDIO, p.IMPORTE FROM DOCUMENTOS d "
+                         "JOIN PAGOS p ON p.IDF = d.IDF"),
+             QStringList{"30.5|1|30.5"});
+}
+
+void TestUpgrade::repeatedOrEmptyIdentifiersStopTheUpgrade_data()
+{
+    QTest::addColumn<bool>("version8"); // an earlier release's file at version 8, or the old one
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QStringList>("named"); // what the message says of them
+    const QString repeatIdf = "INSERT INTO DOCUMENTOS (IDF, NUMERO, TOTAL) "
+                              "SELECT IDF, NUMERO + 1, 1 FROM DOCUMENTOS";
+    // The old program's own trigger gives every new document an IDF: the second is made the same.
+    QTest::newRow("repeated IDF")
+        << false
+        << QStringList{"INSERT INTO DOCUMENTOS (IDF, NUMERO, TOTAL) VALUES (0, 481, 1)",
+                       "UPDATE DOCUMENTOS SET IDF = 500 WHERE NUMERO = 481"}
+        << QStringList{"DOCUMENTOS: IDF repetido: 500 (2 filas)"};
+    QTest::newRow("empty IDF") << false << QStringList{"UPDATE DOCUMENTOS SET IDF = NULL"}
+                               << QStringList{"DOCUMENTOS: 1 fila sin IDF"};
+    QTest::newRow("repeated and empty IDD, both tables")
+        << false
+        << QStringList{"INSERT INTO DETALLE_DOC (IDD, IDFAC) VALUES (800, 500)",
+                       "INSERT INTO DETALLE_DOC (IDD, IDFAC) VALUES (800, 500)",
+                       "INSERT INTO DETALLE_DOC (IDD, IDFAC) VALUES (NULL, 500)",
+                       "INSERT INTO DETALLE_DOC (IDD, IDFAC) VALUES (NULL, 500)",
+                       "UPDATE DOCUMENTOS SET IDF = NULL"}
+        << QStringList{"DOCUMENTOS: 1 fila sin IDF",
+                       "DETALLE_DOC: IDD repetido: 800 (3 filas); 2 filas sin IDD"};
+    QTest::newRow("repeated IDF at version 8")
+        << true
+        << QStringList{"ALTER TRIGGER DOCUMENTOS_BI INACTIVE", repeatIdf,
+                       "ALTER TRIGGER DOCUMENTOS_BI ACTIVE"}
+        << QStringList{"DOCUMENTOS: IDF repetido: 1 (2 filas)"};
+}
+
+// A file whose documents or lines repeat an identifier, or lack one, cannot have their keys:
+// the upgrade stops before changing anything, saying in Spanish which they are and what to do.
+void TestUpgrade::repeatedOrEmptyIdentifiersStopTheUpgrade()
+{
+    QFETCH(bool, version8);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, named);
+    QTemporaryDir folder;
+    const QString path = version8 ? version8WithoutKeys(changes)
+                                  : oldDatabase(folder.path(), "WIN1252", false, false, changes);
+    Tdm dm(QStringLiteral("refused"));
+    try {
+        dm.open(TestDatabase::settingsFor(path));
+        QFAIL("the keys were made over repeated or empty identifiers");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith("No se pudo actualizar la base de datos: cada documento "
+                                        "necesita un número interno propio"),
+                 qPrintable(e.message()));
+        for (const QString &n : named)
+            QVERIFY2(e.message().contains(n), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("No se cambió nada"), qPrintable(e.message()));
+    }
+    QCOMPARE(schema::version(dm.DB), version8 ? 8 : 0);
+    QVERIFY(!hasKey(dm.DB, "DOCUMENTOS"));
+    QVERIFY(!hasKey(dm.DB, "DETALLE_DOC"));
+    if (version8) {
+        QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM RDB$RELATIONS "
+                               "WHERE RDB$RELATION_NAME IN ('MEDIOS_PAGO', 'PAGOS')")
+                     .toInt(),
+                 0);
+    } else {
+        QCOMPARE(scalar(dm.DB, "SELECT CLAVE FROM USUARIOS WHERE ID = 1").toString(),
+                 QString("958"));
+        QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM RDB$TRIGGERS "
+                               "WHERE RDB$TRIGGER_NAME = 'DOCUMENTOS_NUEVO'")
+                     .toInt(),
+                 1);
+    }
+}
+
 // Every row stored before the counter takes a value of its own, and from then on the counter moves
 // with the copied columns only: an upgraded database behaves as a new one.
 void TestUpgrade::changeCounterIsAddedToVersion12()
@@ -718,7 +914,7 @@ void TestUpgrade::version13GetsItsArticlesMarked()
         // A stand-in that keeps the accents, so that the upgraded function shows.
         run(dm.DB, "ALTER FUNCTION TEXTO_BUSQUEDA (T VARCHAR(62)) RETURNS VARCHAR(62) AS "
                    "BEGIN RETURN UPPER(T); END");
-        run(dm.DB, "DELETE FROM VERSION_ESQUEMA WHERE VERSION > 13");
+        setVersion(dm.DB, 13);
         for (const auto &[letter, article] : {std::pair{"C", 1}, std::pair{"P", 2}}) {
             run(dm.DB, "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA, TOTAL) VALUES (0, 0, :l, 10)",
                 {{":l", letter}});
@@ -819,6 +1015,8 @@ void TestUpgrade::missingDatabase()
         dm.open(settings);
         QCOMPARE(schema::version(dm.DB), Tdm::kSchemaVersion);
         QVERIFY(login::check(dm.DB, "ADM", "958"));
+        // Nothing to upgrade, so no backup copy.
+        QCOMPARE(QFileInfo(settings.database).dir().entryList({"DATOS-*.fbk"}), QStringList());
         dm.close();
     } else {
         try {
