@@ -7,7 +7,9 @@
 #include "Wsfe.h"
 
 #include <QFile>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -131,12 +133,46 @@ private slots:
     {
         CallError error;
         SoapTransport untrusting(5000);
-        QVERIFY(Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).isEmpty());
+        QVERIFY(!Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).allOk());
         QCOMPARE(error.kind, CallError::Unreachable);
+        QVERIFY2(error.message.contains(QStringLiteral("conexión segura")),
+                 qPrintable(error.message));
         SoapTransport trusting(5000, m_standIn->authority());
-        QCOMPARE(Wsfe(trusting, m_standIn->wsfeUrl()).dummy(&error),
-                 QStringLiteral("AppServer OK, DbServer OK, AuthServer OK"));
+        const Wsfe::ServerStates states = Wsfe(trusting, m_standIn->wsfeUrl()).dummy(&error);
         QVERIFY(!error.isError());
+        QVERIFY(states.allOk());
+        QCOMPARE(states.app, QStringLiteral("OK"));
+    }
+
+    // No answer at all is told in Spanish, whole, with the host alone and what the shop can do.
+    void unreachableSaysWhy_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("host not found")
+            << int(QNetworkReply::HostNotFoundError) << "no se encontró ese servidor";
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError)
+                                 << "el servidor rechazó la conexión";
+        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError) << "cortó la conexión";
+        QTest::newRow("TLS") << int(QNetworkReply::SslHandshakeFailedError)
+                             << "la fecha y la hora de esta computadora";
+        QTest::newRow("no network")
+            << int(QNetworkReply::TemporaryNetworkFailureError) << "no tiene conexión a la red";
+        QTest::newRow("proxy") << int(QNetworkReply::ProxyNotFoundError) << "proxy";
+        QTest::newRow("other") << int(QNetworkReply::UnknownNetworkError) << "(error 99)";
+    }
+    void unreachableSaysWhy()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, why);
+        const QString text = soap::unreachableText("wsaahomo.afip.gov.ar",
+                                                   QNetworkReply::NetworkError(error));
+        QVERIFY2(text.startsWith("No se pudo conectar con el servicio de ARCA en "
+                                 "wsaahomo.afip.gov.ar: "),
+                 qPrintable(text));
+        QVERIFY2(text.contains(why), qPrintable(text));
+        QVERIFY(text.endsWith(u'.'));
+        QVERIFY(!text.contains("https://"));
     }
 
     // "Probar conexión" with the service up, and down.
@@ -151,8 +187,15 @@ private slots:
         setup.extraAuthorities = m_standIn->authority();
         ConnectionTestResult up = connectionTest::run(setup);
         QVERIFY2(up.ok, qPrintable(up.text));
-        QVERIFY(up.text.startsWith(QStringLiteral("Servicio de facturación: AppServer OK")));
-        QVERIFY(up.text.contains(QStringLiteral("Autenticación: ticket de acceso válido hasta")));
+        QVERIFY2(up.text.startsWith(
+                     QStringLiteral("Servicio de facturación: responde y está en funcionamiento.")),
+                 qPrintable(up.text));
+        QVERIFY(!up.text.contains(QStringLiteral("AppServer")));
+        // The ticket's expiry with its whole year.
+        const QRegularExpression expiry(
+            QStringLiteral("Autenticación: ticket de acceso válido hasta el \\d\\d/\\d\\d/\\d{4} "
+                           "\\d\\d:\\d\\d\\.$"));
+        QVERIFY2(expiry.match(up.text).hasMatch(), qPrintable(up.text));
 
         m_standIn->setMode(QStringLiteral("down"));
         const ConnectionTestResult down = connectionTest::run(setup);
