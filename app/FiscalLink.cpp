@@ -106,7 +106,7 @@ QString FiscalLink::apply()
     connect(m_queue.get(), &AuthorizationQueue::stillPending, this,
             [this](int idf, const QString &reason) {
                 emit estado(
-                    QStringLiteral("Factura pendiente de CAE: %1 %2").arg(documento(idf), reason));
+                    QStringLiteral("Factura pendiente de CAE: %1. %2").arg(documento(idf), reason));
                 refreshPending();
             });
     connect(m_queue.get(), &AuthorizationQueue::rejected, this,

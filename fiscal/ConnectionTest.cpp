@@ -38,14 +38,24 @@ ConnectionTestResult run(const AuthorizerSetup &setup)
     const bool invoicingUp = !error.isError() && states.allOk();
     result.text = error.isError() ? QStringLiteral("Servicio de facturación: %1").arg(error.message)
                                   : invoicingState(states);
-    const AccessTicket ticket = Wsaa(transport, {setup.wsaaUrl, setup.keyPath,
-                                                 setup.certificatePath, setup.ticketPath})
-                                    .ticket(&error);
+    Wsaa wsaa(transport, {setup.wsaaUrl, setup.keyPath, setup.certificatePath, setup.ticketPath});
+    // The service gives no new ticket while the kept one is valid: then it is not asked, and
+    // the answer says so rather than passing the kept ticket off as a login just made.
+    const AccessTicket kept = wsaa.stored();
+    const bool keptValid = kept.isValidAt(QDateTime::currentDateTimeUtc());
+    const AccessTicket ticket = keptValid ? kept : wsaa.ticket(&error);
+    const QString expiry = ticket.expires.toLocalTime().toString(kExpiryFormat);
     result.text += QLatin1Char('\n');
-    result.text += error.isError()
-                       ? QStringLiteral("Autenticación: %1").arg(error.message)
-                       : QStringLiteral("Autenticación: ticket de acceso válido hasta el %1.")
-                             .arg(ticket.expires.toLocalTime().toString(kExpiryFormat));
+    if (keptValid)
+        result.text += QStringLiteral(
+                           "Autenticación: ticket de acceso guardado, válido hasta el %1 "
+                           "(ARCA no entrega otro mientras ese esté vigente).")
+                           .arg(expiry);
+    else
+        result.text +=
+            error.isError()
+                ? QStringLiteral("Autenticación: %1").arg(error.message)
+                : QStringLiteral("Autenticación: ticket de acceso válido hasta el %1.").arg(expiry);
     result.ok = invoicingUp && !error.isError();
     return result;
 }

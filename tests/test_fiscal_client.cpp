@@ -185,16 +185,25 @@ private slots:
         setup.certificatePath = m_shop.certificatePath;
         setup.ticketPath = file(QStringLiteral("t.ta"));
         setup.extraAuthorities = m_standIn->authority();
+        {
+            // A ticket kept, as any login leaves one.
+            SoapTransport transport(5000, m_standIn->authority());
+            CallError error;
+            Wsaa(transport, {setup.wsaaUrl, setup.keyPath, setup.certificatePath, setup.ticketPath})
+                .ticket(&error);
+            QVERIFY2(!error.isError(), qPrintable(error.message));
+        }
         ConnectionTestResult up = connectionTest::run(setup);
         QVERIFY2(up.ok, qPrintable(up.text));
         QVERIFY2(up.text.startsWith(
                      QStringLiteral("Servicio de facturación: responde y está en funcionamiento.")),
                  qPrintable(up.text));
         QVERIFY(!up.text.contains(QStringLiteral("AppServer")));
-        // The ticket's expiry with its whole year.
+        // The ticket's expiry with its whole year; the one kept from the login above is not
+        // passed off as a new login.
         const QRegularExpression expiry(
-            QStringLiteral("Autenticación: ticket de acceso válido hasta el \\d\\d/\\d\\d/\\d{4} "
-                           "\\d\\d:\\d\\d\\.$"));
+            QStringLiteral("Autenticación: ticket de acceso guardado, válido hasta el "
+                           "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d \\(ARCA no entrega otro"));
         QVERIFY2(expiry.match(up.text).hasMatch(), qPrintable(up.text));
 
         m_standIn->setMode(QStringLiteral("down"));
