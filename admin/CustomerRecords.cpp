@@ -4,16 +4,6 @@
 #include "FiscalData.h"
 #include "Sql.h"
 
-const QStringList CustomerRecords::kTiposDocumento{QStringLiteral("D.N.I"),
-                                                   QStringLiteral("C.U.I.T"), QStringLiteral("L.E"),
-                                                   QStringLiteral("L.C"), QStringLiteral("Otros")};
-const QStringList CustomerRecords::kTiposResponsable{QStringLiteral("CONSUMIDOR FINAL"),
-                                                     QStringLiteral("RESP. INSCRIPTO"),
-                                                     QStringLiteral("RESP. NO INSCRIPTO"),
-                                                     QStringLiteral("MONOTRIBUTO"),
-                                                     QStringLiteral("EXCENTO"),
-                                                     QStringLiteral("OTROS")};
-
 namespace {
 
 const QString kLimite = QStringLiteral("LIMITE_CREDITO");
@@ -45,6 +35,7 @@ QString check(const QSqlDatabase &db, RecordModel::Change &change)
         const QString fiscal = customerFiscal::check(change);
         if (!fiscal.isEmpty())
             return fiscal;
+        customerFiscal::writeFormerColumns(change);
         return creditLimitRefusal(change.values);
     }
     const int id = change.original.value(QStringLiteral("ID")).toInt();

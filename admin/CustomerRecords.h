@@ -3,15 +3,13 @@
 #include "RecordModel.h"
 
 // The customers as the customers window edits them (LISTA_PRE is left alone; LIMITE_CREDITO
-// typed as an amount, empty for no limit). Refused, with a
+// typed as an amount, empty for no limit; the former document and VAT columns written from the
+// fiscal ones). Refused, with a
 // Spanish sentence: a customer without surname, deleting customer 1 (the one every ticket is
 // stored for) or a customer with stored documents.
 class CustomerRecords
 {
 public:
-    static const QStringList kTiposDocumento;
-    static const QStringList kTiposResponsable;
-
     explicit CustomerRecords(QSqlDatabase db);
 
     RecordModel &model() { return m_model; }

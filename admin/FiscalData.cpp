@@ -44,6 +44,48 @@ QString check(RecordModel::Change &change)
     return {};
 }
 
+void writeFormerColumns(RecordModel::Change &change)
+{
+    QVariantMap &v = change.values;
+    const QString numero = v.value(QStringLiteral("DOC_NRO")).toString();
+    if (!numero.isEmpty() || !blank(change.original.value(QStringLiteral("DOC_NRO")))) {
+        const int tipo = v.value(QStringLiteral("DOC_TIPO")).toInt();
+        const QString former = tipo == fiscalCodes::docCuit  ? QStringLiteral("C.U.I.T")
+                               : tipo == fiscalCodes::docDni ? QStringLiteral("D.N.I")
+                                                             : QStringLiteral("Otros");
+        v.insert(QStringLiteral("TIPODOC"),
+                 numero.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(former));
+        v.insert(QStringLiteral("NUMDOC"),
+                 numero.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(numero));
+    }
+    const QVariant condition = v.value(QStringLiteral("CONDICION_IVA"));
+    if (!blank(condition) || !blank(change.original.value(QStringLiteral("CONDICION_IVA")))) {
+        QString former;
+        switch (blank(condition) ? 0 : condition.toInt()) {
+        case 0:
+            break;
+        case 1:
+            former = QStringLiteral("RESP. INSCRIPTO");
+            break;
+        case 4:
+            former = QStringLiteral("EXCENTO");
+            break;
+        case fiscalCodes::consumidorFinal:
+            former = QStringLiteral("CONSUMIDOR FINAL");
+            break;
+        case 6:
+        case 13:
+        case 16:
+            former = QStringLiteral("MONOTRIBUTO");
+            break;
+        default:
+            former = QStringLiteral("OTROS");
+        }
+        v.insert(QStringLiteral("TIPO_RESPONSABLE"),
+                 former.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(former));
+    }
+}
+
 } // namespace customerFiscal
 
 namespace companyFiscal {

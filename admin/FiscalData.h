@@ -14,6 +14,11 @@ inline const QStringList kColumns{QStringLiteral("DOC_TIPO"), QStringLiteral("DO
 // condition, or customer 1 (the final consumer) other than condition 5 without a document.
 QString check(RecordModel::Change &change);
 
+// The customer's former columns (TIPODOC, NUMDOC, TIPO_RESPONSABLE, which the documents of old
+// still print) written from the checked fiscal ones, so that both say the same. A customer of an
+// older program who never had fiscal data keeps the former ones as they were.
+void writeFormerColumns(RecordModel::Change &change);
+
 } // namespace customerFiscal
 
 // The same for the shop's own: CUIT, VAT condition, start of activities.

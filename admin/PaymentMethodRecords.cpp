@@ -5,6 +5,15 @@
 
 #include <algorithm>
 
+const QStringList &PaymentMethodRecords::kindNames()
+{
+    static const QStringList names{
+        QStringLiteral("Efectivo"),         QStringLiteral("Tarjeta"),
+        QStringLiteral("Transferencia"),    QStringLiteral("Billetera (QR)"),
+        QStringLiteral("Cuenta corriente"), QStringLiteral("Otro")};
+    return names;
+}
+
 PaymentMethodRecords::PaymentMethodRecords(QSqlDatabase db)
     : m_db(std::move(db))
 {
@@ -52,11 +61,68 @@ int PaymentMethodRecords::agregar(const QString &nombre, TipoMedio tipo, bool cu
     });
 }
 
-void PaymentMethodRecords::renombrar(int id, const QString &nombre)
+namespace {
+
+// The kinds the past is read by: the till's cash and the customers' balances.
+bool readsThePast(TipoMedio tipo)
+{
+    return tipo == TipoMedio::Efectivo || tipo == TipoMedio::CuentaCorriente;
+}
+
+} // namespace
+
+bool PaymentMethodRecords::used(int id) const
+{
+    return sql::firstValue(m_db, QStringLiteral("SELECT 1 FROM PAGOS WHERE ID_MEDIO = :id ROWS 1"),
+                           {{QStringLiteral(":id"), id}})
+               .isValid()
+           || sql::firstValue(
+                  m_db,
+                  QStringLiteral("SELECT 1 FROM CIERRES_CAJA_MEDIOS WHERE ID_MEDIO = :id ROWS 1"),
+                  {{QStringLiteral(":id"), id}})
+                  .isValid();
+}
+
+void PaymentMethodRecords::modificar(int id, const QString &nombre, TipoMedio tipo, bool cuotas)
 {
     sql::inTransaction(m_db, [&] {
-        sql::run(m_db, QStringLiteral("UPDATE MEDIOS_PAGO SET NOMBRE = :n WHERE ID = :id"),
-                 {{QStringLiteral(":n"), checkedName(nombre, id)}, {QStringLiteral(":id"), id}});
+        const QVariant before = sql::firstValue(
+            m_db, QStringLiteral("SELECT TIPO FROM MEDIOS_PAGO WHERE ID = :id"),
+            {{QStringLiteral(":id"), id}});
+        if (!before.isValid())
+            throw DbError(QStringLiteral("Elija el medio de pago a modificar."));
+        const auto was = TipoMedio(before.toInt());
+        const QString n = checkedName(nombre, id);
+        if (was != tipo) {
+            if (id == pagos::kEfectivo)
+                throw DbError(QStringLiteral(
+                    "El efectivo sigue siendo efectivo: una venta que no se paga de otro modo se "
+                    "paga en efectivo."));
+            if ((readsThePast(was) || readsThePast(tipo)) && used(id))
+                throw DbError(
+                    QStringLiteral("«%1» ya se usó en pagos guardados: su tipo no puede pasar de "
+                                   "«%2» a «%3», porque cambiaría el efectivo de los cierres o "
+                                   "las cuentas corrientes ya registradas. Agregue un medio de "
+                                   "pago nuevo del tipo «%3» y desactive este.")
+                        .arg(n, kindNames().value(int(was)), kindNames().value(int(tipo))));
+        }
+        sql::run(
+            m_db,
+            QStringLiteral("UPDATE MEDIOS_PAGO SET NOMBRE = :n, CUOTAS = :cuotas WHERE ID = :id"),
+            {{QStringLiteral(":n"), n},
+             {QStringLiteral(":cuotas"), cuotas && tipo == TipoMedio::Tarjeta ? 1 : 0},
+             {QStringLiteral(":id"), id}});
+        // The drawer and the change follow a new kind as they do a new method's.
+        if (was != tipo) {
+            const bool efectivo = tipo == TipoMedio::Efectivo;
+            sql::run(m_db,
+                     QStringLiteral("UPDATE MEDIOS_PAGO SET TIPO = :t, ABRE_CAJON = :cajon, "
+                                    "DA_VUELTO = :vuelto WHERE ID = :id"),
+                     {{QStringLiteral(":t"), int(tipo)},
+                      {QStringLiteral(":cajon"), efectivo ? 1 : 0},
+                      {QStringLiteral(":vuelto"), efectivo ? 1 : 0},
+                      {QStringLiteral(":id"), id}});
+        }
     });
 }
 
@@ -99,14 +165,7 @@ void PaymentMethodRecords::borrar(int id)
             "El efectivo no se borra: una venta que no se paga de otro modo se paga en "
             "efectivo."));
     sql::inTransaction(m_db, [&] {
-        if (sql::firstValue(m_db, QStringLiteral("SELECT 1 FROM PAGOS WHERE ID_MEDIO = :id ROWS 1"),
-                            {{QStringLiteral(":id"), id}})
-                .isValid()
-            || sql::firstValue(
-                   m_db,
-                   QStringLiteral("SELECT 1 FROM CIERRES_CAJA_MEDIOS WHERE ID_MEDIO = :id ROWS 1"),
-                   {{QStringLiteral(":id"), id}})
-                   .isValid())
+        if (used(id))
             throw DbError(
                 QStringLiteral("Ese medio de pago ya se usó en pagos guardados y no se borra; "
                                "desactívelo para que no se ofrezca más."));

@@ -41,13 +41,20 @@ TFclientes::TFclientes(QSqlDatabase db, const Options &options, const Usuario &o
     lista = addGrid("lista");
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setFixedHeight(130);
-    for (int c = 0; c < model.columnCount(); ++c) {
-        const QString name = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        lista->setColumnHidden(c, name != QLatin1String("ID") && name != QLatin1String("APELLIDOS")
-                                      && name != QLatin1String("NOMBRES")
-                                      && name != QLatin1String("NUMDOC"));
+    // The columns the list shows, with the captions a shop reads.
+    const QList<std::pair<QString, QString>> shown{
+        {QStringLiteral("ID"), QStringLiteral("Nº")},
+        {QStringLiteral("APELLIDOS"), QStringLiteral("Apellidos")},
+        {QStringLiteral("NOMBRES"), QStringLiteral("Nombres")},
+        {QStringLiteral("NUMDOC"), QStringLiteral("Documento")}};
+    for (int c = 0; c < model.columnCount(); ++c)
+        lista->setColumnHidden(c, true);
+    for (const auto &[column, caption] : shown) {
+        const int c = model.column(column);
+        model.setHeaderData(c, Qt::Horizontal, caption);
+        lista->setColumnHidden(c, false);
         // Fixed widths: sizing to the contents would measure every customer at each keystroke.
-        lista->setColumnWidth(c, name == QLatin1String("ID") ? 50 : 120);
+        lista->setColumnWidth(c, column == QLatin1String("ID") ? 50 : 120);
     }
     top()->addWidget(lista);
     connect(&model, &RecordModel::stateChanged, this, [this](RecordModel::State state) {
@@ -57,11 +64,8 @@ TFclientes::TFclientes(QSqlDatabase db, const Options &options, const Usuario &o
     addText(QStringLiteral("Nº de Ficha"), QStringLiteral("ID"), 0);
     addText(QStringLiteral("NOMBRES"), QStringLiteral("NOMBRES"), 50);
     addText(QStringLiteral("APELLIDOS"), QStringLiteral("APELLIDOS"), 50);
-    addChoice(QStringLiteral("TIPO DOCUMENTO"), QStringLiteral("TIPODOC"),
-              CustomerRecords::kTiposDocumento);
-    addText(QStringLiteral("NUMERO DOCUMENTO"), QStringLiteral("NUMDOC"), 20);
-    addChoice(QStringLiteral("TIPO_RESPONSABLE"), QStringLiteral("TIPO_RESPONSABLE"),
-              CustomerRecords::kTiposResponsable);
+    // The document and VAT condition once, in "Datos fiscales": the former columns are written
+    // from them on save (CustomerRecords).
     addText(QStringLiteral("DOMICILIO"), QStringLiteral("DOMICILIO"), 60);
     addText(QStringLiteral("TELEFONOS"), QStringLiteral("TELEFONO"), 20);
     fields()->layout()->addWidget(new CustomerFiscalFields(*navigator, this));
@@ -83,4 +87,21 @@ TFclientes::TFclientes(QSqlDatabase db, const Options &options, const Usuario &o
     };
     connect(&model, &RecordModel::currentChanged, this, follow);
     connect(&model, &RecordModel::stateChanged, this, follow);
+}
+
+void TFclientes::mostrarCliente(int id)
+{
+    RecordModel &m = records().model();
+    if (m.editing())
+        return;
+    if (!Ebusca->text().isEmpty()) {
+        const QSignalBlocker quiet(Ebusca);
+        Ebusca->clear();
+        if (!records().buscar({})) {
+            QMessageBox::warning(this, appTitle(), m.lastError());
+            return;
+        }
+    }
+    if (!m.seek(id) && !m.lastError().isEmpty())
+        QMessageBox::warning(this, appTitle(), m.lastError());
 }

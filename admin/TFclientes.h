@@ -18,6 +18,10 @@ public:
     TFclientes(QSqlDatabase db, const Options &options, const Usuario &operador,
                QWidget *parent = nullptr);
 
+    // Shows that customer (the whole list, if a search narrowed it); a customer being typed
+    // stays on screen.
+    void mostrarCliente(int id);
+
 signals:
     // A payment received was stored as this receipt: print it.
     void reciboGuardado(int idRecibo);

@@ -1,6 +1,5 @@
 #include "TFfactura.h"
 
-#include "FiscalSettings.h"
 #include "IniFile.h"
 #include "Layouts.h"
 #include "Messages.h"
@@ -17,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSslCertificate>
 #include <QVBoxLayout>
@@ -56,10 +56,10 @@ TFfactura::TFfactura(IniFile &ini, QWidget *parent)
     LCertificado->setObjectName(QStringLiteral("LCertificado"));
     LCertificado->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LCertificado->setWordWrap(true);
-    LResultado = new QLabel(this);
+    LResultado = new QLabel;
     LResultado->setObjectName(QStringLiteral("LResultado"));
-    LResultado->setWordWrap(true);
-    LResultado->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long answer scrolls in a box of fixed height: the form above keeps its size.
+    QScrollArea *resultado = scrollingText(LResultado, 6, this);
 
     Btn_generar = namedButton(QStringLiteral("&Generar clave y pedido"), "Btn_generar", this);
     Btn_importar = namedButton(QStringLiteral("&Importar certificado"), "Btn_importar", this);
@@ -74,7 +74,7 @@ TFfactura::TFfactura(IniFile &ini, QWidget *parent)
     layout->addWidget(buddyLabel(QStringLiteral("Certificado de la empresa:"), LCertificado));
     layout->addWidget(LCertificado);
     layout->addLayout(buttonRow({Btn_generar, Btn_importar, Btn_probar}));
-    layout->addWidget(LResultado);
+    layout->addWidget(resultado);
     layout->addStretch();
     layout->addLayout(buttonRow({Btn_guardar, Btn_cerrar}));
 
@@ -102,8 +102,13 @@ TFfactura::TFfactura(IniFile &ini, QWidget *parent)
             emit certificadoElegido(path);
     });
     connect(Btn_probar, &QPushButton::clicked, this, [this] {
+        const FiscalSettings s = enPantalla();
+        if (const QString error = s.error(); !error.isEmpty()) {
+            LResultado->setText(error);
+            return;
+        }
         LResultado->setText(QStringLiteral("Probando la conexión…"));
-        emit pruebaPedida();
+        emit pruebaPedida(s);
     });
     connect(Btn_guardar, &QPushButton::clicked, this, &TFfactura::guardar);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::reject);
@@ -181,7 +186,7 @@ void TFfactura::mostrarCertificado()
         LCertificado->setText(LCertificado->text() + QStringLiteral("\n") + serial.first());
 }
 
-bool TFfactura::guardar()
+FiscalSettings TFfactura::enPantalla() const
 {
     FiscalSettings s;
     s.activa = ChkActiva->isChecked();
@@ -189,6 +194,12 @@ bool TFfactura::guardar()
     s.urlWsaa = EUrlWsaa->text().trimmed();
     s.urlWsfe = EUrlWsfe->text().trimmed();
     s.puntoDeVenta = EPuntoDeVenta->value();
+    return s;
+}
+
+bool TFfactura::guardar()
+{
+    const FiscalSettings s = enPantalla();
     if (const QString error = s.error(); !error.isEmpty()) {
         QMessageBox::warning(this, appTitle(), error);
         return false;

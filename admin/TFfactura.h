@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FiscalSettings.h"
+
 #include <QDialog>
 
 class IniFile;
@@ -14,7 +16,8 @@ class QSpinBox;
 // authority's two addresses, point of sale), kept in the settings file by "Guar&dar". The key,
 // the certificate request, the certificate and the connection test are work of the authority's
 // client: the buttons ask for them through signals, and the answer comes back to
-// mostrarResultado. The window shows the certificate of the data folder: its subject and dates.
+// mostrarResultado, in a box of its own that scrolls rather than squeezing the form. The
+// connection test tries the addresses on screen, saved or not. The window shows the certificate of the data folder: its subject and dates.
 class TFfactura : public QDialog
 {
     Q_OBJECT
@@ -33,8 +36,8 @@ signals:
     void generarClavePedida(const QString &csrPath);
     // Take the certificate at path as the shop's.
     void certificadoElegido(const QString &path);
-    // Ask the services whether they answer, and log in.
-    void pruebaPedida();
+    // Ask the services at the addresses on screen (saved or not) whether they answer, and log in.
+    void pruebaPedida(const FiscalSettings &enPantalla);
     // The settings were written.
     void guardada();
 
@@ -44,6 +47,8 @@ protected:
 private:
     void showSettings();
     void entornoChanged(int entorno);
+    // The settings as the boxes hold them now.
+    FiscalSettings enPantalla() const;
     bool guardar();
 
     IniFile &m_ini;

@@ -17,9 +17,8 @@
 
 namespace {
 
-const QStringList kTipos{QStringLiteral("Efectivo"),         QStringLiteral("Tarjeta"),
-                         QStringLiteral("Transferencia"),    QStringLiteral("Billetera (QR)"),
-                         QStringLiteral("Cuenta corriente"), QStringLiteral("Otro")};
+// What each row of the list keeps of its method.
+enum Role { kId = Qt::UserRole, kActivo, kNombre, kTipo, kCuotas };
 
 } // namespace
 
@@ -38,12 +37,12 @@ TFmedios::TFmedios(QSqlDatabase db, QWidget *parent)
     m_nombre->setMaxLength(40);
     m_tipo = new QComboBox;
     m_tipo->setObjectName(QStringLiteral("CTipo"));
-    m_tipo->addItems(kTipos);
+    m_tipo->addItems(PaymentMethodRecords::kindNames());
     m_cuotas = new QCheckBox(QStringLiteral("Toma c&uotas"));
     m_cuotas->setObjectName(QStringLiteral("ChkCuotas"));
 
     auto *agregar = namedButton(QStringLiteral("&Agregar"), "BAgregar");
-    auto *renombrar = namedButton(QStringLiteral("&Renombrar"), "BRenombrar");
+    auto *modificar = namedButton(QStringLiteral("&Modificar"), "BModificar");
     auto *subir = namedButton(QStringLiteral("&Subir"), "BSubir");
     auto *bajar = namedButton(QStringLiteral("&Bajar"), "BBajar");
     auto *activar = namedButton(QStringLiteral("Acti&var/desactivar"), "BActivar");
@@ -56,9 +55,10 @@ TFmedios::TFmedios(QSqlDatabase db, QWidget *parent)
                                      m_cuotas->isChecked());
         });
     });
-    connect(renombrar, &QPushButton::clicked, this, [this] {
+    connect(modificar, &QPushButton::clicked, this, [this] {
         act([this] {
-            m_records.renombrar(selectedId(), m_nombre->text());
+            m_records.modificar(selectedId(), m_nombre->text(), TipoMedio(m_tipo->currentIndex()),
+                                m_cuotas->isChecked());
             return selectedId();
         });
     });
@@ -76,7 +76,7 @@ TFmedios::TFmedios(QSqlDatabase db, QWidget *parent)
     });
     connect(activar, &QPushButton::clicked, this, [this] {
         const QListWidgetItem *item = m_lista->currentItem();
-        const bool activo = item && item->data(Qt::UserRole + 1).toBool();
+        const bool activo = item && item->data(kActivo).toBool();
         act([this, activo] {
             m_records.activar(selectedId(), !activo);
             return selectedId();
@@ -91,17 +91,31 @@ TFmedios::TFmedios(QSqlDatabase db, QWidget *parent)
         });
     });
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
+    // The boxes show the chosen method as stored: "Modificar" writes back what they say.
     connect(m_lista, &QListWidget::currentRowChanged, this, [this] {
-        if (const QListWidgetItem *item = m_lista->currentItem())
-            m_nombre->setText(item->data(Qt::UserRole + 2).toString());
+        const QListWidgetItem *item = m_lista->currentItem();
+        if (!item)
+            return;
+        m_nombre->setText(item->data(kNombre).toString());
+        m_tipo->setCurrentIndex(item->data(kTipo).toInt());
+        m_cuotas->setChecked(item->data(kCuotas).toBool());
     });
+    // Only a card takes instalments.
+    const auto cuotasFollow = [this] {
+        const bool tarjeta = TipoMedio(m_tipo->currentIndex()) == TipoMedio::Tarjeta;
+        m_cuotas->setEnabled(tarjeta);
+        if (!tarjeta)
+            m_cuotas->setChecked(false);
+    };
+    connect(m_tipo, &QComboBox::currentIndexChanged, this, cuotasFollow);
+    cuotasFollow();
 
     auto *form = new QFormLayout;
     form->addRow(buddyLabel(QStringLiteral("&Nombre"), m_nombre), m_nombre);
     form->addRow(buddyLabel(QStringLiteral("&Tipo"), m_tipo), m_tipo);
     form->addRow(QString(), m_cuotas);
     auto *side = new QVBoxLayout;
-    for (QPushButton *b : {renombrar, subir, bajar, activar, borrar})
+    for (QPushButton *b : {modificar, subir, bajar, activar, borrar})
         side->addWidget(b);
     side->addStretch();
     auto *top = new QHBoxLayout;
@@ -124,13 +138,18 @@ void TFmedios::load(int selectId)
     m_lista->clear();
     try {
         for (const MedioPago &m : m_records.lista()) {
-            QString text = QStringLiteral("%1 (%2)").arg(m.nombre, kTipos.value(int(m.tipo)));
+            QString text = QStringLiteral("%1 (%2)").arg(
+                m.nombre, PaymentMethodRecords::kindNames().value(int(m.tipo)));
+            if (m.cuotas)
+                text += QStringLiteral(", en cuotas");
             if (!m.activo)
                 text += QStringLiteral(" — inactivo");
             auto *item = new QListWidgetItem(text, m_lista);
-            item->setData(Qt::UserRole, m.id);
-            item->setData(Qt::UserRole + 1, m.activo);
-            item->setData(Qt::UserRole + 2, m.nombre);
+            item->setData(kId, m.id);
+            item->setData(kActivo, m.activo);
+            item->setData(kNombre, m.nombre);
+            item->setData(kTipo, int(m.tipo));
+            item->setData(kCuotas, m.cuotas);
             if (m.id == selectId)
                 m_lista->setCurrentItem(item);
         }
@@ -144,7 +163,7 @@ void TFmedios::load(int selectId)
 int TFmedios::selectedId() const
 {
     const QListWidgetItem *item = m_lista->currentItem();
-    return item ? item->data(Qt::UserRole).toInt() : 0;
+    return item ? item->data(kId).toInt() : 0;
 }
 
 template <class Action>

@@ -10,8 +10,9 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// "Medios de pago": the payment methods in their order, inactive ones marked; adds, renames,
-// moves, activates or deactivates and deletes them through PaymentMethodRecords, which holds the
+// "Medios de pago": the payment methods in their order, inactive ones marked, the chosen one's
+// name, kind and instalments in the boxes; adds, changes (name, kind, instalments), moves,
+// activates or deactivates and deletes them through PaymentMethodRecords, which holds the
 // rules. A refused action is told in a message box and the list is read again.
 class TFmedios : public QDialog
 {

@@ -3,6 +3,7 @@
 #include "ConnectionTest.h"
 #include "Cuit.h"
 #include "DbError.h"
+#include "DocumentKinds.h"
 #include "FiscalSettings.h"
 #include "IniFile.h"
 #include "PendingDocuments.h"
@@ -56,9 +57,12 @@ FiscalLink::~FiscalLink()
         m_prueba->wait();
 }
 
-AuthorizerSetup FiscalLink::setup() const
+AuthorizerSetup FiscalLink::setup(const std::optional<FiscalSettings> &settings) const
 {
-    AuthorizerSetup s = AuthorizationQueue::setupFor(m_ini, empresa(m_db).cuit);
+    const QString cuit = empresa(m_db).cuit;
+    AuthorizerSetup s = settings ? AuthorizationQueue::setupFor(
+                            *settings, m_ini.intValue(AuthorizationQueue::kEsperaMs), cuit)
+                                 : AuthorizationQueue::setupFor(m_ini, cuit);
     s.extraAuthorities = extraAuthorities;
     return s;
 }
@@ -71,10 +75,19 @@ void FiscalLink::stop()
 
 QString FiscalLink::apply()
 {
-    if (!FiscalSettings::read(m_ini).activa) {
+    const FiscalSettings settings = FiscalSettings::read(m_ini);
+    if (!settings.activa) {
         stop();
         refreshPending();
         return {};
+    }
+    // An address written by hand in the settings file is checked as the window checks it: the
+    // queue never starts on one that is not https.
+    if (const QString wrong = settings.error(); !wrong.isEmpty()) {
+        stop();
+        return QStringLiteral("La factura electrónica no se inició: %1 Corríjalo en \"Factura "
+                              "electrónica\".")
+            .arg(wrong);
     }
     AuthorizerSetup s;
     try {
@@ -102,15 +115,12 @@ QString FiscalLink::apply()
     connect(m_queue.get(), &AuthorizationQueue::stillPending, this,
             [this](int idf, const QString &reason) {
                 emit estado(
-                    QStringLiteral("Factura pendiente de CAE: %1 %2").arg(documento(idf), reason));
+                    QStringLiteral("Factura pendiente de CAE: %1. %2").arg(documento(idf), reason));
                 refreshPending();
             });
     connect(m_queue.get(), &AuthorizationQueue::rejected, this,
             [this](int idf, const QString &observations) {
-                emit estado(
-                    QStringLiteral("%1 rechazado por ARCA: %2 — corríjalo y envíelo de nuevo desde "
-                                   "\"Comprobantes pendientes de CAE\".")
-                        .arg(documento(idf), observations));
+                emit estado(rechazo(idf, observations));
                 refreshPending();
             });
     // Whatever an earlier run or the previous settings left pending goes now, not at its retry
@@ -158,6 +168,12 @@ bool FiscalLink::reenviar(const QList<int> &idfs)
 {
     if (!m_queue)
         return false;
+    // A refused document goes with its customer's data as mended since.
+    try {
+        pendingDocuments::takeCustomerData(m_db, idfs);
+    } catch (const DbError &e) {
+        emit estado(e.fullText());
+    }
     for (int idf : idfs)
         m_queue->enqueue(idf);
     return true;
@@ -181,21 +197,36 @@ void FiscalLink::refreshPending()
 QString FiscalLink::documento(int idf) const
 {
     try {
-        const auto docs = pendingDocuments::list(m_db, m_caja());
-        for (const PendingDocument &d : docs) {
-            if (d.idf == idf)
-                return QStringLiteral("Comprobante %1 %2").arg(d.letra).arg(d.numero);
-        }
-        const QVariant numero = sql::inTransaction(m_db, [&] {
-            return sql::firstValue(m_db,
-                                   QStringLiteral("SELECT NUMERO FROM DOCUMENTOS WHERE IDF = :idf"),
-                                   {{QStringLiteral(":idf"), idf}});
+        const QString named = sql::inTransaction(m_db, [&] {
+            QSqlQuery q = sql::run(
+                m_db, QStringLiteral("SELECT TRIM(LETRA), NUMERO FROM DOCUMENTOS WHERE IDF = :idf"),
+                {{QStringLiteral(":idf"), idf}});
+            return q.next() ? QStringLiteral("%1 Nº %2")
+                                  .arg(documentKindTable::captionOf(q.value(0).toString()))
+                                  .arg(q.value(1).toInt())
+                            : QString();
         });
-        if (numero.isValid())
-            return QStringLiteral("Comprobante %1").arg(numero.toInt());
+        if (!named.isEmpty())
+            return named;
     } catch (const DbError &) {
     }
     return QStringLiteral("Comprobante");
+}
+
+QString FiscalLink::rechazo(int idf, const QString &observations) const
+{
+    // What to do comes first: a long line is cut at the window's edge (its tooltip has it all).
+    QString advice;
+    try {
+        for (const PendingDocument &d : pendingDocuments::list(m_db, m_caja())) {
+            if (d.idf == idf)
+                advice = pendingDocuments::advice(d).text + u' ';
+        }
+    } catch (const DbError &) {
+    }
+    return QStringLiteral("%1 rechazado por ARCA: %2Está en \"Comprobantes pendientes de CAE\". "
+                          "Observación: %3")
+        .arg(documento(idf), advice, QString(observations).replace(u'\n', QStringLiteral(" · ")));
 }
 
 QString FiscalLink::generarClave(const QString &csrPath) const
@@ -209,12 +240,13 @@ QString FiscalLink::generarClave(const QString &csrPath) const
     const CuitCheck c = cuit::check(e.cuit);
     if (e.cuit.trimmed().isEmpty())
         return QStringLiteral(
-            "Falta el CUIT del comercio: cárguelo en \"&Empresa\" antes de generar la clave.");
+            "Falta el CUIT del comercio: cárguelo en \"Empresa\" antes de generar la clave.");
+    // The check's sentence has no stop of its own: every caller ends it its way.
     if (!c.isValid())
-        return c.error + QStringLiteral(" Corríjalo en \"&Empresa\" antes de generar la clave.");
+        return c.error + QStringLiteral(". Corríjalo en \"Empresa\" antes de generar la clave.");
     if (e.nombre.isEmpty())
         return QStringLiteral(
-            "Falta el nombre del comercio: cárguelo en \"&Empresa\" antes de generar la clave.");
+            "Falta el nombre del comercio: cárguelo en \"Empresa\" antes de generar la clave.");
     QString error;
     if (!shopCredentials::makeKeyAndRequest(FiscalSettings::keyFile(), csrPath, e.nombre, c.digits,
                                             &error))
@@ -236,13 +268,17 @@ QString FiscalLink::importarCertificado(const QString &path) const
     return QStringLiteral("Certificado importado.");
 }
 
-void FiscalLink::probar()
+void FiscalLink::probar(const FiscalSettings &enPantalla)
 {
     if (m_prueba)
         return; // the answer of the one under way comes soon
+    if (const QString error = enPantalla.error(); !error.isEmpty()) {
+        emit pruebaTerminada(error);
+        return;
+    }
     AuthorizerSetup s;
     try {
-        s = setup();
+        s = setup(enPantalla);
     } catch (const DbError &e) {
         emit pruebaTerminada(e.fullText());
         return;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IniFile;
 class QThread;
@@ -53,8 +54,9 @@ public:
     // "Generar clave y pedido", "Importar certificado": the result in Spanish.
     QString generarClave(const QString &csrPath) const;
     QString importarCertificado(const QString &path) const;
-    // "Probar conexión" on a thread of its own; the answer comes with pruebaTerminada.
-    void probar();
+    // "Probar conexión" on the settings as the window shows them (saved or not), on a thread of
+    // its own; the answer comes with pruebaTerminada.
+    void probar(const FiscalSettings &enPantalla);
 
 signals:
     // An authorised document the cashier asked to print.
@@ -66,10 +68,13 @@ signals:
     void pruebaTerminada(const QString &text);
 
 private:
-    // The setup of this register; throws DbError reading the shop's CUIT.
-    AuthorizerSetup setup() const;
-    // "Comprobante B 12", naming a document in the status line.
+    // The setup of this register, from its saved settings or those given; throws DbError
+    // reading the shop's CUIT.
+    AuthorizerSetup setup(const std::optional<FiscalSettings> &settings = {}) const;
+    // "Factura B Nº 12", naming a document in the status line.
     QString documento(int idf) const;
+    // The status line of a refused document: which, what to do, the authority's observations.
+    QString rechazo(int idf, const QString &observations) const;
     void stop();
     void refreshPending();
 

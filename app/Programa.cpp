@@ -249,6 +249,9 @@ void Programa::wireFiscal()
     });
     connect(&fiscal, &FiscalLink::estado, FMain,
             [this](const QString &line) { FMain->statusBar()->showMessage(line); });
+    // A line longer than the window is cut at its edge: the whole of it on the pointer.
+    connect(FMain->statusBar(), &QStatusBar::messageChanged, FMain->statusBar(),
+            &QWidget::setToolTip);
     connect(&fiscal, &FiscalLink::imprimir, this, &Programa::printAuthorised);
     connect(&sale, &OpenSale::totalChanged, this, [this] {
         if (!m_porImprimir.isEmpty() && sale.isEmpty())
@@ -272,6 +275,13 @@ void Programa::wireFiscal()
     });
     connect(Ffactura, &TFfactura::pruebaPedida, &fiscal, &FiscalLink::probar);
     connect(&fiscal, &FiscalLink::pruebaTerminada, Ffactura, &TFfactura::mostrarResultado);
+    // Where a refused document is mended, opened from the list; the list stays open behind.
+    connect(Fpendientes, &TFpendientes::clienteRequested, this, [this](int idCliente) {
+        showDialog(Fclientes);
+        Fclientes->mostrarCliente(idCliente);
+    });
+    connect(Fpendientes, &TFpendientes::empresaRequested, this, [this] { showDialog(Fempre); });
+    connect(Fpendientes, &TFpendientes::facturaRequested, this, [this] { showDialog(Ffactura); });
     connect(Fpendientes, &TFpendientes::reenvioPedido, this, [this](const QList<int> &idfs) {
         if (!fiscal.reenviar(idfs))
             QMessageBox::information(

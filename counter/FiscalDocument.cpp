@@ -78,7 +78,7 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
             refuse(QStringLiteral(
                 "La Factura A requiere la condición frente al IVA del cliente: "
                 "cárguela en sus datos (Configuración, Clientes) o emita una Factura B"));
-        const int receiver = condition.isNull() ? fiscalCodes::consumidorFinal : condition.toInt();
+        const int receiver = receiverId::sentCondition(condition);
         const FiscalKind kind = fiscalKind::of(shop, letter, receiver);
         if (!kind.error.isEmpty())
             refuse(kind.error);
@@ -98,9 +98,8 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
         FiscalDocument f;
         f.ptoVta = settings.puntoDeVenta;
         f.cbteTipo = kind.cbteTipo;
-        const bool identified = !id.docNro.isEmpty();
-        f.docTipo = identified ? id.docTipo.toInt() : fiscalCodes::docNone;
-        f.docNro = identified ? id.docNro : QStringLiteral("0");
+        f.docTipo = id.sentDocTipo();
+        f.docNro = id.sentDocNro();
         f.condicionIva = receiver;
         f.asocIdf = isNote(letter) ? sale.facturaAsociada() : 0;
         return f;

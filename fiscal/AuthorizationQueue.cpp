@@ -159,14 +159,19 @@ private:
 
 AuthorizerSetup AuthorizationQueue::setupFor(const IniFile &ini, const QString &cuit)
 {
-    const FiscalSettings s = FiscalSettings::read(ini);
+    return setupFor(FiscalSettings::read(ini), ini.intValue(kEsperaMs), cuit);
+}
+
+AuthorizerSetup AuthorizationQueue::setupFor(const FiscalSettings &s, int timeoutMs,
+                                             const QString &cuit)
+{
     AuthorizerSetup setup;
     setup.wsaaUrl = s.urlWsaa;
     setup.wsfeUrl = s.urlWsfe;
     setup.keyPath = FiscalSettings::keyFile();
     setup.certificatePath = FiscalSettings::certificateFile();
     setup.ticketPath = FiscalSettings::ticketFile(cuit, s.entorno);
-    setup.timeoutMs = ini.intValue(kEsperaMs);
+    setup.timeoutMs = timeoutMs;
     setup.ptoVta = s.puntoDeVenta;
     setup.cuit = cuit.toLongLong();
     setup.tablesPath = FiscalSettings::tablesFile(s.entorno);

@@ -26,6 +26,9 @@ public:
 
     // The setup of this register from its settings and the shop's CUIT (for the ticket's file).
     static AuthorizerSetup setupFor(const IniFile &ini, const QString &cuit);
+    // The same from settings not saved yet (the invoicing window's, to test them first).
+    static AuthorizerSetup setupFor(const FiscalSettings &settings, int timeoutMs,
+                                    const QString &cuit);
 
     // database: where the documents are; the queue opens its own connection there.
     AuthorizationQueue(DatabaseSettings database, AuthorizerSetup setup, QObject *parent = nullptr);

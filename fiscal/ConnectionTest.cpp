@@ -3,7 +3,7 @@
 #include "Wsaa.h"
 #include "Wsfe.h"
 
-#include <QLocale>
+#include <QStringList>
 #include <QUrl>
 
 namespace connectionTest {
@@ -36,6 +36,24 @@ bool checkTables(Wsfe &wsfe, const AccessTicket &ticket, const AuthorizerSetup &
     return problem.isEmpty();
 }
 
+// The service's own words for its parts say nothing to a shop: each part that is not up, named.
+QString invoicingState(const Wsfe::ServerStates &s)
+{
+    if (s.allOk())
+        return QStringLiteral("Servicio de facturación: responde y está en funcionamiento.");
+    QStringList down;
+    const auto add = [&](const QString &state, const QString &part) {
+        if (state != QLatin1String("OK"))
+            down << (state.isEmpty() ? part : QStringLiteral("%1 (dice «%2»)").arg(part, state));
+    };
+    add(s.app, QStringLiteral("la aplicación"));
+    add(s.db, QStringLiteral("la base de datos"));
+    add(s.auth, QStringLiteral("la autenticación"));
+    return QStringLiteral("Servicio de facturación: responde, pero ARCA informa fallas en %1. "
+                          "Pruebe más tarde.")
+        .arg(down.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 ConnectionTestResult run(const AuthorizerSetup &setup)
@@ -43,20 +61,28 @@ ConnectionTestResult run(const AuthorizerSetup &setup)
     SoapTransport transport(setup.timeoutMs, setup.extraAuthorities);
     ConnectionTestResult result;
     CallError error;
-    const QString state = Wsfe(transport, setup.wsfeUrl).dummy(&error);
-    const bool invoicingUp = !error.isError()
-                             && state == QLatin1String("AppServer OK, DbServer OK, AuthServer OK");
+    const Wsfe::ServerStates states = Wsfe(transport, setup.wsfeUrl).dummy(&error);
+    const bool invoicingUp = !error.isError() && states.allOk();
     result.text = error.isError() ? QStringLiteral("Servicio de facturación: %1").arg(error.message)
-                                  : QStringLiteral("Servicio de facturación: %1").arg(state);
-    const AccessTicket ticket = Wsaa(transport, {setup.wsaaUrl, setup.keyPath,
-                                                 setup.certificatePath, setup.ticketPath})
-                                    .ticket(&error);
+                                  : invoicingState(states);
+    Wsaa wsaa(transport, {setup.wsaaUrl, setup.keyPath, setup.certificatePath, setup.ticketPath});
+    // The service gives no new ticket while the kept one is valid: then it is not asked, and
+    // the answer says so rather than passing the kept ticket off as a login just made.
+    const AccessTicket kept = wsaa.stored();
+    const bool keptValid = kept.isValidAt(QDateTime::currentDateTimeUtc());
+    const AccessTicket ticket = keptValid ? kept : wsaa.ticket(&error);
+    const QString expiry = ticket.expires.toLocalTime().toString(kExpiryFormat);
     result.text += QLatin1Char('\n');
-    result.text += error.isError()
-                       ? QStringLiteral("Autenticación: %1").arg(error.message)
-                       : QStringLiteral("Autenticación: ticket de acceso válido hasta el %1.")
-                             .arg(QLocale().toString(ticket.expires.toLocalTime(),
-                                                     QLocale::ShortFormat));
+    if (keptValid)
+        result.text += QStringLiteral(
+                           "Autenticación: ticket de acceso guardado, válido hasta el %1 "
+                           "(ARCA no entrega otro mientras ese esté vigente).")
+                           .arg(expiry);
+    else
+        result.text +=
+            error.isError()
+                ? QStringLiteral("Autenticación: %1").arg(error.message)
+                : QStringLiteral("Autenticación: ticket de acceso válido hasta el %1.").arg(expiry);
     result.ok = invoicingUp && !error.isError();
     if (result.ok && setup.cuit != 0) {
         Wsfe wsfe(transport, setup.wsfeUrl);

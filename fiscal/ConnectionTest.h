@@ -14,6 +14,9 @@ struct ConnectionTestResult
 
 namespace connectionTest {
 
+// How the access ticket's expiry is written: the whole year, never two digits.
+inline const QString kExpiryFormat = QStringLiteral("dd/MM/yyyy HH:mm");
+
 // Waits for each answer up to the setup's wait; run it off the windows' thread or accept that
 // wait. The key is used to sign, never shown.
 ConnectionTestResult run(const AuthorizerSetup &setup);

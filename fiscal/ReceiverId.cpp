@@ -76,4 +76,20 @@ QString errorForA(const QVariant &docTipo, const QString &number)
     return {};
 }
 
+int sentCondition(const QVariant &condition)
+{
+    return condition.isNull() || !condition.isValid() ? fiscalCodes::consumidorFinal
+                                                      : condition.toInt();
+}
+
 } // namespace receiverId
+
+int ReceiverId::sentDocTipo() const
+{
+    return docNro.isEmpty() ? fiscalCodes::docNone : docTipo.toInt();
+}
+
+QString ReceiverId::sentDocNro() const
+{
+    return docNro.isEmpty() ? QStringLiteral("0") : docNro;
+}

@@ -12,6 +12,10 @@ struct ReceiverId
     QString error;    // a Spanish sentence saying what to fix; empty when valid
 
     bool isValid() const { return error.isEmpty(); }
+
+    // As a request names the receiver: its kind and number, or "none" (99) with number 0.
+    int sentDocTipo() const;
+    QString sentDocNro() const;
 };
 
 namespace receiverId {
@@ -20,5 +24,8 @@ namespace receiverId {
 ReceiverId check(const QVariant &docTipo, const QString &number);
 // Why an invoice A cannot go to a receiver with this document (it needs a valid CUIT), or empty.
 QString errorForA(const QVariant &docTipo, const QString &number);
+// The receiver's VAT condition as a request names it: a condition not given is a final
+// consumer's.
+int sentCondition(const QVariant &condition);
 
 } // namespace receiverId

@@ -208,9 +208,7 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
     }
     // A fault comes with status 500 and a body to read; no status at all means no answer.
     if (status == 0) {
-        *error = {CallError::Unreachable,
-                  QStringLiteral("No se pudo conectar con el servicio de ARCA (%1): %2")
-                      .arg(url, netText)};
+        *error = {CallError::Unreachable, soap::unreachableText(QUrl(url).host(), netError)};
         return answer;
     }
     if (!soap::parse(body, &answer)) {
@@ -230,6 +228,45 @@ SoapAnswer SoapTransport::post(const QString &url, const QByteArray &soapAction,
 }
 
 namespace soap {
+
+QString unreachableText(const QString &host, QNetworkReply::NetworkError error)
+{
+    // The host alone: a whole address does not fit the status line, and says nothing more.
+    const QString head =
+        QStringLiteral("No se pudo conectar con el servicio de ARCA en %1: ").arg(host);
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return head
+               + QStringLiteral("no se encontró ese servidor. Revise que la dirección esté bien "
+                                "escrita y que esta computadora tenga conexión a Internet.");
+    case QNetworkReply::ConnectionRefusedError:
+        return head
+               + QStringLiteral("el servidor rechazó la conexión. Revise la dirección; si está "
+                                "bien, el servicio está detenido: pruebe más tarde.");
+    case QNetworkReply::RemoteHostClosedError:
+        return head
+               + QStringLiteral("el servidor cortó la conexión antes de responder. Pruebe más "
+                                "tarde.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return head
+               + QStringLiteral("no se pudo establecer una conexión segura. Revise que la fecha "
+                                "y la hora de esta computadora sean las correctas.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return head + QStringLiteral("esta computadora no tiene conexión a la red.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return head + QStringLiteral("el proxy de la red no dejó pasar la conexión.");
+    default:
+        return head
+               + QStringLiteral("la red no dio respuesta (error %1). Revise la conexión a "
+                                "Internet de esta computadora.")
+                     .arg(int(error));
+    }
+}
 
 QByteArray envelope(const QByteArray &body)
 {

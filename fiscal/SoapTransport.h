@@ -101,6 +101,8 @@ namespace soap {
 
 // The envelope around a body whose text is already XML.
 QByteArray envelope(const QByteArray &body);
+// Why a service at host gave no answer at all, in Spanish, whole, with what the shop can do.
+QString unreachableText(const QString &host, QNetworkReply::NetworkError error);
 // Reads the leaves of a SOAP answer; false when it is not XML.
 bool parse(const QByteArray &xml, SoapAnswer *answer);
 

@@ -40,8 +40,10 @@ public:
     // The access request: unique id, times a few minutes before and hours after now.
     static QByteArray loginTicketRequest(const QDateTime &now);
 
-private:
+    // The ticket kept in the file, valid or not; empty when there is none to read.
     AccessTicket stored() const;
+
+private:
     SoapTransport &m_transport;
     WsaaAccess m_access;
 };

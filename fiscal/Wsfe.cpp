@@ -79,14 +79,19 @@ SoapAnswer Wsfe::call(const char *operation, const QByteArray &body, CallError *
     return m_transport.post(m_url, kNs.toLatin1() + operation, soap::envelope(body), error);
 }
 
-QString Wsfe::dummy(CallError *error)
+bool Wsfe::ServerStates::allOk() const
+{
+    const QLatin1String ok("OK");
+    return app == ok && db == ok && auth == ok;
+}
+
+Wsfe::ServerStates Wsfe::dummy(CallError *error)
 {
     const SoapAnswer a = call("FEDummy", Body(QStringLiteral("FEDummy")).finish(), error);
     if (error->isError())
         return {};
-    return QStringLiteral("AppServer %1, DbServer %2, AuthServer %3")
-        .arg(a.value(QStringLiteral("AppServer")), a.value(QStringLiteral("DbServer")),
-             a.value(QStringLiteral("AuthServer")));
+    return {a.value(QStringLiteral("AppServer")), a.value(QStringLiteral("DbServer")),
+            a.value(QStringLiteral("AuthServer"))};
 }
 
 Wsfe::LastNumber Wsfe::lastAuthorized(const AccessTicket &ticket, qint64 cuit, int ptoVta,

@@ -72,8 +72,16 @@ class Wsfe
 public:
     Wsfe(SoapTransport &transport, QString url);
 
-    // FEDummy: "AppServer OK, DbServer OK, AuthServer OK" or the states the service gave.
-    QString dummy(CallError *error);
+    // FEDummy: the state the service gives of each of its three parts, "OK" when it is up.
+    struct ServerStates
+    {
+        QString app;
+        QString db;
+        QString auth;
+
+        bool allOk() const;
+    };
+    ServerStates dummy(CallError *error);
     // FECompUltimoAutorizado: the last number authorised for that point of sale and kind.
     struct LastNumber
     {

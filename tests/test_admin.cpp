@@ -73,6 +73,9 @@ private slots:
     void menuButtonsAskForTheirWindows();
     void menuLettersAreTheirOwn();
     void paymentMethodsWindow();
+    void paymentMethodsShowTheirKind();
+    void paymentMethodKindChanged_data();
+    void paymentMethodKindChanged();
 
 private:
     QTemporaryDir m_dir;
@@ -412,9 +415,9 @@ void TestAdmin::paymentMethodsWindow()
     click("BAgregar");
     QCOMPARE(list->currentItem()->text(), QString("Cheque (Otro)"));
     w.findChild<QLineEdit *>("ENombre")->setText("Tarjeta de débito"); // keyClicks takes no accents
-    click("BRenombrar");                                               // the name of another method
+    click("BModificar");                                               // the name of another method
     windowdriver::typeInto(w.findChild<QLineEdit *>("ENombre"), "Cheque diferido");
-    click("BRenombrar");
+    click("BModificar");
     click("BSubir");
     click("BActivar");
     QCOMPARE(methods(),
@@ -444,6 +447,118 @@ void TestAdmin::paymentMethodsWindow()
     QCOMPARE(methods().size(), 6);
     QVERIFY(!methods().contains("Cheque diferido:5:0:0"));
     QVERIFY(methods().contains("Transferencia:2:1:0"));
+}
+
+// Each method chosen shows its own kind and instalments, as stored.
+void TestAdmin::paymentMethodsShowTheirKind()
+{
+    TestDatabase t;
+    TFmedios w(t.dm.DB);
+    windowdriver::showOnScreen(&w);
+    auto *list = w.findChild<QListWidget *>("LMedios");
+    auto *tipo = w.findChild<QComboBox *>("CTipo");
+    auto *cuotas = w.findChild<QCheckBox *>("ChkCuotas");
+    const QStringList stored = testdb::rows(
+        t.dm.DB, "SELECT NOMBRE || ':' || TIPO || ':' || CUOTAS FROM MEDIOS_PAGO "
+                 "ORDER BY ORDEN");
+    QCOMPARE(list->count(), stored.size());
+    // Backwards too: what a row shows never comes from the row chosen before it.
+    for (const int row : {0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0}) {
+        list->setCurrentRow(row);
+        const QStringList expected = stored.at(row).split(u':');
+        QCOMPARE(w.findChild<QLineEdit *>("ENombre")->text(), expected.at(0));
+        QCOMPARE(tipo->currentIndex(), expected.at(1).toInt());
+        QCOMPARE(cuotas->isChecked(), expected.at(2) == u"1");
+    }
+    list->setCurrentRow(stored.indexOf("Tarjeta de crédito:1:1"));
+    QCOMPARE(tipo->currentText(), QString("Tarjeta"));
+    QVERIFY(cuotas->isChecked());
+    windowdriver::shoot(&w, "medios-de-pago");
+}
+
+// A method's kind and instalments change in the window; a kind the past is read by (cash, a
+// customer's account) stays once payments name the method, and the shipped cash stays cash.
+void TestAdmin::paymentMethodKindChanged_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("instalments");
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<QString>("refusal"); // empty: changed
+    QTest::addColumn<QString>("stored");  // TIPO:CUOTAS:ABRE_CAJON:DA_VUELTO afterwards
+    QTest::newRow("wallet becomes a transfer")
+        << "QR / billetera" << int(TipoMedio::Transferencia) << false << true << ""
+        << "2:0:0:0";
+    QTest::newRow("credit card without instalments")
+        << "Tarjeta de crédito" << int(TipoMedio::Tarjeta) << false << true << ""
+        << "1:0:0:0";
+    QTest::newRow("debit card takes instalments")
+        << "Tarjeta de débito" << int(TipoMedio::Tarjeta) << true << false << ""
+        << "1:1:0:0";
+    QTest::newRow("unused account becomes other")
+        << "Cuenta corriente" << int(TipoMedio::Otro) << false << false << ""
+        << "5:0:0:0";
+    QTest::newRow("used account stays")
+        << "Cuenta corriente" << int(TipoMedio::Otro) << false << true
+        << "«Cuenta corriente» ya se usó en pagos guardados: su tipo no puede pasar de «Cuenta "
+           "corriente» a «Otro»"
+        << "4:0:0:0";
+    QTest::newRow("used transfer does not become cash")
+        << "Transferencia" << int(TipoMedio::Efectivo) << false << true
+        << "ya se usó en pagos guardados"
+        << "2:0:0:0";
+    QTest::newRow("unused transfer becomes cash")
+        << "Transferencia" << int(TipoMedio::Efectivo) << false << false << ""
+        << "0:0:1:1";
+    QTest::newRow("cash stays cash")
+        << "Efectivo" << int(TipoMedio::Otro) << false << false << "El efectivo sigue siendo"
+        << "0:0:1:1";
+}
+
+void TestAdmin::paymentMethodKindChanged()
+{
+    QFETCH(QString, method);
+    QFETCH(int, kind);
+    QFETCH(bool, instalments);
+    QFETCH(bool, used);
+    QFETCH(QString, refusal);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    const QSqlDatabase &db = t.dm.DB;
+    const int id = testdb::scalar(db, "SELECT ID FROM MEDIOS_PAGO WHERE NOMBRE = :n",
+                                  {{":n", method}})
+                       .toInt();
+    QVERIFY(id > 0);
+    if (used) {
+        testdb::storeDocument(db, {"C", 0, QDateTime::currentDateTime(), 1, 1, "5.00", {}});
+        testdb::run(db,
+                    "INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) "
+                    "SELECT 0, MAX(IDF), :m, 5 FROM DOCUMENTOS",
+                    {{":m", id}});
+    }
+    TFmedios w(db);
+    windowdriver::showOnScreen(&w);
+    auto *list = w.findChild<QListWidget *>("LMedios");
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->text().startsWith(method + " ("))
+            list->setCurrentRow(row);
+    }
+    w.findChild<QComboBox *>("CTipo")->setCurrentIndex(kind);
+    w.findChild<QCheckBox *>("ChkCuotas")->setChecked(instalments);
+    QString told;
+    windowdriver::answerNextBox("OK", &told);
+    QTest::mouseClick(w.findChild<QPushButton *>("BModificar"), Qt::LeftButton);
+    QVERIFY2(refusal.isEmpty() ? told.isEmpty() : told.contains(refusal), qPrintable(told));
+    QCOMPARE(testdb::scalar(db,
+                            "SELECT TIPO || ':' || CUOTAS || ':' || ABRE_CAJON || ':' || DA_VUELTO "
+                            "FROM MEDIOS_PAGO WHERE ID = :id",
+                            {{":id", id}})
+                 .toString(),
+             stored);
+    // The list and the boxes show what is stored now.
+    QCOMPARE(w.findChild<QComboBox *>("CTipo")->currentIndex(), stored.section(u':', 0, 0).toInt());
+    QCOMPARE(w.findChild<QCheckBox *>("ChkCuotas")->isChecked(),
+             stored.section(u':', 1, 1) == u"1");
 }
 
 void TestAdmin::portRead_data()

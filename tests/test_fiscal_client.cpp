@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -210,12 +212,46 @@ private slots:
     {
         CallError error;
         SoapTransport untrusting(5000);
-        QVERIFY(Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).isEmpty());
+        QVERIFY(!Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).allOk());
         QCOMPARE(error.kind, CallError::Unreachable);
+        QVERIFY2(error.message.contains(QStringLiteral("conexión segura")),
+                 qPrintable(error.message));
         SoapTransport trusting(5000, m_standIn->authority());
-        QCOMPARE(Wsfe(trusting, m_standIn->wsfeUrl()).dummy(&error),
-                 QStringLiteral("AppServer OK, DbServer OK, AuthServer OK"));
+        const Wsfe::ServerStates states = Wsfe(trusting, m_standIn->wsfeUrl()).dummy(&error);
         QVERIFY(!error.isError());
+        QVERIFY(states.allOk());
+        QCOMPARE(states.app, QStringLiteral("OK"));
+    }
+
+    // No answer at all is told in Spanish, whole, with the host alone and what the shop can do.
+    void unreachableSaysWhy_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("host not found")
+            << int(QNetworkReply::HostNotFoundError) << "no se encontró ese servidor";
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError)
+                                 << "el servidor rechazó la conexión";
+        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError) << "cortó la conexión";
+        QTest::newRow("TLS") << int(QNetworkReply::SslHandshakeFailedError)
+                             << "la fecha y la hora de esta computadora";
+        QTest::newRow("no network")
+            << int(QNetworkReply::TemporaryNetworkFailureError) << "no tiene conexión a la red";
+        QTest::newRow("proxy") << int(QNetworkReply::ProxyNotFoundError) << "proxy";
+        QTest::newRow("other") << int(QNetworkReply::UnknownNetworkError) << "(error 99)";
+    }
+    void unreachableSaysWhy()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, why);
+        const QString text = soap::unreachableText("wsaahomo.afip.gov.ar",
+                                                   QNetworkReply::NetworkError(error));
+        QVERIFY2(text.startsWith("No se pudo conectar con el servicio de ARCA en "
+                                 "wsaahomo.afip.gov.ar: "),
+                 qPrintable(text));
+        QVERIFY2(text.contains(why), qPrintable(text));
+        QVERIFY(text.endsWith(u'.'));
+        QVERIFY(!text.contains("https://"));
     }
 
     // The production invoicing host's 1024-bit Diffie-Hellman group, refused by OpenSSL 3 at its
@@ -225,9 +261,9 @@ private slots:
     {
         CallError error;
         SoapTransport untrusting(5000);
-        QVERIFY(Wsfe(untrusting, m_standIn->weakWsfeUrl()).dummy(&error).isEmpty());
+        QVERIFY(!Wsfe(untrusting, m_standIn->weakWsfeUrl()).dummy(&error).allOk());
         QCOMPARE(error.kind, CallError::Unreachable);
-        QVERIFY(Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).isEmpty());
+        QVERIFY(!Wsfe(untrusting, m_standIn->wsfeUrl()).dummy(&error).allOk());
         QCOMPARE(error.kind, CallError::Unreachable);
         QVERIFY(!SoapTransport::needsWeakKeyExchange(QUrl(m_standIn->wsfeUrl())));
 
@@ -245,7 +281,7 @@ private slots:
         QVERIFY(SoapTransport::needsWeakKeyExchange(QUrl(m_standIn->weakWsfeUrl())));
         QVERIFY(!SoapTransport::needsWeakKeyExchange(QUrl(m_standIn->wsfeUrl())));
         // Verification is not what was lowered: an untrusted server is still refused there.
-        QVERIFY(Wsfe(untrusting, m_standIn->weakWsfeUrl()).dummy(&error).isEmpty());
+        QVERIFY(!Wsfe(untrusting, m_standIn->weakWsfeUrl()).dummy(&error).allOk());
         QCOMPARE(error.kind, CallError::Unreachable);
     }
 
@@ -268,9 +304,9 @@ private slots:
         SoapTransport transport(2000, m_standIn->authority());
         CallError error;
         QVERIFY(
-            Wsfe(transport, scheme.isEmpty() ? address : scheme + QStringLiteral("://") + address)
-                .dummy(&error)
-                .isEmpty());
+            !Wsfe(transport, scheme.isEmpty() ? address : scheme + QStringLiteral("://") + address)
+                 .dummy(&error)
+                 .allOk());
         QCOMPARE(error.kind, CallError::Refused);
         QVERIFY2(error.message.contains(QStringLiteral("https")), qPrintable(error.message));
         QVERIFY(!listener.waitForNewConnection(300));
@@ -281,11 +317,29 @@ private slots:
     {
         AuthorizerSetup setup = shopSetup(m_shop, QStringLiteral("t.ta"));
         setup.tablesPath = file(QStringLiteral("tablas.json"));
+        {
+            // A ticket kept, as any login leaves one.
+            SoapTransport transport(5000, m_standIn->authority());
+            CallError error;
+            Wsaa(transport, {setup.wsaaUrl, setup.keyPath, setup.certificatePath, setup.ticketPath})
+                .ticket(&error);
+            QVERIFY2(!error.isError(), qPrintable(error.message));
+        }
         ConnectionTestResult up = connectionTest::run(setup);
         QVERIFY2(up.ok, qPrintable(up.text));
-        QVERIFY(up.text.startsWith(QStringLiteral("Servicio de facturación: AppServer OK")));
-        QVERIFY(up.text.contains(QStringLiteral("Autenticación: ticket de acceso válido hasta")));
-        QVERIFY(up.text.contains(QStringLiteral("Punto de venta 1: habilitado")));
+        QVERIFY2(up.text.startsWith(
+                     QStringLiteral("Servicio de facturación: responde y está en funcionamiento.")),
+                 qPrintable(up.text));
+        QVERIFY(!up.text.contains(QStringLiteral("AppServer")));
+        // The ticket's expiry with its whole year; the one kept from the login above is not
+        // passed off as a new login.
+        const QRegularExpression expiry(
+            QStringLiteral("Autenticación: ticket de acceso guardado, válido hasta el "
+                           "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d \\(ARCA no entrega otro"));
+        QVERIFY2(expiry.match(up.text).hasMatch(), qPrintable(up.text));
+        // The authority's tables read, kept, and this register's point of sale found in them.
+        QVERIFY2(up.text.contains(QStringLiteral("Punto de venta 1: habilitado")),
+                 qPrintable(up.text));
         const std::optional<AuthorityTables> kept = AuthorityTables::load(setup.tablesPath);
         QVERIFY(kept);
         QCOMPARE(kept->documentKinds.value(11), QStringLiteral("Factura C"));

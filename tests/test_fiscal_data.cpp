@@ -301,7 +301,8 @@ void TestFiscalData::fiscalRowGoesWithTheDocument()
         windowdriver::showOnScreen(&w);
         auto *lista = child<QTableWidget>(&w, "lista");
         QCOMPARE(lista->rowCount(), 1);
-        QCOMPARE(lista->item(0, 5)->text(), QString("CAJA-FISCAL"));
+        QCOMPARE(lista->item(0, 4)->text(), QString("CAJA-FISCAL"));
+        QCOMPARE(lista->item(0, 5)->text(), QString("Sin enviar"));
         QSignalSpy asked(&w, &TFpendientes::reenvioPedido);
         child<QPushButton>(&w, "Btn_todos")->click();
         lista->selectRow(0);

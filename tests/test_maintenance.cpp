@@ -1,5 +1,6 @@
 #include "CustomersWindow.h"
 #include "DocumentPrinter.h"
+#include "FiscalBoxes.h"
 #include "PdfText.h"
 #include "Sql.h"
 #include "TAboutBox.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -42,6 +44,8 @@ private slots:
     void leavingWhileEditingAsks();
     void usersWindowPasswords();
     void customersWindow();
+    void customersWindowShowsEachRowsOwn_data();
+    void customersWindowShowsEachRowsOwn();
     void companyEditReachesTheNextTicket();
     void aboutBox();
 };
@@ -184,11 +188,22 @@ void TestMaintenance::customersWindow()
     w.show();
     QCOMPARE(w.windowTitle(), QString("Clientes"));
     QVERIFY(!w.findChild<QWidget *>("ELISTA_PRE"));
-    auto *tipoDoc = w.findChild<QComboBox *>("CTIPODOC");
-    QCOMPARE(tipoDoc->count(), 5);
-    QCOMPARE(tipoDoc->itemText(1), QString("C.U.I.T"));
-    QCOMPARE(w.findChild<QComboBox *>("CTIPO_RESPONSABLE")->count(), 6);
+    // The document and the VAT condition once, in "Datos fiscales", and no column's name shown.
+    for (const char *former : {"CTIPODOC", "ENUMDOC", "CTIPO_RESPONSABLE"})
+        QVERIFY2(!w.findChild<QWidget *>(former), former);
+    QCOMPARE(w.findChildren<QGroupBox *>("DatosFiscales").size(), 1);
+    QStringList captions;
+    for (const QLabel *l : w.findChildren<QLabel *>())
+        captions << l->text();
+    for (const char *internal : {"TIPO_RESPONSABLE", "NUMDOC", "TIPODOC"})
+        QVERIFY2(!captions.join('|').contains(internal), qPrintable(captions.join('|')));
     auto *lista = child<QTableView>(&w, "lista");
+    QStringList headers;
+    for (int c = 0; c < lista->model()->columnCount(); ++c) {
+        if (!lista->isColumnHidden(c))
+            headers << lista->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    QCOMPARE(headers, (QStringList{"Nº", "Nombres", "Apellidos", "Documento"}));
     auto *busca = child<QLineEdit>(&w, "Ebusca");
     QCOMPARE(lista->model()->rowCount(), 3);
 
@@ -209,6 +224,67 @@ void TestMaintenance::customersWindow()
     QCOMPARE(navigatorOf(&w)->model().state(), RecordModel::State::Insert);
     QCOMPARE(w.findChild<QLineEdit *>("ENOMBRES")->text(), QString("SIN APELLIDO"));
     QCOMPARE(scalar(t.dm.DB, "SELECT COUNT(*) FROM CLIENTES").toInt(), 3);
+}
+
+// A value saved for one customer is not shown for the next, whose column holds none, and saving
+// that one does not store it there.
+void TestMaintenance::customersWindowShowsEachRowsOwn_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("credit limit") << "ELIMITE_CREDITO"
+                                  << "LIMITE_CREDITO"
+                                  << "50000"
+                                  << "50000.00";
+    QTest::newRow("address") << "EDOMICILIO"
+                             << "DOMICILIO"
+                             << "CALLE 1"
+                             << "CALLE 1";
+    QTest::newRow("fiscal number") << "EDOC_NRO"
+                                   << "DOC_NRO"
+                                   << "20-11111111-2"
+                                   << "20111111112";
+}
+
+void TestMaintenance::customersWindowShowsEachRowsOwn()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    addCustomer(t.dm.DB, {2, "PÉREZ", "ANA"});
+    CustomersWindow c(t.dm.DB);
+    TFclientes &w = c.w;
+    windowdriver::showOnScreen(&w);
+    RecordNavigator *n = navigatorOf(&w);
+    const auto value = [&](int id) {
+        return scalar(t.dm.DB,
+                      QStringLiteral("SELECT COALESCE(CAST(%1 AS VARCHAR(60)), 'NULL') FROM "
+                                     "CLIENTES WHERE ID = :id")
+                          .arg(column),
+                      {{":id", id}})
+            .toString();
+    };
+    click(n, RecordNavigator::Last);
+    QCOMPARE(child<QLineEdit>(&w, "EAPELLIDOS")->text(), QString("PÉREZ"));
+    typeInto(child<QLineEdit>(&w, box), typed);
+    if (column == u"DOC_NRO")
+        child<CodeChoice>(&w, "CDOC_TIPO")->setValue(80);
+    click(n, RecordNavigator::Save);
+    QCOMPARE(value(2), stored);
+
+    click(n, RecordNavigator::First);
+    QCOMPARE(child<QLineEdit>(&w, "EAPELLIDOS")->text(), QString("CONSUMIDOR FINAL"));
+    QCOMPARE(child<QLineEdit>(&w, box)->text(), QString());
+    windowdriver::shoot(&w, QStringLiteral("clientes-") + QTest::currentDataTag());
+    // Saved again, the final consumer keeps its own (none).
+    typeInto(child<QLineEdit>(&w, "ETELEFONO"), "4444");
+    click(n, RecordNavigator::Save);
+    QCOMPARE(n->model().state(), RecordModel::State::Browse);
+    QCOMPARE(value(1), QString("NULL"));
 }
 
 void TestMaintenance::companyEditReachesTheNextTicket()

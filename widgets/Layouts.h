@@ -7,6 +7,7 @@
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QPushButton;
 class QString;
 class QWidget;
@@ -20,6 +21,10 @@ QPushButton *namedButton(const QString &caption, QAnyStringView name, QWidget *p
 // The label of box, set as its buddy: a screen reader names the box by it (when both end up
 // under the same parent widget, as in one layout) and its Alt+letter, if it has one, moves there.
 QLabel *buddyLabel(const QString &caption, QWidget *box);
+// The label of a long text (an answer, a message) in a box `lines` lines high that scrolls: the
+// text wraps and can be selected, and never squeezes the controls around it. The box, parent's,
+// owns the label.
+QScrollArea *scrollingText(QLabel *label, int lines, QWidget *parent);
 
 // Appends box to row after its buddy label; stretch is the box's.
 void addLabelled(QBoxLayout *row, const QString &caption, QWidget *box, int stretch = 0);

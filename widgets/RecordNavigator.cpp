@@ -7,7 +7,34 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaProperty>
+#include <QStyledItemDelegate>
 #include <QToolButton>
+
+namespace {
+
+// An empty column empties its box. The standard delegate hands a box the column's null value of
+// the column's own type (a NULL amount is a null double), which a text box cannot take: the box
+// kept the previous row's text, and saving wrote it into this row.
+class EmptyingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QMetaProperty user = editor->metaObject()->userProperty();
+        // A box whose value is a QVariant (a code or a date) takes the null itself.
+        if (index.data(Qt::EditRole).isNull() && user.isValid()
+            && user.metaType() != QMetaType::fromType<QVariant>()) {
+            user.write(editor, QVariant(user.metaType()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+};
+
+} // namespace
 
 const QStringList RecordNavigator::kStandardHints{
     QStringLiteral("Primer registro"),    QStringLiteral("Registro anterior"),
@@ -24,6 +51,7 @@ RecordNavigator::RecordNavigator(RecordModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("DBNavigator1"));
     m_mapper->setModel(&model);
+    m_mapper->setItemDelegate(new EmptyingDelegate(m_mapper));
     // The boxes reach the model only when an action needs them, so cancelling is simple.
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
