@@ -188,7 +188,8 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     QString shown;
     answerNextBox("OK", &shown);
     click(navigatorOf(&w), RecordNavigator::Save);
-    QCOMPARE(shown, QString("PRECIO_VTA: «12,505» no es un número con dos decimales como máximo."));
+    QCOMPARE(shown,
+             QString("Precio de venta: «12,505» no es un número con dos decimales como máximo."));
     QVERIFY(w.records().editing());
 
     // The decimal comma is taken whatever the machine's language (the tests run under C too).

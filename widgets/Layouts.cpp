@@ -1,7 +1,9 @@
 #include "Layouts.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
@@ -24,6 +26,9 @@ QLabel *buddyLabel(const QString &caption, QWidget *box)
 {
     auto *label = new QLabel(caption);
     label->setBuddy(box);
+    // A screen reader is on the text box inside an editable combo box, which no label names.
+    if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
+        combo->lineEdit()->setAccessibleName(QString(caption).remove(u'&'));
     return label;
 }
 

@@ -19,6 +19,7 @@ QPushButton *namedButton(const QString &caption, QAnyStringView name, QWidget *p
 
 // The label of box, set as its buddy: a screen reader names the box by it (when both end up
 // under the same parent widget, as in one layout) and its Alt+letter, if it has one, moves there.
+// The text box of an editable combo box takes the caption as its name.
 QLabel *buddyLabel(const QString &caption, QWidget *box);
 
 // Appends box to row after its buddy label; stretch is the box's.
