@@ -272,7 +272,7 @@ void TestArticles::allViewsFollowOneRow()
         }
         return shown.join(',');
     };
-    const QString kTitles("ID,CODIGO,COD_EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
+    const QString kTitles("ID,CODIGO,CODIGO EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
                           "CANT_COMPRA,CANT_VENTAS,STOCK");
     QCOMPARE(titles(), kTitles);
     click(navigatorOf(&w), RecordNavigator::Refresh);

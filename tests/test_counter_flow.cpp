@@ -55,6 +55,26 @@ struct Counter : Program
 
     QString shown(const char *display) const { return child<LedDisplay>(FMain, display)->text(); }
 
+    // F10: a ticket for the customer of that surname.
+    void chooseCustomer(const QString &surname)
+    {
+        QTest::keyClick(codigo(*FMain), Qt::Key_F10);
+        child<QComboBox>(Fnueva, "apellidocli")->setCurrentText(surname);
+        Fnueva->chooseDocument("C");
+        activate(*FMain);
+    }
+
+    // In the payment dialog, a payment by another method (its id), in instalments if given.
+    void addPayment(int medio, const QString &amount, int cuotas = 0)
+    {
+        auto *box = child<QComboBox>(cobrarDlg, "CMedio");
+        box->setCurrentIndex(box->findData(medio));
+        windowdriver::typeInto(child<QLineEdit>(cobrarDlg, "EImporte"), amount);
+        if (cuotas > 0)
+            child<QSpinBox>(cobrarDlg, "ECuotas")->setValue(cuotas);
+        child<QPushButton>(cobrarDlg, "BAgregar")->click();
+    }
+
     // Scans a code into whichever box has the focus, as a scanner types it.
     void scan(const QString &code)
     {
@@ -457,14 +477,8 @@ void TestCounterFlow::ticketSaysHowItWasPaid()
     testdb::addArticle(p.dm.DB, {12, "555", mark, 10.00, 21, 1, {}, {}});
     p.printHooks = printfixture::queueHooks();
 
-    for (const QString &step : std::as_const(steps)) {
-        if (step == "customer") {
-            QTest::keyClick(codigo(*p.FMain), Qt::Key_F10);
-            child<QComboBox>(p.Fnueva, "apellidocli")->setCurrentText("PÉREZ");
-            p.Fnueva->chooseDocument("C");
-            activate(*p.FMain);
-        }
-    }
+    if (steps.contains("customer"))
+        p.chooseCustomer("PÉREZ");
     p.scan("555");
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
     QVERIFY(p.cobrarDlg->isVisible());
@@ -476,12 +490,7 @@ void TestCounterFlow::ticketSaysHowItWasPaid()
         if (w[0] == "cash") {
             windowdriver::typeInto(child<QLineEdit>(p.cobrarDlg, "ecobra"), amount(w[1]));
         } else if (w[0] == "add") {
-            auto *medio = child<QComboBox>(p.cobrarDlg, "CMedio");
-            medio->setCurrentIndex(medio->findData(w[1].toInt()));
-            windowdriver::typeInto(child<QLineEdit>(p.cobrarDlg, "EImporte"), amount(w[2]));
-            if (w.size() > 3)
-                child<QSpinBox>(p.cobrarDlg, "ECuotas")->setValue(w[3].mid(1).toInt());
-            child<QPushButton>(p.cobrarDlg, "BAgregar")->click();
+            p.addPayment(w[1].toInt(), amount(w[2]), w.size() > 3 ? w[3].mid(1).toInt() : 0);
         }
     }
     child<QCheckBox>(p.cobrarDlg, "Chk1")->setChecked(true);
@@ -516,16 +525,10 @@ void TestCounterFlow::f8TakesAPaymentOnAccount()
 {
     Counter p;
     testdb::addCustomer(p.dm.DB, {7, "PÉREZ", "JOSÉ"});
-    QTest::keyClick(codigo(*p.FMain), Qt::Key_F10);
-    child<QComboBox>(p.Fnueva, "apellidocli")->setCurrentText("PÉREZ");
-    p.Fnueva->chooseDocument("C");
-    activate(*p.FMain);
+    p.chooseCustomer("PÉREZ");
     p.scan("779");
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
-    auto *medio = child<QComboBox>(p.cobrarDlg, "CMedio");
-    medio->setCurrentIndex(medio->findData(6)); // Cuenta corriente
-    windowdriver::typeInto(child<QLineEdit>(p.cobrarDlg, "EImporte"), "10,00");
-    child<QPushButton>(p.cobrarDlg, "BAgregar")->click();
+    p.addPayment(6, "10,00"); // Cuenta corriente
     child<QCheckBox>(p.cobrarDlg, "Chk1")->setChecked(false);
     child<QPushButton>(p.cobrarDlg, "OKBtn")->click();
     QVERIFY(p.sale.isEmpty());

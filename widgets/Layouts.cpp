@@ -26,10 +26,15 @@ QLabel *buddyLabel(const QString &caption, QWidget *box)
 {
     auto *label = new QLabel(caption);
     label->setBuddy(box);
-    // A screen reader is on the text box inside an editable combo box, which no label names.
-    if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
-        combo->lineEdit()->setAccessibleName(QString(caption).remove(u'&'));
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        nameTextBox(combo, caption);
     return label;
+}
+
+void nameTextBox(QComboBox *box, const QString &caption)
+{
+    if (box->lineEdit())
+        box->lineEdit()->setAccessibleName(QString(caption).remove(u'&'));
 }
 
 void addLabelled(QBoxLayout *row, const QString &caption, QWidget *box, int stretch)
