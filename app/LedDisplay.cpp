@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 // Segments a to g (top, top right, bottom right, bottom, bottom left, top left, middle) lit
@@ -71,9 +73,14 @@ void LedDisplay::paintEvent(QPaintEvent *)
     p.setBrush(palette().color(QPalette::WindowText));
     p.setPen(Qt::NoPen);
     const QRectF area = contentsRect();
-    const qreal h = area.height() * 0.7;
-    const qreal w = h * 0.5;
-    const qreal t = qMax<qreal>(2, w * 0.17);
+    // Digits as tall as the display allows, smaller only when a long amount needs the width.
+    const qsizetype marks = std::ranges::count_if(m_text,
+                                                  [](QChar c) { return c == u'.' || c == u','; });
+    const qsizetype digits = m_text.size() - marks;
+    const qreal wide = digits * 0.52 * 1.32 + marks * 0.52 * 0.44 + 0.52 * 0.4; // per unit of h
+    const qreal h = std::min(area.height() * 0.78, area.width() / std::max<qreal>(wide, 1));
+    const qreal w = h * 0.52;
+    const qreal t = qMax<qreal>(2, w * 0.2);
     const qreal advance = w + t * 1.6;
     const qreal mark = t * 2.2;
     const qreal top = area.top() + (area.height() - h) / 2;
