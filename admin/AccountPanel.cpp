@@ -134,11 +134,8 @@ void AccountPanel::registrarPago()
                                  + e.fullText());
         return;
     }
-    const QString cliente = m_nombres.trimmed().isEmpty()
-                                ? m_apellidos.trimmed()
-                                : m_apellidos.trimmed() + QStringLiteral(", ")
-                                      + m_nombres.trimmed();
-    TFrecibo dialog(std::move(medios), cliente, m_saldo, this);
+    TFrecibo dialog(std::move(medios), customerAccount::customerName(m_apellidos, m_nombres),
+                    m_saldo, this);
     // One token for this payment however often it is tried: a store whose answer was lost is
     // found the next time, not stored twice.
     customerAccount::PaymentReceived payment;

@@ -8,16 +8,17 @@ namespace articles {
 const QList<Field> &fields()
 {
     static const QList<Field> list{
-        {QStringLiteral("CODIGO"), Field::Text, kCodigoMax},
-        {QStringLiteral("COD_EXTRA"), Field::Text, 15},
-        {QStringLiteral("DESCRIPCION"), Field::Text, kDescripcionMax},
-        {QStringLiteral("ID_RUBRO"), Field::Rubro, 40},
-        {QStringLiteral("COSTO"), Field::Money, 0},
-        {QStringLiteral("PRECIO_VTA"), Field::Money, 0},
-        {QStringLiteral("PRECIO_VTA_2"), Field::Money, 0},
-        {QStringLiteral("IVA"), Field::Rate, 0},
-        {QStringLiteral("CANTIDAD_C"), Field::Quantity, 0},
-        {QStringLiteral("CANTIDAD_V"), Field::Quantity, 0},
+        {QStringLiteral("CODIGO"), Field::Text, kCodigoMax, QStringLiteral("CODIGO")},
+        {QStringLiteral("COD_EXTRA"), Field::Text, 15, QStringLiteral("CODIGO EXTRA")},
+        {QStringLiteral("DESCRIPCION"), Field::Text, kDescripcionMax,
+         QStringLiteral("DESCRIPCION")},
+        {QStringLiteral("ID_RUBRO"), Field::Rubro, 40, QStringLiteral("RUBRO")},
+        {QStringLiteral("COSTO"), Field::Money, 0, QStringLiteral("COSTO")},
+        {QStringLiteral("PRECIO_VTA"), Field::Money, 0, QStringLiteral("Precio de venta")},
+        {QStringLiteral("PRECIO_VTA_2"), Field::Money, 0, QStringLiteral("Precio de venta 2")},
+        {QStringLiteral("IVA"), Field::Rate, 0, QStringLiteral("IVA")},
+        {QStringLiteral("CANTIDAD_C"), Field::Quantity, 0, QStringLiteral("CANTIDAD COMPRADA")},
+        {QStringLiteral("CANTIDAD_V"), Field::Quantity, 0, QStringLiteral("CANTIDAD VENDIDAS")},
     };
     return list;
 }

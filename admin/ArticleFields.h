@@ -19,7 +19,8 @@ struct Field
     enum Kind { Text, Money, Rate, Quantity, Rubro };
     QString column;
     Kind kind;
-    int maxLength; // texts only
+    int maxLength;   // texts only
+    QString caption; // what the articles window calls it, in its labels and messages
 };
 
 // Every field a person or an import may give, in the order the window shows them.

@@ -59,6 +59,8 @@ ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
                    ? articles::codeTaken(change.values.value(QStringLiteral("CODIGO")).toString())
                    : QString();
     });
+    setHeaderData(column(QStringLiteral("COD_EXTRA")), Qt::Horizontal,
+                  articles::field(QStringLiteral("COD_EXTRA"))->caption);
     setHeaderData(column(QStringLiteral("PRECIO_VTA")), Qt::Horizontal,
                   QStringLiteral("PR. LISTA 1"));
     setHeaderData(column(QStringLiteral("PRECIO_VTA_2")), Qt::Horizontal,
@@ -221,7 +223,7 @@ QString ArticleRecords::check(const QSqlDatabase &db, Change &change)
         }
         const auto stored = articles::toStored(f, typed, QLocale().decimalPoint().at(0), &why);
         if (!stored)
-            return QStringLiteral("%1: %2.").arg(f.column, why);
+            return QStringLiteral("%1: %2.").arg(f.caption, why);
         if (f.kind == articles::Field::Text && stored->toString().size() > f.maxLength)
             return QStringLiteral("%1 tiene más de %2 caracteres.").arg(f.column).arg(f.maxLength);
         v.insert(f.column, *stored);

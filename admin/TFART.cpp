@@ -1,5 +1,6 @@
 #include "TFART.h"
 
+#include "ArticleFields.h"
 #include "DbError.h"
 #include "ImportWizard.h"
 #include "Layouts.h"
@@ -69,10 +70,15 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
     top()->addLayout(search);
 
     addText(QStringLiteral("Nº de ficha"), QStringLiteral("ID"), 0);
-    addText(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), 15);
-    addText(QStringLiteral("CODIGO EXTRA"), QStringLiteral("COD_EXTRA"), 15);
-    addText(QStringLiteral("DESCRIPCION"), QStringLiteral("DESCRIPCION"), 60);
-    QComboBox *rubro = addChoice(QStringLiteral("RUBRO"), QStringLiteral("ID_RUBRO"), {});
+    const auto captioned = [this](const char *column, int maxLength) {
+        return addText(articles::field(QLatin1String(column))->caption, QLatin1String(column),
+                       maxLength);
+    };
+    captioned("CODIGO", 15);
+    captioned("COD_EXTRA", 15);
+    captioned("DESCRIPCION", 60);
+    QComboBox *rubro = addChoice(articles::field(QStringLiteral("ID_RUBRO"))->caption,
+                                 QStringLiteral("ID_RUBRO"), {});
     rubro->setEditable(false);
     // The names are loaded just before the rows, so the box knows them when it shows a row. A
     // search also resets the rows: the box is filled again only when the names changed.
@@ -85,12 +91,9 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
         rubro->clear();
         rubro->addItems(model.rubros());
     });
-    for (const char *column : {"COSTO", "PRECIO_VTA", "PRECIO_VTA_2", "IVA"})
-        addText(QLatin1String(column), QLatin1String(column), 14)->setAlignment(Qt::AlignRight);
-    addText(QStringLiteral("CANTIDAD COMPRADA"), QStringLiteral("CANTIDAD_C"), 14)
-        ->setAlignment(Qt::AlignRight);
-    addText(QStringLiteral("CANTIDAD VENDIDAS"), QStringLiteral("CANTIDAD_V"), 14)
-        ->setAlignment(Qt::AlignRight);
+    for (const char *column :
+         {"COSTO", "PRECIO_VTA", "PRECIO_VTA_2", "IVA", "CANTIDAD_C", "CANTIDAD_V"})
+        captioned(column, 14)->setAlignment(Qt::AlignRight);
     QLineEdit *stock = addText(QStringLiteral("STOCK"), QStringLiteral("STOCK"), 0);
     QFont big = stock->font();
     big.setBold(true);

@@ -1,5 +1,6 @@
 #include "TFagregarART.h"
 
+#include "Decimal.h"
 #include "Layouts.h"
 #include "Messages.h"
 #include "QuickAdd.h"
@@ -30,7 +31,7 @@ TFagregarART::TFagregarART(QSqlDatabase db, QWidget *parent)
     importe = new QLineEdit(this);
     importe->setObjectName(QStringLiteral("importe"));
     importe->setAlignment(Qt::AlignRight);
-    importe->setPlaceholderText(QStringLiteral("0.00"));
+    importe->setPlaceholderText(Money().toString());
     // The checks say what is wrong; the boxes only keep what cannot be stored from being typed.
     Ecod->setMaxLength(40);
     Edes->setMaxLength(200);

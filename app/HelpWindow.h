@@ -14,6 +14,9 @@ public:
     explicit HelpWindow(QWidget *parent = nullptr);
     void showTopic(int context);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QTextBrowser *m_browser;
 };

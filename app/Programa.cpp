@@ -34,6 +34,7 @@
 #include "TFmedios.h"
 #include "TFnueva.h"
 #include "TForm1.h"
+#include "TFpagoCliente.h"
 #include "TFpendientes.h"
 #include "TFuser.h"
 #include "TFventas.h"
@@ -74,6 +75,7 @@ void Programa::create()
     Fconfig = new TFconfig(FMain);
     AboutBox = new TAboutBox(FMain);
     Fclientes = new TFclientes(dm.DB, options, usuario, FMain);
+    FpagoCliente = new TFpagoCliente(dm.DB, options, usuario, FMain);
     Fmedios = new TFmedios(dm.DB, FMain);
     Fuser = new TFuser(dm.DB, usuario, FMain);
     Fnueva = new TFnueva(dm.DB, sale, FMain);
@@ -180,7 +182,7 @@ void Programa::wire()
             Fcopias->restaurar();
     });
     offline.needServer({Fuser, Fempre, Fpendientes, Fclientes, Fmedios, FART, FagregarART, F_rubros,
-                        Fcopias, Fventas});
+                        Fcopias, Fventas, FpagoCliente});
     offline.setClosing(Fcierre);
     connect(&offline, &OfflineLink::estado, FMain,
             [this](const QString &line) { FMain->statusBar()->showMessage(line); });
@@ -201,6 +203,11 @@ void Programa::wire()
     connect(Fconfig, &TFconfig::cierreRequested, this, [this] { showDialog(Fcierre); });
     connect(Fcierre, &TFcierre::cierreGuardado, this, &Programa::printClosing);
     connect(Fclientes, &TFclientes::reciboGuardado, this, &Programa::printReceipt);
+    // F8: a customer's payment on account, taken at the counter.
+    connect(FMain, &TFMain::pagoRequested, this, [this] { showDialog(FpagoCliente); });
+    connect(FpagoCliente, &TFpagoCliente::reciboGuardado, this, &Programa::printReceipt);
+    connect(FpagoCliente, &TFpagoCliente::saldosRequested, this,
+            [this] { reports::showBalances(dm.DB, FpagoCliente); });
     connect(Fclientes, &TFclientes::saldosRequested, this,
             [this] { reports::showBalances(dm.DB, Fclientes); });
     connect(FART, &TFART::codigoNoEncontrado, this, [this] { showDialog(FagregarART); });

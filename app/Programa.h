@@ -27,6 +27,7 @@ class TFManual;
 class TFconfig;
 class TFcopias;
 class TFclientes;
+class TFpagoCliente;
 class TFmedios;
 class TFconsulta;
 class TFART;
@@ -91,6 +92,7 @@ public:
     TFconfig *Fconfig = nullptr;
     TAboutBox *AboutBox = nullptr;
     TFclientes *Fclientes = nullptr;
+    TFpagoCliente *FpagoCliente = nullptr;
     TFmedios *Fmedios = nullptr;
     TFuser *Fuser = nullptr;
     TFnueva *Fnueva = nullptr;

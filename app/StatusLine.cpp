@@ -7,6 +7,7 @@
 
 StatusLine::StatusLine(QStatusBar *bar)
     : QObject(bar)
+    , m_bar(bar)
 {
     auto *clock = new QLabel;
     clock->setObjectName(QStringLiteral("RzClockStatus1"));
@@ -32,6 +33,16 @@ StatusLine::StatusLine(QStatusBar *bar)
 void StatusLine::setEstado(const QString &text, bool aviso)
 {
     m_estado->setText(text);
+    if (aviso != m_aviso) {
+        // A permanent widget is never hidden by a message; the ordinary status leaves the
+        // messages the whole width.
+        m_bar->removeWidget(m_estado);
+        if (aviso)
+            m_bar->addPermanentWidget(m_estado);
+        else
+            m_bar->addWidget(m_estado, 1);
+        m_estado->show();
+    }
     m_aviso = aviso;
     paint();
 }

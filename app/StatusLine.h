@@ -7,7 +7,8 @@ class QStatusBar;
 
 // The counter's status bar: a clock and the status field "labelEstado", whose text blinks. While
 // a warning is set (the open sale is not a ticket), the field shows it white on a strong red, so
-// that an invoice or a credit note is never rung up by mistake.
+// that an invoice or a credit note is never rung up by mistake; the warning stays in sight while
+// the bar shows a passing message (invoicing, the connection), which hides the clock.
 class StatusLine : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
 private:
     void paint();
 
+    QStatusBar *m_bar;
     QLabel *m_estado;
     bool m_blinkOn = false;
     bool m_aviso = false;

@@ -5,6 +5,7 @@
 #include "DocumentKinds.h"
 #include "Fonts.h"
 #include "Layouts.h"
+#include "LedDisplay.h"
 #include "LineEdits.h"
 #include "Messages.h"
 #include "OpenSaleRecovery.h"
@@ -17,18 +18,18 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <functional>
 
@@ -73,26 +74,22 @@ CodeEdit *codeBox(const char *name, int maxLength)
     return box;
 }
 
-QLCDNumber *led(const QString &name, const QColor &segments)
+// The quantity box: units or kilograms, with the shop's decimal comma. A point, as the keypad's
+// decimal key types it, shows as the comma it is read as, so the box never reads other than what
+// it shows.
+class QuantityValidator : public QValidator
 {
-    auto *l = new QLCDNumber(11);
-    l->setObjectName(name);
-    l->setSegmentStyle(QLCDNumber::Flat);
-    l->setMinimumHeight(54);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, segments);
-    p.setColor(QPalette::Window, Qt::black);
-    l->setPalette(p);
-    l->setAutoFillBackground(true);
-    l->display(QStringLiteral("0.00"));
-    return l;
-}
+public:
+    using QValidator::QValidator;
 
-// Segment displays have a point and no grouping: amounts are shown as "1234.50".
-QString ledText(Money m)
-{
-    return m.toString(QLocale::c());
-}
+    State validate(QString &input, int &) const override
+    {
+        input.replace(u'.', QLocale().decimalPoint());
+        static const QRegularExpression shape(
+            QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{0,5}([.,][0-9]{0,3})?")));
+        return shape.match(input).hasMatch() ? Acceptable : Invalid;
+    }
+};
 
 } // namespace
 
@@ -124,6 +121,10 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
     bottom->addWidget(buildDisplays());
     layout->addLayout(bottom);
     setCentralWidget(central);
+    // Wide enough for the longest code the code box takes, in the grid's own font.
+    m_grid->setColumnWidth(
+        OpenSale::CODIGO,
+        m_grid->fontMetrics().horizontalAdvance(QString(SaleCounter::kMaxCodeLength, u'0')) + 12);
     addCommands(codeRow, grid);
     buildMenu();
     m_status = new StatusLine(statusBar());
@@ -140,8 +141,7 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
     });
     // The last sale's change stays on the display, for the cashier to count it out, until the
     // next sale's first line.
-    connect(&m_sale, &OpenSale::rowsInserted, this,
-            [this] { m_cambio->display(QStringLiteral("0.00")); });
+    connect(&m_sale, &OpenSale::rowsInserted, this, [this] { m_cambio->showAmount(Money()); });
     connect(&m_sale, &OpenSale::editRejected, this,
             [this](const QString &message) { QMessageBox::warning(this, appTitle(), message); });
     connect(&m_sale, &OpenSale::modelReset, this, [this] { m_filaElegida = 0; });
@@ -155,14 +155,13 @@ TFMain::TFMain(SaleCounter &counter, QWidget *parent)
 QHBoxLayout *TFMain::buildCodeRow()
 {
     auto *cantidadLabel = new QLabel(QStringLiteral("&CANTIDAD"));
-    auto *cantidad = codeBox("Ecant", 5);
+    auto *cantidad = codeBox("Ecant", SaleCounter::kMaxQuantityLength);
     cantidad->setText(QStringLiteral("1"));
     cantidad->setToolTip(QStringLiteral("Indique la cantidad a vender"));
     cantidad->setFont(makeFont(QStringLiteral("Tahoma"), 19, true));
     cantidad->setAlignment(Qt::AlignRight);
     cantidad->setFixedWidth(90);
-    cantidad->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,5}")), cantidad));
+    cantidad->setValidator(new QuantityValidator(cantidad));
     cantidadLabel->setBuddy(cantidad);
     m_cantidad = cantidad;
 
@@ -227,10 +226,10 @@ QWidget *TFMain::buildDisplays()
 {
     auto *total = new QLabel(QStringLiteral("TOTAL"));
     total->setFont(makeFont(QStringLiteral("Tahoma"), 19, true));
-    m_total = led(QStringLiteral("LEDTOTAL"), QColor(0, 255, 0));
+    m_total = new LedDisplay(QStringLiteral("LEDTOTAL"), QColor(0, 255, 0));
     auto *cambio = new QLabel(QStringLiteral("CAMBIO"));
     cambio->setFont(makeFont(QStringLiteral("Tahoma"), 19, true));
-    m_cambio = led(QStringLiteral("LEDVUELTO"), Qt::yellow);
+    m_cambio = new LedDisplay(QStringLiteral("LEDVUELTO"), Qt::yellow);
     auto *box = new QWidget;
     box->setFixedWidth(300);
     auto *displays = new QVBoxLayout(box);
@@ -281,8 +280,9 @@ void TFMain::addCommands(QHBoxLayout *codeRow, QGridLayout *grid)
         {"Btn_config", QStringLiteral("F7 = CONFIGURAR"),
          QStringLiteral("Configuración del sistema"), Qt::Key_F7, Place::Grid,
          emitting(&TFMain::configRequested)},
-        {"Btn_pago", QStringLiteral("F8 =  PAGO"), QStringLiteral("Pago a proveedor"),
-         Qt::Key_unknown, Place::Grid, emitting(&TFMain::pagoRequested)},
+        {"Btn_pago", QStringLiteral("F8 =  PAGO"),
+         QStringLiteral("Pago de un cliente a su cuenta corriente"), Qt::Key_F8, Place::Grid,
+         emitting(&TFMain::pagoRequested)},
         {"Image1",
          QStringLiteral("Tarvo"),
          {},
@@ -402,7 +402,7 @@ void TFMain::enterBarcode()
     const auto q = cantidad();
     if (!q)
         return;
-    const SaleCounter::Result r = m_counter.IngresarCodigo(code, *q, filaActual());
+    const SaleCounter::Result r = m_counter.IngresarCodigoTecleado(code, *q, filaActual());
     m_codigo->clear();
     lineAdded(r);
     m_codigo->setFocus();
@@ -435,7 +435,7 @@ void TFMain::mostrarArticulo(const Articulo *articulo)
 
 void TFMain::totalChanged(Money total)
 {
-    m_total->display(ledText(total));
+    m_total->showAmount(total);
     if (!total.isZero())
         enableSaleCommands(true);
 }
@@ -448,7 +448,7 @@ void TFMain::enableSaleCommands(bool on)
 
 void TFMain::mostrarCambio(const QString &text)
 {
-    m_cambio->display(text);
+    m_cambio->showAmount(Money::parse(text, QLocale::c()));
 }
 
 void TFMain::changeEvent(QEvent *event)
@@ -496,7 +496,7 @@ void TFMain::anular()
                        QStringLiteral("Confirme: Desea anular el comprobante actual?")))
         return;
     m_sale.clear();
-    m_total->display(QStringLiteral("0"));
+    m_total->showAmount(Money());
 }
 
 void TFMain::cobrar()

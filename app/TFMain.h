@@ -8,9 +8,9 @@
 
 class ArticleViews;
 class CodeEdit;
+class LedDisplay;
 class QGridLayout;
 class QHBoxLayout;
-class QLCDNumber;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -45,7 +45,7 @@ public:
     void setVistaPorDefecto(Options::Vista vista) { m_vistaPorDefecto = vista; }
     // Shows one of the three views now.
     void mostrarVista(Options::Vista vista);
-    // The change the payment dialog computes ("" while an amount is unreadable).
+    // The change the payment dialog computes, with a point ("" while an amount is unreadable).
     void mostrarCambio(const QString &text);
     // Administrators get the menu's commands that only they may use.
     void setAdministrador(bool administrador);
@@ -108,8 +108,8 @@ private:
     QList<QPushButton *> m_saleCommands;
     QTableView *m_grid;
     ArticleViews *m_views;
-    QLCDNumber *m_total;
-    QLCDNumber *m_cambio;
+    LedDisplay *m_total;
+    LedDisplay *m_cambio;
     StatusLine *m_status;
     QMenu *m_menu;
     // Shown to administrators only (setAdministrador).

@@ -1,6 +1,7 @@
 #include "Checkout.h"
 
 #include "DbError.h"
+#include "DocumentKinds.h"
 #include "FiscalSettings.h"
 #include "OpenSale.h"
 #include "Options.h"
@@ -44,7 +45,8 @@ StoredDocument Checkout::cobrar(const Cobro &cobro)
     m_ultimoNumero = doc.numero;
     m_ultimaLetra = m_sale.letter();
     m_sale.clear();
-    if (m_options.volverATicket())
+    // A note corrects one invoice: the next sale is never another note by mistake.
+    if (m_options.volverATicket() || documentKindTable::isNote(m_ultimaLetra))
         m_sale.resetDocument();
     if (m_calls.guardada)
         m_calls.guardada();

@@ -38,7 +38,8 @@ class Checkout
 {
 public:
     // Each sale is stored with the register's name the options hold at that moment; after it,
-    // their "volver a ticket" puts the next sale back to a ticket for the initial customer.
+    // their "volver a ticket" puts the next sale back to a ticket for the initial customer, as a
+    // credit or debit note always does.
     Checkout(const QSqlDatabase &db, OpenSale &sale, const Usuario &operador,
              const Options &options, CheckoutCalls calls);
 

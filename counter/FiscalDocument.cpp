@@ -1,6 +1,7 @@
 #include "FiscalDocument.h"
 
 #include "DbError.h"
+#include "DocumentKinds.h"
 #include "ExecuteBlock.h"
 #include "FiscalKind.h"
 #include "FiscalSettings.h"
@@ -28,11 +29,6 @@ ShopCondition shopCondition(const QSqlDatabase &db)
         refuse(QStringLiteral("Para emitir comprobantes electrónicos cargue el CUIT y la condición "
                               "frente al IVA de la empresa (Configuración, Empresa)"));
     return *condition;
-}
-
-bool isNote(const QString &letter)
-{
-    return letter == QLatin1String("NC") || letter == QLatin1String("ND");
 }
 
 // Letters whose documents are invoices a note may correct.
@@ -90,7 +86,7 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
         const ReceiverId id = receiverId::check(docTipo, docNro);
         if (!id.isValid())
             refuse(id.error + QStringLiteral(": corríjalo en los datos del cliente"));
-        if (isNote(letter) && sale.facturaAsociada() == 0)
+        if (documentKindTable::isNote(letter) && sale.facturaAsociada() == 0)
             refuse(QStringLiteral(
                 "Una nota de crédito o débito debe nombrar la factura que corrige: "
                 "elija otra vez el documento (Nuevo documento) e indique la factura"));
@@ -101,7 +97,7 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
         f.docTipo = id.sentDocTipo();
         f.docNro = id.sentDocNro();
         f.condicionIva = receiver;
-        f.asocIdf = isNote(letter) ? sale.facturaAsociada() : 0;
+        f.asocIdf = documentKindTable::isNote(letter) ? sale.facturaAsociada() : 0;
         return f;
     });
 }

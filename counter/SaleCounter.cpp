@@ -7,6 +7,8 @@
 #include "Sql.h"
 #include "Tdm.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // The label a code scanned where articles' codes are read is taken for, when no article has it.
@@ -71,10 +73,24 @@ SaleCounter::Result SaleCounter::agregar(const SaleLine &line, int row)
     return {true, {}};
 }
 
+bool SaleCounter::vendidoPorPeso(const Articulo &articulo)
+{
+    static const QRegularExpression scaleCode(QStringLiteral("^[0-9]{5}$"));
+    return scaleCode.match(articulo.codigo).hasMatch();
+}
+
 SaleCounter::Result SaleCounter::AgregarArticulo(const Articulo &articulo, Quantity cantidad,
                                                  int row)
 {
     return agregar(SaleLine::article(articulo, cantidad), row);
+}
+
+SaleCounter::Result SaleCounter::AgregarArticuloTecleado(const Articulo &articulo,
+                                                         Quantity cantidad, int row)
+{
+    if (cantidad.units() % Quantity::unit != 0 && !vendidoPorPeso(articulo))
+        return {false, kSoloUnidades.arg(articulo.descripcion, cantidad.toShortString())};
+    return AgregarArticulo(articulo, cantidad, row);
 }
 
 SaleCounter::Result SaleCounter::Devolver(const Articulo &articulo, int row, Quantity cantidad)
@@ -95,10 +111,17 @@ std::optional<SaleCounter::Devolucion> SaleCounter::BuscarDevolucion(const QStri
 
 SaleCounter::Result SaleCounter::IngresarCodigo(const QString &code, Quantity cantidad, int row)
 {
-    return codigoOEtiqueta(code, cantidad, row, ScaleLabel::looksLikeLabel);
+    return codigoOEtiqueta(code, cantidad, row, Origen::Otro, ScaleLabel::looksLikeLabel);
+}
+
+SaleCounter::Result SaleCounter::IngresarCodigoTecleado(const QString &code, Quantity cantidad,
+                                                        int row)
+{
+    return codigoOEtiqueta(code, cantidad, row, Origen::Tecleada, ScaleLabel::looksLikeLabel);
 }
 
 SaleCounter::Result SaleCounter::codigoOEtiqueta(const QString &code, Quantity cantidad, int row,
+                                                 Origen origen,
                                                  bool (*label)(const QString &, const QString &,
                                                                const QString &))
 {
@@ -106,7 +129,7 @@ SaleCounter::Result SaleCounter::codigoOEtiqueta(const QString &code, Quantity c
         return {false, QStringLiteral("Ingrese o escanee el código del artículo.")};
     if (code.size() > kMaxCodeLength)
         return {false, QStringLiteral("El código tiene más de %1 caracteres.").arg(kMaxCodeLength)};
-    Result r = agregarPorCodigo(code, cantidad, row);
+    Result r = agregarPorCodigo(code, cantidad, row, origen);
     // An article's own code wins over a label that happens to look the same.
     if (!r.lookedUp || r.article
         || !label(code, m_options.prefijoUnidades(), m_options.prefijoPeso()))
@@ -116,10 +139,11 @@ SaleCounter::Result SaleCounter::codigoOEtiqueta(const QString &code, Quantity c
                                            m_options.prefijoPeso(), &error);
     if (!decoded)
         return {false, error};
-    return agregarPorCodigo(decoded->codigo, decoded->cantidad, row);
+    return agregarPorCodigo(decoded->codigo, decoded->cantidad, row, Origen::Otro);
 }
 
-SaleCounter::Result SaleCounter::agregarPorCodigo(const QString &code, Quantity cantidad, int row)
+SaleCounter::Result SaleCounter::agregarPorCodigo(const QString &code, Quantity cantidad, int row,
+                                                  Origen origen)
 {
     std::optional<Articulo> found;
     try {
@@ -127,7 +151,9 @@ SaleCounter::Result SaleCounter::agregarPorCodigo(const QString &code, Quantity 
     } catch (const DbError &e) {
         return {false, e.fullText()};
     }
-    Result r = found ? AgregarArticulo(*found, cantidad, row) : Result{false, kNoEncontrado};
+    Result r = !found                       ? Result{false, kNoEncontrado}
+               : origen == Origen::Tecleada ? AgregarArticuloTecleado(*found, cantidad, row)
+                                            : AgregarArticulo(*found, cantidad, row);
     r.lookedUp = true;
     r.article = found;
     return r;
@@ -135,29 +161,29 @@ SaleCounter::Result SaleCounter::agregarPorCodigo(const QString &code, Quantity 
 
 std::optional<Quantity> SaleCounter::leerCantidad(const QString &text, QString *error)
 {
-    bool ok = false;
-    const qint64 n = text.trimmed().toLongLong(&ok);
-    if (!ok) {
+    const auto fail = [error](const QString &message) {
         if (error)
-            *error = QStringLiteral("La cantidad \"%1\" no es un número entero válido.").arg(text);
+            *error = message;
         return std::nullopt;
-    }
-    if (n <= 0) {
-        if (error)
-            *error = QStringLiteral("La cantidad debe ser mayor que cero.");
-        return std::nullopt;
-    }
-    if (n > 99'999) {
-        if (error)
-            *error = QStringLiteral("La cantidad es demasiado grande.");
-        return std::nullopt;
-    }
-    return Quantity::fromUnits(n * Quantity::unit);
+    };
+    // Anything the parse does not take whole is refused: a digit dropped or a separator read
+    // as grouping would sell a thousand times what was typed.
+    const auto q = Quantity::parse(text.trimmed());
+    if (!q)
+        return fail(QStringLiteral("La cantidad \"%1\" no es un número válido: escriba unidades "
+                                   "o kilos, con coma y hasta tres decimales (0,250).")
+                        .arg(text));
+    if (*q <= Quantity())
+        return fail(QStringLiteral("La cantidad debe ser mayor que cero."));
+    if (*q >= Quantity::fromUnits(100'000 * Quantity::unit))
+        return fail(QStringLiteral("La cantidad es demasiado grande."));
+    return q;
 }
 
 SaleCounter::Result SaleCounter::LeerCodigoBalanza(const QString &label, int row)
 {
-    return codigoOEtiqueta(label, Quantity::fromUnits(Quantity::unit), row, ScaleLabel::hasPrefix);
+    return codigoOEtiqueta(label, Quantity::fromUnits(Quantity::unit), row, Origen::Otro,
+                           ScaleLabel::hasPrefix);
 }
 
 QString SaleCounter::patronDescripcion(const QString &text, bool contiene)

@@ -67,10 +67,16 @@ public:
     std::optional<Articulo> BuscarCodigoOEtiqueta(const QString &code) const;
     // Adds the article in the given quantity at the grid row.
     Result AgregarArticulo(const Articulo &articulo, Quantity cantidad, int row);
+    // The same with the quantity the cashier typed in the quantity box: a fraction of a unit only
+    // for an article sold by weight; any other is refused with kSoloUnidades.
+    Result AgregarArticuloTecleado(const Articulo &articulo, Quantity cantidad, int row);
     // A code typed or scanned: the article whose code it is, in the quantity; failing that, when
     // it is 13 digits that begin with a scale prefix of the options, a scale label (see
     // LeerCodigoBalanza). Database errors come back as the message.
     Result IngresarCodigo(const QString &code, Quantity cantidad, int row);
+    // The same with the quantity typed in the quantity box, as AgregarArticuloTecleado takes it;
+    // a scale label keeps its own quantity.
+    Result IngresarCodigoTecleado(const QString &code, Quantity cantidad, int row);
     // The article given back in the quantity, as a line with the quantity negated.
     Result Devolver(const Articulo &articulo, int row,
                     Quantity cantidad = Quantity::fromUnits(Quantity::unit));
@@ -97,14 +103,28 @@ public:
     // The category names of RUBRO, each once, in the table's order. Throws DbError.
     QStringList rubros() const;
 
-    // Reads the quantity box: a whole number from 1 up. Returns nullopt with a message otherwise.
+    // Reads the quantity box: a number above zero with at most three decimals after the shop's
+    // decimal comma (or a point), "3" or "0,250". Returns nullopt with a message otherwise.
     static std::optional<Quantity> leerCantidad(const QString &text, QString *error);
+    // The longest text the quantity box takes: five digits of units and three decimals.
+    static constexpr int kMaxQuantityLength = 9;
+    // Whether the article is sold by weight, so that it may take a fraction of a unit: the
+    // shop's scale names an article on its labels by a code of five digits; every other code
+    // (a maker's barcode) is an article sold by units.
+    static bool vendidoPorPeso(const Articulo &articulo);
+    // %1: the article's description, %2: the quantity as typed.
+    static inline const QString kSoloUnidades = QStringLiteral(
+        "\"%1\" se vende por unidades: la cantidad %2 tiene decimales. Indique una cantidad "
+        "entera; no se agregó nada.");
 
 private:
+    // Where a quantity comes from: the quantity box (a fraction only by weight) or elsewhere.
+    enum class Origen { Otro, Tecleada };
+
     // Looks the code up and adds the article found; database errors come back as the message.
-    Result agregarPorCodigo(const QString &code, Quantity cantidad, int row);
+    Result agregarPorCodigo(const QString &code, Quantity cantidad, int row, Origen origen);
     // The article of the code or, when none has it and label says so of the code, the label.
-    Result codigoOEtiqueta(const QString &code, Quantity cantidad, int row,
+    Result codigoOEtiqueta(const QString &code, Quantity cantidad, int row, Origen origen,
                            bool (*label)(const QString &, const QString &, const QString &));
     Result agregar(const SaleLine &line, int row);
 

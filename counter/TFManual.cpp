@@ -36,6 +36,7 @@ TFManual::TFManual(SaleCounter &counter, CounterPanel &panel, QWidget *parent)
     rubro->setFont(makeFont(QStringLiteral("Tahoma"), 19, false));
     rubro->setCurrentText(QStringLiteral("VARIOS"));
     Label1->setBuddy(rubro);
+    nameTextBox(rubro, Label1->text());
 
     Label2 = new QLabel(QStringLiteral("IMPORTE"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

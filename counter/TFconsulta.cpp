@@ -203,7 +203,8 @@ void TFconsulta::Btn_vende_codigoClick()
     const auto cantidad = m_panel.cantidad();
     if (!cantidad)
         return;
-    const auto r = m_counter.IngresarCodigo(EditCodigo->text(), *cantidad, m_panel.filaActual());
+    const auto r = m_counter.IngresarCodigoTecleado(EditCodigo->text(), *cantidad,
+                                                    m_panel.filaActual());
     if (r.lookedUp)
         m_found.setArticles(r.article ? QList{*r.article} : QList<Articulo>());
     if (!r.added) {
@@ -242,7 +243,7 @@ void TFconsulta::Btn_vende_descripcionClick()
     const auto cantidad = m_panel.cantidad();
     if (!cantidad)
         return;
-    const auto r = m_counter.AgregarArticulo(*a, *cantidad, m_panel.filaActual());
+    const auto r = m_counter.AgregarArticuloTecleado(*a, *cantidad, m_panel.filaActual());
     if (!r.added) {
         tell(r.message);
         return;

@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
@@ -177,6 +179,20 @@ void TcobrarDlg::showEvent(QShowEvent *event)
     writeBoxes();
     (cobra ? static_cast<QWidget *>(ecobra) : OKBtn)->setFocus();
     ecobra->selectAll();
+    // Over the middle of the counter each time, its title bar on the screen: the position a
+    // window manager (or none) gives a first showing may be a corner. Its size is the one the
+    // boxes just shown or hidden give it.
+    if (const QWidget *counter = parentWidget(); counter && !event->spontaneous()) {
+        layout()->activate();
+        QRect where = rect();
+        where.moveCenter(counter->geometry().center());
+        if (const QScreen *screen = counter->screen()) {
+            const QRect free = screen->availableGeometry();
+            where.moveLeft(qBound(free.left(), where.left(), free.right() - where.width()));
+            where.moveTop(qBound(free.top() + 30, where.top(), free.bottom() - where.height()));
+        }
+        move(where.topLeft());
+    }
 }
 
 void TcobrarDlg::loadMethods()

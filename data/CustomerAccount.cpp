@@ -103,6 +103,13 @@ StoredReceipt store(const QSqlDatabase &db, const PaymentReceived &p,
 
 } // namespace
 
+QString customerName(const QString &apellidos, const QString &nombres)
+{
+    const QString a = apellidos.trimmed();
+    const QString n = nombres.trimmed();
+    return n.isEmpty() ? a : a + QStringLiteral(", ") + n;
+}
+
 bool isWalkIn(int idCliente, const QString &apellidos)
 {
     return idCliente == 1 || apellidos.trimmed().compare(kWalkIn, Qt::CaseInsensitive) == 0;

@@ -45,6 +45,9 @@ std::vector<Movement> movements(const QSqlDatabase &db, int idCliente);
 // The customers whose balance is not zero, by surname and names.
 std::vector<CustomerBalance> balances(const QSqlDatabase &db);
 
+// A customer as documents and windows name one: "SURNAME, Names", or the surname alone.
+QString customerName(const QString &apellidos, const QString &nombres);
+
 // The customer every sale without a chosen customer is stored for has no account.
 bool isWalkIn(int idCliente, const QString &apellidos);
 // Why a payment on that customer's account is refused, in Spanish.

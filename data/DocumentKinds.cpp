@@ -73,6 +73,11 @@ QString captionOf(const QString &letter)
     return row ? QString(row->caption).remove(u'&') : letter;
 }
 
+bool isNote(const QString &letter)
+{
+    return letter == QLatin1String("NC") || letter == QLatin1String("ND");
+}
+
 QStringList letters()
 {
     QStringList out;

@@ -46,6 +46,8 @@ QString captionOf(const QString &letter);
 QStringList letters();
 // The letter of a sale before a document is chosen: a ticket.
 QString defaultLetter();
+// Whether the kind is a credit or debit note, which corrects an invoice named with it.
+bool isNote(const QString &letter);
 // The effect of the kind of that letter; a letter the table does not know counts as a sale, as
 // every document did before kinds had a meaning.
 KindEffect effectOf(const QString &letter);

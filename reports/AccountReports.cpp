@@ -9,13 +9,6 @@ namespace reports {
 
 namespace {
 
-QString customerName(const QString &apellidos, const QString &nombres)
-{
-    const QString a = apellidos.trimmed();
-    const QString n = nombres.trimmed();
-    return n.isEmpty() ? a : a + QStringLiteral(", ") + n;
-}
-
 const DataSet &balancesSet(const ReportData &data)
 {
     static const DataSet none;
@@ -55,7 +48,7 @@ ReportData loadReceipt(const QSqlDatabase &db, int idRecibo)
             {QStringLiteral("CAJA"), head.value(3).toString()},
             {QStringLiteral("OPERADOR"), head.value(4).toString()},
             {QStringLiteral("CLIENTE"),
-             customerName(head.value(6).toString(), head.value(7).toString())},
+             customerAccount::customerName(head.value(6).toString(), head.value(7).toString())},
             {QStringLiteral("DOC_CLIENTE"), doc.trimmed()},
             {QStringLiteral("TOTAL"), sql::moneyText(head.value(10))},
         };
@@ -85,7 +78,8 @@ ReportData loadBalances(const QSqlDatabase &db, const QDate &today)
                 {}};
     Money total;
     for (const customerAccount::CustomerBalance &b : customerAccount::balances(db)) {
-        set.rows.append({customerName(b.apellidos, b.nombres), b.numdoc.trimmed(), b.saldo});
+        set.rows.append(
+            {customerAccount::customerName(b.apellidos, b.nombres), b.numdoc.trimmed(), b.saldo});
         total += b.saldo;
     }
     set.constants = {{QStringLiteral("TOTAL"), total}, {QStringLiteral("FECHA"), today}};

@@ -80,6 +80,7 @@ private:
     bool m_pageHasBody = false;
     Rows m_master;
     Rows m_detail;
+    Rows m_each; // the rows of the summary band being printed once per row
 };
 
 int Layouter::bandIndex(BandType type) const
@@ -147,8 +148,22 @@ QList<PreparedPage> Layouter::run()
     }
     for (int i = 0; m_summary && i < m_layout.bands.size(); ++i) {
         const Band &band = m_layout.bands[i];
-        if (band.type == BandType::ReportSummary && printed(band.printIf))
-            place(i);
+        if (band.type != BandType::ReportSummary)
+            continue;
+        if (band.dataset.isEmpty()) {
+            if (printed(band.printIf))
+                place(i);
+            continue;
+        }
+        // A summary on a data set prints once for each of its rows, none for an empty one (the
+        // payments under a ticket's total).
+        m_each.set = m_data.find(band.dataset);
+        m_each.last = m_each.set ? int(m_each.set->rows.size()) - 1 : -1;
+        for (m_each.current = 0; m_each.current <= m_each.last; ++m_each.current) {
+            if (printed(band.printIf))
+                place(i);
+        }
+        m_each = Rows{};
     }
     finishPage();
     return m_pages;
@@ -257,7 +272,7 @@ bool Layouter::printed(const QString &condition) const
 
 const Layouter::Rows *Layouter::rowsOf(const QString &dataset) const
 {
-    for (const Rows *rows : {&m_detail, &m_master}) {
+    for (const Rows *rows : {&m_each, &m_detail, &m_master}) {
         if (rows->set && rows->set->name.compare(dataset, Qt::CaseInsensitive) == 0)
             return rows;
     }

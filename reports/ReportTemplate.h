@@ -74,7 +74,7 @@ struct Band
 {
     BandType type = BandType::DetailData;
     double height = 10;
-    QString dataset;   // MasterData, DetailData
+    QString dataset;   // MasterData, DetailData; a ReportSummary prints once per row of its own
     QString condition; // GroupHeader: "DATASET.FIELD" whose change starts a new group
     QString printIf;   // ReportSummary: as an object's; a summary left out takes no room
     QList<ReportObject> objects;

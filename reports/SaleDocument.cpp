@@ -1,5 +1,6 @@
 #include "SaleDocument.h"
 
+#include "CustomerAccount.h"
 #include "DbError.h"
 #include "FiscalDocument.h"
 #include "Sql.h"
@@ -20,7 +21,11 @@ const QStringList kDocumentFields{
     QStringLiteral("LETRA"),     QStringLiteral("TOTAL"),         QStringLiteral("IMPUESTOS"),
     QStringLiteral("NETO"),      QStringLiteral("LETRA_IMPRESA"), QStringLiteral("OPERADOR"),
     QStringLiteral("NOMBRES"),   QStringLiteral("APELLIDOS"),     QStringLiteral("NUMDOC"),
-    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")};
+    QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO"),      QStringLiteral("CLIENTE"),
+    QStringLiteral("VUELTO")};
+const QStringList kPaymentColumns{QStringLiteral("MEDIO"), QStringLiteral("CUOTAS"),
+                                  QStringLiteral("REFERENCIA"), QStringLiteral("IMPORTE"),
+                                  QStringLiteral("DETALLE")};
 const QStringList kCompanyColumns{QStringLiteral("NOMBRE"),    QStringLiteral("LOCALIDAD"),
                                   QStringLiteral("DIRECCION"), QStringLiteral("TELEFONOS"),
                                   QStringLiteral("EMAIL"),     QStringLiteral("WEB")};
@@ -31,7 +36,7 @@ const QStringList kCustomerColumns{QStringLiteral("ID"),        QStringLiteral("
 
 // Outer joins: a document whose customer or operator was deleted still prints.
 const QString kHeaderSql = QStringLiteral(
-    "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, D.TOTAL, U.NOMBRE AS OPERADOR, "
+    "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, D.TOTAL, D.VUELTO, U.NOMBRE AS OPERADOR, "
     "C.ID, C.NOMBRES, C.APELLIDOS, C.TIPODOC, C.NUMDOC, C.TIPO_RESPONSABLE, C.DOMICILIO, "
     "C.TELEFONO "
     "FROM DOCUMENTOS D "
@@ -48,6 +53,13 @@ const QString kLinesSql = QStringLiteral(
     "LEFT JOIN ARTICULOS A ON L.IDART = A.ID "
     "WHERE L.IDFAC = :N "
     "ORDER BY L.IDD");
+
+// In the order they were made; what was tendered, the change is the document's.
+const QString kPaymentsSql = QStringLiteral(
+    "SELECT M.NOMBRE, P.CUOTAS, P.REFERENCIA, CAST(P.IMPORTE AS VARCHAR(24)) AS IMPORTE "
+    "FROM PAGOS P JOIN MEDIOS_PAGO M ON M.ID = P.ID_MEDIO "
+    "WHERE P.IDF = :N "
+    "ORDER BY P.ID");
 
 const QString kCompanySql = QStringLiteral(
     "SELECT FIRST 1 NOMBRE, LOCALIDAD, DIRECCION, TELEFONOS, EMAIL, WEB FROM EMPRESA");
@@ -129,6 +141,26 @@ void readCompany(const QSqlDatabase &db, DataSet &company)
     company.rows.append(row);
 }
 
+// The payments of document idf as "frxPagos", inside the caller's transaction.
+void readPayments(const QSqlDatabase &db, int idf, DataSet &payments)
+{
+    QSqlQuery q = sql::prepare(db, kPaymentsSql);
+    q.bindValue(QStringLiteral(":N"), idf);
+    sql::exec(q);
+    while (q.next()) {
+        const QString medio = q.value(0).toString().trimmed();
+        const int cuotas = q.value(1).toInt();
+        const QString detalle = cuotas <= 0 ? medio
+                                : cuotas == 1
+                                    ? QStringLiteral("%1 (1 cuota)").arg(medio)
+                                    : QStringLiteral("%1 (%2 cuotas)").arg(medio).arg(cuotas);
+        payments.rows.append(
+            {medio, q.value(1).isNull() ? FieldValue{} : FieldValue{qint64(cuotas)},
+             q.value(2).isNull() ? FieldValue{} : FieldValue{q.value(2).toString().trimmed()},
+             sql::moneyText(q.value(3)), detalle});
+    }
+}
+
 } // namespace
 
 ReportData saleDocumentShape()
@@ -137,7 +169,8 @@ ReportData saleDocumentShape()
     for (const QString &f : kDocumentFields + fiscalFieldNames())
         document.constants.insert(f, FieldValue{});
     return ReportData{{document, emptySet(kCompanySet, kCompanyColumns),
-                       emptySet(kCustomerSet, kCustomerColumns)}};
+                       emptySet(kCustomerSet, kCustomerColumns),
+                       emptySet(kPaymentsSet, kPaymentColumns)}};
 }
 
 ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int idf)
@@ -146,11 +179,13 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
     DataSet &document = data.sets[0];
     DataSet &company = data.sets[1];
     DataSet &customer = data.sets[2];
+    DataSet &payments = data.sets[3];
 
     sql::inTransaction(db, [&] {
         document.rows.clear();
         company.rows.clear();
         customer.rows.clear();
+        payments.rows.clear();
 
         QSqlQuery header = sql::prepare(db, kHeaderSql);
         header.bindValue(QStringLiteral(":N"), idf);
@@ -174,6 +209,15 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
              {QStringLiteral("OPERADOR"), QStringLiteral("NOMBRES"), QStringLiteral("APELLIDOS"),
               QStringLiteral("NUMDOC"), QStringLiteral("DOMICILIO"), QStringLiteral("TELEFONO")})
             c[f] = h.text(f);
+        const Money vuelto = valueOr<Money>(h.decimal<Money>(QStringLiteral("VUELTO")));
+        if (!vuelto.isZero())
+            c[QStringLiteral("VUELTO")] = vuelto;
+        if (!h.raw(QStringLiteral("ID")).isNull()
+            && !customerAccount::isWalkIn(h.raw(QStringLiteral("ID")).toInt(),
+                                          h.raw(QStringLiteral("APELLIDOS")).toString()))
+            c[QStringLiteral("CLIENTE")] = customerAccount::customerName(
+                h.raw(QStringLiteral("APELLIDOS")).toString(),
+                h.raw(QStringLiteral("NOMBRES")).toString());
         if (!h.raw(QStringLiteral("ID")).isNull()) {
             QList<FieldValue> row;
             for (const QString &col : kCustomerColumns)
@@ -208,6 +252,7 @@ ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int id
         addFiscalFields(c, fiscal, valueOr<QDate>(c[QStringLiteral("FECHA")]),
                         valueOr<Money>(c[QStringLiteral("TOTAL")]), vatTotal);
 
+        readPayments(db, idf, payments);
         readCompany(db, company);
     });
     return data;

@@ -15,6 +15,7 @@ namespace reports {
 inline const QString kDocumentSet = QStringLiteral("frxultdoc");
 inline const QString kCompanySet = QStringLiteral("frxEMPRESA");
 inline const QString kCustomerSet = QStringLiteral("frxDBDataset2");
+inline const QString kPaymentsSet = QStringLiteral("frxPagos");
 
 // Reads the document idf stored with that letter, in one short read-only transaction, as the
 // data module's document query IBQULTIMODOC delivers it to the templates:
@@ -22,10 +23,15 @@ inline const QString kCustomerSet = QStringLiteral("frxDBDataset2");
 //    CANTIDAD, SUBTOTAL, IVA, IMPORTE_IVA, DESCRIPCION (the line's own, else the article's) and
 //    CODIGO; the document's NUMERO, FECHA, HORA, LETRA, TOTAL, IMPUESTOS (the VAT its lines'
 //    amounts contain), NETO (TOTAL less IMPUESTOS), LETRA_IMPRESA (the letter its form shows),
-//    OPERADOR and customer NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, TELEFONO on every row, and
-//    the fields of its authorisation (fiscalFieldNames, FiscalDocument.h), null without one;
+//    OPERADOR and customer NOMBRES, APELLIDOS, NUMDOC, DOMICILIO, TELEFONO on every row,
+//    CLIENTE (surname and names; null for the final consumer), VUELTO (the change; null when
+//    none), and the fields of its authorisation (fiscalFieldNames, FiscalDocument.h), null
+//    without one;
 //  - "frxEMPRESA": the shop's first row (an empty one when the table is empty);
-//  - "frxDBDataset2": the document's customer.
+//  - "frxDBDataset2": the document's customer;
+//  - "frxPagos": its payments in the order they were made, MEDIO (the method's name), CUOTAS
+//    (null for a method without instalments), REFERENCIA, IMPORTE (what was tendered) and
+//    DETALLE (the method with its instalments, as a ticket prints it).
 // Lines without an article, a missing customer or operator still print. Throws DbError, also
 // when there is no such document.
 ReportData loadSaleDocument(const QSqlDatabase &db, const QString &letra, int idf);

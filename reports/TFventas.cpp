@@ -94,9 +94,15 @@ TFventas::TFventas(QSqlDatabase db, QWidget *parent)
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Ingrese la fecha"), FECH);
-    form->addRow(QStringLiteral("Vendedor/Operador"), vendedor);
-    form->addRow(QStringLiteral("Rubro"), rubro);
-    form->addRow(QStringLiteral("Letra del documento"), letradoc);
+    const std::pair<QString, QComboBox *> lists[] = {
+        {QStringLiteral("Vendedor/Operador"), vendedor},
+        {QStringLiteral("Rubro"), rubro},
+        {QStringLiteral("Letra del documento"), letradoc},
+    };
+    for (const auto &[caption, box] : lists) {
+        form->addRow(caption, box);
+        nameTextBox(box, caption);
+    }
     auto *period = new QHBoxLayout;
     period->addWidget(periodo);
     addLabelled(period, QStringLiteral("Desde"), desde);

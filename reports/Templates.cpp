@@ -1,10 +1,13 @@
 #include "Templates.h"
 
 #include "AppPaths.h"
+#include "SaleDocument.h"
 
 #include <QFile>
 #include <QHash>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace reports {
 
@@ -39,6 +42,37 @@ std::optional<ReportTemplate> builtInTemplate(const QString &name, QString *erro
     return ReportTemplate::load(path, error);
 }
 
+namespace {
+
+// The built-in ticket's bands that say how it was paid: the payments, the change, the customer.
+bool saysHowPaid(const Band &band)
+{
+    return band.dataset == kPaymentsSet || band.printIf.startsWith(kPaymentsSet + u'.')
+           || band.printIf == QLatin1String("frxultdoc.VUELTO")
+           || band.printIf == QLatin1String("frxultdoc.CLIENTE");
+}
+
+// A ticket the shop designed before tickets said how they were paid gets the built-in bands
+// that do, after its first summary (its total), so the customer's paper never lacks them.
+ReportTemplate withPayments(ReportTemplate saved)
+{
+    if (std::ranges::any_of(saved.bands, saysHowPaid))
+        return saved;
+    const auto builtIn = builtInTemplate(kTicketTemplate, nullptr);
+    if (!builtIn)
+        return saved;
+    const auto summary = std::ranges::find(saved.bands, BandType::ReportSummary, &Band::type);
+    qsizetype at = summary == saved.bands.end() ? saved.bands.size()
+                                                : summary - saved.bands.begin() + 1;
+    for (const Band &band : builtIn->bands) {
+        if (saysHowPaid(band))
+            saved.bands.insert(at++, band);
+    }
+    return saved;
+}
+
+} // namespace
+
 QString savedTicketPath()
 {
     return AppPaths::filePath(QStringLiteral("ticket.json"));
@@ -49,7 +83,7 @@ std::optional<ReportTemplate> documentTemplate(const QString &name, QString *err
     if (name == kTicketTemplate && QFile::exists(savedTicketPath())) {
         QString problem;
         if (auto saved = ReportTemplate::load(savedTicketPath(), &problem))
-            return saved;
+            return withPayments(std::move(*saved));
         qWarning().noquote() << problem << "Se usa el diseño original del ticket.";
     }
     return builtInTemplate(name, error);

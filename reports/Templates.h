@@ -25,7 +25,8 @@ QString savedTicketPath();
 
 // The template a document prints on: for the ticket the saved design when there is one (a
 // design file that cannot be read is reported with qWarning and the built-in one is used, so a
-// broken file never stops the tickets), otherwise the built-in template.
+// broken file never stops the tickets; a design that does not print how the sale was paid gets
+// the built-in bands that do), otherwise the built-in template.
 std::optional<ReportTemplate> documentTemplate(const QString &name, QString *error);
 
 // Saves the ticket design for this and every later run. The built-in design is saved by

@@ -1,5 +1,6 @@
 #include "TicketDesigner.h"
 
+#include "Layouts.h"
 #include "Messages.h"
 #include "ReportEngine.h"
 #include "SaleDocument.h"
@@ -240,6 +241,7 @@ QWidget *TicketDesigner::buildProperties()
 
     form->addRow(QStringLiteral("Te&xto:"), m_text);
     form->addRow(QStringLiteral("&Fuente:"), m_family);
+    nameTextBox(m_family, QStringLiteral("Fuente"));
     form->addRow(QStringLiteral("&Tamaño:"), m_size);
     form->addRow(QString(), m_bold);
     form->addRow(QString(), m_italic);

@@ -1,3 +1,4 @@
+#include "Layouts.h"
 #include "ProgramFixture.h"
 #include "TFMain.h"
 #include "TFclave.h"
@@ -34,8 +35,9 @@ QString windowName(const QWidget *w)
                                           : window->objectName();
 }
 
-// Whether w is a box a person types into or chooses in; the line edit inside a combo box or a
-// spin box, and the editors of a grid's cells, belong to their owner.
+// Whether w is a box a person types into or chooses in; the line edit inside a spin box, and the
+// editors of a grid's cells, belong to their owner. The line edit of an editable combo box is
+// asked for itself: a screen reader is on it while the person types, and says its name.
 bool isEditableBox(const QWidget *w)
 {
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
@@ -43,8 +45,7 @@ bool isEditableBox(const QWidget *w)
             return false;
     }
     if (qobject_cast<const QLineEdit *>(w))
-        return !qobject_cast<const QComboBox *>(w->parentWidget())
-               && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+        return !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
     if (auto *t = qobject_cast<const QTextEdit *>(w))
         return !t->isReadOnly();
     if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
@@ -136,6 +137,24 @@ void TestAccessibility::walkFindsUnnamedBoxes_data()
     QTest::newRow("line edit beside a label not its buddy") << labelled<QLineEdit>(false) << false;
     QTest::newRow("spin box with its label as buddy") << labelled<QSpinBox>(true) << true;
     QTest::newRow("empty combo box with its label as buddy") << labelled<QComboBox>(true) << true;
+    QTest::newRow("editable combo box, the label buddy of the combo only")
+        << Build([](QWidget *window) {
+               auto *form = new QFormLayout(window);
+               auto *combo = new QComboBox;
+               combo->setEditable(true);
+               combo->addItems({QStringLiteral("ADMINISTRADOR"), QStringLiteral("CAJERO")});
+               auto *label = new QLabel(QStringLiteral("&Tipo"));
+               form->addRow(label, combo);
+               label->setBuddy(combo);
+           })
+        << false;
+    QTest::newRow("editable combo box labelled by the shared helper") << Build([](QWidget *window) {
+        auto *form = new QFormLayout(window);
+        auto *combo = new QComboBox;
+        combo->setEditable(true);
+        combo->addItems({QStringLiteral("ADMINISTRADOR"), QStringLiteral("CAJERO")});
+        form->addRow(buddyLabel(QStringLiteral("&Tipo"), combo), combo);
+    }) << true;
     QTest::newRow("combo box with items and no label") << Build([](QWidget *window) {
         auto *combo = new QComboBox(window);
         combo->addItems({QStringLiteral("A"), QStringLiteral("B")});
@@ -235,6 +254,8 @@ void TestAccessibility::boxesAreNamedByTheirOwnLabel()
     auto *b = w->findChild<QWidget *>(box);
     QVERIFY2(b, qPrintable(box));
     QCOMPARE(spokenName(b), name);
+    if (auto *combo = qobject_cast<QComboBox *>(b); combo && combo->lineEdit())
+        QCOMPARE(spokenName(combo->lineEdit()), name);
     windowdriver::shoot(w, QStringLiteral("nombres-") + window);
 }
 

@@ -105,9 +105,9 @@ void TestApp::functionKeysRunDisabledCommands()
     QCOMPARE(consulta.size(), 1);
     QCOMPARE(nueva.size(), 1);
     QCOMPARE(config.size(), 1);
-    QCOMPARE(pago.size(), 0);
-    child<QPushButton>(&w, "Btn_pago")->click();
     QCOMPARE(pago.size(), 1);
+    child<QPushButton>(&w, "Btn_pago")->click();
+    QCOMPARE(pago.size(), 2);
 }
 
 void TestApp::barcodeEntryThroughTheWindow()

@@ -115,7 +115,7 @@ void TestArticleSearch::searchWhileEditing_data()
     QTest::newRow("another article, the edit refused: no move")
         << "12,505"
         << "C1190" << false << 2 << "1.00"
-        << "PRECIO_VTA: «12,505» no es un número con dos decimales como máximo.";
+        << "Precio de venta: «12,505» no es un número con dos decimales como máximo.";
     QTest::newRow("the edited article itself: still editing") << "12,505"
                                                               << "C2" << true << 2 << "1.00"
                                                               << "";

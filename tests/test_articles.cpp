@@ -188,7 +188,8 @@ void TestArticles::amountsAndCategoryAreEditedExactly()
     QString shown;
     answerNextBox("OK", &shown);
     click(navigatorOf(&w), RecordNavigator::Save);
-    QCOMPARE(shown, QString("PRECIO_VTA: «12,505» no es un número con dos decimales como máximo."));
+    QCOMPARE(shown,
+             QString("Precio de venta: «12,505» no es un número con dos decimales como máximo."));
     QVERIFY(w.records().editing());
 
     // The decimal comma is taken whatever the machine's language (the tests run under C too).
@@ -271,7 +272,7 @@ void TestArticles::allViewsFollowOneRow()
         }
         return shown.join(',');
     };
-    const QString kTitles("ID,CODIGO,COD_EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
+    const QString kTitles("ID,CODIGO,CODIGO EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
                           "CANT_COMPRA,CANT_VENTAS,STOCK");
     QCOMPARE(titles(), kTitles);
     click(navigatorOf(&w), RecordNavigator::Refresh);

@@ -45,6 +45,8 @@ private slots:
     void codeEntry();
     void quantityBox_data();
     void quantityBox();
+    void fractionsOnlyByWeight_data();
+    void fractionsOnlyByWeight();
     void labelDecoding_data();
     void labelDecoding();
     void labelsAddLines();
@@ -197,27 +199,68 @@ void TestCounter::codeEntry()
 void TestCounter::quantityBox_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("units"); // 0: refused
+    QTest::addColumn<qint64>("thousandths"); // 0: refused
     QTest::addColumn<QString>("error");
-    const QString notWhole = QStringLiteral("La cantidad \"%1\" no es un número entero válido.");
-    QTest::newRow("one") << "1" << 1 << "";
-    QTest::newRow("leading zeros") << "00003" << 3 << "";
-    QTest::newRow("zero") << "0" << 0 << "La cantidad debe ser mayor que cero.";
-    QTest::newRow("negative") << "-1" << 0 << "La cantidad debe ser mayor que cero.";
-    QTest::newRow("grouped") << "1.000" << 0 << notWhole.arg("1.000");
-    QTest::newRow("letters") << "x" << 0 << notWhole.arg("x");
-    QTest::newRow("absurd") << "1000000" << 0 << "La cantidad es demasiado grande.";
+    const QString notNumber = QStringLiteral(
+        "La cantidad \"%1\" no es un número válido: escriba unidades o kilos, "
+        "con coma y hasta tres decimales (0,250).");
+    QTest::newRow("one") << "1" << 1000LL << "";
+    QTest::newRow("leading zeros") << "00003" << 3000LL << "";
+    // A weight typed with the shop's comma is read whole, never as 250 units.
+    QTest::newRow("weight") << "0,250" << 250LL << "";
+    QTest::newRow("weight with a point") << "0.25" << 250LL << "";
+    QTest::newRow("zero") << "0" << 0LL << "La cantidad debe ser mayor que cero.";
+    QTest::newRow("zero weight") << "0,000" << 0LL << "La cantidad debe ser mayor que cero.";
+    QTest::newRow("negative") << "-1" << 0LL << "La cantidad debe ser mayor que cero.";
+    QTest::newRow("grams") << "0,0005" << 0LL << notNumber.arg("0,0005");
+    QTest::newRow("grouped") << "1.000,5" << 0LL << notNumber.arg("1.000,5");
+    QTest::newRow("letters") << "x" << 0LL << notNumber.arg("x");
+    QTest::newRow("absurd") << "100000" << 0LL << "La cantidad es demasiado grande.";
 }
 
 void TestCounter::quantityBox()
 {
     QFETCH(QString, text);
-    QFETCH(int, units);
+    QFETCH(qint64, thousandths);
     QFETCH(QString, error);
     QString told;
     const auto q = SaleCounter::leerCantidad(text, &told);
-    QCOMPARE(q ? int(q->units() / Quantity::unit) : 0, units);
+    QCOMPARE(q ? q->units() : 0, thousandths);
     QCOMPARE(told, error);
+}
+
+// A fraction typed in the quantity box only for an article the scale names (sold by weight); an
+// article sold by units refuses it with the reason and the sale stays as it was.
+void TestCounter::fractionsOnlyByWeight_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("thousandths");
+    QTest::addColumn<qint64>("cents"); // -1: refused
+
+    QTest::newRow("250 g of cheese at 10.00 a kg") << "12345" << 250LL << 250LL;
+    QTest::newRow("125 g at 3.33 a kg, rounded half up") << "00777" << 125LL << 42LL;
+    QTest::newRow("whole kilos by weight") << "12345" << 2000LL << 2000LL;
+    QTest::newRow("a fraction of a unit article") << "456" << 250LL << -1LL;
+    QTest::newRow("whole units of a unit article") << "456" << 3000LL << 1500LL;
+}
+
+void TestCounter::fractionsOnlyByWeight()
+{
+    QFETCH(QString, code);
+    QFETCH(qint64, thousandths);
+    QFETCH(qint64, cents);
+    ScaleCounter c;
+    const SaleCounter::Result r = c.counter.IngresarCodigoTecleado(
+        code, Quantity::fromUnits(thousandths), 0);
+    QCOMPARE(r.added, cents >= 0);
+    if (cents < 0) {
+        QCOMPARE(r.message, SaleCounter::kSoloUnidades.arg("JAMON", "0,25"));
+        QVERIFY(c.sale.isEmpty());
+        QCOMPARE(c.sale.total(), Money());
+        return;
+    }
+    QCOMPARE(c.sale.line(0).cantidad.units(), thousandths);
+    QCOMPARE(c.sale.total().units(), cents);
 }
 
 void TestCounter::labelDecoding_data()

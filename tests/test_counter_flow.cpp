@@ -1,5 +1,9 @@
 #include "Customers.h"
 #include "DocumentKinds.h"
+#include "HelpWindow.h"
+#include "LedDisplay.h"
+#include "PdfText.h"
+#include "PrintFixture.h"
 #include "ProgramFixture.h"
 #include "TAboutBox.h"
 #include "TFConfig_gral.h"
@@ -8,9 +12,12 @@
 #include "TFconsulta.h"
 #include "TFdevolver.h"
 #include "TFnueva.h"
+#include "TFpagoCliente.h"
+#include "TFrecibo.h"
 #include "TFventas.h"
 #include "TcobrarDlg.h"
 #include "TestDatabase.h"
+#include "ThermalPrinter.h"
 #include "WindowDriver.h"
 
 #include <QCheckBox>
@@ -19,7 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QUuid>
 #include <QtTest>
 
 #include <map>
@@ -31,14 +41,38 @@ using windowdriver::child;
 
 namespace {
 
-// The program with an administrator logged in and LECHE ENTERA (779, 10,00) to sell.
+// The program with an administrator logged in, LECHE ENTERA (779, 10,00) and QUESO (12345, the
+// scale's code, 8.900,00 a kilo) to sell.
 struct Counter : Program
 {
     Counter()
     {
         usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
         testdb::addArticle(dm.DB, {10, "779", "LECHE ENTERA", 10.00, 21, 1, {}, {}});
+        testdb::addArticle(dm.DB, {11, "12345", "QUESO POR KILO", 8900.00, 21, 1, {}, {}});
         activate(*FMain);
+    }
+
+    QString shown(const char *display) const { return child<LedDisplay>(FMain, display)->text(); }
+
+    // F10: a ticket for the customer of that surname.
+    void chooseCustomer(const QString &surname)
+    {
+        QTest::keyClick(codigo(*FMain), Qt::Key_F10);
+        child<QComboBox>(Fnueva, "apellidocli")->setCurrentText(surname);
+        Fnueva->chooseDocument("C");
+        activate(*FMain);
+    }
+
+    // In the payment dialog, a payment by another method (its id), in instalments if given.
+    void addPayment(int medio, const QString &amount, int cuotas = 0)
+    {
+        auto *box = child<QComboBox>(cobrarDlg, "CMedio");
+        box->setCurrentIndex(box->findData(medio));
+        windowdriver::typeInto(child<QLineEdit>(cobrarDlg, "EImporte"), amount);
+        if (cuotas > 0)
+            child<QSpinBox>(cobrarDlg, "ECuotas")->setValue(cuotas);
+        child<QPushButton>(cobrarDlg, "BAgregar")->click();
     }
 
     // Scans a code into whichever box has the focus, as a scanner types it.
@@ -79,6 +113,15 @@ private slots:
     void kindAfterTheSale();
     void codeBoxTakesTheScansAfterEachDialog_data();
     void codeBoxTakesTheScansAfterEachDialog();
+    void typedQuantity_data();
+    void typedQuantity();
+    void displaysWriteAmountsAsTheShop_data();
+    void displaysWriteAmountsAsTheShop();
+    void ticketSaysHowItWasPaid_data();
+    void ticketSaysHowItWasPaid();
+    void f8TakesAPaymentOnAccount();
+    void helpClosesWithEscape();
+    void paymentOpensOverTheCounter();
 };
 
 void TestCounterFlow::changeStaysUntilTheNextLine()
@@ -105,17 +148,28 @@ void TestCounterFlow::changeStaysUntilTheNextLine()
 void TestCounterFlow::kindAfterTheSale_data()
 {
     QTest::addColumn<bool>("backToTicket");
+    QTest::addColumn<QString>("kind");     // of the sale rung up
     QTest::addColumn<QString>("letter");   // of the next sale
     QTest::addColumn<QString>("customer"); // of the next sale
     QTest::newRow("kept, as by default") << false << "A"
+                                         << "A"
                                          << "PÉREZ";
-    QTest::newRow("Volver a Ticket C") << true << "C"
+    QTest::newRow("Volver a Ticket C") << true << "A"
+                                       << "C"
                                        << "CONSUMIDOR FINAL";
+    // A note corrects one invoice: the next sale is never another note by mistake.
+    QTest::newRow("credit note, whatever the option") << false << "NC"
+                                                      << "C"
+                                                      << "CONSUMIDOR FINAL";
+    QTest::newRow("debit note, whatever the option") << false << "ND"
+                                                     << "C"
+                                                     << "CONSUMIDOR FINAL";
 }
 
 void TestCounterFlow::kindAfterTheSale()
 {
     QFETCH(bool, backToTicket);
+    QFETCH(QString, kind);
     QFETCH(QString, letter);
     QFETCH(QString, customer);
     Counter p;
@@ -130,21 +184,26 @@ void TestCounterFlow::kindAfterTheSale()
     const QColor plain = ground();
     QTest::keyClick(codigo(*p.FMain), Qt::Key_F10);
     child<QComboBox>(p.Fnueva, "apellidocli")->setCurrentText("PÉREZ");
-    p.Fnueva->chooseDocument("A");
-    QCOMPARE(estado->text(), QString("Estado: Factura A"));
+    p.Fnueva->chooseDocument(kind);
+    QCOMPARE(estado->text(), documentKindTable::find(kind)->statusText);
     QCOMPARE(ground(), QColor(204, 0, 0));
-    windowdriver::shoot(p.FMain, "mostrador-factura-a");
+    // A passing message on the bar (invoicing, the connection) leaves the kind in sight.
+    p.FMain->statusBar()->showMessage("Factura pendiente de CAE: sin respuesta");
+    QVERIFY(estado->isVisible());
+    windowdriver::shoot(p.FMain, "mostrador-" + kind);
 
     activate(*p.FMain);
     p.scan("779");
     p.pay("10");
     QCOMPARE(testdb::scalar(p.dm.DB, "SELECT TRIM(LETRA) || '|' || ID_CLIENTE FROM DOCUMENTOS")
                  .toString(),
-             QString("A|7"));
+             kind + "|7");
     QCOMPARE(p.sale.letter(), letter);
     QCOMPARE(p.sale.customerName(), customer);
     QCOMPARE(estado->text(), documentKindTable::find(letter)->statusText);
-    QCOMPARE(ground(), backToTicket ? plain : QColor(204, 0, 0));
+    QCOMPARE(ground(), letter == "C" ? plain : QColor(204, 0, 0));
+    p.FMain->statusBar()->clearMessage();
+    QVERIFY(estado->isVisible());
 }
 
 namespace {
@@ -252,6 +311,280 @@ void TestCounterFlow::codeBoxTakesTheScansAfterEachDialog()
         const int lines = p.sale.rowCount();
         p.scan("779");
         QCOMPARE(p.sale.rowCount(), lines + 1);
+    }
+}
+
+// CANTIDAD before a code: a weight for an article sold by weight, read as typed (never a
+// thousand times more); a fraction of a unit article refused with the reason, nothing sold.
+void TestCounterFlow::typedQuantity_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // in the box
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<qint64>("thousandths"); // -1: refused
+    QTest::addColumn<QString>("total");
+    QTest::newRow("a weight with the comma") << "0,250"
+                                             << "0,250"
+                                             << "12345" << 250LL << "2.225,00";
+    QTest::newRow("a weight from the keypad's point") << "0.250"
+                                                      << "0,250"
+                                                      << "12345" << 250LL << "2.225,00";
+    QTest::newRow("whole kilos") << "2"
+                                 << "2"
+                                 << "12345" << 2000LL << "17.800,00";
+    QTest::newRow("units") << "3"
+                           << "3"
+                           << "779" << 3000LL << "30,00";
+    QTest::newRow("a fraction of a unit article") << "0,5"
+                                                  << "0,5"
+                                                  << "779" << -1LL << "0,00";
+}
+
+void TestCounterFlow::typedQuantity()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, code);
+    QFETCH(qint64, thousandths);
+    QFETCH(QString, total);
+    Counter p;
+    // Ins: the quantity box, its text selected to be typed over.
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_Insert);
+    auto *cantidad = child<QLineEdit>(p.FMain, "Ecant");
+    QCOMPARE(QApplication::focusWidget(), cantidad);
+    QTest::keyClicks(cantidad, typed);
+    QCOMPARE(cantidad->text(), shown);
+    QTest::keyClick(cantidad, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), codigo(*p.FMain));
+    QString told;
+    if (thousandths < 0)
+        windowdriver::answerNextBox("OK", &told);
+    p.scan(code);
+    if (thousandths < 0) {
+        QCOMPARE(told, SaleCounter::kSoloUnidades.arg("LECHE ENTERA", shown));
+        QVERIFY(p.sale.isEmpty());
+        QCOMPARE(p.shown("LEDTOTAL"), total);
+        return;
+    }
+    QVERIFY(told.isEmpty());
+    QCOMPARE(p.sale.rowCount(), 1);
+    QCOMPARE(p.sale.line(0).cantidad.units(), thousandths);
+    QCOMPARE(p.sale.data(p.sale.index(0, OpenSale::CANTIDAD)).toString(),
+             Quantity::fromUnits(thousandths).toShortString());
+    QCOMPARE(p.shown("LEDTOTAL"), total);
+    QCOMPARE(cantidad->text(), QString("1"));
+    if (QTest::currentDataTag() == QLatin1String("a weight with the comma"))
+        windowdriver::shoot(p.FMain, "mostrador-peso");
+}
+
+// The total and the change as the shop writes amounts, "15.700,50", in any language of the
+// machine; the displays' value stays the amount.
+void TestCounterFlow::displaysWriteAmountsAsTheShop_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("thousands") << "15700.50"
+                               << "20000"
+                               << "15.700,50"
+                               << "4.299,50";
+    QTest::newRow("millions") << "1234567.89"
+                              << "1234567.89"
+                              << "1.234.567,89"
+                              << "0,00";
+    QTest::newRow("under one") << "0.05"
+                               << "1"
+                               << "0,05"
+                               << "0,95";
+}
+
+void TestCounterFlow::displaysWriteAmountsAsTheShop()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, cash);
+    QFETCH(QString, total);
+    QFETCH(QString, change);
+    Counter p;
+    QCOMPARE(p.shown("LEDTOTAL"), QString("0,00"));
+    QVERIFY(p.sale.addLine(SaleLine::manual("VARIOS", *Money::parse(price, QLocale::c()), 0)));
+    QCOMPARE(p.shown("LEDTOTAL"), total);
+    QCOMPARE(child<QLCDNumber>(p.FMain, "LEDTOTAL")->value(), price.toDouble());
+    p.pay(Money::parse(cash, QLocale::c())->toString());
+    QCOMPARE(p.shown("LEDVUELTO"), change);
+    if (QTest::currentDataTag() == QLatin1String("thousands"))
+        windowdriver::shoot(p.FMain, "mostrador-vuelto");
+}
+
+namespace {
+
+// Each line of a printed text with its blanks run together.
+QStringList plainLines(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &l : lines)
+        out << l.simplified();
+    return out;
+}
+
+QString missing(const QStringList &lines, const QStringList &wanted, const QStringList &absent)
+{
+    for (const QString &w : wanted) {
+        if (!std::ranges::any_of(lines, [&](const QString &l) { return l.contains(w); }))
+            return "missing: " + w + "\n" + lines.join('\n');
+    }
+    for (const QString &a : absent) {
+        if (std::ranges::any_of(lines, [&](const QString &l) { return l.contains(a); }))
+            return "printed: " + a + "\n" + lines.join('\n');
+    }
+    return {};
+}
+
+} // namespace
+
+// The ticket says how it was paid: each payment with its method and instalments, the change, and
+// the customer when not the final consumer; printed through the print dialog's queue and as the
+// bytes of a thermal printer alike.
+void TestCounterFlow::ticketSaysHowItWasPaid_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("cash, with change")
+        << QStringList{"cash 50"}
+        << QStringList{"Forma de pago:", "Efectivo 50,00", "Su vuelto 40,00"}
+        << QStringList{"Cliente:"};
+    QTest::newRow("card in three instalments and cash, to a customer")
+        << QStringList{"customer", "add 3 6.00 x3", "cash 4"}
+        << QStringList{"Tarjeta de crédito (3 cuotas) 6,00", "Efectivo 4,00",
+                       "Cliente: PÉREZ, JOSÉ"}
+        << QStringList{"Su vuelto"};
+    QTest::newRow("on the customer's account")
+        << QStringList{"customer", "add 6 10.00"}
+        << QStringList{"Forma de pago:", "Cuenta corriente 10,00", "Cliente: PÉREZ, JOSÉ"}
+        << QStringList{"Efectivo", "Su vuelto"};
+}
+
+void TestCounterFlow::ticketSaysHowItWasPaid()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, absent);
+    Counter p;
+    testdb::addCustomer(p.dm.DB, {7, "PÉREZ", "JOSÉ"});
+    // Other programs print on the same queue: this ticket is the one with this article.
+    const QString mark = "PRUEBA " + QUuid::createUuid().toString(QUuid::Id128).left(10).toUpper();
+    testdb::addArticle(p.dm.DB, {12, "555", mark, 10.00, 21, 1, {}, {}});
+    p.printHooks = printfixture::queueHooks();
+
+    if (steps.contains("customer"))
+        p.chooseCustomer("PÉREZ");
+    p.scan("555");
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
+    QVERIFY(p.cobrarDlg->isVisible());
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList w = step.split(' ');
+        const auto amount = [](const QString &a) {
+            return Money::parse(a, QLocale::c())->toString();
+        };
+        if (w[0] == "cash") {
+            windowdriver::typeInto(child<QLineEdit>(p.cobrarDlg, "ecobra"), amount(w[1]));
+        } else if (w[0] == "add") {
+            p.addPayment(w[1].toInt(), amount(w[2]), w.size() > 3 ? w[3].mid(1).toInt() : 0);
+        }
+    }
+    child<QCheckBox>(p.cobrarDlg, "Chk1")->setChecked(true);
+    child<QPushButton>(p.cobrarDlg, "OKBtn")->click();
+    QVERIFY(p.sale.isEmpty());
+
+    const QString name = QString("ticket " + QByteArray(QTest::currentDataTag()))
+                             .replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+    const QString pdf = printfixture::takeQueuedPdf(mark, name);
+    QVERIFY2(!pdf.isEmpty(), "the ticket never reached the queue");
+    printfixture::keep(pdf, name);
+    const QString onPaper = missing(
+        plainLines(runTool("pdftotext", {"-layout", pdf, "-"}).split('\n')), printed, absent);
+    QVERIFY2(onPaper.isEmpty(), qPrintable(onPaper));
+
+    // The same ticket again, on a thermal printer.
+    Listener thermal;
+    TicketPrinterSettings s;
+    s.modo = TicketPrinterSettings::EscPosDirecta;
+    s.destino = thermal.destination();
+    p.options.setImpresoraTickets(s);
+    QVERIFY(p.checkout.reimprimir());
+    const Printout out = decode(thermal.take());
+    QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+    const QString onThermal = missing(plainLines(out.texts()), printed + QStringList{mark}, absent);
+    QVERIFY2(onThermal.isEmpty(), qPrintable(onThermal));
+}
+
+// F8: a customer who owes on the account pays at the counter; the receipt is stored and printed
+// on the ticket printer, and the customer owes nothing more.
+void TestCounterFlow::f8TakesAPaymentOnAccount()
+{
+    Counter p;
+    testdb::addCustomer(p.dm.DB, {7, "PÉREZ", "JOSÉ"});
+    p.chooseCustomer("PÉREZ");
+    p.scan("779");
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
+    p.addPayment(6, "10,00"); // Cuenta corriente
+    child<QCheckBox>(p.cobrarDlg, "Chk1")->setChecked(false);
+    child<QPushButton>(p.cobrarDlg, "OKBtn")->click();
+    QVERIFY(p.sale.isEmpty());
+
+    Listener thermal;
+    TicketPrinterSettings s;
+    s.modo = TicketPrinterSettings::EscPosDirecta;
+    s.destino = thermal.destination();
+    p.options.setImpresoraTickets(s);
+    activate(*p.FMain);
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F8);
+    QVERIFY(p.FpagoCliente->isVisible());
+    auto *cliente = child<QComboBox>(p.FpagoCliente, "CCliente");
+    QCOMPARE(cliente->count(), 1);
+    QCOMPARE(cliente->currentText(), QString("PÉREZ, JOSÉ — debe 10,00"));
+    windowdriver::shoot(p.FpagoCliente, "pago-de-cliente");
+    programfixture::whenShown<TFrecibo>([](TFrecibo &d) {
+        windowdriver::typeInto(d.findChild<QLineEdit *>("EImporte"), "10,00");
+        d.findChild<QPushButton *>("Btn_aceptar")->click();
+    });
+    child<QPushButton>(p.FpagoCliente, "Btn_pago")->click();
+    QCOMPARE(testdb::scalar(p.dm.DB, "SELECT ID_CLIENTE || '|' || IMPORTE FROM RECIBOS").toString(),
+             QString("7|10.00"));
+    const Printout receipt = decode(thermal.take());
+    QVERIFY2(std::ranges::any_of(receipt.texts(),
+                                 [](const QString &l) { return l.contains("PÉREZ, JOSÉ"); }),
+             qPrintable(receipt.texts().join('\n')));
+    QCOMPARE(cliente->count(), 0);
+    QVERIFY(child<QLabel>(p.FpagoCliente, "LNadie")->isVisible());
+}
+
+void TestCounterFlow::helpClosesWithEscape()
+{
+    Counter p;
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F1);
+    QVERIFY(p.help->isVisible());
+    activate(*p.help);
+    QTest::keyClick(p.help->focusWidget() ? p.help->focusWidget() : p.help, Qt::Key_Escape);
+    QVERIFY(!p.help->isVisible());
+}
+
+// The payment dialog opens over the middle of the counter each time, wherever the counter is.
+void TestCounterFlow::paymentOpensOverTheCounter()
+{
+    Counter p;
+    for (const QPoint &at : {QPoint(0, 0), QPoint(40, 20)}) {
+        p.FMain->move(at);
+        activate(*p.FMain);
+        p.scan("779");
+        QTest::keyClick(codigo(*p.FMain), Qt::Key_F4);
+        QVERIFY(p.cobrarDlg->isVisible());
+        const QPoint off = p.cobrarDlg->geometry().center() - p.FMain->geometry().center();
+        QVERIFY2(off.manhattanLength() <= 4,
+                 qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+        QVERIFY(p.cobrarDlg->geometry().top() > 0);
+        child<QPushButton>(p.cobrarDlg, "CancelBtn")->click();
     }
 }
 

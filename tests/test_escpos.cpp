@@ -146,6 +146,8 @@ void TestEscPos::ticketReachesPrinter_data()
         "FIAMBRES                    1    15,55     15,55",
         "------------------------------------------------",
         "                   TOTAL                 2516,55",
+        "Forma de pago:",
+        "Efectivo                                 2516,55",
     };
     const QStringList narrow{
         "ALMACÉN LA ESQUINA",
@@ -160,6 +162,8 @@ void TestEscPos::ticketReachesPrinter_data()
         "FIAMBRES          1  15,55 15,55",
         "--------------------------------",
         "             TOTAL       2516,55",
+        "Forma de pago:",
+        "Efectivo                 2516,55",
     };
     QTest::newRow("network 80 mm") << false << 80 << wide;
     QTest::newRow("network 58 mm") << false << 58 << narrow;
@@ -196,8 +200,10 @@ void TestEscPos::ticketReachesPrinter()
     QCOMPARE(p.lines.first().bold, true);
     QCOMPARE(p.lines.first().doubleHeight, true);
     QCOMPARE(p.lines.first().align, 1);
-    QCOMPARE(p.lines.last().bold, true);
-    QCOMPARE(p.lines.last().doubleHeight, false);
+    const Printout::Line &total = p.lines.at(p.lines.size() - 3); // above how it was paid
+    QCOMPARE(total.bold, true);
+    QCOMPARE(total.doubleHeight, false);
+    QCOMPARE(p.lines.last().bold, false);
     QCOMPARE(p.lines.at(1).bold, false);
     QCOMPARE(p.lines.at(1).align, 0);
 }
@@ -258,7 +264,7 @@ void TestEscPos::printerGoneKeepsSaleAndReprints()
                                                 escPos(printer.destination()));
     QCOMPARE(again.outcome, PrintOutcome::Printed);
     QCOMPARE(decode(printer.take()).lines.last().text.simplified(),
-             QStringLiteral("TOTAL 2516,55"));
+             QStringLiteral("Efectivo 2516,55"));
     QCOMPARE(storedDocuments(t.dm.DB), 1);
 }
 

@@ -277,7 +277,8 @@ void TestFiscalPrint::ticketDesignSavedBeforeStillPrints()
     QFile::remove(savedTicketPath());
     QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
     QCOMPARE(r.outcome, PrintOutcome::Printed);
-    QCOMPARE(pdfText(pdf).simplified(), QStringLiteral("TOTAL 3950,99"));
+    // Its own design, with the customer's line every ticket has now.
+    QCOMPARE(pdfText(pdf).simplified(), QStringLiteral("TOTAL 3950,99 Cliente: PÉREZ, JOSÉ"));
 }
 
 QTEST_MAIN(TestFiscalPrint)

@@ -44,6 +44,8 @@ void TestQuickAdd::notFoundAsksForQuickAdd()
     QTest::keyClick(child<QLineEdit>(&w, "Ebusca"), Qt::Key_Return);
     QVERIFY(quick.isVisible());
     QVERIFY(child<QLineEdit>(&quick, "Ecod")->text().isEmpty());
+    // The price as the shop writes it, whatever the machine's language.
+    QCOMPARE(child<QLineEdit>(&quick, "importe")->placeholderText(), QString("0,00"));
     QCOMPARE(w.records().value("ID").toInt(), 1);
     shoot(&quick, "quick-add");
 

@@ -53,6 +53,7 @@ private slots:
     void redesignedTicketPrintsAndSurvivesRestart();
     void insertedFieldPrints();
     void unreadableSavedTicketFallsBack();
+    void designSavedBeforePaymentsPrintsThem();
     void cleanup();
 };
 
@@ -144,6 +145,42 @@ void TestTicketDesigner::unreadableSavedTicketFallsBack()
     QCOMPARE(ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf)).outcome,
              PrintOutcome::Printed);
     QVERIFY(pdfText(pdf).contains("3950,99"));
+}
+
+// A shop's design saved before tickets said how they were paid still prints, and gets the
+// built-in bands that say it (payments, change, customer) right after its total.
+void TestTicketDesigner::designSavedBeforePaymentsPrintsThem()
+{
+    TestDatabase t;
+    const int idf = storeSample(t.dm.DB, "C");
+    testdb::run(t.dm.DB,
+                "INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE, CUOTAS) VALUES (0, :f, 3, 2000, 6)",
+                {{":f", idf}});
+    testdb::run(t.dm.DB, "INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) VALUES (0, :f, 1, 2000)",
+                {{":f", idf}});
+    testdb::run(t.dm.DB, "UPDATE DOCUMENTOS SET VUELTO = 49.01 WHERE IDF = :f", {{":f", idf}});
+    QFile saved(savedTicketPath());
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.write(R"({"name": "frxReport1",
+        "page": {"width": 100, "height": 279.4, "margins": [3, 10, 3, 10]},
+        "bands": [
+          {"type": "reportSummary", "height": 9, "objects": [
+            {"kind": "text", "rect": [0, 0, 90, 8], "text": "TOTAL [frxultdoc.TOTAL]"}]},
+          {"type": "reportSummary", "height": 9, "objects": [
+            {"kind": "text", "rect": [0, 0, 90, 8], "text": "GRACIAS POR SU COMPRA"}]}]})");
+    saved.close();
+
+    const auto layout = documentTemplate(kTicketTemplate, nullptr);
+    QVERIFY(layout);
+    QCOMPARE(layout->bands.first().objects.first().text, QString("TOTAL [frxultdoc.TOTAL]"));
+    QCOMPARE(layout->bands.last().objects.first().text, QString("GRACIAS POR SU COMPRA"));
+    const QString pdf = scratchPdf("saved-before-payments");
+    QCOMPARE(ImprimirDocumento(t.dm.DB, "C", idf, nullptr, pdfHooks(pdf)).outcome,
+             PrintOutcome::Printed);
+    QCOMPARE(pdfText(pdf).simplified(),
+             QString("TOTAL 3950,99 Forma de pago: Tarjeta de crédito (6 cuotas) 2000,00 "
+                     "Efectivo 2000,00 Su vuelto 49,01 Cliente: PÉREZ, JOSÉ "
+                     "GRACIAS POR SU COMPRA"));
 }
 
 void TestTicketDesigner::cleanup()

@@ -1,7 +1,9 @@
 #include "Layouts.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -25,6 +27,8 @@ QLabel *buddyLabel(const QString &caption, QWidget *box)
 {
     auto *label = new QLabel(caption);
     label->setBuddy(box);
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        nameTextBox(combo, caption);
     return label;
 }
 
@@ -39,6 +43,12 @@ QScrollArea *scrollingText(QLabel *label, int lines, QWidget *parent)
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setFixedHeight(lines * label->fontMetrics().lineSpacing());
     return box;
+}
+
+void nameTextBox(QComboBox *box, const QString &caption)
+{
+    if (box->lineEdit())
+        box->lineEdit()->setAccessibleName(QString(caption).remove(u'&'));
 }
 
 void addLabelled(QBoxLayout *row, const QString &caption, QWidget *box, int stretch)
