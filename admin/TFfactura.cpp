@@ -1,5 +1,6 @@
 #include "TFfactura.h"
 
+#include "CertificateExpiry.h"
 #include "IniFile.h"
 #include "Layouts.h"
 #include "Messages.h"
@@ -184,6 +185,9 @@ void TFfactura::mostrarCertificado()
     const QStringList serial = c.subjectInfo(QByteArrayLiteral("serialNumber"));
     if (!serial.isEmpty())
         LCertificado->setText(LCertificado->text() + QStringLiteral("\n") + serial.first());
+    const QString due = certificateExpiry::warning(path, now);
+    if (!due.isEmpty())
+        LCertificado->setText(LCertificado->text() + QStringLiteral("\n") + due);
 }
 
 FiscalSettings TFfactura::enPantalla() const

@@ -1,5 +1,6 @@
 #include "FiscalLink.h"
 
+#include "CertificateExpiry.h"
 #include "ConnectionTest.h"
 #include "Cuit.h"
 #include "DbError.h"
@@ -71,6 +72,13 @@ void FiscalLink::stop()
 {
     // Joins the queue's thread: a request under way ends within its wait.
     m_queue.reset();
+}
+
+QString FiscalLink::certificateWarning() const
+{
+    return activa() ? certificateExpiry::warning(FiscalSettings::certificateFile(),
+                                                 QDateTime::currentDateTimeUtc())
+                    : QString();
 }
 
 QString FiscalLink::apply()

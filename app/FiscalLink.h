@@ -36,6 +36,8 @@ public:
     // Starts, restarts or stops the queue as the settings say now. Returns the Spanish reason
     // when invoicing is on but cannot run (no CUIT, an unreadable database), else empty.
     QString apply();
+    // The warning of the certificate's coming end while invoicing runs (certificateExpiry).
+    QString certificateWarning() const;
     bool activa() const { return m_queue != nullptr; }
 
     // A stored document with its row: to the queue at once; printed once authorised when

@@ -410,11 +410,15 @@ bool Programa::start()
         return false;
     }
     const QString problema = fiscal.apply();
-    if (!problema.isEmpty())
-        FMain->statusBar()->showMessage(problema);
+    const QString vence = fiscal.certificateWarning();
+    if (!problema.isEmpty() || !vence.isEmpty())
+        FMain->statusBar()->showMessage(problema.isEmpty() ? vence : problema);
     FMain->show();
     FMain->loadLogo();
     FMain->activateWindow();
+    // Only an administrator can renew the certificate: told to them at once, while there is time.
+    if (usuario.esAdministrador() && !vence.isEmpty())
+        QMessageBox::warning(FMain, appTitle(), vence);
     ventaSinTerminar::ofrecer(FMain, *journal, sale, checkout);
     if (usuario.esAdministrador())
         ofrecerCorreccionDeStock(dm.DB, FMain);
