@@ -78,7 +78,8 @@ std::pair<QStringList, QStringList> indexesUpgradedFrom(
     return {fresh, indexesOf(dm.DB)};
 }
 
-// Every table's columns, the indexes and the triggers, for comparing with a database made new.
+// Every table's columns, the indexes and the triggers with their bodies, for comparing with a
+// database made new.
 QStringList layoutOf(const QSqlDatabase &db)
 {
     QStringList layout;
@@ -86,13 +87,15 @@ QStringList layoutOf(const QSqlDatabase &db)
         layout << table + QStringLiteral(": ") + columnsOf(db, table).join(QStringLiteral(", "));
     layout << indexesOf(db);
     layout << sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::run(db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
-                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                                  "ORDER BY 1"));
-        QStringList names;
+        QSqlQuery q = sql::run(db,
+                               QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE "
+                                              "FROM RDB$TRIGGERS "
+                                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                              "ORDER BY 1"));
+        QStringList triggers;
         while (q.next())
-            names << q.value(0).toString();
-        return names;
+            triggers << q.value(0).toString() + QStringLiteral(": ") + q.value(1).toString();
+        return triggers;
     });
     return layout;
 }
