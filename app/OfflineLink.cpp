@@ -2,6 +2,7 @@
 
 #include "Checkout.h"
 #include "DbError.h"
+#include "FiscalSettings.h"
 #include "IniFile.h"
 #include "Journal.h"
 #include "LocalCopy.h"
@@ -32,7 +33,8 @@ QString OfflineLink::apply(const QString &caja)
     // The copy LocalCopyLink keeps; never made here, so that a register never sells from an
     // empty one.
     return m_register.iniciar(DatabaseSettings::fromIni(m_ini), LocalCopy::settingsOf(), caja,
-                              serieCaja::deLaCaja(m_ini), serieCaja::fijada(m_ini));
+                              serieCaja::deLaCaja(m_ini), FiscalSettings::read(m_ini).puntoDeVenta,
+                              serieCaja::fijada(m_ini));
 }
 
 bool OfflineLink::refuses(QWidget *window, QWidget *parent)

@@ -35,8 +35,12 @@ bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale, Checkout &ch
     // Rebuilt aside first: a sale declined must leave the counter as a fresh start leaves it,
     // document and status line included.
     OpenSale found;
-    if (!journal.restore(found))
+    QString refused;
+    if (!journal.restore(found, &refused)) {
+        if (!refused.isEmpty())
+            QMessageBox::warning(parent, appTitle(), refused);
         return false;
+    }
     found.setJournal(nullptr);
     std::optional<StoredDocument> stored;
     try {
@@ -54,7 +58,9 @@ bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale, Checkout &ch
                 .arg(stored->numero));
         return false;
     }
-    if (!preguntarSiNo(parent, appTitle(), pregunta(found), PorDefecto::Si)) {
+    const QString question = refused.isEmpty() ? pregunta(found)
+                                               : refused + QStringLiteral("\n\n") + pregunta(found);
+    if (!preguntarSiNo(parent, appTitle(), question, PorDefecto::Si)) {
         journal.discard();
         return false;
     }

@@ -21,7 +21,8 @@ QString pregunta(const OpenSale &sale);
 // At start: rebuilds the sale the journal kept and asks whether to keep it, "&Si" by default.
 // "&Si" leaves it in the counter, with its lines, document, customer and token; "&No" discards it
 // and stores nothing. A sale stored just before the crash is not offered: the cashier is told its
-// number, and "Reimprimir" prints it. Returns true when a sale was recovered.
+// number, and "Reimprimir" prints it. A part of the journal refused as damaged is named before
+// the question (or alone, when nothing is left). Returns true when a sale was recovered.
 bool ofrecer(QWidget *parent, SaleJournal &journal, OpenSale &sale, Checkout &checkout);
 
 } // namespace ventaSinTerminar

@@ -114,7 +114,7 @@ void BM_SendJournal(benchmark::State &state)
                 GuardarDocumento(local.DB, *journalled[i], kOperador, away);
             state.ResumeTiming();
             start = Clock::now();
-            benchmark::DoNotOptimize(journal::enviar(server.DB, local.DB));
+            benchmark::DoNotOptimize(journal::enviar(server.DB, local.DB, {away.caja, 7, 7}));
             sendMs += msSince(start);
         }
         ++rounds;

@@ -21,6 +21,12 @@ QString OpenSale::newToken()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+bool OpenSale::tokenAllowed(const QString &token)
+{
+    // Exactly as newToken writes it: it is stored in a column of that width.
+    return token.size() == 36 && QUuid::fromString(token).toString(QUuid::WithoutBraces) == token;
+}
+
 bool OpenSale::quantityAllowed(Quantity q, QString *error)
 {
     if (q.isZero()) {
@@ -40,6 +46,13 @@ bool OpenSale::lineAllowed(const SaleLine &line, QString *error)
 {
     if (!quantityAllowed(line.cantidad, error))
         return false;
+    if (line.iva < Rate() || line.iva > money::maxRate) {
+        if (error)
+            *error = QStringLiteral("La alícuota de IVA de la línea (%1 %) está fuera de lo "
+                                    "admitido: de 0 a %2 %.")
+                         .arg(line.iva.toShortString(), money::maxRate.toShortString());
+        return false;
+    }
     const auto fits = [](Money m) { return m <= money::maxStorable && m >= -money::maxStorable; };
     if (!fits(line.subtotal) || !fits(line.precio)) {
         if (error)
@@ -222,10 +235,15 @@ bool OpenSale::setData(const QModelIndex &index, const QVariant &value, int role
 
 bool OpenSale::setQuantity(int row, Quantity quantity, QString *error)
 {
+    // Checked before anything is worked out from it.
+    if (!quantityAllowed(quantity, error))
+        return false;
     SaleLine changed = m_lines.at(row);
     changed.setCantidad(quantity);
+    if (!lineAllowed(changed, error))
+        return false;
     const Money newTotal = m_total - m_lines.at(row).subtotal + changed.subtotal;
-    if (!lineAllowed(changed, error) || !totalFits(newTotal, error))
+    if (!totalFits(newTotal, error))
         return false;
     const QString token = newToken();
     if (m_journal && !m_journal->quantityChanged(row, quantity, token, error))

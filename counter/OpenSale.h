@@ -84,8 +84,11 @@ public:
 
     // Checks a quantity typed for a line: not zero, within what a line can hold.
     static bool quantityAllowed(Quantity q, QString *error);
-    // Checks a whole line: its quantity, and price and subtotal within what the database holds.
+    // Checks a whole line: its quantity, its VAT rate (0 to money::maxRate), and price and subtotal
+    // within what the database holds.
     static bool lineAllowed(const SaleLine &line, QString *error);
+    // Whether a token has the form the sale gives its tokens.
+    static bool tokenAllowed(const QString &token);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -66,13 +66,13 @@ QJsonObject lineObject(const SaleLine &l)
             {QStringLiteral("descripcion"), l.descripcion},
             {kCantidad, l.cantidad.units()},
             {QStringLiteral("precio"), l.precio.units()},
-            {QStringLiteral("subtotal"), l.subtotal.units()},
             {QStringLiteral("articulo"), l.idArticulo},
             {QStringLiteral("iva"), l.iva.units()},
-            {QStringLiteral("importeIva"), l.importeIva.units()},
             {QStringLiteral("rubro"), l.idRubro}};
 }
 
+// The line as a scan makes it: its amounts are worked out again from its price, quantity and
+// rate, never taken from the file.
 std::optional<SaleLine> lineFrom(const QJsonObject &o)
 {
     SaleLine l;
@@ -88,13 +88,11 @@ std::optional<SaleLine> lineFrom(const QJsonObject &o)
     const auto units = [&](const char *key) { return o.value(QLatin1String(key)).toInteger(); };
     l.codigo = o.value(QStringLiteral("codigo")).toString();
     l.descripcion = o.value(QStringLiteral("descripcion")).toString();
-    l.cantidad = Quantity::fromUnits(units("cantidad"));
     l.precio = Money::fromUnits(units("precio"));
-    l.subtotal = Money::fromUnits(units("subtotal"));
     l.idArticulo = o.value(QStringLiteral("articulo")).toInt();
     l.iva = Rate::fromUnits(units("iva"));
-    l.importeIva = Money::fromUnits(units("importeIva"));
     l.idRubro = o.value(QStringLiteral("rubro")).toInt();
+    l.setCantidad(Quantity::fromUnits(units("cantidad")));
     return l;
 }
 
@@ -113,6 +111,44 @@ std::optional<QJsonObject> readRecord(const QByteArray &text)
     if (!doc.isObject())
         return std::nullopt;
     return doc.object();
+}
+
+// Applies one record to the sale being rebuilt, checked as the cashier's change was; false, with
+// the reason in why, when the sale refuses it.
+bool applyRecord(const QJsonObject &o, OpenSale &sale, QString *why)
+{
+    if (!OpenSale::tokenAllowed(o.value(kToken).toString())) {
+        *why = QStringLiteral("La marca de la venta está dañada.");
+        return false;
+    }
+    const QString type = o.value(kTipo).toString();
+    const int row = o.value(kFila).toInt();
+    if (type == QLatin1String("D")) {
+        const QString letter = o.value(QStringLiteral("letra")).toString();
+        if (!documentKindTable::find(letter)) {
+            *why = QStringLiteral("El comprobante \"%1\" no existe.").arg(letter.left(10));
+            return false;
+        }
+        return sale.setDocument(letter, o.value(QStringLiteral("cliente")).toInt(),
+                                o.value(QStringLiteral("nombre")).toString());
+    }
+    if (type == QLatin1String("L")) {
+        const auto line = lineFrom(o);
+        if (!line || row < 0 || row > sale.rowCount()) {
+            *why = QStringLiteral("Una línea está dañada.");
+            return false;
+        }
+        return sale.addLine(*line, row, why);
+    }
+    if (type == QLatin1String("Q")) {
+        if (row < 0 || row >= sale.rowCount()) {
+            *why = QStringLiteral("Un cambio de cantidad no corresponde a ninguna línea.");
+            return false;
+        }
+        return sale.setQuantity(row, Quantity::fromUnits(o.value(kCantidad).toInteger()), why);
+    }
+    *why = QStringLiteral("La anotación no es de ninguna clase conocida.");
+    return false;
 }
 
 QString systemError(int error)
@@ -223,8 +259,10 @@ bool SaleJournal::documentChanged(const OpenSale &sale, const QString &letter, i
     return write(documentRecord(letter, customerId, customerName, sale.token()), false, error);
 }
 
-bool SaleJournal::restore(OpenSale &sale)
+bool SaleJournal::restore(OpenSale &sale, QString *refused)
 {
+    if (refused)
+        refused->clear();
     QFile f(m_path);
     if (!f.exists()) {
         sale.setJournal(this);
@@ -242,32 +280,26 @@ bool SaleJournal::restore(OpenSale &sale)
     const int customerId = sale.customerId();
     const QString customerName = sale.customerName();
     QString token;
+    QString why; // a record whose checksum holds that the sale refuses, in Spanish
     qsizetype kept = 0;
     while (kept < all.size()) {
         const qsizetype end = all.indexOf('\n', kept);
         const auto o = end < 0 ? std::nullopt : readRecord(all.mid(kept, end - kept));
         if (!o)
             break;
-        const QString type = o->value(kTipo).toString();
-        const int row = o->value(kFila).toInt();
-        bool applied = false;
-        if (type == QLatin1String("D")) {
-            applied = sale.setDocument(o->value(QStringLiteral("letra")).toString(),
-                                       o->value(QStringLiteral("cliente")).toInt(),
-                                       o->value(QStringLiteral("nombre")).toString());
-        } else if (type == QLatin1String("L")) {
-            const auto line = lineFrom(*o);
-            applied = line && row >= 0 && row <= sale.rowCount() && sale.addLine(*line, row);
-        } else if (type == QLatin1String("Q")) {
-            applied = row >= 0 && row < sale.rowCount()
-                      && sale.setQuantity(row, Quantity::fromUnits(o->value(kCantidad).toInteger()),
-                                          nullptr);
-        }
-        if (!applied)
+        if (!applyRecord(*o, sale, &why))
             break;
         token = o->value(kToken).toString();
         kept = end + 1;
     }
+    if (!why.isEmpty()) {
+        why = QStringLiteral("Una anotación de la venta sin terminar no se pudo recuperar y se "
+                             "descartó con las que la seguían. %1")
+                  .arg(why);
+        qWarning("%s: %s", qPrintable(m_path), qPrintable(why));
+    }
+    if (refused)
+        *refused = why;
     if (!token.isEmpty())
         sale.m_token = token;
     if (kept < all.size()) {

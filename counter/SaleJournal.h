@@ -31,10 +31,13 @@ public:
     const QString &path() const { return m_path; }
 
     // Rebuilds into sale (empty) the sale the file holds, and follows sale from then on. Returns
-    // false, leaving sale empty, when the file holds no line. Records after a damaged one are
-    // dropped and the file is rewritten whole without them. The file is not otherwise changed:
-    // the caller keeps the sale or clears it (which removes the file).
-    bool restore(OpenSale &sale);
+    // false, leaving sale empty, when the file holds no line. Each record is checked as the
+    // change it notes was, and each line's amounts are worked out again from its price, quantity
+    // and rate. Records after a damaged or refused one are dropped and the file is rewritten
+    // whole without them; refused, when given, then says in Spanish why a record whose checksum
+    // held was refused (empty for none, and for an end cut short). The file is not otherwise
+    // changed: the caller keeps the sale or clears it (which removes the file).
+    bool restore(OpenSale &sale, QString *refused = nullptr);
     // Removes the file: nothing of the open sale is kept any more. Failures are logged; the
     // sale's token keeps a stored sale from being stored twice should it come back.
     void discard();

@@ -1,5 +1,7 @@
 #include "SaleLine.h"
 
+#include <limits>
+
 SaleLine SaleLine::article(const Articulo &a, Quantity cantidad)
 {
     SaleLine l;
@@ -9,7 +11,6 @@ SaleLine SaleLine::article(const Articulo &a, Quantity cantidad)
     l.precio = a.precio;
     l.idArticulo = a.id;
     l.iva = a.iva;
-    l.importeIva = money::vatContained(a.precio, a.iva);
     l.idRubro = a.idRubro;
     l.setCantidad(cantidad);
     return l;
@@ -24,7 +25,6 @@ SaleLine SaleLine::manual(const QString &rubro, Money importe, int idRubro)
     l.precio = importe;
     l.idArticulo = 0;
     l.iva = Rate::fromUnits(2100);
-    l.importeIva = money::vatContained(importe, l.iva);
     l.idRubro = idRubro;
     l.setCantidad(Quantity::fromUnits(Quantity::unit));
     return l;
@@ -40,5 +40,7 @@ SaleLine SaleLine::giveBack(const Articulo &a, Quantity cantidad)
 void SaleLine::setCantidad(Quantity q)
 {
     cantidad = q;
-    subtotal = money::lineAmount(precio, q);
+    subtotal = money::lineAmount(precio, q).value_or(
+        Money::fromUnits(std::numeric_limits<qint64>::max()));
+    importeIva = money::vatContained(precio, iva);
 }

@@ -31,6 +31,8 @@ struct SaleLine
     static SaleLine giveBack(const Articulo &a,
                              Quantity cantidad = Quantity::fromUnits(Quantity::unit));
 
-    // Sets the quantity and recomputes the subtotal.
+    // Sets the quantity and works the subtotal and the VAT of one unit out of the price, the
+    // quantity and the rate, as a scan does. A subtotal too large to work out is kept beyond any
+    // storable amount, so that OpenSale::lineAllowed refuses the line.
     void setCantidad(Quantity q);
 };

@@ -1,5 +1,8 @@
 #include "Decimal.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 std::optional<qint64> parseUnits(QStringView text, const QLocale &locale, int scale)
@@ -95,24 +98,38 @@ template class Decimal<2, RateTag>;
 
 namespace money {
 
-qint64 divideRounded(qint64 numerator, qint64 denominator)
+std::optional<qint64> scaledRounded(qint64 a, qint64 b, qint64 denominator)
 {
-    const bool negative = (numerator < 0) != (denominator < 0);
-    const qint64 n = numerator < 0 ? -numerator : numerator;
-    const qint64 d = denominator < 0 ? -denominator : denominator;
-    const qint64 q = (n + d / 2) / d;
-    return negative ? -q : q;
+    if (denominator <= 0)
+        return std::nullopt;
+    // 128 bits hold the product of any two 64-bit values: nothing overflows before the check.
+    const __int128 product = __int128(a) * b;
+    const unsigned __int128 n = product < 0 ? -product : product;
+    const auto d = (unsigned __int128)(denominator);
+    unsigned __int128 q = n / d;
+    if (n % d >= d - n % d)
+        ++q;
+    if (q > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return product < 0 ? -qint64(q) : qint64(q);
 }
 
-Money lineAmount(Money price, Quantity quantity)
+std::optional<Money> lineAmount(Money price, Quantity quantity)
 {
-    return Money::fromUnits(divideRounded(price.units() * quantity.units(), Quantity::unit));
+    const auto cents = scaledRounded(price.units(), quantity.units(), Quantity::unit);
+    if (!cents)
+        return std::nullopt;
+    return Money::fromUnits(*cents);
 }
 
 Money vatContained(Money amount, Rate rate)
 {
-    return Money::fromUnits(
-        divideRounded(amount.units() * rate.units(), 100 * Rate::unit + rate.units()));
+    if (rate < Rate())
+        return Money();
+    // The cap keeps the sum below from overflowing; no rate a line may carry comes near it.
+    const qint64 r = std::min(rate.units(), std::numeric_limits<qint64>::max() / 2);
+    // A fraction below 1 of the amount: it always fits.
+    return Money::fromUnits(*scaledRounded(amount.units(), r, 100 * Rate::unit + r));
 }
 
 } // namespace money

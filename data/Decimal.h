@@ -65,17 +65,21 @@ using Rate = Decimal<2, RateTag>;         // percent, in hundredths
 
 namespace money {
 
-// The one rounding rule: half away from zero, to the cent.
-qint64 divideRounded(qint64 numerator, qint64 denominator);
+// The one rounding rule: a x b / denominator, half away from zero, to the unit. The product is
+// worked exactly; nothing when the denominator is not positive or the result does not fit.
+std::optional<qint64> scaledRounded(qint64 a, qint64 b, qint64 denominator);
 
-// price x quantity, rounded to the cent.
-Money lineAmount(Money price, Quantity quantity);
+// price x quantity, rounded to the cent; nothing when it does not fit.
+std::optional<Money> lineAmount(Money price, Quantity quantity);
 // The VAT contained in an amount whose price already includes it: amount x rate / (100 + rate),
-// rounded to the cent. Shelf prices include VAT, so this is the VAT of a sale.
+// rounded to the cent. Shelf prices include VAT, so this is the VAT of a sale. It never exceeds
+// the amount; a rate below 0 is no VAT rate and contains none.
 Money vatContained(Money amount, Rate rate);
 
 // The largest amount a NUMERIC(9,2) column holds.
 constexpr Money maxStorable = Money::fromUnits(999'999'999);
 constexpr Quantity maxQuantity = Quantity::fromUnits(999'999'999);
+// The highest VAT rate a line may carry: 100 %.
+constexpr Rate maxRate = Rate::fromUnits(100 * Rate::unit);
 
 } // namespace money

@@ -8,6 +8,7 @@
 namespace schema::steps {
 
 bool functionExists(const QSqlDatabase &db, const QString &name);
+bool exceptionExists(const QSqlDatabase &db, const QString &name);
 // The script's triggers on the tables the file has so far, as CREATE OR ALTER.
 QStringList triggerStatements(const QSqlDatabase &db);
 // The script's indexes the file lacks whose columns it has; plain ones only, unless all.
@@ -29,5 +30,7 @@ void toVersion12(const QSqlDatabase &db);
 // The search text's function made cheaper; articles named by documents marked (ArticleUpgrades.cpp).
 void toVersion14(const QSqlDatabase &db);
 void toVersion15(const QSqlDatabase &db);
+// A document's number given outside its register's series refused (NumberSeriesUpgrade.cpp).
+void toVersion16(const QSqlDatabase &db);
 
 } // namespace schema::steps

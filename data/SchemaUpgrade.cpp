@@ -261,13 +261,14 @@ bool functionExists(const QSqlDatabase &db, const QString &name)
                   {{QStringLiteral(":n"), name}});
 }
 
-// The script's triggers on the tables the file has so far, of those whose functions, tables and
-// columns of the script it has too; a later step makes the others once it has made what they
+// The script's triggers on the tables the file has so far, of those whose functions, exceptions,
+// tables and columns of the script it has too; a later step makes the others once it has made what they
 // name. (A name is matched as a word alone: a trigger that waits longer than it must is made by a
 // later step.)
 QStringList triggerStatements(const QSqlDatabase &db)
 {
     static const QRegularExpression createFunction(QStringLiteral("^CREATE FUNCTION (\\w+)"));
+    static const QRegularExpression createException(QStringLiteral("^CREATE EXCEPTION (\\w+)"));
     static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE (\\w+)"));
     static const QRegularExpression columnLine(QStringLiteral("^\\s+(\\w+)\\s"),
                                                QRegularExpression::MultilineOption);
@@ -281,6 +282,11 @@ QStringList triggerStatements(const QSqlDatabase &db)
     for (const QString &s : statements) {
         if (const auto m = createFunction.match(s); m.hasMatch()) {
             if (!functionExists(db, m.captured(1)))
+                miss(m.captured(1));
+            continue;
+        }
+        if (const auto m = createException.match(s); m.hasMatch()) {
+            if (!exceptionExists(db, m.captured(1)))
                 miss(m.captured(1));
             continue;
         }
@@ -675,7 +681,7 @@ void upgrade(const QSqlDatabase &db, int from)
     static constexpr Step steps[] = {toVersion1,  toVersion2,  toVersion3,  toVersion4,
                                      toVersion5,  toVersion6,  toVersion7,  toVersion8,
                                      toVersion9,  toVersion10, toVersion11, toVersion12,
-                                     toVersion13, toVersion14, toVersion15};
+                                     toVersion13, toVersion14, toVersion15, toVersion16};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -338,6 +338,7 @@ CREATE SEQUENCE GEN_CAMBIOS;
 
 CREATE EXCEPTION CIERRE_CAJA_FIJO 'Un cierre de caja guardado no se modifica ni se borra.';
 CREATE EXCEPTION COMPROBANTE_AUTORIZADO_FIJO 'Un comprobante autorizado no se modifica ni se borra.';
+CREATE EXCEPTION NUMERO_FUERA_DE_SERIE 'El número del comprobante no es de la serie de numeración de su caja.';
 
 SET TERM ^ ;
 
@@ -414,16 +415,18 @@ END^
 -- A document's identifier always comes from the generator, so it is greater than every
 -- identifier stored before. Its number is the next of its register's series (SERIES_CAJA), or
 -- its identifier for a register without one. A number given (a sale stored while the server was
--- away, sent now) is kept, and its series goes on after it. (The schema's statements pass through
--- the driver, which would take a variable written ":NAME" for a parameter: variables go bare.)
+-- away, sent now) is kept when it is of the register's own series (series 0 for a register
+-- without one), and its series goes on after it; any other is refused, so that no register can
+-- push another's series on. (The schema's statements pass through the driver, which would take a
+-- variable written ":NAME" for a parameter: variables go bare.)
 CREATE TRIGGER DOCUMENTOS_BI FOR DOCUMENTOS ACTIVE BEFORE INSERT POSITION 0 AS
 DECLARE V_SERIE INTEGER;
 DECLARE V_N INTEGER;
 BEGIN
     NEW.IDF = NEXT VALUE FOR GEN_DOCUMENTOS_IDF;
+    SELECT SERIE FROM SERIES_CAJA WHERE CAJA = NEW.CAJA INTO V_SERIE;
     IF (NEW.NUMERO IS NULL OR NEW.NUMERO = 0) THEN
     BEGIN
-        SELECT SERIE FROM SERIES_CAJA WHERE CAJA = NEW.CAJA INTO V_SERIE;
         IF (V_SERIE IS NULL) THEN
             NEW.NUMERO = NEW.IDF;
         ELSE
@@ -433,9 +436,15 @@ BEGIN
             NEW.NUMERO = V_SERIE * 10000000 + V_N;
         END
     END
-    ELSE IF (NEW.NUMERO >= 10000000) THEN
-        UPDATE SERIES_CAJA SET ULTIMO = MOD(NEW.NUMERO, 10000000)
-            WHERE SERIE = NEW.NUMERO / 10000000 AND ULTIMO < MOD(NEW.NUMERO, 10000000);
+    ELSE
+    BEGIN
+        IF (NEW.NUMERO <= COALESCE(V_SERIE, 0) * 10000000
+            OR NEW.NUMERO >= (COALESCE(V_SERIE, 0) + 1) * 10000000) THEN
+            EXCEPTION NUMERO_FUERA_DE_SERIE;
+        IF (V_SERIE IS NOT NULL) THEN
+            UPDATE SERIES_CAJA SET ULTIMO = MOD(NEW.NUMERO, 10000000)
+                WHERE CAJA = NEW.CAJA AND ULTIMO < MOD(NEW.NUMERO, 10000000);
+    END
 END^
 
 CREATE TRIGGER DETALLE_DOC_BI FOR DETALLE_DOC ACTIVE BEFORE INSERT POSITION 0 AS
@@ -620,4 +629,4 @@ INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO
 INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
     VALUES (6, 'Cuenta corriente', 4, 0, 0, 0, 1, 6);
 ALTER SEQUENCE GEN_MEDIOS_PAGO_ID RESTART WITH 6;
-INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (15);
+INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (16);

@@ -175,10 +175,15 @@ std::optional<Row> Authorizer::Impl::read(int idf) const
                 "SELECT CAST(PRECIO_VTA AS VARCHAR(24)), CAST(CANTIDAD AS VARCHAR(24)), "
                 "CAST(IVA AS VARCHAR(24)) FROM DETALLE_DOC WHERE IDFAC = :idf ORDER BY IDD"),
             {{QStringLiteral(":idf"), idf}});
-        while (l.next())
-            r.lines << FiscalLine{money::lineAmount(sql::moneyText(l.value(0)),
-                                                    sql::decimalText<Quantity>(l.value(1))),
-                                  sql::decimalText<Rate>(l.value(2))};
+        while (l.next()) {
+            const auto amount = money::lineAmount(sql::moneyText(l.value(0)),
+                                                  sql::decimalText<Quantity>(l.value(1)));
+            if (!amount)
+                throw DbError(QStringLiteral("Una línea del comprobante %1 tiene un importe "
+                                             "que no se puede calcular.")
+                                  .arg(idf));
+            r.lines << FiscalLine{*amount, sql::decimalText<Rate>(l.value(2))};
+        }
         return r;
     });
 }

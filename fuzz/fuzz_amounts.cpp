@@ -32,12 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto quantity = Quantity::parse(text.section(u'*', 1, 1), spanish);
     if (price && quantity && qAbs(price->units()) <= money::maxStorable.units()
         && qAbs(quantity->units()) <= money::maxQuantity.units()) {
-        const Money amount = money::lineAmount(*price, *quantity);
-        fuzz::check(qAbs(amount.units())
+        const auto amount = money::lineAmount(*price, *quantity);
+        fuzz::check(amount.has_value());
+        fuzz::check(qAbs(amount->units())
                     <= qAbs(price->units()) * (qAbs(quantity->units()) / 1000 + 1));
         const auto rate = Rate::parse(text.section(u'*', 2, 2), spanish);
         if (rate && rate->units() >= 0 && rate->units() <= 9999)
-            fuzz::check(qAbs(money::vatContained(amount, *rate).units()) <= qAbs(amount.units()));
+            fuzz::check(qAbs(money::vatContained(*amount, *rate).units()) <= qAbs(amount->units()));
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "Journal.h"
 #include "OpenSale.h"
+#include "RegisterSeries.h"
 #include "SaleStore.h"
 #include "Sql.h"
 #include "Tdm.h"
@@ -37,11 +38,11 @@ QVariantMap idf(int id)
     return {{QStringLiteral(":f"), id}};
 }
 
-void leer(const QSqlDatabase &local, int id, Guardada &g)
+void leer(const QSqlDatabase &local, int id, const RegisterIdentity &caja, Guardada &g)
 {
     QSqlQuery doc = sql::run(local,
                              QStringLiteral("SELECT NUMERO, FECHA, HORA, ID_CLIENTE, LETRA, "
-                                            "ID_OPERADOR, TOKEN_VENTA, VUELTO, CAJA "
+                                            "ID_OPERADOR, TOKEN_VENTA, VUELTO "
                                             "FROM DOCUMENTOS WHERE IDF = :f"),
                              idf(id));
     if (!doc.next())
@@ -72,8 +73,12 @@ void leer(const QSqlDatabase &local, int id, Guardada &g)
     g.venta.keepToken(doc.value(6).toString());
     g.operador.id = doc.value(5).toInt();
     g.cuando = QDateTime(doc.value(1).toDate(), doc.value(2).toTime());
-    g.datos.caja = doc.value(8).toString();
-    g.datos.numero = doc.value(0).toInt();
+    g.datos.caja = caja.caja;
+    const int numero = doc.value(0).toInt();
+    g.datos.numero = serieCaja::serieDe(numero) == caja.serie
+                             && serieCaja::numeroEnSerie(numero) > 0
+                         ? numero
+                         : 0;
 
     PagoDocumento pago;
     pago.vuelto = Money::fromDouble(doc.value(7).toDouble());
@@ -87,15 +92,15 @@ void leer(const QSqlDatabase &local, int id, Guardada &g)
     g.datos.pago = pago;
 
     QSqlQuery fiscal = sql::run(local,
-                                QStringLiteral("SELECT PTO_VTA, CBTE_TIPO, DOC_TIPO, DOC_NRO, "
+                                QStringLiteral("SELECT CBTE_TIPO, DOC_TIPO, DOC_NRO, "
                                                "CONDICION_IVA FROM COMPROBANTES_FISCALES "
                                                "WHERE IDF = :f"),
                                 idf(id));
     if (fiscal.next())
         g.datos.fiscal = FiscalDocument{
-            fiscal.value(0).toInt(), fiscal.value(1).toInt(),
-            fiscal.value(2).toInt(), fiscal.value(3).toString().trimmed(),
-            fiscal.value(4).toInt(), 0};
+            caja.puntoDeVenta,       fiscal.value(0).toInt(),
+            fiscal.value(1).toInt(), fiscal.value(2).toString().trimmed(),
+            fiscal.value(3).toInt(), 0};
 }
 
 // Another document holds the sale's number on the server (the register's last number was not
@@ -108,7 +113,8 @@ bool numeroOcupado(const DbError &e)
 
 // The journal's oldest sales, at most kLote, rebuilt, in the order they were made. In the
 // caller's transaction.
-std::vector<std::unique_ptr<Guardada>> siguientes(const QSqlDatabase &local)
+std::vector<std::unique_ptr<Guardada>> siguientes(const QSqlDatabase &local,
+                                                  const RegisterIdentity &caja)
 {
     QList<int> ids;
     QSqlQuery q = sql::run(
@@ -119,7 +125,7 @@ std::vector<std::unique_ptr<Guardada>> siguientes(const QSqlDatabase &local)
     for (int id : ids) {
         out.push_back(std::make_unique<Guardada>());
         out.back()->idf = id;
-        leer(local, id, *out.back());
+        leer(local, id, caja, *out.back());
     }
     return out;
 }
@@ -149,12 +155,12 @@ void quitar(const QSqlDatabase &local, int id)
 
 } // namespace
 
-int enviar(const QSqlDatabase &servidor, const QSqlDatabase &local,
+int enviar(const QSqlDatabase &servidor, const QSqlDatabase &local, const RegisterIdentity &caja,
            const std::function<void(int)> &alEnviar)
 {
     int enviadas = 0;
     for (;;) {
-        const auto lote = sql::inTransaction(local, [&] { return siguientes(local); });
+        const auto lote = sql::inTransaction(local, [&] { return siguientes(local, caja); });
         if (lote.empty())
             return enviadas;
         QList<int> confirmadas;
@@ -192,10 +198,12 @@ namespace {
 class Worker : public QObject
 {
 public:
-    Worker(JournalSender *sender, DatabaseSettings servidor, DatabaseSettings local)
+    Worker(JournalSender *sender, DatabaseSettings servidor, DatabaseSettings local,
+           journal::RegisterIdentity caja)
         : m_sender(sender)
         , m_servidorAjustes(std::move(servidor))
         , m_localAjustes(std::move(local))
+        , m_caja(std::move(caja))
     {
     }
 
@@ -210,7 +218,7 @@ public:
                 m_servidor = std::make_unique<Tdm>(nombre(QStringLiteral("diario-servidor")));
                 m_servidor->open(m_servidorAjustes);
             }
-            journal::enviar(m_servidor->DB, m_local->DB,
+            journal::enviar(m_servidor->DB, m_local->DB, m_caja,
                             [this](int quedan) { emit m_sender->enviada(quedan); });
             emit m_sender->vacio();
         } catch (const DbError &) {
@@ -236,16 +244,19 @@ private:
     JournalSender *m_sender;
     DatabaseSettings m_servidorAjustes;
     DatabaseSettings m_localAjustes;
+    journal::RegisterIdentity m_caja;
     std::unique_ptr<Tdm> m_servidor;
     std::unique_ptr<Tdm> m_local;
 };
 
 } // namespace
 
-JournalSender::JournalSender(DatabaseSettings servidor, DatabaseSettings local, QObject *parent)
+JournalSender::JournalSender(DatabaseSettings servidor, DatabaseSettings local,
+                             journal::RegisterIdentity caja, QObject *parent)
     : QObject(parent)
     , m_servidor(std::move(servidor))
     , m_local(std::move(local))
+    , m_caja(std::move(caja))
 {
 }
 
@@ -258,7 +269,7 @@ void JournalSender::start()
 {
     if (m_thread.isRunning())
         return;
-    auto *worker = new Worker(this, m_servidor, m_local);
+    auto *worker = new Worker(this, m_servidor, m_local, m_caja);
     auto *timer = new QTimer(worker);
     worker->moveToThread(&m_thread);
     timer->setInterval(kIntervalo);

@@ -60,7 +60,7 @@ int OfflineRegister::ultimoConocido() const
 }
 
 QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const DatabaseSettings &local,
-                                 const QString &caja, int serie, bool fija)
+                                 const QString &caja, int serie, int puntoDeVenta, bool fija)
 {
     if (servidor.isEmbedded())
         return {};
@@ -77,6 +77,7 @@ QString OfflineRegister::iniciar(const DatabaseSettings &servidor, const Databas
     m_local = local;
     m_caja = caja;
     m_serie = serie;
+    m_puntoDeVenta = puntoDeVenta;
     m_activo = true;
     if (m_abiertaSinServidor) {
         venderSinServidor();
@@ -128,7 +129,8 @@ void OfflineRegister::venderSinServidor()
 
 void OfflineRegister::empezarEnvio()
 {
-    m_sender = std::make_unique<JournalSender>(m_servidor, m_local);
+    m_sender = std::make_unique<JournalSender>(
+        m_servidor, m_local, journal::RegisterIdentity{m_caja, m_serie, m_puntoDeVenta});
     connect(m_sender.get(), &JournalSender::enviada, this,
             [this](int quedan) { emit estado(journal::estado(quedan)); });
     connect(m_sender.get(), &JournalSender::vacio, this, &OfflineRegister::alVaciarse);

@@ -37,9 +37,10 @@ public:
     // meanwhile. Returns a Spanish sentence for a series that
     // cannot be this register's (nothing is sold then), empty when ready; a database without a
     // server is left alone.
-    // Without fija, serie is only preferred (serieCaja::elegir).
+    // Without fija, serie is only preferred (serieCaja::elegir). puntoDeVenta is the register's
+    // point of sale of electronic invoicing, which its journal's sales reach the server with.
     QString iniciar(const DatabaseSettings &servidor, const DatabaseSettings &local,
-                    const QString &caja, int serie, bool fija = true);
+                    const QString &caja, int serie, int puntoDeVenta, bool fija = true);
     bool activo() const { return m_activo; }
     // Selling from the local copy.
     bool sinServidor() const { return m_sinServidor; }
@@ -73,6 +74,7 @@ private:
     DatabaseSettings m_local;
     QString m_caja;
     int m_serie = 0;
+    int m_puntoDeVenta = 0;
     int m_ultimo = 0;
     bool m_activo = false;
     bool m_sinServidor = false;

@@ -33,8 +33,9 @@ void storeDocument(const QSqlDatabase &db, int number, const QDate &date, const 
     testdb::Document d{letter, number, QDateTime(date, time), customer, operatorId, {}, {}};
     Money total;
     for (const Line &l : lines) {
-        total += money::lineAmount(*Money::parse(QString::fromLatin1(l.price), QLocale::c()),
-                                   *Quantity::parse(QString::fromLatin1(l.quantity), QLocale::c()));
+        total += *money::lineAmount(
+            *Money::parse(QString::fromLatin1(l.price), QLocale::c()),
+            *Quantity::parse(QString::fromLatin1(l.quantity), QLocale::c()));
         d.lines.append({l.article, QString::fromUtf8(l.description),
                         QString::fromLatin1(l.quantity), QString::fromLatin1(l.price),
                         QString::fromLatin1(l.rate), QStringLiteral("0"), l.category});

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 using testdb::addCustomer;
@@ -52,6 +54,8 @@ private slots:
     void decimalParse();
     void rounding_data();
     void rounding();
+    void lineAmountThatDoesNotFitIsRefused_data();
+    void lineAmountThatDoesNotFitIsRefused();
 
     void iniKeysFoundWhateverTheirCase();
     void iniInlineCommentsAndQuotes_data();
@@ -343,8 +347,8 @@ void TestData::computedColumns()
         const Money sub = Money::fromDouble(
             scalar(db, "SELECT SUBTOTAL FROM DETALLE_DOC").toDouble());
         QCOMPARE(sub.units(), c.cents);
-        const Money mine = money::lineAmount(*Money::parse(QString(c.precio), QLocale::c()),
-                                             *Quantity::parse(QString(c.cantidad), QLocale::c()));
+        const auto mine = money::lineAmount(*Money::parse(QString(c.precio), QLocale::c()),
+                                            *Quantity::parse(QString(c.cantidad), QLocale::c()));
         QCOMPARE(mine, sub);
     }
 }
@@ -504,6 +508,14 @@ void TestData::rounding_data()
     QTest::newRow("rate 10.5") << 9999LL << 1050LL << 950LL; // 9.5013
     QTest::newRow("no VAT") << 9999LL << 0LL << 0LL;
     QTest::newRow("large") << 999999999LL << 2100LL << 173553719LL; // 1735537.188
+    // The product overflows 64 bits; the VAT never exceeds the amount, so it always fits.
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    QTest::newRow("largest amount") << largest << 2100LL << 1600750518792977619LL;
+    QTest::newRow("largest negative amount") << -largest << 2100LL << -1600750518792977619LL;
+    QTest::newRow("largest rate") << 12100LL << largest << 12100LL;
+    QTest::newRow("negative rate: none") << 12100LL << -2100LL << 0LL;
+    QTest::newRow("rate of -100 %: none") << 12100LL << -10000LL << 0LL;
+    QTest::newRow("lowest rate: none") << 12100LL << std::numeric_limits<qint64>::min() << 0LL;
 }
 
 void TestData::rounding()
@@ -512,6 +524,40 @@ void TestData::rounding()
     QFETCH(qint64, rate);
     QFETCH(qint64, vat);
     QCOMPARE(money::vatContained(Money::fromUnits(amount), Rate::fromUnits(rate)).units(), vat);
+}
+
+void TestData::lineAmountThatDoesNotFitIsRefused_data()
+{
+    // Price in cents x quantity in thousandths; the line's amount in cents, -1 for none (refused).
+    QTest::addColumn<qint64>("price");
+    QTest::addColumn<qint64>("quantity");
+    QTest::addColumn<qint64>("amount");
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    QTest::newRow("largest storable line") << 999999999LL << 99999999LL << 99999998900000LL;
+    QTest::newRow("largest storable return") << 999999999LL << -99999999LL << -99999998900000LL;
+    QTest::newRow("half away from zero") << 3LL << -1500LL << -5LL;
+    QTest::newRow("product beyond 64 bits, amount within")
+        << 4611686018427387904LL << 1500LL << 6917529027641081856LL;
+    QTest::newRow("largest price, one unit") << largest << 1000LL << largest;
+    QTest::newRow("largest price, a little more") << largest << 1001LL << -1LL;
+    QTest::newRow("largest price and quantity") << largest << largest << -1LL;
+    QTest::newRow("largest price, lowest quantity") << largest << lowest << -1LL;
+    QTest::newRow("lowest price, lowest quantity") << lowest << lowest << -1LL;
+    QTest::newRow("lowest price, one unit: its magnitude does not fit") << lowest << 1000LL << -1LL;
+    QTest::newRow("a typed quantity times a large price")
+        << 999999999LL << 999999999999000LL << -1LL;
+}
+
+void TestData::lineAmountThatDoesNotFitIsRefused()
+{
+    QFETCH(qint64, price);
+    QFETCH(qint64, quantity);
+    QFETCH(qint64, amount);
+    const auto line = money::lineAmount(Money::fromUnits(price), Quantity::fromUnits(quantity));
+    QCOMPARE(line.has_value(), amount != -1);
+    if (line)
+        QCOMPARE(line->units(), amount);
 }
 
 void TestData::iniKeysFoundWhateverTheirCase()

@@ -23,7 +23,7 @@ Rate r(const char *text)
 FiscalLine line(const char *price, const char *quantity, const char *rate)
 {
     const Quantity q = *Quantity::parse(QString::fromLatin1(quantity), QLocale::c());
-    return {money::lineAmount(m(price), q), r(rate)};
+    return {*money::lineAmount(m(price), q), r(rate)};
 }
 
 AlicIva alic(int id, const char *rate, const char *base, const char *vat)

@@ -85,7 +85,7 @@ struct Register
     {
         dm.open(server);
         options.setCaja(name);
-        QString problem = offline.iniciar(server, local, options.caja(), serie);
+        QString problem = offline.iniciar(server, local, options.caja(), serie, serie);
         if (!problem.isEmpty())
             qFatal("%s", qPrintable(problem));
     }
@@ -177,6 +177,9 @@ private slots:
     void seriesAreEachRegistersOwn();
     void seriesChosenWhenNotSet_data();
     void seriesChosenWhenNotSet();
+    void damagedCopySendsOnlyTheRegistersOwn();
+    void numberOutsideTheRegistersSeriesIsRefused_data();
+    void numberOutsideTheRegistersSeriesIsRefused();
 };
 
 void TestOffline::serverStoppedMidDaySendsEverySaleOnce()
@@ -256,7 +259,8 @@ void TestOffline::commitAnswerLostWhileSendingStoresOnce()
     server_.open(shop);
     Tdm local(QStringLiteral("local"));
     local.open(localSettings);
-    serieCaja::continuarLocal(local.DB, QStringLiteral("CAJA1"), 1, 0);
+    serieCaja::continuarLocal(local.DB, QStringLiteral("CAJA1"), 1,
+                              serieCaja::registrar(server_.DB, QStringLiteral("CAJA1"), 1));
     QStringList tokens;
     for (int i = 0; i < 3; ++i) {
         OpenSale sale;
@@ -267,7 +271,7 @@ void TestOffline::commitAnswerLostWhileSendingStoresOnce()
     }
 
     cutter.arm();
-    QCOMPARE(journal::enviar(server_.DB, local.DB), 3);
+    QCOMPARE(journal::enviar(server_.DB, local.DB, {QStringLiteral("CAJA1"), 1, 1}), 3);
     QVERIFY(cutter.hasCut());
     QCOMPARE(journal::pendientes(local.DB), 0);
     QCOMPARE(testdb::rows(server_.DB, "SELECT NUMERO, TOKEN_VENTA FROM DOCUMENTOS ORDER BY NUMERO"),
@@ -302,7 +306,7 @@ void TestOffline::saleStoredOnServerAndInTheJournalIsKeptOnce()
     QCOMPARE(inJournal.numero, onServer.numero);
     QCOMPARE(onServer.numero, 30000001);
 
-    QCOMPARE(journal::enviar(server.dm.DB, local.DB), 1);
+    QCOMPARE(journal::enviar(server.dm.DB, local.DB, {QStringLiteral("CAJA1"), 3, 3}), 1);
     QCOMPARE(journal::pendientes(local.DB), 0);
     QCOMPARE(scalar(server.dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 1);
     QCOMPARE(scalar(server.dm.DB, "SELECT CAST(CANTIDAD_V AS VARCHAR(24)) FROM ARTICULOS "
@@ -324,6 +328,7 @@ void TestOffline::sentSaleKeepsWhatItWasStoredWith()
         QCOMPARE(testdb::addCustomer(db, {0, QStringLiteral("PÉREZ"), {}, {}}), 2);
         testdb::addUser(db, {2, QStringLiteral("ANA")});
     }
+    serieCaja::registrar(server.dm.DB, QStringLiteral("CAJA4"), 4);
     serieCaja::continuarLocal(local.DB, QStringLiteral("CAJA4"), 4, 41);
     OpenSale sale;
     sale.addLine(
@@ -337,7 +342,7 @@ void TestOffline::sentSaleKeepsWhatItWasStoredWith()
     GuardarDocumento(local.DB, sale, {2, QStringLiteral("ANA"), QStringLiteral("VENDEDOR")}, datos,
                      when);
 
-    QCOMPARE(journal::enviar(server.dm.DB, local.DB), 1);
+    QCOMPARE(journal::enviar(server.dm.DB, local.DB, {QStringLiteral("CAJA4"), 4, 4}), 1);
     QCOMPARE(testdb::rows(server.dm.DB,
                           "SELECT NUMERO, TRIM(LETRA), ID_CLIENTE, ID_OPERADOR, FECHA, HORA, CAJA, "
                           "TOKEN_VENTA, TOTAL FROM DOCUMENTOS"),
@@ -540,6 +545,100 @@ void TestOffline::seriesChosenWhenNotSet()
     serieCaja::registrar(t.dm.DB, QStringLiteral("CAJA2"), 2);
     QCOMPARE(serieCaja::elegir(t.dm.DB, caja, preferida), serie);
     QCOMPARE(serieCaja::registrar(t.dm.DB, caja, serie), 0);
+}
+
+// A local copy whose journal was damaged: one sale names another register, in that register's
+// series, with its point of sale; one is this register's, in its series, with another point of
+// sale. Both reach the server as this register's own, and the other register's series is left
+// where it was.
+void TestOffline::damagedCopySendsOnlyTheRegistersOwn()
+{
+    TestDatabase server(QStringLiteral("servidor"));
+    counterfixture::addArticles(server.dm.DB);
+    Tdm local(QStringLiteral("local"));
+    local.open(filledLocalCopy());
+    QCOMPARE(serieCaja::registrar(server.dm.DB, QStringLiteral("CAJA1"), 1), 0);
+    QCOMPARE(serieCaja::registrar(server.dm.DB, QStringLiteral("CAJA2"), 2), 0);
+    const auto store = [&](const char *caja, int serie, int ultimo, int ptoVta) {
+        serieCaja::continuarLocal(local.DB, QString::fromLatin1(caja), serie, ultimo);
+        OpenSale sale;
+        sale.addLine(
+            SaleLine::article(counterfixture::articulo(local.DB, "779"), counterfixture::units(1)));
+        sale.setDocument(QStringLiteral("B"), 1, OpenSale::kInitialCustomer);
+        DatosDeCobro datos = on(QString::fromLatin1(caja));
+        datos.fiscal = FiscalDocument{ptoVta, 6, 99, QStringLiteral("0"), 5, 0};
+        return GuardarDocumento(local.DB, sale, testdb::kOperador, datos).numero;
+    };
+    QCOMPARE(store("CAJA2", 2, 499, 2), 20000500);
+    QCOMPARE(store("CAJA1", 1, 6, 9), 10000007);
+
+    QCOMPARE(journal::enviar(server.dm.DB, local.DB, {QStringLiteral("CAJA1"), 1, 1}), 2);
+    QCOMPARE(testdb::rows(server.dm.DB, "SELECT NUMERO, CAJA FROM DOCUMENTOS ORDER BY IDF"),
+             QStringList({"10000001|CAJA1", "10000007|CAJA1"}));
+    QCOMPARE(
+        testdb::rows(server.dm.DB, "SELECT PTO_VTA, CAJA FROM COMPROBANTES_FISCALES ORDER BY IDF"),
+        QStringList({"1|CAJA1", "1|CAJA1"}));
+    QCOMPARE(testdb::rows(server.dm.DB, "SELECT SERIE, CAJA, ULTIMO FROM SERIES_CAJA ORDER BY 1"),
+             QStringList({"1|CAJA1|7", "2|CAJA2|0"}));
+    QCOMPARE(journal::pendientes(local.DB), 0);
+    local.close();
+}
+
+void TestOffline::numberOutsideTheRegistersSeriesIsRefused_data()
+{
+    // CAJA1 numbers in series 1, CAJA2 in series 2, CAJA9 has no series (the shared numbering).
+    QTest::addColumn<QString>("caja"); // empty: none named
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QStringList>("series"); // SERIES_CAJA afterwards
+    const QStringList untouched{"1|CAJA1|3", "2|CAJA2|5"};
+    QTest::newRow("its own series")
+        << "CAJA1" << 10000009 << true << QStringList{"1|CAJA1|9", "2|CAJA2|5"};
+    QTest::newRow("its own series, behind its last") << "CAJA1" << 10000002 << true << untouched;
+    QTest::newRow("another register's series") << "CAJA1" << 20000050 << false << untouched;
+    QTest::newRow("number 0 of its series") << "CAJA1" << 10000000 << false << untouched;
+    QTest::newRow("the shared numbering") << "CAJA1" << 5 << false << untouched;
+    QTest::newRow("negative") << "CAJA1" << -10000001 << false << untouched;
+    QTest::newRow("highest number there is") << "CAJA2" << 2147483647 << false << untouched;
+    QTest::newRow("no series, a series' number") << "CAJA9" << 20000050 << false << untouched;
+    QTest::newRow("no series, the shared numbering") << "CAJA9" << 50 << true << untouched;
+    QTest::newRow("no register, a series' number") << "" << 10000001 << false << untouched;
+}
+
+// Through the server, as a register's sender reaches it: the documents' trigger keeps a number
+// given only when it is of the register's own series.
+void TestOffline::numberOutsideTheRegistersSeriesIsRefused()
+{
+    SKIP_WITHOUT_SERVER();
+    QFETCH(QString, caja);
+    QFETCH(int, numero);
+    QFETCH(bool, kept);
+    QFETCH(QStringList, series);
+    Tdm dm(QStringLiteral("serie-servidor"));
+    dm.open(TestDatabase::settingsFor(TestDatabase::freshFile(), true));
+    serieCaja::registrar(dm.DB, QStringLiteral("CAJA1"), 1);
+    serieCaja::registrar(dm.DB, QStringLiteral("CAJA2"), 2);
+    testdb::run(dm.DB, "UPDATE SERIES_CAJA SET ULTIMO = SERIE * 2 + 1");
+    const QString insert = "INSERT INTO DOCUMENTOS (IDF, NUMERO, LETRA, CAJA) "
+                           "VALUES (0, :n, 'C', :c)";
+    const QVariant named = caja.isEmpty() ? QVariant() : QVariant(caja);
+    try {
+        testdb::run(dm.DB, insert, {{":n", numero}, {":c", named}});
+        QVERIFY2(kept, "a number outside the register's series was kept");
+        QCOMPARE(scalar(dm.DB, "SELECT NUMERO FROM DOCUMENTOS").toInt(), numero);
+    } catch (const DbError &e) {
+        QVERIFY2(!kept, qPrintable(e.fullText()));
+        QVERIFY2(e.fullText().contains(
+                     "El número del comprobante no es de la serie de numeración de su caja."),
+                 qPrintable(e.fullText()));
+        QCOMPARE(scalar(dm.DB, "SELECT COUNT(*) FROM DOCUMENTOS").toInt(), 0);
+    }
+    QCOMPARE(testdb::rows(dm.DB, "SELECT SERIE, CAJA, ULTIMO FROM SERIES_CAJA ORDER BY 1"), series);
+    // A number left to the trigger still takes the next of the register's series.
+    testdb::run(dm.DB, insert, {{":n", 0}, {":c", "CAJA2"}});
+    QCOMPARE(scalar(dm.DB, "SELECT MAX(NUMERO) FROM DOCUMENTOS WHERE CAJA = 'CAJA2'").toInt(),
+             20000006);
+    dm.close();
 }
 
 QTEST_MAIN(TestOffline)

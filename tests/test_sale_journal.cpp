@@ -9,9 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
+#include <zlib.h>
 
 using counterfixture::cell;
 using counterfixture::units;
@@ -83,6 +88,25 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// Rewrites one record of the journal at path with a field set to value (a null value removes it)
+// and its checksum made again, as a damaged or forged file would hold it.
+void forgeRecord(const QString &path, int record, const QString &field, const QJsonValue &value)
+{
+    QList<QByteArray> records = fileBytes(path).split('\n');
+    QVERIFY(record < records.size());
+    QJsonObject o = QJsonDocument::fromJson(records.at(record).mid(9)).object();
+    QVERIFY(!o.isEmpty());
+    if (value.isNull())
+        o.remove(field);
+    else
+        o.insert(field, value);
+    const QByteArray json = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    const auto sum = quint32(
+        ::crc32(0L, reinterpret_cast<const Bytef *>(json.constData()), uInt(json.size())));
+    records[record] = QByteArray::number(sum, 16).rightJustified(8, '0') + ' ' + json;
+    writeBytes(path, records.join('\n'));
+}
+
 } // namespace
 
 class TestSaleJournal : public QObject
@@ -99,6 +123,10 @@ private slots:
     void changeTheDiskRefusesIsRefused_data();
     void changeTheDiskRefusesIsRefused();
     void eachRegisterHasAFileOfItsOwn();
+    void forgedJournalIsRebuiltOrRefused_data();
+    void forgedJournalIsRebuiltOrRefused();
+    void hugeQuantityIsRefusedBeforeItIsWorkedWith_data();
+    void hugeQuantityIsRefusedBeforeItIsWorkedWith();
 };
 
 void TestSaleJournal::everythingTheSaleHoldsComesBack()
@@ -303,6 +331,141 @@ void TestSaleJournal::eachRegisterHasAFileOfItsOwn()
     for (const char *name : {"../../ETC", "A/B", "..", "CAJA 1"})
         QCOMPARE(QFileInfo(SaleJournal::pathFor(folder, name)).absolutePath(),
                  QDir(folder).absolutePath());
+}
+
+void TestSaleJournal::forgedJournalIsRebuiltOrRefused_data()
+{
+    // The journal holds the document (record 0), ten of an article at 100,00 with 21 % VAT
+    // (record 1), one at 5,00 (record 2) and the first line's quantity changed to 12 (record 3).
+    // One field of one record is forged; what comes back is what a scan makes of what is left,
+    // or the forged record is refused, with the records after it.
+    QTest::addColumn<int>("record");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<qint64>("total");    // cents
+    QTest::addColumn<QString>("refused"); // part of the Spanish reason; empty: nothing refused
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    const QString bigToken(100000, u'a');
+    QTest::newRow("as written") << 1 << "codigo" << QJsonValue("779") << 2 << qint64(120500)
+                                << QString();
+    QTest::newRow("subtotal far below the price")
+        << 1 << "subtotal" << QJsonValue(1) << 2 << qint64(120500) << QString();
+    QTest::newRow("VAT amount that is not the rate's")
+        << 1 << "importeIva" << QJsonValue(99999) << 2 << qint64(120500) << QString();
+    QTest::newRow("VAT of 500 %") << 1 << "iva" << QJsonValue(50000) << 0 << qint64(0)
+                                  << "alícuota de IVA";
+    QTest::newRow("negative VAT") << 2 << "iva" << QJsonValue(-2100) << 1 << qint64(100000)
+                                  << "alícuota de IVA";
+    QTest::newRow("token of 100,000 characters")
+        << 2 << "token" << QJsonValue(bigToken) << 1 << qint64(100000) << "marca de la venta";
+    QTest::newRow("token of another form")
+        << 3 << "token" << QJsonValue("{0ab1}") << 2 << qint64(100500) << "marca de la venta";
+    QTest::newRow("no token") << 0 << "token" << QJsonValue() << 0 << qint64(0)
+                              << "marca de la venta";
+    QTest::newRow("largest quantity there is")
+        << 1 << "cantidad" << QJsonValue(huge) << 0 << qint64(0) << "cantidad";
+    QTest::newRow("lowest quantity there is")
+        << 1 << "cantidad" << QJsonValue(std::numeric_limits<qint64>::min()) << 0 << qint64(0)
+        << "cantidad";
+    QTest::newRow("quantity changed to the largest there is")
+        << 3 << "cantidad" << QJsonValue(huge) << 2 << qint64(100500) << "cantidad";
+    QTest::newRow("quantity changed beyond a line's")
+        << 3 << "cantidad" << QJsonValue(qint64(100'000'000)) << 2 << qint64(100500) << "cantidad";
+    QTest::newRow("price beyond what is stored")
+        << 2 << "precio" << QJsonValue(huge / 2) << 1 << qint64(100000) << "importe";
+    QTest::newRow("document that does not exist")
+        << 0 << "letra" << QJsonValue("ZZ") << 0 << qint64(0) << "comprobante";
+    QTest::newRow("change of a line that is not there")
+        << 3 << "fila" << QJsonValue(7) << 2 << qint64(100500) << "ninguna línea";
+}
+
+void TestSaleJournal::forgedJournalIsRebuiltOrRefused()
+{
+    QFETCH(int, record);
+    QFETCH(QString, field);
+    QFETCH(QJsonValue, value);
+    QFETCH(int, lines);
+    QFETCH(qint64, total);
+    QFETCH(QString, refused);
+    const QString path = journalPath();
+    QFile::remove(path);
+    {
+        SaleJournal journal(path);
+        OpenSale sale;
+        journal.restore(sale);
+        QVERIFY(sale.addLine(SaleLine::article(
+            {1, "779", "LECHE", Money::fromUnits(10000), Rate::fromUnits(2100), 1}, units(10))));
+        QVERIFY(sale.addLine(SaleLine::article(
+            {2, "123", "PAN", Money::fromUnits(500), Rate::fromUnits(2100), 1}, units(1))));
+        QString error;
+        QVERIFY2(sale.setQuantity(1, units(12), &error), qPrintable(error));
+        QCOMPARE(sale.total().units(), 120500);
+    }
+    forgeRecord(path, record, field, value);
+
+    QString why;
+    OpenSale sale;
+    SaleJournal journal(path);
+    QCOMPARE(journal.restore(sale, &why), lines > 0);
+    QCOMPARE(sale.rowCount(), lines);
+    QCOMPARE(sale.total().units(), total);
+    if (refused.isEmpty())
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    else
+        QVERIFY2(why.startsWith("Una anotación de la venta sin terminar no se pudo recuperar")
+                     && why.contains(refused),
+                 qPrintable(why));
+    // Whatever came back is what a scan of the same article makes: never the file's amounts.
+    Money sum;
+    for (int row = 0; row < sale.rowCount(); ++row) {
+        const SaleLine &l = sale.line(row);
+        QCOMPARE(l.subtotal, *money::lineAmount(l.precio, l.cantidad));
+        QCOMPARE(l.importeIva, money::vatContained(l.precio, l.iva));
+        sum += l.subtotal;
+    }
+    QCOMPARE(sum, sale.total());
+    QVERIFY(OpenSale::tokenAllowed(sale.token()));
+    if (lines > 0 && refused.isEmpty())
+        QCOMPARE(cell(sale, 1, OpenSale::IMPORTE_IVA), Money::fromUnits(1736).toString());
+    // A refused record is gone from the file with those after it: the next start agrees.
+    sale.setJournal(nullptr);
+    Restarted again;
+    QCOMPARE(again.sale.rowCount(), lines);
+    QCOMPARE(again.sale.total().units(), total);
+}
+
+void TestSaleJournal::hugeQuantityIsRefusedBeforeItIsWorkedWith_data()
+{
+    // A quantity typed in the grid over a line at 100,00, in thousandths.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("beyond a line's") << "100000"
+                                     << "La cantidad es demasiado grande.";
+    QTest::newRow("whose amount does not fit in 64 bits") << "999999999999"
+                                                          << "La cantidad es demasiado grande.";
+    QTest::newRow("negative whose amount does not fit") << "-999999999999"
+                                                        << "La cantidad es demasiado grande.";
+    QTest::newRow("more digits than any quantity")
+        << "99999999999999999999"
+        << "La cantidad \"99999999999999999999\" no es un número válido.";
+}
+
+void TestSaleJournal::hugeQuantityIsRefusedBeforeItIsWorkedWith()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    JournalledCounter c;
+    QVERIFY(c.sale.addLine(SaleLine::article(
+        {1, "779", "LECHE", Money::fromUnits(10000), Rate::fromUnits(2100), 1}, units(1))));
+    const QByteArray journalled = fileBytes(journalPath());
+    const QStringList before = shown(c.sale);
+    QSignalSpy rejected(&c.sale, &OpenSale::editRejected);
+    QVERIFY(!c.sale.setData(c.sale.index(0, OpenSale::CANTIDAD), typed));
+    QCOMPARE(rejected.size(), 1);
+    QCOMPARE(rejected.at(0).at(0).toString(), message);
+    QCOMPARE(shown(c.sale), before);
+    QCOMPARE(fileBytes(journalPath()), journalled);
 }
 
 QTEST_GUILESS_MAIN(TestSaleJournal)

@@ -121,8 +121,8 @@ QStringList keysOf(const QSqlDatabase &db)
     });
 }
 
-// Every table's columns, the keys, the indexes and the triggers, for comparing with a database
-// made new.
+// Every table's columns, the keys, the indexes and the triggers with their bodies, for
+// comparing with a database made new.
 QStringList layoutOf(const QSqlDatabase &db)
 {
     QStringList layout;
@@ -131,13 +131,15 @@ QStringList layoutOf(const QSqlDatabase &db)
     layout << keysOf(db);
     layout << indexesOf(db);
     layout << sql::inTransaction(db, [&] {
-        QSqlQuery q = sql::run(db, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS "
-                                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                                  "ORDER BY 1"));
-        QStringList names;
+        QSqlQuery q = sql::run(db,
+                               QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE "
+                                              "FROM RDB$TRIGGERS "
+                                              "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                              "ORDER BY 1"));
+        QStringList triggers;
         while (q.next())
-            names << q.value(0).toString();
-        return names;
+            triggers << q.value(0).toString() + QStringLiteral(": ") + q.value(1).toString();
+        return triggers;
     });
     return layout;
 }

@@ -19,7 +19,6 @@ namespace stress {
 namespace {
 
 constexpr int kWaitMs = 60000;
-const QString kCaja = QStringLiteral("CAJA1");
 // The administrator every new database holds, as the sale loop stores with.
 const Usuario kOperador{1, QStringLiteral("ADM"), QStringLiteral("ADMINISTRADOR")};
 
@@ -47,11 +46,11 @@ void fillJournal(const QString &local, int sales, quint32 seed, QSet<QString> &j
 {
     Tdm dm(QStringLiteral("diario-a-llenar"));
     dm.open(settingsFor(local));
-    serieCaja::continuarLocal(dm.DB, kCaja, 1, 0);
+    serieCaja::continuarLocal(dm.DB, kJournalCaja, kJournalSerie, 0);
     QRandomGenerator random(seed);
     const QList<Articulo> articles = allArticles(dm.DB);
     DatosDeCobro datos;
-    datos.caja = kCaja;
+    datos.caja = kJournalCaja;
     for (int i = 0; i < sales; ++i) {
         OpenSale sale;
         ringUp(articles, sale, random);
@@ -85,6 +84,9 @@ JournalKillFigures journalKillRun(const QString &program, const QString &server,
     QHash<int, int> committed;
     try {
         fillJournal(local, sales, seed, journalTokens, committed);
+        Tdm s(QStringLiteral("diario-serie"));
+        s.open(settingsFor(server));
+        serieCaja::registrar(s.DB, kJournalCaja, kJournalSerie);
     } catch (const DbError &e) {
         f.error = e.technicalText();
         return f;

@@ -8,6 +8,11 @@
 // reach the server once, whatever the moment of the kill.
 namespace stress {
 
+// The register whose journal the runs fill and send, with its series claimed on the server; its
+// point of sale is its series' number.
+inline const QString kJournalCaja = QStringLiteral("CAJA1");
+constexpr int kJournalSerie = 1;
+
 struct JournalKillFigures
 {
     int sales = 0;   // sales in the journal at the start
@@ -23,11 +28,11 @@ struct JournalKillFigures
 };
 
 // Stores `sales` sales of the stress articles in the journal of the local copy `local` (an
-// embedded file) with the register's series 1, then starts the sender `program` on the server's
-// database `server` (made by createDatabase, reached as the stress runs reach it) and kills it
-// after a random time, `kills` times, checking after each kill that every sale is on the server
-// or still in the journal and none is on the server twice. Then a last sender sends the rest, and
-// the server is checked as after the stress runs. `progress` gets a line per kill.
+// embedded file) as kJournalCaja's, claims its series on the server's database `server` (made
+// by createDatabase, reached as the stress runs reach it), then starts the sender `program` on it
+// and kills it after a random time, `kills` times, checking after each kill that every sale is on
+// the server or still in the journal and none is on the server twice. Then a last sender sends
+// the rest, and the server is checked as after the stress runs. `progress` gets a line per kill.
 JournalKillFigures journalKillRun(const QString &program, const QString &server,
                                   const QString &local, int sales, int kills, quint32 seed,
                                   const std::function<void(const QString &)> &progress = {});

@@ -3,11 +3,11 @@
 //   tarvo_send_journal SERVER LOCAL
 //
 // SERVER is host:/path (password from TARVO_TEST_SERVER_PASSWORD) or a file; LOCAL the local
-// copy's file. Sends every sale of the journal and prints, each line flushed, "left N" after
-// each one sent. Exits 1 with the error on stderr when the server fails.
+// copy's file, of register stress::kJournalCaja. Sends every sale of the journal and prints, each
+// line flushed, "left N" after each one sent. Exits 1 with the error on stderr when the server fails.
 #include "DbError.h"
+#include "JournalKills.h"
 #include "JournalSender.h"
-#include "StressSales.h"
 #include "Tdm.h"
 
 #include <QCoreApplication>
@@ -27,7 +27,9 @@ int main(int argc, char **argv)
         server.open(stress::settingsFor(args.at(1)));
         Tdm local(QStringLiteral("local"));
         local.open(stress::settingsFor(args.at(2)));
-        journal::enviar(server.DB, local.DB, [](int left) {
+        const journal::RegisterIdentity caja{stress::kJournalCaja, stress::kJournalSerie,
+                                             stress::kJournalSerie};
+        journal::enviar(server.DB, local.DB, caja, [](int left) {
             std::printf("left %d\n", left);
             std::fflush(stdout);
         });
