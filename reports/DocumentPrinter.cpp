@@ -133,7 +133,7 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
 
     ReportData data;
     try {
-        data = loadSaleDocument(db, kind->letter, idf);
+        data = loadSaleDocument(db, kind->stored, idf);
     } catch (const DbError &e) {
         return failed(QStringLiteral("No se pudo leer el documento para imprimirlo. ")
                       + e.fullText());
