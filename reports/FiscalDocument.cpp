@@ -178,4 +178,12 @@ QString authorisedNoteTemplate(const DataSet &document)
     return QStringLiteral("Factura") + *text;
 }
 
+QString authorisedKind(const DataSet &document)
+{
+    // The name fiscalKind::documentName gave it, without its number.
+    const FieldValue name = document.constants.value(kComprobante);
+    const QString *text = std::get_if<QString>(&name);
+    return text ? text->section(u' ', 0, -2) : QString();
+}
+
 } // namespace reports

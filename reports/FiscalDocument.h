@@ -60,5 +60,8 @@ QString printedLetter(const QString &storedLetter, const std::optional<FiscalDoc
 // ("FacturaC" for class C), from the fields addFiscalFields gave it; empty when it is not
 // authorised.
 QString authorisedNoteTemplate(const DataSet &document);
+// What an authorised document is, as the authority names it ("Nota de Crédito C"); empty when it
+// is not authorised.
+QString authorisedKind(const DataSet &document);
 
 } // namespace reports

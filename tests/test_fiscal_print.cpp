@@ -187,7 +187,7 @@ void TestFiscalPrint::classCPreviewsAsC_data()
     QTest::newRow("factura C") << "FC" << 11
                                << "Vista previa: Factura C|Factura C 00001-00000123.pdf";
     QTest::newRow("nota de crédito C")
-        << "NC" << 13 << "Vista previa: Factura C|Nota de Crédito C 00001-00000123.pdf";
+        << "NC" << 13 << "Vista previa: Nota de Crédito C|Nota de Crédito C 00001-00000123.pdf";
 }
 
 // A Monotributo shop's documents, stored as C, are C on every paper and title: none shows the
