@@ -146,6 +146,15 @@ void Programa::wire()
     // Electronic invoicing as this register's settings say at each sale.
     Fnueva->setElectronica([this] { return FiscalSettings::read(ini).activa; });
     connect(Fnueva, &TFnueva::facturaAsociadaElegida, &sale, &OpenSale::setFacturaAsociada);
+    connect(Fnueva, &TFnueva::lineasDevueltas, this, [this](const QList<SaleLine> &lineas) {
+        QString error;
+        for (const SaleLine &l : lineas) {
+            if (!sale.addLine(l, sale.rowCount(), &error)) {
+                QMessageBox::warning(FMain, appTitle(), error);
+                return;
+            }
+        }
+    });
     checkout.setFiscal([this] { return FiscalSettings::read(ini); });
     // The scan that finds the server gone is answered by the local copy at once.
     counter.setOtraBase([this] { return offline.otraBase(); });

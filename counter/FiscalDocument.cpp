@@ -7,6 +7,7 @@
 #include "FiscalSettings.h"
 #include "OpenSale.h"
 #include "ReceiverId.h"
+#include "SaleLine.h"
 #include "Sql.h"
 
 #include <QSqlQuery>
@@ -20,9 +21,11 @@ namespace {
     throw DbError(QStringLiteral("La venta no se guardó; sigue abierta.\n\n") + reason + u'.');
 }
 
+const QString kShopSql = QStringLiteral("SELECT FIRST 1 CUIT, CONDICION_IVA FROM EMPRESA");
+
 ShopCondition shopCondition(const QSqlDatabase &db)
 {
-    QSqlQuery q = sql::run(db, QStringLiteral("SELECT FIRST 1 CUIT, CONDICION_IVA FROM EMPRESA"));
+    QSqlQuery q = sql::run(db, kShopSql);
     const QString cuit = q.next() ? q.value(0).toString().trimmed() : QString();
     const auto condition = fiscalCodes::shopConditionFromName(q.value(1).toString().trimmed());
     if (cuit.isEmpty() || !condition)
@@ -52,10 +55,12 @@ int invoiceFound(const QVariant &idf, const QString &notFound)
 std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
                                    const FiscalSettings &settings)
 {
-    const QString letter = sale.letter().trimmed();
+    // The letter the document is stored with is the one the authority's kind goes by.
+    const QString letter = documentKindTable::storedLetter(sale.letter().trimmed());
     // A kind that is never sent (whoever the shop and the customer) asks nothing of either.
     if (!settings.activa
-        || !fiscalKind::of(ShopCondition::Monotributo, letter, fiscalCodes::consumidorFinal)
+        || !fiscalKind::of(ShopCondition::ResponsableInscripto, letter,
+                           fiscalCodes::responsableInscripto)
                 .isSent())
         return std::nullopt;
     return sql::inTransaction(db, [&]() -> std::optional<FiscalDocument> {
@@ -102,6 +107,15 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
     });
 }
 
+std::optional<ShopCondition> condicionDeLaEmpresa(const QSqlDatabase &db)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(db, kShopSql);
+        return q.next() ? fiscalCodes::shopConditionFromName(q.value(1).toString().trimmed())
+                        : std::nullopt;
+    });
+}
+
 void addRow(sql::ExecuteBlock &block, const QString &idf, const FiscalDocument &f,
             const QString &caja)
 {
@@ -119,27 +133,152 @@ void addRow(sql::ExecuteBlock &block, const QString &idf, const FiscalDocument &
                      f.asocIdf ? QVariant(f.asocIdf) : QVariant(QMetaType(QMetaType::Int)))));
 }
 
-int facturaPorNumero(const QSqlDatabase &db, int numero, int idCliente)
+namespace {
+
+// How far back the customer's invoices are offered: a note corrects a recent sale, and the
+// documents are read through their date's index.
+constexpr int kDiasOfrecidos = 180;
+constexpr int kFacturasOfrecidas = 50;
+
+// The checks every invoice a note names must pass, on its IDF.
+int checkedInvoice(const QSqlDatabase &db, int idf, const QString &name, int idCliente)
+{
+    QSqlQuery q = sql::run(
+        db,
+        QStringLiteral("SELECT d.ID_CLIENTE, TRIM(d.LETRA), "
+                       "(SELECT 1 FROM COMPROBANTES_FISCALES f WHERE f.IDF = d.IDF) "
+                       "FROM DOCUMENTOS d WHERE d.IDF = :f"),
+        {{QStringLiteral(":f"), idf}});
+    if (!q.next())
+        throw DbError(QStringLiteral("No hay ningún comprobante %1.").arg(name));
+    if (!kInvoiceLetters.contains(q.value(1).toString()))
+        throw DbError(QStringLiteral("El comprobante %1 no es una factura.").arg(name));
+    if (q.value(0).toInt() != idCliente)
+        throw DbError(QStringLiteral("La factura %1 es de otro cliente.").arg(name));
+    if (q.value(2).isNull())
+        throw DbError(QStringLiteral("La factura %1 no se envió a la autoridad fiscal: una nota "
+                                     "electrónica solo puede corregir una factura electrónica.")
+                          .arg(name));
+    return idf;
+}
+
+// The name of an invoice in the customer's list: as printed once authorised, else its kind and
+// its own number.
+QString offeredName(const QSqlQuery &q)
+{
+    const int cbteTipo = q.value(4).toInt();
+    if (q.value(5).toString().trimmed() == u"A" && !q.value(6).isNull())
+        return fiscalKind::documentName(cbteTipo, q.value(7).toInt(), q.value(6).toLongLong());
+    return QStringLiteral("%1 %2 Nº %3 (sin CAE)")
+        .arg(fiscalKind::nameOf(cbteTipo), fiscalKind::letterOf(cbteTipo))
+        .arg(q.value(1).toLongLong());
+}
+
+} // namespace
+
+QList<FacturaCorregible> facturasDelCliente(const QSqlDatabase &db, int idCliente, const QDate &hoy)
 {
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::run(
             db,
-            QStringLiteral("SELECT d.IDF, d.ID_CLIENTE, TRIM(d.LETRA), "
-                           "(SELECT 1 FROM COMPROBANTES_FISCALES f WHERE f.IDF = d.IDF) "
-                           "FROM DOCUMENTOS d WHERE d.NUMERO = :n"),
-            {{QStringLiteral(":n"), numero}});
+            QStringLiteral("SELECT FIRST %1 d.IDF, d.NUMERO, d.FECHA, "
+                           "CAST(d.TOTAL AS VARCHAR(24)), f.CBTE_TIPO, f.ESTADO, f.CBTE_NRO, "
+                           "f.PTO_VTA FROM DOCUMENTOS d JOIN COMPROBANTES_FISCALES f "
+                           "ON f.IDF = d.IDF WHERE d.FECHA >= :desde AND d.ID_CLIENTE = :c AND ")
+                    .arg(kFacturasOfrecidas)
+                + invoiceLetterCondition() + QStringLiteral(" ORDER BY d.FECHA DESC, d.IDF DESC"),
+            {{QStringLiteral(":desde"), hoy.addDays(-kDiasOfrecidos)},
+             {QStringLiteral(":c"), idCliente}});
+        QList<FacturaCorregible> out;
+        while (q.next())
+            out.append({q.value(0).toInt(), offeredName(q), q.value(4).toInt(),
+                        q.value(6).isNull() ? 0 : q.value(6).toLongLong(), q.value(2).toDate(),
+                        sql::moneyText(q.value(3))});
+        return out;
+    });
+}
+
+int facturaPorNumero(const QSqlDatabase &db, const QString &escrito, int cbteTipo, int idCliente,
+                     const QDate &hoy)
+{
+    const auto typed = fiscalCodes::parsePrintedNumber(escrito);
+    if (!typed)
+        throw DbError(QStringLiteral("«%1» no es un número de comprobante: escríbalo como está "
+                                     "impreso, por ejemplo 00001-00000123.")
+                          .arg(escrito.trimmed()));
+    if (typed->ptoVta > 0) {
+        const QString name = fiscalKind::documentName(cbteTipo, typed->ptoVta, typed->number);
+        return sql::inTransaction(db, [&] {
+            // Through the index of the authorised numbers (UNQ_CBTE in schema.sql).
+            const QVariant idf = sql::firstValue(
+                db,
+                QStringLiteral("SELECT IDF FROM COMPROBANTES_FISCALES WHERE ESTADO = 'A' AND "
+                               "IIF(CBTE_NRO IS NULL, NULL, PTO_VTA || '-' || CBTE_TIPO || '-' "
+                               "|| CBTE_NRO) = :clave"),
+                {{QStringLiteral(":clave"),
+                  QStringLiteral("%1-%2-%3").arg(typed->ptoVta).arg(cbteTipo).arg(typed->number)}});
+            if (!idf.isValid() || idf.isNull())
+                throw DbError(QStringLiteral("No hay ninguna %1 autorizada.").arg(name));
+            return checkedInvoice(db, idf.toInt(), name, idCliente);
+        });
+    }
+    // A bare number: the printed number of one of the invoices offered, else the own number of
+    // a document that has no printed one.
+    for (const FacturaCorregible &f : facturasDelCliente(db, idCliente, hoy)) {
+        if (f.cbteTipo == cbteTipo && f.cbteNro == typed->number)
+            return f.idf;
+    }
+    const QString name = QStringLiteral("Nº %1").arg(typed->number);
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(
+            db,
+            QStringLiteral("SELECT d.IDF, f.CBTE_TIPO, f.PTO_VTA, f.CBTE_NRO FROM DOCUMENTOS d "
+                           "LEFT JOIN COMPROBANTES_FISCALES f ON f.IDF = d.IDF AND "
+                           "f.ESTADO = 'A' WHERE d.NUMERO = :n"),
+            {{QStringLiteral(":n"), typed->number}});
         if (!q.next())
-            throw DbError(QStringLiteral("No hay ningún comprobante Nº %1.").arg(numero));
-        if (!kInvoiceLetters.contains(q.value(2).toString()))
-            throw DbError(QStringLiteral("El comprobante Nº %1 no es una factura.").arg(numero));
-        if (q.value(1).toInt() != idCliente)
-            throw DbError(QStringLiteral("La factura Nº %1 es de otro cliente.").arg(numero));
-        if (q.value(3).isNull())
+            throw DbError(QStringLiteral("No hay ningún comprobante %1.").arg(name));
+        // Its own number is not what its paper shows: the cashier read another document's.
+        if (!q.value(3).isNull())
             throw DbError(
-                QStringLiteral("La factura Nº %1 no se envió a la autoridad fiscal: una nota "
-                               "electrónica solo puede corregir una factura electrónica.")
-                    .arg(numero));
-        return q.value(0).toInt();
+                QStringLiteral("No hay ninguna %1 Nº %2 del cliente; el comprobante interno Nº %2 "
+                               "se imprimió como %3. Escriba el número con su punto de venta, "
+                               "por ejemplo 00001-00000123.")
+                    .arg(fiscalKind::nameOf(cbteTipo) + u' ' + fiscalKind::letterOf(cbteTipo))
+                    .arg(typed->number)
+                    .arg(fiscalKind::documentName(q.value(1).toInt(), q.value(2).toInt(),
+                                                  q.value(3).toLongLong())));
+        return checkedInvoice(db, q.value(0).toInt(), name, idCliente);
+    });
+}
+
+QList<SaleLine> lineasDe(const QSqlDatabase &db, int idf)
+{
+    return sql::inTransaction(db, [&] {
+        QSqlQuery q = sql::run(
+            db,
+            QStringLiteral("SELECT L.IDART, CAST(L.CANTIDAD AS VARCHAR(24)), "
+                           "CAST(L.PRECIO_VTA AS VARCHAR(24)), CAST(L.IVA AS VARCHAR(24)), "
+                           "CAST(L.IMPORTE_IVA AS VARCHAR(24)), L.IDRUB, "
+                           "COALESCE(L.DESCRIPCION, A.DESCRIPCION), A.CODIGO "
+                           "FROM DETALLE_DOC L LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
+                           "WHERE L.IDFAC = :f ORDER BY L.IDD"),
+            {{QStringLiteral(":f"), idf}});
+        QList<SaleLine> out;
+        while (q.next()) {
+            SaleLine l;
+            l.idArticulo = q.value(0).toInt();
+            l.kind = l.idArticulo == 0 ? SaleLine::Kind::Manual : SaleLine::Kind::Article;
+            l.precio = sql::moneyText(q.value(2));
+            l.iva = Rate::fromDouble(q.value(3).toDouble());
+            l.importeIva = sql::moneyText(q.value(4));
+            l.idRubro = q.value(5).toInt();
+            l.descripcion = q.value(6).toString().trimmed();
+            l.codigo = q.value(7).toString().trimmed();
+            l.setCantidad(Quantity::fromDouble(q.value(1).toDouble()));
+            out.append(l);
+        }
+        return out;
     });
 }
 

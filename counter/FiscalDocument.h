@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Decimal.h"
+#include "FiscalCodes.h"
+#include "SaleLine.h"
+
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -34,13 +39,41 @@ namespace fiscalDocument {
 std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
                                    const FiscalSettings &settings);
 
+// The shop's VAT condition as its data say (EMPRESA), in a short transaction of its own; nothing
+// while it is not set. Throws DbError.
+std::optional<ShopCondition> condicionDeLaEmpresa(const QSqlDatabase &db);
+
 // Adds the row's insert to the store's block; idf is the block's text for the document's IDF.
 void addRow(sql::ExecuteBlock &block, const QString &idf, const FiscalDocument &f,
             const QString &caja);
 
-// The invoice a note of that customer corrects: the one with that number, or the customer's last
-// one; each must have gone to the authority. Its IDF, or DbError saying why none.
-int facturaPorNumero(const QSqlDatabase &db, int numero, int idCliente);
+// An invoice a note may correct, as the cashier sees it.
+struct FacturaCorregible
+{
+    int idf = 0;
+    QString nombre; // "Factura B 00001-00000123"; before its CAE "Factura B Nº 57 (sin CAE)"
+    int cbteTipo = 0;
+    qint64 cbteNro = 0; // the authorised number; 0 before its CAE
+    QDate fecha;
+    Money total;
+};
+
+// The customer's invoices of the last half year that went to the authority, newest first, at
+// most 50: those a note of that customer may correct. Throws DbError.
+QList<FacturaCorregible> facturasDelCliente(const QSqlDatabase &db, int idCliente,
+                                            const QDate &hoy = QDate::currentDate());
+
+// The invoice a note of that customer corrects: typed as its paper shows it, of the
+// authority's kind cbteTipo (fiscalCodes::parsePrintedNumber says the forms taken; a bare number
+// is one of the customer's invoices of that kind, else a document's own number when its paper
+// shows no other), or the customer's last one; each must have gone to the authority. Its IDF, or
+// DbError saying why none.
+int facturaPorNumero(const QSqlDatabase &db, const QString &escrito, int cbteTipo, int idCliente,
+                     const QDate &hoy = QDate::currentDate());
 int ultimaDelCliente(const QSqlDatabase &db, int idCliente);
+
+// The lines of a stored document as lines of a sale, in the order they were entered: a credit
+// note takes back those the customer returns. Throws DbError.
+QList<SaleLine> lineasDe(const QSqlDatabase &db, int idf);
 
 } // namespace fiscalDocument

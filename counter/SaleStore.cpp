@@ -73,9 +73,10 @@ sql::ExecuteBlock documentBlock(const Sale &s)
             "RETURNING IDF, NUMERO INTO :IDF, :NUMERO")
             .arg(doc("NUMERO", s.numero))
             .arg(doc("FECHA", s.fecha), doc("ID_CLIENTE", s.open.customerId()),
-                 doc("LETRA", s.open.letter()), doc("TOTAL", s.open.total().toDouble()),
-                 doc("HORA", s.hora), doc("ID_OPERADOR", s.operador.id), token,
-                 doc("VUELTO", s.pago.vuelto.toDouble()), doc("CAJA", s.caja)));
+                 doc("LETRA", documentKindTable::storedLetter(s.open.letter())),
+                 doc("TOTAL", s.open.total().toDouble()), doc("HORA", s.hora),
+                 doc("ID_OPERADOR", s.operador.id), token, doc("VUELTO", s.pago.vuelto.toDouble()),
+                 doc("CAJA", s.caja)));
     addPayments(block, s.pago);
     return block;
 }

@@ -3,6 +3,7 @@
 #include "CustomerMatches.h"
 #include "DbError.h"
 #include "DocumentKinds.h"
+#include "FiscalDocument.h"
 #include "Layouts.h"
 #include "Messages.h"
 #include "OpenSale.h"
@@ -55,26 +56,25 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
     nameRow->addWidget(new QLabel(QStringLiteral("Nombre")));
     nameRow->addWidget(DBText1, 1);
 
-    auto *buttons = new QGridLayout;
-    int cell = 0;
+    m_buttons = new QGridLayout;
     for (const DocumentKindRow &kind : documentKindTable::rows()) {
-        auto *b = namedButton(kind.caption, kind.buttonName);
+        auto *b = namedButton(kind.caption, kind.buttonName, this);
         b->setFixedSize(169, 53);
         connect(b, &QPushButton::clicked, this,
                 [this, letra = kind.letter] { chooseDocument(letra); });
-        buttons->addWidget(b, cell / 3, cell % 3);
-        ++cell;
+        m_kindButtons.insert(kind.letter, b);
     }
     Btn_cerrar = namedButton(QStringLiteral("&Terminar"), "Btn_cerrar");
     Btn_cerrar->setFixedSize(169, 53);
-    buttons->addWidget(Btn_cerrar, 2, 2);
+    m_buttons->addWidget(Btn_cerrar, 2, 2);
     connect(Btn_cerrar, &QPushButton::clicked, this, &QDialog::reject);
+    offerKinds(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addLayout(customerRow);
     layout->addLayout(nameRow);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttons);
 
     m_matches = new CustomerMatches(m_db, this);
     apellidos = new QCompleter(m_matches, this);
@@ -95,15 +95,38 @@ TFnueva::TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent)
     connect(DBAdvGlowButton1, &QPushButton::clicked, this, [this] { showCustomer(m_index + 1); });
 }
 
+void TFnueva::offerKinds(bool vatCharging)
+{
+    m_vatCharging = vatCharging;
+    m_offered.clear();
+    for (QPushButton *b : std::as_const(m_kindButtons)) {
+        m_buttons->removeWidget(b);
+        b->hide();
+    }
+    int cell = 0;
+    for (const DocumentKindRow &kind : documentKindTable::issuedBy(vatCharging)) {
+        QPushButton *b = m_kindButtons.value(kind.letter);
+        m_buttons->addWidget(b, cell / 3, cell % 3);
+        b->show();
+        m_offered << kind.letter;
+        ++cell;
+    }
+}
+
 void TFnueva::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The documents the shop may issue, as its data say now: a shop that charges no VAT issues
+    // invoices C, never A or B.
+    std::optional<ShopCondition> condition;
     try {
         m_clientes = loadCustomers(m_db);
+        condition = fiscalDocument::condicionDeLaEmpresa(m_db);
     } catch (const DbError &e) {
         m_clientes.clear();
         QMessageBox::warning(this, appTitle(), e.fullText());
     }
+    offerKinds(!condition || *condition == ShopCondition::ResponsableInscripto);
     // The sale's customer is shown first, so reopening the dialog does not change it by accident.
     int index = 0;
     for (int i = 0; i < m_clientes.size(); ++i) {
@@ -175,22 +198,25 @@ std::optional<Cliente> TFnueva::customerOfTheBox()
 void TFnueva::chooseDocument(const QString &letra)
 {
     const DocumentKindRow *kind = documentKindTable::find(letra);
-    if (!kind)
+    if (!kind || !m_offered.contains(kind->letter))
         return;
     const auto cliente = customerOfTheBox();
     if (!cliente)
         return;
     setCurrent(cliente);
     int asociada = 0;
-    if ((kind->letter == QLatin1String("NC") || kind->letter == QLatin1String("ND"))
-        && m_electronica && m_electronica()) {
-        TFasociada ask(m_db, cliente->id, this);
+    QList<SaleLine> devueltas;
+    if (documentKindTable::isNote(kind->letter) && m_electronica && m_electronica()) {
+        TFasociada ask(m_db, cliente->id, m_vatCharging, this);
         if (ask.exec() != QDialog::Accepted)
             return;
         asociada = ask.idf();
+        devueltas = ask.lineasMarcadas();
     }
     emit documentoElegido(kind->letter, *cliente);
     if (asociada)
         emit facturaAsociadaElegida(asociada);
+    if (!devueltas.isEmpty())
+        emit lineasDevueltas(devueltas);
     accept();
 }

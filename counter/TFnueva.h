@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Customers.h"
+#include "SaleLine.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -11,6 +13,7 @@ class CustomerMatches;
 class OpenSale;
 class QComboBox;
 class QCompleter;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -26,7 +29,8 @@ class TFnueva : public QDialog
 public:
     TFnueva(QSqlDatabase db, const OpenSale &sale, QWidget *parent = nullptr);
 
-    // Chooses the document kind of the letter, with the customer shown.
+    // Chooses the document kind of the letter, with the customer shown; a kind the shop does not
+    // issue (its button is not offered) is not chosen.
     void chooseDocument(const QString &letra);
     // Whether electronic invoicing is on, asked at each choice: then a credit or debit note asks
     // for the invoice it corrects (TFasociada) before it is chosen.
@@ -37,11 +41,15 @@ signals:
     void documentoElegido(const QString &letra, const Cliente &cliente);
     // Right after documentoElegido, for a note: the invoice it corrects (its IDF).
     void facturaAsociadaElegida(int idf);
+    // After that, the invoice's lines the cashier ticked as returned: the note's lines.
+    void lineasDevueltas(const QList<SaleLine> &lineas);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Shows the buttons of the kinds a shop that charges VAT, or one that does not, issues.
+    void offerKinds(bool vatCharging);
     void showCustomer(int index);
     void setCurrent(const std::optional<Cliente> &c);
     void surnameTyped(const QString &text);
@@ -63,5 +71,9 @@ private:
     QPushButton *DBAdvGlowButton1; // next customer
     QLabel *DBText1;
     QPushButton *Btn_cerrar;
+    QGridLayout *m_buttons;
+    QHash<QString, QPushButton *> m_kindButtons; // by the kind's letter
+    QStringList m_offered;
+    bool m_vatCharging = true;
     QCompleter *apellidos; // the matches listed under the surname box
 };

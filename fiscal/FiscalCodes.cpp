@@ -106,4 +106,35 @@ QString printedNumber(int ptoVta, qint64 number)
         .arg(number, 8, 10, QLatin1Char('0'));
 }
 
+std::optional<PrintedNumber> parsePrintedNumber(const QString &text)
+{
+    constexpr int kNumberDigits = 8;
+    constexpr int kPointDigits = 5;
+    QString typed = text.trimmed();
+    typed.remove(u' ');
+    QString point;
+    QString number = typed;
+    if (const qsizetype dash = typed.indexOf(u'-'); dash >= 0) {
+        point = typed.left(dash);
+        number = typed.mid(dash + 1);
+        if (point.isEmpty())
+            return std::nullopt;
+    } else if (typed.size() > kNumberDigits) {
+        point = typed.left(typed.size() - kNumberDigits);
+        number = typed.right(kNumberDigits);
+    }
+    const auto digits = [](const QString &s, int most) {
+        return !s.isEmpty() && s.size() <= most
+               && std::ranges::all_of(s, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digits(number, kNumberDigits) || (!point.isEmpty() && !digits(point, kPointDigits)))
+        return std::nullopt;
+    PrintedNumber out;
+    out.ptoVta = point.isEmpty() ? 0 : point.toInt();
+    out.number = number.toLongLong();
+    if (out.number == 0 || (!point.isEmpty() && out.ptoVta == 0))
+        return std::nullopt;
+    return out;
+}
+
 } // namespace fiscalCodes

@@ -29,6 +29,7 @@ enum class ShopCondition { ResponsableInscripto, Monotributo, Exento };
 
 namespace fiscalCodes {
 
+constexpr int responsableInscripto = 1;
 constexpr int consumidorFinal = 5;
 constexpr int docCuit = 80;
 constexpr int docCuil = 86;
@@ -52,5 +53,16 @@ std::optional<ShopCondition> shopConditionFromName(const QString &name);
 
 // The point of sale and number as printed: "00001-00000123".
 QString printedNumber(int ptoVta, qint64 number);
+
+// A number as a person reads it off a printed document: "00005-00000001" or "5-1", the same
+// without the dash ("0000500000001", "500000001": the last eight digits are the number), or a
+// bare number of up to eight digits ("1"; ptoVta 0 then). Nothing for any other text or a
+// point of sale or number out of the authority's range.
+struct PrintedNumber
+{
+    int ptoVta = 0;
+    qint64 number = 0;
+};
+std::optional<PrintedNumber> parsePrintedNumber(const QString &text);
 
 } // namespace fiscalCodes

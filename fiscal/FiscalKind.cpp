@@ -73,9 +73,15 @@ FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition)
              && letter != QLatin1String("C"))
         return refused(QStringLiteral("Los documentos de letra «%1» no se autorizan").arg(letter));
 
-    // A shop that charges no VAT issues class C to anyone, whatever the letter stored.
-    if (shop != ShopCondition::ResponsableInscripto)
+    // A shop that charges no VAT issues class C to anyone; an invoice stored as A or B would be
+    // listed and printed as what the authority does not know it by.
+    if (shop != ShopCondition::ResponsableInscripto) {
+        if (letter == QLatin1String("A") || letter == QLatin1String("B"))
+            return refused(QStringLiteral("Un comercio %1 no emite Factura %2: elija la "
+                                          "Factura C (Nuevo documento, F10)")
+                               .arg(fiscalCodes::shopConditionName(shop), letter));
         return kind(FiscalClass::C, role);
+    }
 
     if (role != Role::Invoice)
         return kind(receiver->receivesA ? FiscalClass::A : FiscalClass::B, role);
@@ -115,6 +121,12 @@ QString nameOf(int cbteTipo)
         return QStringLiteral("Nota de Crédito");
     }
     return {};
+}
+
+QString documentName(int cbteTipo, int ptoVta, qint64 number)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(nameOf(cbteTipo), letterOf(cbteTipo), fiscalCodes::printedNumber(ptoVta, number));
 }
 
 } // namespace fiscalKind

@@ -23,7 +23,8 @@ namespace fiscalKind {
 
 // The kind of a document of that stored letter (DOCUMENTOS.LETRA, trimmed) issued by a shop of
 // that condition to a receiver of that `CondicionIVAReceptorId`. An invoice A is refused unless
-// the receiver may take one; an unknown letter or condition is refused too.
+// the receiver may take one, an invoice A or B to a shop that charges no VAT (it issues C); an
+// unknown letter or condition is refused too.
 FiscalKind of(ShopCondition shop, const QString &letter, int receiverCondition);
 // The class of an authority's kind (`CbteTipo`) this program issues; C for any other.
 FiscalClass classOf(int cbteTipo);
@@ -32,5 +33,7 @@ FiscalClass classOf(int cbteTipo);
 // `CbteTipo`, as printed documents show them; empty for a code of no authorised document.
 QString letterOf(int cbteTipo);
 QString nameOf(int cbteTipo);
+// A document as printed documents and the cashier name it: "Factura B 00001-00000123".
+QString documentName(int cbteTipo, int ptoVta, qint64 number);
 
 } // namespace fiscalKind

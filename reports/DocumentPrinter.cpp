@@ -133,7 +133,7 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
 
     ReportData data;
     try {
-        data = loadSaleDocument(db, kind->letter, idf);
+        data = loadSaleDocument(db, kind->stored, idf);
     } catch (const DbError &e) {
         return failed(QStringLiteral("No se pudo leer el documento para imprimirlo. ")
                       + e.fullText());
@@ -155,6 +155,8 @@ PrintResult ImprimirDocumento(const QSqlDatabase &db, const QString &letra, int 
         return printEscPos(*layout, data, ticketPrinter);
     PreparedReport report = prepareReport(*layout, data);
     report.subject = documentSubject(*kind, data);
+    if (kind->destination == Destination::None)
+        report.title = authorisedKind(*data.find(kDocumentSet));
     if (destination == Destination::Printer)
         return printTicket(report, parent, hooks);
     (hooks.preview ? hooks.preview : showPreview)(report, parent);

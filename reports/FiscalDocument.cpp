@@ -30,14 +30,6 @@ const QString kComprobante = QStringLiteral("COMPROBANTE");
 // Set on a class C document, which itemises no VAT: the forms hide their net and taxes.
 const QString kSinIva = QStringLiteral("SIN_IVA_DISCRIMINADO");
 
-// "Factura B 00001-00000123".
-QString documentName(int cbteTipo, int ptoVta, qint64 number)
-{
-    return QStringLiteral("%1 %2 %3")
-        .arg(fiscalKind::nameOf(cbteTipo), fiscalKind::letterOf(cbteTipo),
-             fiscalCodes::printedNumber(ptoVta, number));
-}
-
 // "CUIT 20-12345678-6", "DNI 12345678"; nothing for a receiver without identification.
 QString receiverDocument(int docTipo, const QString &number)
 {
@@ -128,7 +120,7 @@ void addFiscalFields(QHash<QString, FieldValue> &fields,
                                                                             QLatin1Char('0'));
     fields[QStringLiteral("TITULO_FISCAL")] = textOrNull(fiscalKind::nameOf(f.cbteTipo).toUpper());
     fields[QStringLiteral("NUMERO_FISCAL")] = fiscalCodes::printedNumber(f.ptoVta, f.cbteNro);
-    fields[kComprobante] = documentName(f.cbteTipo, f.ptoVta, f.cbteNro);
+    fields[kComprobante] = fiscalKind::documentName(f.cbteTipo, f.ptoVta, f.cbteNro);
     fields[QStringLiteral("CUIT_EMISOR")] = textOrNull(cuit::formatted(f.cuit));
     fields[QStringLiteral("IIBB")] = textOrNull(f.iibb);
     fields[QStringLiteral("CONDICION_EMISOR")] = textOrNull(f.condicionEmisor);
@@ -141,8 +133,8 @@ void addFiscalFields(QHash<QString, FieldValue> &fields,
     if (f.caeVto.isValid())
         fields[QStringLiteral("CAE_VTO")] = f.caeVto;
     if (f.asocTipo != 0)
-        fields[QStringLiteral("COMPROBANTE_ASOCIADO")] = documentName(f.asocTipo, f.asocPtoVta,
-                                                                      f.asocNro);
+        fields[QStringLiteral("COMPROBANTE_ASOCIADO")] = fiscalKind::documentName(
+            f.asocTipo, f.asocPtoVta, f.asocNro);
     if (letter == u"C")
         fields[kSinIva] = QStringLiteral("C");
     // The transparency law: a final consumer's B shows the VAT the prices contain, and the other
@@ -183,7 +175,15 @@ QString authorisedNoteTemplate(const DataSet &document)
     const QString *text = std::get_if<QString>(&letter);
     if (!text)
         return {};
-    return *text == u"A" ? QStringLiteral("FacturaA") : QStringLiteral("FacturaB");
+    return QStringLiteral("Factura") + *text;
+}
+
+QString authorisedKind(const DataSet &document)
+{
+    // The name fiscalKind::documentName gave it, without its number.
+    const FieldValue name = document.constants.value(kComprobante);
+    const QString *text = std::get_if<QString>(&name);
+    return text ? text->section(u' ', 0, -2) : QString();
 }
 
 } // namespace reports

@@ -56,8 +56,12 @@ void addFiscalFields(QHash<QString, FieldValue> &fields,
 // invoice), else the letter it was stored with.
 QString printedLetter(const QString &storedLetter, const std::optional<FiscalDocument> &fiscal);
 
-// The invoice form an authorised credit or debit note prints on (the A form for class A, the B
-// form otherwise), from the fields addFiscalFields gave it; empty when it is not authorised.
+// The invoice form an authorised credit or debit note prints on, the one of its class
+// ("FacturaC" for class C), from the fields addFiscalFields gave it; empty when it is not
+// authorised.
 QString authorisedNoteTemplate(const DataSet &document);
+// What an authorised document is, as the authority names it ("Nota de Crédito C"); empty when it
+// is not authorised.
+QString authorisedKind(const DataSet &document);
 
 } // namespace reports

@@ -376,9 +376,15 @@ PageSource pagesOf(PreparedReport report)
                           return PreparedReport{whole->layout,
                                                 {whole->pages.value(page)},
                                                 whole->images,
-                                                whole->subject};
+                                                whole->subject,
+                                                whole->title};
                       },
-                      whole->subject};
+                      whole->subject, whole->title};
+}
+
+QString titleOf(const PageSource &pages)
+{
+    return pages.title.isEmpty() ? templateTitle(pages.paper.name) : pages.title;
 }
 
 QString subjectOf(const PageSource &pages)

@@ -43,6 +43,9 @@ struct PreparedReport
     // What the pages are of, as the shop names it ("Factura A 00004711"): the preview proposes
     // it as the file name. Empty: the template's title.
     QString subject;
+    // What the preview's title calls them when their form is another kind's (a credit note on
+    // the invoice form: "Nota de Crédito C"). Empty: the template's title.
+    QString title = {};
 };
 
 // Bands go in this order: report title at the top of the first page, page header at the top
@@ -83,7 +86,8 @@ struct PageSource
     ReportTemplate paper;
     int count = 0;
     std::function<PreparedReport(int page)> page;
-    QString subject; // as PreparedReport's
+    QString subject;    // as PreparedReport's
+    QString title = {}; // as PreparedReport's
 };
 PageSource pagesOf(PreparedReport report);
 
@@ -91,6 +95,8 @@ PageSource pagesOf(PreparedReport report);
 // jobs, PDF titles and proposed file names say this.
 QString subjectOf(const PageSource &pages);
 QString subjectOf(const PreparedReport &report);
+// What the preview's title calls the pages: their title, else their template's title.
+QString titleOf(const PageSource &pages);
 
 // Adds the pages of more after those of report, on the same paper, with more's bands and
 // pictures; report then prints both as one.

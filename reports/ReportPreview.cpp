@@ -123,7 +123,7 @@ ReportPreview::ReportPreview(PageSource pages, QWidget *parent)
     , m_pages(std::move(pages))
     , m_printer(QPrinter::HighResolution)
 {
-    setWindowTitle(QStringLiteral("Vista previa: %1").arg(templateTitle(m_pages.paper.name)));
+    setWindowTitle(QStringLiteral("Vista previa: %1").arg(titleOf(m_pages)));
     setModal(true);
     applyPrinterLayout(m_printer, m_pages.paper);
     m_printer.setDocName(subject());

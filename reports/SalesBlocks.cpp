@@ -20,12 +20,15 @@ namespace {
 // Outer joins keep every stored line: a manual line (article 0), a deleted article, category,
 // customer or operator. A read covers a narrow range of document numbers: the documents are
 // reached through the number's index, then their lines, and each user by its key.
+// A line's amount is what it adds to the takings (see takingsSign).
 const QString kSelect = QStringLiteral(
-    "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, A.CODIGO, "
-    "COALESCE(A.DESCRIPCION, L.DESCRIPCION), L.CANTIDAD, L.PRECIO_VTA, "
-    "CAST(L.SUBTOTAL AS VARCHAR(24)), L.IVA, U.NOMBRE, C.APELLIDOS, R.RUBRO, L.IDART, L.IDD "
-    "FROM DETALLE_DOC L "
-    "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ");
+                            "SELECT D.NUMERO, D.FECHA, D.HORA, D.LETRA, A.CODIGO, "
+                            "COALESCE(A.DESCRIPCION, L.DESCRIPCION), L.CANTIDAD, L.PRECIO_VTA, "
+                            "CAST(L.SUBTOTAL * %1 AS VARCHAR(24)), L.IVA, U.NOMBRE, C.APELLIDOS, "
+                            "R.RUBRO, L.IDART, L.IDD "
+                            "FROM DETALLE_DOC L "
+                            "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC ")
+                            .arg(takingsSign());
 const QString kOuterUser = QStringLiteral("LEFT JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
 const QString kOuterJoins = QStringLiteral("LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
                                            "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "

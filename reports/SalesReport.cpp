@@ -102,6 +102,11 @@ void bindSelection(QSqlQuery &q, const SalesListing &listing)
     }
 }
 
+QString takingsSign()
+{
+    return documentKindTable::takingsSignSql(QStringLiteral("D.LETRA"));
+}
+
 qint64 lineCap(const SalesListing &listing)
 {
     return listing.counted ? listing.lastLine : std::numeric_limits<qint32>::max();
@@ -178,8 +183,9 @@ SalesCount countSales(const QSqlDatabase &db, const SalesListing &listing)
 {
     return sql::inTransaction(db, [&] {
         QSqlQuery q = sql::prepare(
-            db, QStringLiteral("SELECT COUNT(*), CAST(SUM(L.SUBTOTAL) AS VARCHAR(24)), "
+            db, QStringLiteral("SELECT COUNT(*), CAST(SUM(L.SUBTOTAL * %1) AS VARCHAR(24)), "
                                "MAX(L.IDD), MIN(D.NUMERO), MAX(D.NUMERO) ")
+                        .arg(takingsSign())
                     + listedLines(listing));
         q.setForwardOnly(true);
         bindSelection(q, listing);
@@ -232,6 +238,10 @@ void setCount(SalesListing &listing, const SalesCount &count)
 
 QList<SalesHeading> salesHeadings(SalesSelection selection)
 {
+    // Every listing says which document each line is of: a credit note's lines take their
+    // amount off the total.
+    const SalesHeading letra{QStringLiteral("DOC"), ColLetra};
+    const SalesHeading numero{QStringLiteral("NUMERO"), ColNumero};
     const SalesHeading codigo{QStringLiteral("CODIGO"), ColCodigo};
     const SalesHeading descripcion{QStringLiteral("DESCRIPCION"), ColDescripcion};
     const SalesHeading cantidad{QStringLiteral("CANTIDAD"), ColCantidad};
@@ -242,14 +252,15 @@ QList<SalesHeading> salesHeadings(SalesSelection selection)
     const SalesHeading rubro{QStringLiteral("RUBRO"), ColRubro};
     switch (selection) {
     case SalesSelection::Operator:
-        return {codigo, descripcion, cantidad, precio, subtotal, cliente, rubro};
+        return {letra, numero, codigo, descripcion, cantidad, precio, subtotal, cliente, rubro};
     case SalesSelection::Category:
-        return {codigo, descripcion, cantidad, precio, subtotal, operador, cliente};
+        return {letra, numero, codigo, descripcion, cantidad, precio, subtotal, operador, cliente};
     case SalesSelection::Date:
     case SalesSelection::Letter:
         break;
     }
-    return {codigo, descripcion, cantidad, precio, subtotal, operador, cliente, rubro};
+    return {letra,  numero,   codigo,   descripcion, cantidad,
+            precio, subtotal, operador, cliente,     rubro};
 }
 
 QString salesTemplateName(SalesSelection selection)
@@ -318,7 +329,7 @@ std::optional<SalesListing> SalesReport::open(const SalesRequest &request, QStri
         break;
     case SalesSelection::Letter:
         letter = typed.toUpper();
-        if (!documentKindTable::find(letter))
+        if (!letters().contains(letter))
             return refuse(QStringLiteral("«%1» no es una letra de documento. Las letras son: %2.")
                               .arg(typed, letters().join(QStringLiteral(", "))));
         listing.subtitle = QStringLiteral("LETRA DOCUMENTO ") + letter;

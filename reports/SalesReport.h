@@ -40,7 +40,7 @@ enum SalesColumn {
     ColDescripcion, // the article's description, else the line's own
     ColCantidad,    // Quantity
     ColPrecio,      // Money
-    ColSubtotal,    // Money: the line's own amount
+    ColSubtotal,    // Money: the line's own amount, with the sign its document gives the takings
     ColIva,         // Rate
     ColOperador,    // operator name; null when the operator was deleted
     ColCliente,     // customer surname; null when the customer was deleted
@@ -85,13 +85,18 @@ struct DaySummary
     Money documentsTotal;     // the documents' totals
     QList<Amount> byLetter;   // documents and their totals, by letter
     QList<Amount> byOperator; // documents and their totals, by operator
-    QList<VatAmount> byRate;  // lines, by VAT rate
+    QList<VatAmount> byRate;  // lines of documents that itemise VAT, by VAT rate
+    Amount withoutVat;        // lines of class C documents, which carry no VAT
     Amount manual;            // manual lines (article 0): how many, what they sold
     QList<Money> byHour;      // 24 amounts: the lines' amounts by the hour of their document
     QList<Amount> byCategory; // the lines' amounts by category, largest first
-    // The documents' payments and the receipts of the days, by payment method in the methods'
-    // order: how many payments, their sum.
+    // The documents' payments by payment method in the methods' order (how many payments, their
+    // sum; the cash as tendered), and the change given back: together the documents' total.
     QList<Amount> byMethod;
+    Amount change; // documents that gave change, the change as a negative amount
+    // The payments received on customers' accounts on those days, by method: money taken that no
+    // document of the days holds.
+    QList<Amount> receipts;
     // Documents of every register still without the tax authority's CAE, as the report is made.
     int pendingCae = 0;
 };

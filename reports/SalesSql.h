@@ -9,6 +9,10 @@
 namespace reports::salessql {
 
 const QString kInnerUser = QStringLiteral("JOIN USUARIOS U ON U.ID = D.ID_OPERADOR ");
+// The sign a document D's kind gives its amounts in the takings, as SQL: the listing, its total
+// and the summary all add up the takings (a credit note takes its amount off, a quotation or a
+// delivery note adds nothing), so each reconciles with the documents' total.
+QString takingsSign();
 
 // The selection's conditions on the lines L of documents D joined with their users U.
 QString conditionsOf(const SalesRequest &r);

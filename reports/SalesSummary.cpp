@@ -1,6 +1,8 @@
 #include "SalesReport.h"
 
 #include "DocumentKinds.h"
+#include "FiscalCodes.h"
+#include "FiscalKind.h"
 #include "PaymentMethods.h"
 #include "PendingDocuments.h"
 #include "SalesSql.h"
@@ -22,7 +24,7 @@ namespace {
 
 // The summary adds up the takings: every amount with the sign its document's kind gives them (a
 // credit note takes its total off, a quotation or a delivery note adds nothing).
-const QString kTakingsSign = documentKindTable::takingsSignSql(QStringLiteral("D.LETRA"));
+const QString kTakingsSign = takingsSign();
 
 // The day summary's document figures come from the documents themselves, so a document is
 // counted with its stored total even when it has no line.
@@ -33,18 +35,28 @@ const QString kDocumentsSql =
                    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA GROUP BY D.LETRA, U.NOMBRE")
         .arg(kTakingsSign);
 
-// The lines the summary adds up, read one by one and not kept.
+// The lines the summary adds up, read one by one and not kept, with the authority's kind of
+// their document when it has one.
 const QString kSummaryLinesSql =
-    QStringLiteral("SELECT CAST(L.SUBTOTAL * %1 AS VARCHAR(24)), L.IVA, L.IDART, D.HORA, R.RUBRO "
+    QStringLiteral("SELECT CAST(L.SUBTOTAL * %1 AS VARCHAR(24)), L.IVA, L.IDART, D.HORA, R.RUBRO, "
+                   "F.CBTE_TIPO "
                    "FROM DETALLE_DOC L JOIN DOCUMENTOS D ON D.IDF = L.IDFAC "
                    "LEFT JOIN RUBRO R ON R.ID = L.IDRUB "
+                   "LEFT JOIN COMPROBANTES_FISCALES F ON F.IDF = D.IDF "
                    "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND L.IDD <= :TOPE")
         .arg(kTakingsSign);
 
-// The takings by payment method: the documents' payments and the receipts taken on those days.
-const QString kMethodsSql = pagos::porMedioSql(
-    QStringLiteral("d.FECHA BETWEEN :DESDE AND :HASTA"),
-    QStringLiteral("r.FECHA BETWEEN :RDESDE AND :RHASTA"));
+// The documents' payments by method, and apart from them the receipts taken on those days.
+const QString kMethodsSql = pagos::porMedioSql(QStringLiteral("d.FECHA BETWEEN :DESDE AND :HASTA"),
+                                               QStringLiteral("1 = 0"));
+const QString kReceiptsSql = pagos::porMedioSql(
+    QStringLiteral("1 = 0"), QStringLiteral("r.FECHA BETWEEN :DESDE AND :HASTA"));
+// The change the documents gave back, which the cash tendered holds.
+const QString kChangeSql =
+    QStringLiteral("SELECT COUNT(*), CAST(SUM(D.VUELTO * %1) AS VARCHAR(24)) FROM DOCUMENTOS D "
+                   "WHERE D.FECHA BETWEEN :DESDE AND :HASTA AND D.VUELTO <> 0")
+        .arg(kTakingsSign);
+const QString kShopConditionSql = QStringLiteral("SELECT FIRST 1 CONDICION_IVA FROM EMPRESA");
 
 const QString kSummarySet = QStringLiteral("frxResumen");
 
@@ -94,15 +106,38 @@ DaySummary salessql::summarize(const QSqlDatabase &db, const SalesListing &listi
     std::sort(s.byOperator.begin(), s.byOperator.end(),
               [](const Amount &a, const Amount &b) { return a.name < b.name; });
 
-    QSqlQuery methods = sql::prepare(db, kMethodsSql);
-    methods.bindValue(QStringLiteral(":DESDE"), from);
-    methods.bindValue(QStringLiteral(":HASTA"), to);
-    methods.bindValue(QStringLiteral(":RDESDE"), from);
-    methods.bindValue(QStringLiteral(":RHASTA"), to);
-    sql::exec(methods);
-    while (methods.next())
-        s.byMethod.append({methods.value(1).toString(), methods.value(3).toLongLong(),
-                           sql::moneyText(methods.value(4))});
+    const auto byMethod = [&](const QString &statement) {
+        QSqlQuery methods = sql::prepare(db, statement);
+        methods.bindValue(QStringLiteral(":DESDE"), from);
+        methods.bindValue(QStringLiteral(":HASTA"), to);
+        sql::exec(methods);
+        QList<Amount> out;
+        while (methods.next())
+            out.append({methods.value(1).toString(), methods.value(3).toLongLong(),
+                        sql::moneyText(methods.value(4))});
+        return out;
+    };
+    s.byMethod = byMethod(kMethodsSql);
+    s.receipts = byMethod(kReceiptsSql);
+    QSqlQuery change = sql::prepare(db, kChangeSql);
+    change.bindValue(QStringLiteral(":DESDE"), from);
+    change.bindValue(QStringLiteral(":HASTA"), to);
+    sql::exec(change);
+    s.change.name = QStringLiteral("Vuelto entregado");
+    if (change.next() && !change.value(1).isNull()) {
+        s.change.count = change.value(0).toLongLong();
+        s.change.amount = -sql::moneyText(change.value(1));
+    }
+
+    // A document the authority knows as class C carries no VAT, and so does every document of
+    // a shop that charges none.
+    QSqlQuery shop = sql::prepare(db, kShopConditionSql);
+    sql::exec(shop);
+    const auto condition = shop.next() ? fiscalCodes::shopConditionFromName(
+                               shop.value(0).toString().trimmed())
+                                       : std::nullopt;
+    const bool shopChargesVat = !condition || *condition == ShopCondition::ResponsableInscripto;
+    s.withoutVat.name = QStringLiteral("Comprobantes C (sin IVA)");
 
     std::map<qint64, VatAmount> rates;
     s.byHour = QList<Money>(24);
@@ -114,11 +149,19 @@ DaySummary salessql::summarize(const QSqlDatabase &db, const SalesListing &listi
     sql::exec(lines);
     while (lines.next()) {
         const Money amount = lines.value(0).isNull() ? Money{} : sql::moneyText(lines.value(0));
-        const Rate rate = valueOr<Rate>(decimalOf<Rate>(lines.value(1)));
-        VatAmount &v = rates[rate.units()];
-        v.rate = rate;
-        v.amount += amount;
-        v.vat += money::vatContained(amount, rate);
+        const bool carriesVat = lines.value(5).isNull()
+                                    ? shopChargesVat
+                                    : fiscalKind::classOf(lines.value(5).toInt()) != FiscalClass::C;
+        if (carriesVat) {
+            const Rate rate = valueOr<Rate>(decimalOf<Rate>(lines.value(1)));
+            VatAmount &v = rates[rate.units()];
+            v.rate = rate;
+            v.amount += amount;
+            v.vat += money::vatContained(amount, rate);
+        } else {
+            ++s.withoutVat.count;
+            s.withoutVat.amount += amount;
+        }
         if (lines.value(2).toLongLong() == 0) {
             ++s.manual.count;
             s.manual.amount += amount;
@@ -154,13 +197,20 @@ ReportData summaryReportData(const SalesListing &listing)
         add(QStringLiteral("Por tipo de documento"), a);
     for (const Amount &a : s.byOperator)
         add(QStringLiteral("Por operador"), a);
+    const QString methods = QStringLiteral("Por medio de pago");
     for (const Amount &a : s.byMethod)
-        add(QStringLiteral("Por medio de pago"), a);
+        add(methods, a);
+    if (s.change.count > 0)
+        add(methods, s.change);
+    for (const Amount &a : s.receipts)
+        add(QStringLiteral("Cobros de cuentas corrientes"), a);
+    const QString rates = QStringLiteral("Por tasa de IVA");
     for (const VatAmount &v : s.byRate) {
-        set.rows.append({QStringLiteral("Por tasa de IVA"),
-                         QStringLiteral("IVA %1 %").arg(v.rate.toShortString()), FieldValue{},
-                         v.amount, v.net, v.vat});
+        set.rows.append({rates, QStringLiteral("IVA %1 %").arg(v.rate.toShortString()),
+                         FieldValue{}, v.amount, v.net, v.vat});
     }
+    if (s.withoutVat.count > 0)
+        add(rates, s.withoutVat);
     add(QStringLiteral("Ventas manuales"), s.manual);
     if (s.pendingCae > 0)
         set.rows.append({QStringLiteral("Factura electrónica"),

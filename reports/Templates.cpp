@@ -17,6 +17,7 @@ QString templateTitle(const QString &name)
         {kTicketTemplate, QStringLiteral("Ticket")},
         {QStringLiteral("FacturaA"), QStringLiteral("Factura A")},
         {QStringLiteral("FacturaB"), QStringLiteral("Factura B")},
+        {QStringLiteral("FacturaC"), QStringLiteral("Factura C")},
         {QStringLiteral("presupuesto"), QStringLiteral("Presupuesto")},
         {QStringLiteral("Remito"), QStringLiteral("Remito")},
         {QStringLiteral("frxventas"), QStringLiteral("Ventas por fecha")},

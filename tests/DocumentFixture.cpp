@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 
+#include "DocumentKinds.h"
 #include "Sql.h"
 #include "Templates.h"
 #include "TestDatabase.h"
@@ -57,7 +58,8 @@ int storeSample(const QSqlDatabase &db, const QString &letter, int number)
                            "'1122')"));
     const int yerba = storeArticle(db, QStringLiteral("7790001"), QStringLiteral("YERBA MATE 1KG"));
     const int queso = storeArticle(db, QStringLiteral("2000021"), QStringLiteral("QUESO"));
-    return storeDocument(db, letter, number, 7, 1, "3950.99",
+    // Stored as the counter stores that kind: a Factura C as "C".
+    return storeDocument(db, documentKindTable::storedLetter(letter), number, 7, 1, "3950.99",
                          {{yerba, nullptr, "2", "1250.50", "217.03"},
                           {queso, "QUESO CREMOSO", "1.5", "899.99", "156.20"},
                           {0, "VARIOS CARNICERIA", "1", "100.00", "17.36"}});

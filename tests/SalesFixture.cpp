@@ -75,6 +75,49 @@ void seed(const QSqlDatabase &db)
     run(db, "DELETE FROM ARTICULOS WHERE ID = 13");
 }
 
+void storePaidDay(const QSqlDatabase &db, const PaidDay &day)
+{
+    // The seed's operator and customer, when it was stored first.
+    if (testdb::scalar(db, "SELECT COUNT(*) FROM USUARIOS WHERE ID = 2").toInt() == 0)
+        addUser(db, {2, "ANA"});
+    if (testdb::scalar(db, "SELECT COUNT(*) FROM CLIENTES WHERE ID = 7").toInt() == 0)
+        addCustomer(db, {7, "PÉREZ", "JOSÉ"});
+    if (!day.shop.isEmpty())
+        run(db, "UPDATE EMPRESA SET CUIT = '30712345671', CONDICION_IVA = :c", {{":c", day.shop}});
+    const auto amount = [](const char *text) { return QString::fromLatin1(text).toDouble(); };
+    for (const PaidDocument &d : day.documents) {
+        QList<Line> lines;
+        for (const char *a : d.amounts)
+            lines.append({0, 1, "1", a, "VARIOS"});
+        storeDocument(db, d.number, kDay, QTime(10, 0).addSecs(60 * d.number), d.letter, 2, 7,
+                      lines);
+        run(db, "UPDATE DOCUMENTOS SET VUELTO = :v WHERE NUMERO = :n",
+            {{":n", d.number}, {":v", amount(d.change)}});
+        for (const Payment &p : d.payments)
+            run(db,
+                "INSERT INTO PAGOS (ID, IDF, ID_MEDIO, IMPORTE) VALUES (0, (SELECT IDF FROM "
+                "DOCUMENTOS WHERE NUMERO = :n), :m, :i)",
+                {{":n", d.number}, {":m", p.method}, {":i", amount(p.amount)}});
+        if (d.cbteTipo != 0)
+            run(db,
+                "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, ESTADO, "
+                "DOC_TIPO, DOC_NRO, CONDICION_IVA) SELECT IDF, 'CAJA1', 1, :t, 'P', 99, '0', 5 "
+                "FROM DOCUMENTOS WHERE NUMERO = :n",
+                {{":n", d.number}, {":t", d.cbteTipo}});
+    }
+    int number = 0;
+    for (const Payment &p : day.receipts) {
+        const int receipt = testdb::scalar(
+                                db,
+                                "INSERT INTO RECIBOS (ID, NUMERO, FECHA, HORA, ID_CLIENTE, CAJA, "
+                                "IMPORTE) VALUES (0, :n, :f, '12:00', 7, 'CAJA1', :i) RETURNING ID",
+                                {{":n", ++number}, {":f", kDay}, {":i", amount(p.amount)}})
+                                .toInt();
+        run(db, "INSERT INTO PAGOS (ID, ID_RECIBO, ID_MEDIO, IMPORTE) VALUES (0, :r, :m, :i)",
+            {{":r", receipt}, {":m", p.method}, {":i", amount(p.amount)}});
+    }
+}
+
 SalesRequest requestFor(SalesSelection selection, const QString &text)
 {
     SalesRequest r;

@@ -20,6 +20,31 @@ inline const QDate kDay(2026, 3, 14);
 // #100 on the day before and #105 on the day after.
 void seed(const QSqlDatabase &db);
 
+// A day of paid documents, as the counter stores them: the documents with their payments and
+// change, the payments received on customers' accounts, the shop's VAT condition.
+struct Payment
+{
+    int method; // MEDIOS_PAGO.ID: 1 cash, 2 debit card, 4 transfer, 6 customer's account...
+    const char *amount;
+};
+struct PaidDocument
+{
+    int number;
+    const char *letter;
+    QList<const char *> amounts; // one manual line of VARIOS at 21 % each
+    QList<Payment> payments;     // as tendered: the cash before the change
+    const char *change = "0";
+    int cbteTipo = 0; // its fiscal row's kind; 0: none
+};
+struct PaidDay
+{
+    QString shop; // EMPRESA.CONDICION_IVA; empty: not set
+    QList<PaidDocument> documents;
+    QList<Payment> receipts;
+};
+// Stores the day on kDay, the documents of ANA (2) for customer PÉREZ (7).
+void storePaidDay(const QSqlDatabase &db, const PaidDay &day);
+
 // A request for kDay.
 reports::SalesRequest requestFor(reports::SalesSelection selection, const QString &text = {});
 // A request from kDay to `to`, the period taken or not.
@@ -47,3 +72,4 @@ struct LostDatabase
 } // namespace salesfixture
 
 Q_DECLARE_METATYPE(reports::SalesRequest)
+Q_DECLARE_METATYPE(salesfixture::PaidDay)

@@ -488,15 +488,21 @@ void TestClosing::takingsByMethod()
         return reports::salessql::summarize(db, listing, QDate::currentDate(),
                                             QDate::currentDate());
     });
-    QStringList byMethod;
-    for (const reports::Amount &a : day.byMethod)
-        byMethod << QStringLiteral("%1|%2|%3")
-                        .arg(a.name)
-                        .arg(a.count)
-                        .arg(a.amount.toString(QLocale::c()));
-    QCOMPARE(byMethod,
-             (QStringList{"Efectivo|4|1074.00", "Débito|2|90.00", "Tarjeta de crédito|1|50.00",
-                          "Transferencia|2|37.00", "Cuenta corriente|1|70.00"}));
+    const auto amounts = [](const QList<reports::Amount> &list) {
+        QStringList out;
+        for (const reports::Amount &a : list)
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(a.name)
+                       .arg(a.count)
+                       .arg(a.amount.toString(QLocale::c()));
+        return out;
+    };
+    // The documents' payments less their change make their total; the receipts come apart.
+    QCOMPARE(amounts(day.byMethod),
+             (QStringList{"Efectivo|3|1044.00", "Débito|2|90.00", "Tarjeta de crédito|1|50.00",
+                          "Transferencia|1|25.00", "Cuenta corriente|1|70.00"}));
+    QCOMPARE(amounts({day.change}), QStringList{"Vuelto entregado|1|-10.00"});
+    QCOMPARE(amounts(day.receipts), (QStringList{"Efectivo|1|30.00", "Transferencia|1|12.00"}));
 }
 
 void TestClosing::closingDialog()

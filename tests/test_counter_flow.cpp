@@ -9,6 +9,7 @@
 #include "TFConfig_gral.h"
 #include "TFMain.h"
 #include "TFManual.h"
+#include "TFasociada.h"
 #include "TFconsulta.h"
 #include "TFdevolver.h"
 #include "TFnueva.h"
@@ -25,6 +26,7 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -122,6 +124,8 @@ private slots:
     void f8TakesAPaymentOnAccount();
     void helpClosesWithEscape();
     void paymentOpensOverTheCounter();
+    void creditNoteTakesTheTickedLines_data();
+    void creditNoteTakesTheTickedLines();
 };
 
 void TestCounterFlow::changeStaysUntilTheNextLine()
@@ -204,6 +208,85 @@ void TestCounterFlow::kindAfterTheSale()
     QCOMPARE(ground(), letter == "C" ? plain : QColor(204, 0, 0));
     p.FMain->statusBar()->clearMessage();
     QVERIFY(estado->isVisible());
+}
+
+void TestCounterFlow::creditNoteTakesTheTickedLines_data()
+{
+    QTest::addColumn<QString>("typed"); // the invoice's number as the cashier reads it
+    QTest::newRow("as printed") << "00005-00000001";
+    QTest::newRow("without the zeros") << "5-1";
+    QTest::newRow("without the dash") << "0000500000001";
+    QTest::newRow("without the dash nor the zeros") << "500000001";
+    // Document Nº 1 is another customer's ticket: the number on the customer's paper is meant.
+    QTest::newRow("the number alone") << "1";
+}
+
+// A customer brings back two of the three articles of an electronic invoice: the cashier names
+// the invoice by the number on its paper, ticks the lines returned and stores the note.
+void TestCounterFlow::creditNoteTakesTheTickedLines()
+{
+    QFETCH(QString, typed);
+    Counter p;
+    const QSqlDatabase &db = p.dm.DB;
+    p.file.setValue("FacturaElectronica", "Activa", "1");
+    p.file.setValue("FacturaElectronica", "PuntoDeVenta", "5");
+    testdb::run(db, "UPDATE EMPRESA SET CUIT = '30712345671', "
+                    "CONDICION_IVA = 'Responsable Inscripto'");
+    testdb::addCustomer(db, {7, "PÉREZ", "JOSÉ"});
+    testdb::addArticle(db, {11, "123", "PAN", 12.50, 10.5, 1, {}, {}});
+    testdb::addArticle(db, {12, "456", "QUESO", 30.00, 21, 1, {}, {}});
+    const QDateTime now = QDateTime::currentDateTime();
+    testdb::storeDocument(db, {"C", 1, now, 1, 1, "10.00", {{10, {}, "1", "10.00"}}});
+    const int invoice = testdb::storeDocument(
+        db, {"B",
+             2,
+             now,
+             7,
+             1,
+             "62.50",
+             {{10, {}, "2", "10.00"}, {11, {}, "1", "12.50", "10.5"}, {12, {}, "1", "30.00"}}});
+    testdb::run(db,
+                "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, CBTE_NRO, "
+                "ESTADO, DOC_TIPO, DOC_NRO, CONDICION_IVA, CAE, CAE_VTO, RESULTADO) VALUES (:f, "
+                "'CAJA1', 5, 6, 1, 'A', 99, '0', 5, '76123456789012', CURRENT_DATE, 'A')",
+                {{":f", invoice}});
+
+    QTest::keyClick(codigo(*p.FMain), Qt::Key_F10);
+    child<QComboBox>(p.Fnueva, "apellidocli")->setCurrentText("PÉREZ");
+    QStringList offered;
+    programfixture::whenShown<TFasociada>([&](TFasociada &ask) {
+        auto *facturas = child<QListWidget>(&ask, "Lfacturas");
+        for (int i = 0; i < facturas->count(); ++i)
+            offered << facturas->item(i)->text().section(u' ', 0, 2);
+        windowdriver::typeInto(child<QLineEdit>(&ask, "Enumero"), typed);
+        child<QPushButton>(&ask, "Btn_buscar")->click();
+        auto *lineas = child<QListWidget>(&ask, "Llineas");
+        if (lineas->count() != 3) {
+            child<QPushButton>(&ask, "Btn_cancelar")->click();
+            return;
+        }
+        lineas->item(0)->setCheckState(Qt::Checked);
+        lineas->item(2)->setCheckState(Qt::Checked);
+        windowdriver::shoot(&ask, "factura-que-corrige");
+        child<QPushButton>(&ask, "Btn_aceptar")->click();
+    });
+    p.Fnueva->chooseDocument("NC");
+    QCOMPARE(offered, QStringList{"Factura B 00005-00000001"});
+    QCOMPARE(p.sale.letter(), QString("NC"));
+    QCOMPARE(p.sale.facturaAsociada(), invoice);
+    // The returned lines are in the sale, not scanned again.
+    QCOMPARE(p.sale.rowCount(), 2);
+    QCOMPARE(p.sale.total(), Money::fromUnits(5000));
+
+    activate(*p.FMain);
+    p.pay("50");
+    QCOMPARE(testdb::rows(db, "SELECT L.IDART, CAST(L.CANTIDAD AS VARCHAR(20)) FROM DETALLE_DOC L "
+                              "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC WHERE D.LETRA = 'NC' "
+                              "ORDER BY L.IDD"),
+             (QStringList{"10|2.000", "12|1.000"}));
+    QCOMPARE(testdb::rows(db, "SELECT F.CBTE_TIPO, F.ASOC_IDF FROM COMPROBANTES_FISCALES F "
+                              "JOIN DOCUMENTOS D ON D.IDF = F.IDF WHERE D.LETRA = 'NC'"),
+             QStringList{QStringLiteral("8|%1").arg(invoice)});
 }
 
 namespace {

@@ -215,8 +215,8 @@ void TestDocumentKinds::eachKindsEffect()
     const auto listing = reports::SalesReport(db).load(request, nullptr);
     QVERIFY(listing && listing->summary);
     QCOMPARE(listing->summary->documentsTotal.toString(QLocale::c()), takings);
-    // The line listing stays as stored, with the kind shown.
-    QCOMPARE(listing->total, total);
+    // The line listing adds up the takings too, each line with its document's kind.
+    QCOMPARE(listing->total.toString(QLocale::c()), takings);
     QCOMPARE(listing->lines.rows.size(), lines);
     QCOMPARE(reports::formatValue(listing->lines.rows.first().at(reports::ColLetra)), letter);
 }

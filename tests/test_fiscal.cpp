@@ -47,6 +47,8 @@ private slots:
     void totalsPerRate();
     void totalsRefuseAnUnknownRate();
     void printedNumber();
+    void printedNumberAsTyped_data();
+    void printedNumberAsTyped();
     void qrCarriesTheDocument();
 };
 
@@ -180,14 +182,16 @@ void TestFiscal::kindOfDocument_data()
     QTest::newRow("RI: debit note to a final consumer") << ri << "ND" << 5 << 7 << true << "";
     QTest::newRow("RI: quotation") << ri << "P" << 1 << 0 << false << "";
     QTest::newRow("RI: delivery note") << ri << "R" << 5 << 0 << false << "";
-    QTest::newRow("mono: A to an RI") << mono << "A" << 1 << 11 << false << "";
-    QTest::newRow("mono: B") << mono << "B" << 5 << 11 << false << "";
+    QTest::newRow("mono: A to an RI")
+        << mono << "A" << 1 << 0 << false << "Un comercio Monotributo no emite Factura A";
+    QTest::newRow("mono: B") << mono << "B" << 5 << 0 << false << "elija la Factura C";
     QTest::newRow("mono: ticket") << mono << "C" << 5 << 11 << false << "";
     QTest::newRow("mono: credit note") << mono << "NC" << 1 << 13 << false << "";
     QTest::newRow("mono: debit note") << mono << "ND" << 5 << 12 << false << "";
     QTest::newRow("mono: quotation") << mono << "P" << 5 << 0 << false << "";
     QTest::newRow("exento: ticket") << exento << "C" << 5 << 11 << false << "";
-    QTest::newRow("exento: A to an RI") << exento << "A" << 1 << 11 << false << "";
+    QTest::newRow("exento: A to an RI")
+        << exento << "A" << 1 << 0 << false << "Un comercio Exento no emite Factura A";
     QTest::newRow("exento: credit note") << exento << "NC" << 4 << 13 << false << "";
     QTest::newRow("unknown receiver condition")
         << ri << "B" << 2 << 0 << false << "corríjala en los datos del cliente";
@@ -300,6 +304,42 @@ void TestFiscal::printedNumber()
     QCOMPARE(fiscalCodes::printedNumber(1, 123), QStringLiteral("00001-00000123"));
     QCOMPARE(fiscalCodes::printedNumber(99999, 99999999), QStringLiteral("99999-99999999"));
     QCOMPARE(fiscalCodes::printedNumber(12, 0), QStringLiteral("00012-00000000"));
+}
+
+void TestFiscal::printedNumberAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("ptoVta"); // -1: not a number; 0: a bare number
+    QTest::addColumn<qint64>("number");
+    QTest::newRow("as printed") << "00005-00000001" << 5 << qint64(1);
+    QTest::newRow("without the zeros") << "5-1" << 5 << qint64(1);
+    QTest::newRow("without the dash") << "0000500000001" << 5 << qint64(1);
+    QTest::newRow("without the dash nor the zeros") << "500000001" << 5 << qint64(1);
+    QTest::newRow("with blanks around") << " 00012 - 00000123 " << 12 << qint64(123);
+    QTest::newRow("the largest") << "99999-99999999" << 99999 << qint64(99999999);
+    QTest::newRow("a bare number") << "123" << 0 << qint64(123);
+    QTest::newRow("a bare number with its zeros") << "00000123" << 0 << qint64(123);
+    QTest::newRow("empty") << "" << -1 << qint64(0);
+    QTest::newRow("letters") << "A-0001" << -1 << qint64(0);
+    QTest::newRow("number zero") << "00001-00000000" << -1 << qint64(0);
+    QTest::newRow("point of sale zero") << "0-5" << -1 << qint64(0);
+    QTest::newRow("no point of sale before the dash") << "-5" << -1 << qint64(0);
+    QTest::newRow("number of nine digits") << "1-123456789" << -1 << qint64(0);
+    QTest::newRow("point of sale of six digits") << "123456-1" << -1 << qint64(0);
+    QTest::newRow("two dashes") << "1-2-3" << -1 << qint64(0);
+}
+
+void TestFiscal::printedNumberAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, ptoVta);
+    QFETCH(qint64, number);
+    const auto read = fiscalCodes::parsePrintedNumber(typed);
+    QCOMPARE(read.has_value(), ptoVta >= 0);
+    if (!read)
+        return;
+    QCOMPARE(read->ptoVta, ptoVta);
+    QCOMPARE(read->number, number);
 }
 
 void TestFiscal::qrCarriesTheDocument()

@@ -395,6 +395,7 @@ void TestFiscalData::noteNamesTheInvoiceItCorrects()
         QVERIFY(ask);
         if (how == "last") {
             child<QPushButton>(ask, "Btn_ultima")->click();
+            child<QPushButton>(ask, "Btn_aceptar")->click();
             return;
         }
         const QString which = how.section(':', 1);

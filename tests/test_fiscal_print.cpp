@@ -1,4 +1,5 @@
 #include "DocumentFixture.h"
+#include "DocumentKinds.h"
 #include "DocumentPrinter.h"
 #include "FiscalCodes.h"
 #include "PdfText.h"
@@ -79,6 +80,8 @@ private slots:
     void initTestCase();
     void authorisedDocumentPrints_data();
     void authorisedDocumentPrints();
+    void classCPreviewsAsC_data();
+    void classCPreviewsAsC();
     void unauthorisedDocumentPrintsAsBefore_data();
     void unauthorisedDocumentPrintsAsBefore();
     void escPosTicketCarriesTheQr_data();
@@ -119,9 +122,15 @@ void TestFiscalPrint::authorisedDocumentPrints_data()
                        "IVA Contenido: 685,72", "Otros Impuestos Nacionales Indirectos: 0,00"}
         << QStringList{"FACTURA \"B\""};
     QTest::newRow("factura C de un monotributista")
-        << "B"
+        << "FC"
         << "Monotributo" << 11 << 96 << "20123456" << cf
-        << QStringList{"COD. 11", "DNI 20123456", "Condición frente al IVA: Monotributo"}
+        << QStringList{"FACTURA", "COD. 11", "DNI 20123456", "Condición frente al IVA: Monotributo"}
+        << QStringList{kTransparency, "Impuestos", "685,72", "FACTURA \"C\""};
+    QTest::newRow("nota de crédito C")
+        << "NC"
+        << "Monotributo" << 13 << 99 << "0" << cf
+        << QStringList{"NOTA DE CRÉDITO", "COD. 13",
+                       "Comprobante asociado: Factura B 00001-00000122"}
         << QStringList{kTransparency, "Impuestos", "685,72"};
     QTest::newRow("nota de crédito B")
         << "NC" << kResponsable << 8 << 99 << "0" << cf
@@ -168,6 +177,50 @@ void TestFiscalPrint::authorisedDocumentPrints()
     for (const QString &s : hides + QStringList{"Nº Ticket:"})
         QVERIFY2(!text.contains(s), qPrintable(s));
     verifyQr(qrCodesInPdf(pdf), a);
+}
+
+void TestFiscalPrint::classCPreviewsAsC_data()
+{
+    QTest::addColumn<QString>("letter"); // the kind chosen at the counter
+    QTest::addColumn<int>("cbteTipo");
+    QTest::addColumn<QString>("previewed"); // the preview's title and the file name it proposes
+    QTest::newRow("factura C") << "FC" << 11
+                               << "Vista previa: Factura C|Factura C 00001-00000123.pdf";
+    QTest::newRow("nota de crédito C")
+        << "NC" << 13 << "Vista previa: Nota de Crédito C|Nota de Crédito C 00001-00000123.pdf";
+}
+
+// A Monotributo shop's documents, stored as C, are C on every paper and title: none shows the
+// A or B form or a VAT figure.
+void TestFiscalPrint::classCPreviewsAsC()
+{
+    QFETCH(QString, letter);
+    QFETCH(int, cbteTipo);
+    QFETCH(QString, previewed);
+    TestDatabase t;
+    const int invoice = letter == u"NC" ? storeAuthorisedInvoice(t.dm.DB) : 0;
+    const int idf = storeSample(t.dm.DB, letter);
+    setShopFiscalData(t.dm.DB, "Monotributo");
+    QCOMPARE(
+        testdb::scalar(t.dm.DB, "SELECT TRIM(LETRA) FROM DOCUMENTOS WHERE IDF = :f", {{":f", idf}})
+            .toString(),
+        documentKindTable::storedLetter(letter));
+    const Authorisation a{
+        cbteTipo,           123, 99,     "0", fiscalCodes::consumidorFinal, uniqueCae(),
+        QDate(2026, 3, 24), 1,   invoice};
+    authorise(t.dm.DB, idf, a);
+    const QString pdf = scratchPdf("clase-c");
+    QString shown;
+    const PrintResult result = ImprimirDocumento(t.dm.DB, letter, idf, nullptr,
+                                                 pdfHooks(pdf, nullptr, nullptr, &shown));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(shown, previewed);
+    keep(pdf, QStringLiteral("clase-c-%1").arg(letter));
+    const QString text = pdfText(pdf);
+    // The letter box holds C, alone on its line.
+    QVERIFY2(text.contains(QRegularExpression("(^|\\n)C\\n")), qPrintable(text));
+    for (const char *s : {"Impuestos", "Neto", "IVA Contenido", "685,72", "FACTURA \"B\""})
+        QVERIFY2(!text.contains(QString::fromUtf8(s)), s);
 }
 
 void TestFiscalPrint::unauthorisedDocumentPrintsAsBefore_data()

@@ -1,5 +1,9 @@
 #include "CounterFixture.h"
 #include "CustomerMatches.h"
+#include "FiscalDocument.h"
+#include "FiscalSettings.h"
+#include "SaleStore.h"
+#include "SalesReport.h"
 #include "TFnueva.h"
 #include "WindowDriver.h"
 
@@ -8,6 +12,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -20,6 +25,8 @@ private slots:
     void customerBox_data();
     void customerBox();
     void customerListIsReadByPages();
+    void kindsTheShopIssues_data();
+    void kindsTheShopIssues();
 };
 
 void TestNewDocument::customerBox_data()
@@ -119,6 +126,92 @@ void TestNewDocument::customerListIsReadByPages()
     QCOMPARE(read.removeDuplicates(), 0);
     matches.setPrefix(QString());
     QCOMPARE(matches.rowCount(), 0);
+}
+
+void TestNewDocument::kindsTheShopIssues_data()
+{
+    QTest::addColumn<QString>("condition"); // EMPRESA.CONDICION_IVA; empty: not set
+    QTest::addColumn<QString>("invoice");   // the invoice button the cashier clicks
+    QTest::addColumn<QString>("kind");      // the kind it gives the sale
+    QTest::addColumn<QString>("stored");    // DOCUMENTOS.LETRA
+    QTest::addColumn<int>("cbteTipo");      // the authority's kind
+    QTest::newRow("responsable inscripto: factura B") << "Responsable Inscripto"
+                                                      << "btn_factura_B"
+                                                      << "B"
+                                                      << "B" << 6;
+    QTest::newRow("condition not set yet: as before") << ""
+                                                      << "btn_factura_A"
+                                                      << "A"
+                                                      << "A" << 0;
+    QTest::newRow("monotributo: factura C") << "Monotributo"
+                                            << "btn_factura_C"
+                                            << "FC"
+                                            << "C" << 11;
+    QTest::newRow("exento: factura C") << "Exento"
+                                       << "btn_factura_C"
+                                       << "FC"
+                                       << "C" << 11;
+}
+
+// A shop is offered the invoices it may issue, and what it chose is stored, sent and reported
+// as the same letter.
+void TestNewDocument::kindsTheShopIssues()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, invoice);
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    QFETCH(int, cbteTipo);
+    counterfixture::Counter c;
+    if (!condition.isEmpty())
+        testdb::run(c.t.dm.DB, "UPDATE EMPRESA SET CUIT = '30712345671', CONDICION_IVA = :c",
+                    {{":c", condition}});
+    TFnueva dlg(c.t.dm.DB, c.sale);
+    connect(&dlg, &TFnueva::documentoElegido, &c.sale,
+            [&c](const QString &letra, const Cliente &cl) {
+                c.sale.setDocument(letra, cl.id, cl.apellidos);
+            });
+    windowdriver::showOnScreen(&dlg);
+    const bool vatCharging = stored != u"C";
+    for (const char *name : {"btn_factura_A", "btn_factura_B"})
+        QCOMPARE(windowdriver::child<QPushButton>(&dlg, name)->isVisible(), vatCharging);
+    auto *facturaC = windowdriver::child<QPushButton>(&dlg, "btn_factura_C");
+    QCOMPARE(facturaC->isVisible(), !vatCharging);
+    QCOMPARE(facturaC->text(), QStringLiteral("&Factura C"));
+    // Every shop keeps its ticket, quotation, delivery note and notes.
+    for (const char *name :
+         {"SpeedButton1", "Btn_presupuesto", "Btn_remito", "Btn_credito", "Btn_debito"})
+        QVERIFY2(windowdriver::child<QPushButton>(&dlg, name)->isVisible(), name);
+    // A kind the shop does not issue is not chosen, even asked for by its letter.
+    dlg.chooseDocument(vatCharging ? "FC" : "B");
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(c.sale.letter(), QString("C"));
+
+    windowdriver::child<QPushButton>(&dlg, invoice.toLatin1().constData())->click();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(c.sale.letter(), kind);
+    FiscalSettings fiscal;
+    fiscal.activa = true;
+    QVERIFY(c.sale.addLine(SaleLine::article(c.articulo("779"), counterfixture::units(2))));
+    if (cbteTipo != 0)
+        QCOMPARE(fiscalDocument::para(c.t.dm.DB, c.sale, fiscal)->cbteTipo, cbteTipo);
+    const StoredDocument doc = GuardarDocumento(c.t.dm.DB, c.sale, testdb::kOperador);
+    QCOMPARE(testdb::scalar(c.t.dm.DB, "SELECT TRIM(LETRA) FROM DOCUMENTOS WHERE IDF = :f",
+                            {{":f", doc.idf}})
+                 .toString(),
+             stored);
+    // The day's report lists it under that letter, and its letter selection finds it.
+    reports::SalesRequest day;
+    day.date = QDate::currentDate();
+    const auto listing = reports::SalesReport(c.t.dm.DB).load(day, nullptr);
+    QVERIFY(listing && listing->summary);
+    QCOMPARE(listing->summary->byLetter.size(), 1);
+    QCOMPARE(listing->summary->byLetter.first().name, stored);
+    QCOMPARE(reports::formatValue(listing->lines.rows.first().at(reports::ColLetra)), stored);
+    reports::SalesRequest byLetter = day;
+    byLetter.selection = reports::SalesSelection::Letter;
+    byLetter.text = stored;
+    QCOMPARE(reports::SalesReport(c.t.dm.DB).load(byLetter, nullptr)->lineCount, 1);
 }
 
 QTEST_MAIN(TestNewDocument)

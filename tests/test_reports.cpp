@@ -88,6 +88,11 @@ void TestReports::documentPrints_data()
                                << "FACTURA \"B\"" << false << true
                                << "Vista previa: Factura B|Factura B 00004711.pdf"
                                << "B";
+    // A shop that charges no VAT: the invoice C itemises none.
+    QTest::newRow("factura C") << "FC"
+                               << "FACTURA \"C\"" << false << false
+                               << "Vista previa: Factura C|Factura C 00004711.pdf"
+                               << "C";
     // Never valid as an invoice: the letter X and the words that say so.
     QTest::newRow("presupuesto") << "P"
                                  << "PRESUPUESTO" << false << true

@@ -81,21 +81,25 @@ void TestSalesPages::exportReadsBackAsNumbers()
     QVERIFY2(rows.size() == 3 + 1 + 7 + 1, qPrintable(shown));
     QCOMPARE(rows[0].value(0), QStringLiteral("MI COMERCIO"));
     QCOMPARE(rows[0].value(2), QStringLiteral("VENTAS"));
-    QCOMPARE(rows[0].value(7), QStringLiteral("20/03/2026"));
+    QCOMPARE(rows[0].value(9), QStringLiteral("20/03/2026"));
     QCOMPARE(rows[1].value(0), QStringLiteral("VENTAS POR FECHA 14/03/2026"));
-    QCOMPARE(rows[3], QStringList({"CODIGO", "DESCRIPCION", "CANTIDAD", "PRECIO", "SUBTOTAL",
-                                   "OPERADOR", "CLIENTE", "RUBRO"}));
-    QCOMPARE(rows[4], QStringList({"7790011", "GASEOSA COLA", "2.000", "150.00", "300.00", "ANA",
-                                   "CONSUMIDOR FINAL", "BEBIDAS"}));
-    QCOMPARE(rows[8].mid(0, 5), QStringList({"", "ACEITE DE GIRASOL", "3.000", "10.00", "30.00"}));
-    QCOMPARE(rows.last().mid(3, 2), QStringList({"TOTAL General", "2050.50"}));
+    QCOMPARE(rows[3], QStringList({"DOC", "NUMERO", "CODIGO", "DESCRIPCION", "CANTIDAD", "PRECIO",
+                                   "SUBTOTAL", "OPERADOR", "CLIENTE", "RUBRO"}));
+    QCOMPARE(rows[4], QStringList({"C", "101", "7790011", "GASEOSA COLA", "2.000", "150.00",
+                                   "300.00", "ANA", "CONSUMIDOR FINAL", "BEBIDAS"}));
+    QCOMPARE(rows[8].mid(0, 7),
+             QStringList({"A", "102", "", "ACEITE DE GIRASOL", "3.000", "10.00", "30.00"}));
+    // The credit note's line takes its amount off, as the total does.
+    QCOMPARE(rows[9].mid(0, 2), QStringList({"NC", "103"}));
+    QCOMPARE(rows.last().mid(5, 2), QStringList({"TOTAL General", "1750.50"}));
 
     // Numbers are numbers and dates are dates: read as stored, a text cell would keep
     // "2.000" and "20/03/2026".
     const QList<QStringList> raw = xlsxCells(path, "raw");
-    QCOMPARE(raw.value(0).value(7), QStringLiteral("46101"));
-    QCOMPARE(raw.value(4).mid(2, 3), QStringList({"2", "150", "300"}));
-    QCOMPARE(raw.last().value(4), QStringLiteral("2050.5"));
+    QCOMPARE(raw.value(0).value(9), QStringLiteral("46101"));
+    QCOMPARE(raw.value(4).mid(4, 3), QStringList({"2", "150", "300"}));
+    QCOMPARE(raw.value(9).value(6), QStringLiteral("-150"));
+    QCOMPARE(raw.last().value(6), QStringLiteral("1750.5"));
 }
 
 void TestSalesPages::exportFailuresLeaveNothingHalfWritten()
@@ -261,12 +265,12 @@ void TestSalesPages::exportReadsTheDatabaseAsItWrites()
     QCOMPARE(exportSalesXlsx(*l, path, {}, feed), QString());
     const QList<QStringList> cells = xlsxCells(path, "preserve");
     QCOMPARE(cells.size(), 4 + 13 + 1);
-    QCOMPARE(cells[4].value(0), QStringLiteral("7790011"));
+    QCOMPARE(cells[4].value(2), QStringLiteral("7790011"));
     QStringList added;
     for (const QStringList &r : cells.mid(11, 6))
-        added << r.value(1);
+        added << r.value(3);
     QCOMPARE(added, QStringList({"L1", "L2", "L3", "L1", "L2", "L3"}));
-    QCOMPARE(cells.last().mid(3, 2), QStringList({"TOTAL General", "2056.50"}));
+    QCOMPARE(cells.last().mid(5, 2), QStringList({"TOTAL General", "1756.50"}));
     // The database gone halfway: a reason, and the old file stays as it was.
     QFile::remove(path + ".preserve.csv");
     const QByteArray before = [&] {

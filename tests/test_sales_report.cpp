@@ -53,6 +53,9 @@ private slots:
     void companyRows_data();
     void companyRows();
     void daySummary();
+    void daySectionsReconcile_data();
+    void daySectionsReconcile();
+    void dayReportOnPaper();
     void dayWithoutSales();
     void databaseGone();
     void pdfShowsTitleRowsAndTotal();
@@ -84,14 +87,14 @@ void TestSalesReport::selections_data()
                          cat = SalesSelection::Category, letter = SalesSelection::Letter;
     QTest::newRow("date") << ask(date, "", false)
                           << QStringList{"101", "101", "101", "102", "102", "103", "104"}
-                          << "2050.50"
+                          << "1750.50"
                           << "VENTAS POR FECHA 14/03/2026";
     QTest::newRow("date, period of two days")
         << ask(date, "", true)
-        << QStringList{"101", "101", "101", "102", "102", "103", "104", "105"} << "2200.50"
+        << QStringList{"101", "101", "101", "102", "102", "103", "104", "105"} << "1900.50"
         << "VENTAS POR FECHA DEL 14/03/2026 AL 15/03/2026";
     QTest::newRow("operator, all dates")
-        << ask(op, "ANA", false) << QStringList{"101", "101", "101", "103", "105"} << "950.00"
+        << ask(op, "ANA", false) << QStringList{"101", "101", "101", "103", "105"} << "650.00"
         << "OPERADOR ANA";
     QTest::newRow("operator, period")
         << ask(op, "BETO", true) << QStringList{"102", "102"} << "1230.50"
@@ -103,7 +106,7 @@ void TestSalesReport::selections_data()
         << ask(cat, "VARIOS", false) << QStringList{"101"} << "50.00"
         << "RUBRO VARIOS";
     QTest::newRow("category, identical lines twice")
-        << ask(cat, "BEBIDAS", false) << QStringList{"101", "101", "103", "105"} << "900.00"
+        << ask(cat, "BEBIDAS", false) << QStringList{"101", "101", "103", "105"} << "600.00"
         << "RUBRO BEBIDAS";
     QTest::newRow("letter with manual lines")
         << ask(letter, "C", false) << QStringList{"100", "101", "101", "101", "104"} << "1870.50"
@@ -112,7 +115,7 @@ void TestSalesReport::selections_data()
         << ask(letter, " c ", false) << QStringList{"100", "101", "101", "101", "104"} << "1870.50"
         << "LETRA DOCUMENTO C";
     QTest::newRow("credit notes, not offered by the old list")
-        << ask(letter, "NC", false) << QStringList{"103"} << "150.00"
+        << ask(letter, "NC", false) << QStringList{"103"} << "-150.00"
         << "LETRA DOCUMENTO NC";
     QTest::newRow("letter, period") << ask(letter, "B", true) << QStringList{"105"} << "150.00"
                                     << "LETRA DOCUMENTO B DEL 14/03/2026 AL 15/03/2026";
@@ -144,9 +147,10 @@ void TestSalesReport::dateReportLinesInOrderAndWhole()
     QCOMPARE(column(*l, ColDescripcion),
              QStringList({"GASEOSA COLA", "GASEOSA COLA", "VARIOS", "YERBA MATE",
                           "ACEITE DE GIRASOL", "GASEOSA COLA", "PROPINA"}));
-    // Each line its own amount, not the document's total.
+    // Each line its own amount, not the document's total; the credit note's taken off.
     QCOMPARE(column(*l, ColSubtotal),
-             QStringList({"300.00", "300.00", "50.00", "1200.50", "30.00", "150.00", "20.00"}));
+             QStringList({"300.00", "300.00", "50.00", "1200.50", "30.00", "-150.00", "20.00"}));
+    QCOMPARE(column(*l, ColLetra), QStringList({"C", "C", "C", "A", "A", "NC", "C"}));
     QCOMPARE(column(*l, ColCantidad), QStringList({"2", "2", "1", "1", "3", "1", "1"}));
     QCOMPARE(column(*l, ColRubro),
              QStringList({"BEBIDAS", "BEBIDAS", "VARIOS", "ALMACÉN", "ALMACÉN", "BEBIDAS", ""}));
@@ -188,8 +192,8 @@ void TestSalesReport::totalsEqualStoredDocuments()
     TestDatabase t;
     seed(t.dm.DB);
     const SalesReport report(t.dm.DB);
-    // The listing adds up the stored totals; the summary the takings, with the day's credit note
-    // of 150,00 taken off instead of added.
+    // The listing and the summary both add up the takings, with the day's credit note of 150,00
+    // taken off instead of added: the same figure the documents' totals give.
     const QMap<int, Money> takings{{-1, m("1200.50")}, {0, m("1750.50")}, {1, m("150.00")}};
     for (QDate day = kDay.addDays(-1); day <= kDay.addDays(1); day = day.addDays(1)) {
         SalesRequest r = requestFor(SalesSelection::Date);
@@ -197,7 +201,9 @@ void TestSalesReport::totalsEqualStoredDocuments()
         const auto l = report.load(r, nullptr);
         QVERIFY(l);
         const Money stored = Money::fromDouble(
-            scalar(t.dm.DB, "SELECT SUM(TOTAL) FROM DOCUMENTOS WHERE FECHA = :F", {{":F", day}})
+            scalar(t.dm.DB,
+                   "SELECT SUM(IIF(LETRA = 'NC', -TOTAL, TOTAL)) FROM DOCUMENTOS WHERE FECHA = :F",
+                   {{":F", day}})
                 .toDouble());
         QCOMPARE(l->total, stored);
         QCOMPARE(l->summary->documentsTotal, takings.value(int(kDay.daysTo(day))));
@@ -316,6 +322,148 @@ void TestSalesReport::daySummary()
                                                  "VARIOS 1 50.00", "(sin rubro) 1 20.00"}));
 }
 
+void TestSalesReport::daySectionsReconcile_data()
+{
+    QTest::addColumn<PaidDay>("day");
+    QTest::addColumn<QString>("total");        // the documents' total: the takings
+    QTest::addColumn<QStringList>("methods");  // "Por medio de pago", as the page lists it
+    QTest::addColumn<QStringList>("receipts"); // "Cobros de cuentas corrientes"
+    QTest::addColumn<QStringList>("rates");    // "Por tasa de IVA"
+    const int cash = 1, debit = 2, transfer = 4, account = 6;
+    QTest::newRow("a credit note gives cash back")
+        << PaidDay{{},
+                   {{1, "C", {"1000.00"}, {{cash, "1000.00"}}},
+                    {2, "NC", {"150.00"}, {{cash, "150.00"}}},
+                    {3, "B", {"300.00", "200.00"}, {{debit, "500.00"}}}},
+                   {}}
+        << "1350.00" << QStringList{"Efectivo 2 850.00", "Tarjeta de débito 1 500.00"}
+        << QStringList{} << QStringList{"IVA 21 %  1350.00"};
+    QTest::newRow("change and payments on account")
+        << PaidDay{{},
+                   {{1, "C", {"830.00"}, {{cash, "1000.00"}}, "170.00"},
+                    {2, "C", {"200.00"}, {{account, "200.00"}}}},
+                   {{cash, "500.00"}, {transfer, "300.00"}}}
+        << "1030.00"
+        << QStringList{"Efectivo 1 1000.00", "Cuenta corriente 1 200.00",
+                       "Vuelto entregado 1 -170.00"}
+        << QStringList{"Efectivo 1 500.00", "Transferencia 1 300.00"}
+        << QStringList{"IVA 21 %  1030.00"};
+    QTest::newRow("mixed methods, kinds that take no money")
+        << PaidDay{{},
+                   {{1, "A", {"1000.00", "210.50"}, {{debit, "700.00"}, {cash, "600.00"}}, "89.50"},
+                    {2, "P", {"999.00"}, {}},
+                    {3, "R", {"50.00"}, {}},
+                    {4, "ND", {"100.00"}, {{cash, "100.00"}}}},
+                   {}}
+        << "1310.50"
+        << QStringList{"Efectivo 2 700.00", "Tarjeta de débito 1 700.00",
+                       "Vuelto entregado 1 -89.50"}
+        << QStringList{} << QStringList{"IVA 21 %  1310.50"};
+    QTest::newRow("a Monotributo shop's documents carry no VAT")
+        << PaidDay{"Monotributo",
+                   {{1, "C", {"1210.00"}, {{cash, "1210.00"}}, "0", 11},
+                    {2, "C", {"100.00"}, {{cash, "100.00"}}},
+                    {3, "NC", {"110.00"}, {{cash, "110.00"}}, "0", 13}},
+                   {}}
+        << "1200.00" << QStringList{"Efectivo 3 1200.00"} << QStringList{}
+        << QStringList{"Comprobantes C (sin IVA) 3 1200.00"};
+}
+
+void TestSalesReport::daySectionsReconcile()
+{
+    QFETCH(PaidDay, day);
+    QFETCH(QString, total);
+    QFETCH(QStringList, methods);
+    QFETCH(QStringList, receipts);
+    QFETCH(QStringList, rates);
+    TestDatabase t;
+    storePaidDay(t.dm.DB, day);
+    const auto l = SalesReport(t.dm.DB).load(requestFor(SalesSelection::Date), nullptr);
+    QVERIFY(l && l->summary);
+
+    // The listing: each line with its document, what it adds to the takings, and its total.
+    QCOMPARE(l->total.toString(QLocale::c()), total);
+    QCOMPARE(l->summary->documentsTotal.toString(QLocale::c()), total);
+    Money lines;
+    for (int row = 0; row < l->lines.rows.size(); ++row) {
+        lines += std::get<Money>(l->lines.rows[row][ColSubtotal]);
+        const QString letter = cell(*l, row, ColLetra);
+        QVERIFY(!letter.isEmpty());
+        QCOMPARE(cell(*l, row, ColSubtotal).startsWith(u'-'), letter == u"NC");
+    }
+    QCOMPARE(lines.toString(QLocale::c()), total);
+
+    // Every section of the summary page adds up to the documents' total; the receipts are
+    // money apart from it.
+    const DataSet page = summaryReportData(*l).sets.first();
+    QMap<QString, Money> sums;
+    QMap<QString, QStringList> listed;
+    for (int row = 0; row < page.rows.size(); ++row) {
+        const QString section = formatValue(page.value(row, "SECCION"));
+        const FieldValue amount = page.value(row, "IMPORTE");
+        if (const Money *a = std::get_if<Money>(&amount))
+            sums[section] += *a;
+        listed[section] << QStringLiteral("%1 %2 %3")
+                               .arg(formatValue(page.value(row, "CONCEPTO")),
+                                    formatValue(page.value(row, "CANTIDAD")),
+                                    formatValue(amount, QLocale::c()));
+    }
+    for (const char *section :
+         {"Por tipo de documento", "Por operador", "Por medio de pago", "Por tasa de IVA"})
+        QCOMPARE(sums.value(section).toString(QLocale::c()), total);
+    QCOMPARE(listed.value("Por medio de pago"), methods);
+    QCOMPARE(listed.value("Cobros de cuentas corrientes"), receipts);
+    QCOMPARE(listed.value("Por tasa de IVA"), rates);
+    // A class C document carries no VAT: nothing of its amount is net or VAT.
+    QCOMPARE(l->summary->byRate.isEmpty(), day.shop == u"Monotributo");
+}
+
+void TestSalesReport::dayReportOnPaper()
+{
+    TestDatabase t;
+    seed(t.dm.DB);
+    // Enough sections and rows that the chart goes on a page of its own.
+    storePaidDay(t.dm.DB, {{},
+                           {{1, "C", {"830.00"}, {{1, "1000.00"}}, "170.00"},
+                            {2, "C", {"200.00"}, {{6, "200.00"}}},
+                            {3, "B", {"300.00"}, {{2, "100.00"}, {3, "100.00"}, {4, "100.00"}}},
+                            {4, "P", {"99.00"}, {}}},
+                           {{1, "500.00"}, {4, "300.00"}}});
+    const auto l = SalesReport(t.dm.DB).load(requestFor(SalesSelection::Date), nullptr,
+                                             QDate(2026, 3, 20));
+    QVERIFY(l);
+    QImage chart(800, 200, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    QString error;
+    const auto report = prepareSalesReport(*l, chart, &error);
+    QVERIFY2(report, qPrintable(error));
+    // No page shows the summary's column headings over an empty table.
+    for (int p = 0; p < report->pages.size(); ++p) {
+        bool headings = false, rows = false;
+        for (const PreparedBand &b : report->pages[p].bands) {
+            headings = headings || b.texts.contains(QStringLiteral("IMPORTE"));
+            rows = rows || report->layout.bands[b.band].type == BandType::DetailData;
+        }
+        QVERIFY2(!headings || rows, qPrintable(QString("page %1").arg(p + 1)));
+    }
+    const QString pdf = QDir(TestDatabase::scratchFolder()).filePath("dia.pdf");
+    QCOMPARE(writePdf(*report, pdf), QString());
+    if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty())
+        QFile::copy(pdf, QDir(folder).filePath("informe-del-dia.pdf"));
+    const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+    // The credit note's line says which document it is of and takes its amount off.
+    QVERIFY2(text.contains(QRegularExpression("NC 103\\s+7790011\\s+GASEOSA COLA.*-150[.,]00")),
+             qPrintable(text));
+    for (const char *expected : {"Vuelto entregado", "-170,00", "Cobros de cuentas corrientes"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    // A quotation's line is listed, and adds nothing.
+    QVERIFY(text.contains(QRegularExpression("P ?4\\s+VARIOS\\s+1\\s+99[.,]00\\s+0[.,]00")));
+    // The listing's total is the documents' total, and the closing page says so.
+    QVERIFY(text.contains(QRegularExpression("TOTAL General\\s+3\\.?080[.,]50")));
+    QVERIFY(text.contains(QRegularExpression("Total de los documentos: 3\\.?080[.,]50")));
+    QVERIFY(text.contains(QRegularExpression("TOTAL General de las líneas\\s+3\\.?080[.,]50")));
+}
+
 void TestSalesReport::dayWithoutSales()
 {
     TestDatabase t;
@@ -363,7 +511,7 @@ void TestSalesReport::pdfShowsTitleRowsAndTotal()
     QVERIFY(text.contains(QRegularExpression("CODIGO\\s+DESCRIPCION\\s+CANTIDAD\\s+PRECIO\\s+"
                                              "SUBTOTAL\\s+OPERADOR\\s+CLIENTE")));
     QCOMPARE(text.count("GASEOSA COLA"), 4);
-    QVERIFY(text.contains(QRegularExpression("TOTAL General\\s+900[.,]00")));
+    QVERIFY(text.contains(QRegularExpression("TOTAL General\\s+600[.,]00")));
     // The category report has no summary page.
     QVERIFY(!text.contains("CIERRE DEL DÍA"));
 }
