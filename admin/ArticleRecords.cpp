@@ -15,11 +15,11 @@ const QString ArticleRecords::kHasPhoto = QStringLiteral("IIF(FOTO IS NULL, 0, 1
 namespace {
 
 const QStringList kColumns{
-    QStringLiteral("ID"),           QStringLiteral("CODIGO"), QStringLiteral("COD_EXTRA"),
-    QStringLiteral("DESCRIPCION"),  QStringLiteral("COSTO"),  QStringLiteral("PRECIO_VTA"),
-    QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),    QStringLiteral("CANTIDAD_C"),
-    QStringLiteral("CANTIDAD_V"),   QStringLiteral("STOCK"),  QStringLiteral("ID_RUBRO"),
-    ArticleRecords::kHasPhoto,
+    QStringLiteral("ID"),           QStringLiteral("CODIGO"),  QStringLiteral("COD_EXTRA"),
+    QStringLiteral("DESCRIPCION"),  QStringLiteral("COSTO"),   QStringLiteral("PRECIO_VTA"),
+    QStringLiteral("PRECIO_VTA_2"), QStringLiteral("IVA"),     QStringLiteral("CANTIDAD_C"),
+    QStringLiteral("CANTIDAD_V"),   QStringLiteral("STOCK"),   QStringLiteral("ID_RUBRO"),
+    QStringLiteral("POR_PESO"),     ArticleRecords::kHasPhoto,
 };
 
 // A shop may keep a million articles, and the list shows a few dozen: the rows are read a page
@@ -70,6 +70,7 @@ ArticleRecords::ArticleRecords(QSqlDatabase db, QObject *parent)
     setHeaderData(column(QStringLiteral("CANTIDAD_V")), Qt::Horizontal,
                   QStringLiteral("CANT_VENTAS"));
     setHeaderData(column(kHasPhoto), Qt::Horizontal, QStringLiteral("FOTO"));
+    setHeaderData(column(QStringLiteral("POR_PESO")), Qt::Horizontal, QStringLiteral("POR PESO"));
     // A new photo belongs to the row being edited: it goes with its save or its cancel.
     connect(this, &RecordModel::stateChanged, this, [this](State s) {
         if (s == State::Browse)

@@ -2,6 +2,7 @@
 
 #include "ArticleFields.h"
 #include "DbError.h"
+#include "FiscalBoxes.h"
 #include "ImportWizard.h"
 #include "Layouts.h"
 #include "Messages.h"
@@ -91,6 +92,13 @@ TFART::TFART(QSqlDatabase db, QWidget *parent)
         rubro->clear();
         rubro->addItems(model.rubros());
     });
+    // Only an article sold by weight takes a typed quantity with decimals at the counter.
+    auto *porPeso = new CodeChoice(this);
+    porPeso->setObjectName(QStringLiteral("CPOR_PESO"));
+    porPeso->setItemText(0, QStringLiteral("Por unidades"));
+    porPeso->addCode(QStringLiteral("Por peso (kg)"), 1);
+    addRow(QStringLiteral("Se &vende"), porPeso);
+    navigator->bind(porPeso, QStringLiteral("POR_PESO"));
     for (const char *column :
          {"COSTO", "PRECIO_VTA", "PRECIO_VTA_2", "IVA", "CANTIDAD_C", "CANTIDAD_V"})
         captioned(column, 14)->setAlignment(Qt::AlignRight);

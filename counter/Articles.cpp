@@ -9,7 +9,8 @@
 namespace {
 
 const QString kColumns = QStringLiteral(
-    "SELECT a.ID, a.CODIGO, a.DESCRIPCION, a.PRECIO_VTA, a.IVA, a.ID_RUBRO FROM ARTICULOS a ");
+    "SELECT a.ID, a.CODIGO, a.DESCRIPCION, a.PRECIO_VTA, a.IVA, a.ID_RUBRO, a.POR_PESO "
+    "FROM ARTICULOS a ");
 
 // An amount as a read gives it: a double from the driver, exact text from a quick read.
 template <class D>
@@ -32,6 +33,7 @@ Articulo articuloFrom(const QVariantList &row)
     a.precio = amountOf<Money>(row.at(3));
     a.iva = amountOf<Rate>(row.at(4));
     a.idRubro = row.at(5).toInt();
+    a.porPeso = row.at(6).toInt() == 1;
     return a;
 }
 

@@ -16,6 +16,7 @@ struct Articulo
     Money precio;
     Rate iva;
     int idRubro = 0;
+    bool porPeso = false; // sold by weight: a typed quantity may have decimals
 };
 
 class ReadingConnection;

@@ -7,8 +7,6 @@
 #include "Sql.h"
 #include "Tdm.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 // The label a code scanned where articles' codes are read is taken for, when no article has it.
@@ -73,12 +71,6 @@ SaleCounter::Result SaleCounter::agregar(const SaleLine &line, int row)
     return {true, {}};
 }
 
-bool SaleCounter::vendidoPorPeso(const Articulo &articulo)
-{
-    static const QRegularExpression scaleCode(QStringLiteral("^[0-9]{5}$"));
-    return scaleCode.match(articulo.codigo).hasMatch();
-}
-
 SaleCounter::Result SaleCounter::AgregarArticulo(const Articulo &articulo, Quantity cantidad,
                                                  int row)
 {
@@ -88,7 +80,7 @@ SaleCounter::Result SaleCounter::AgregarArticulo(const Articulo &articulo, Quant
 SaleCounter::Result SaleCounter::AgregarArticuloTecleado(const Articulo &articulo,
                                                          Quantity cantidad, int row)
 {
-    if (cantidad.units() % Quantity::unit != 0 && !vendidoPorPeso(articulo))
+    if (cantidad.units() % Quantity::unit != 0 && !articulo.porPeso)
         return {false, kSoloUnidades.arg(articulo.descripcion, cantidad.toShortString())};
     return AgregarArticulo(articulo, cantidad, row);
 }

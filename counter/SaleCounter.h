@@ -108,10 +108,6 @@ public:
     static std::optional<Quantity> leerCantidad(const QString &text, QString *error);
     // The longest text the quantity box takes: five digits of units and three decimals.
     static constexpr int kMaxQuantityLength = 9;
-    // Whether the article is sold by weight, so that it may take a fraction of a unit: the
-    // shop's scale names an article on its labels by a code of five digits; every other code
-    // (a maker's barcode) is an article sold by units.
-    static bool vendidoPorPeso(const Articulo &articulo);
     // %1: the article's description, %2: the quantity as typed.
     static inline const QString kSoloUnidades = QStringLiteral(
         "\"%1\" se vende por unidades: la cantidad %2 tiene decimales. Indique una cantidad "

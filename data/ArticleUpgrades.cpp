@@ -39,4 +39,19 @@ void toVersion15(const QSqlDatabase &db)
     ddl(db, step);
 }
 
+// Whether an article is sold by weight, asked by the counter before it takes a typed fraction.
+// An upgraded file marks the articles its lines ever sold by a fraction (the lines read once,
+// as for EN_DOCUMENTOS); the shop marks the others in the articles window.
+void toVersion17(const QSqlDatabase &db)
+{
+    if (!column(db, QStringLiteral("ARTICULOS"), QStringLiteral("POR_PESO")))
+        ddl(db, {QStringLiteral("ALTER TABLE ARTICULOS ADD POR_PESO SMALLINT")});
+    QStringList step = triggerStatements(db);
+    step << QStringLiteral("MERGE INTO ARTICULOS A USING (SELECT DISTINCT IDART FROM DETALLE_DOC "
+                           "WHERE IDART > 0 AND CANTIDAD <> TRUNC(CANTIDAD)) L ON A.ID = L.IDART "
+                           "WHEN MATCHED THEN UPDATE SET POR_PESO = 1");
+    recordVersion(step, 17);
+    ddl(db, step);
+}
+
 } // namespace schema::steps

@@ -32,5 +32,7 @@ void toVersion14(const QSqlDatabase &db);
 void toVersion15(const QSqlDatabase &db);
 // A document's number given outside its register's series refused (NumberSeriesUpgrade.cpp).
 void toVersion16(const QSqlDatabase &db);
+// Articles sold by weight (ArticleUpgrades.cpp).
+void toVersion17(const QSqlDatabase &db);
 
 } // namespace schema::steps

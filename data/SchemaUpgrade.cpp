@@ -678,10 +678,10 @@ void upgrade(const QSqlDatabase &db, int from)
 {
     using Step = void (*)(const QSqlDatabase &);
     // steps[n] brings version n to n + 1.
-    static constexpr Step steps[] = {toVersion1,  toVersion2,  toVersion3,  toVersion4,
-                                     toVersion5,  toVersion6,  toVersion7,  toVersion8,
-                                     toVersion9,  toVersion10, toVersion11, toVersion12,
-                                     toVersion13, toVersion14, toVersion15, toVersion16};
+    static constexpr Step steps[] = {
+        toVersion1,  toVersion2,  toVersion3,  toVersion4,  toVersion5,  toVersion6,
+        toVersion7,  toVersion8,  toVersion9,  toVersion10, toVersion11, toVersion12,
+        toVersion13, toVersion14, toVersion15, toVersion16, toVersion17};
     static_assert(std::size(steps) == kCurrentVersion);
     for (int v = from; v < kCurrentVersion; ++v)
         steps[v](db);

@@ -19,12 +19,12 @@
 // changed; 13 each register's own series of document numbers (SERIES_CAJA); 14 a cheaper
 // search text's function; 15 marks the articles documents name (EN_DOCUMENTOS) in place of the
 // index of the lines' articles; 16 refuses a document number given outside its register's
-// series. Each step is a few
+// series; 17 says which articles are sold by weight (POR_PESO). Each step is a few
 // short transactions that can run again after an interruption; the last one records the version
 // reached. Errors throw DbError.
 namespace schema {
 
-constexpr int kCurrentVersion = 16;
+constexpr int kCurrentVersion = 17;
 
 // The statements of the shipped script that builds a new database (throws DbError).
 QStringList script();

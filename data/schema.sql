@@ -20,8 +20,12 @@ CREATE TABLE ARTICULOS (
     COD_EXTRA     VARCHAR(15),
     CAMBIO        BIGINT,
     EN_DOCUMENTOS SMALLINT DEFAULT 0 NOT NULL,
+    POR_PESO      SMALLINT,
     PRIMARY KEY (ID)
 );
+
+-- POR_PESO is 1 for an article sold by weight: the counter takes a typed quantity with decimals
+-- (0,250 kg) only for such an article, and refuses a fraction of one sold by units (0 or NULL).
 
 -- EN_DOCUMENTOS is 1 once a document's line names the article, which is then never deleted: the
 -- question "was it ever sold?" is read here, where an index of the lines' articles would cost
@@ -515,6 +519,7 @@ BEGIN
                                  OR NEW.PRECIO_VTA IS DISTINCT FROM OLD.PRECIO_VTA
                                  OR NEW.PRECIO_VTA_2 IS DISTINCT FROM OLD.PRECIO_VTA_2
                                  OR NEW.IVA IS DISTINCT FROM OLD.IVA
+                                 OR NEW.POR_PESO IS DISTINCT FROM OLD.POR_PESO
                                  OR NEW.ID_RUBRO IS DISTINCT FROM OLD.ID_RUBRO
                                  OR NEW.COD_EXTRA IS DISTINCT FROM OLD.COD_EXTRA
                                  OR (NEW.FOTO IS NULL) <> (OLD.FOTO IS NULL)))) THEN
@@ -629,4 +634,4 @@ INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO
 INSERT INTO MEDIOS_PAGO (ID, NOMBRE, TIPO, ABRE_CAJON, DA_VUELTO, CUOTAS, ACTIVO, ORDEN)
     VALUES (6, 'Cuenta corriente', 4, 0, 0, 0, 1, 6);
 ALTER SEQUENCE GEN_MEDIOS_PAGO_ID RESTART WITH 6;
-INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (16);
+INSERT INTO VERSION_ESQUEMA (VERSION) VALUES (17);

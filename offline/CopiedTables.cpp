@@ -27,7 +27,7 @@ QList<CopiedTable> make()
     // counted on the server when a sale arrives there, so it is not copied.
     CopiedTable articles = table("ARTICULOS", "ID",
                                  "ID,CODIGO,DESCRIPCION,COSTO,PRECIO_VTA,PRECIO_VTA_2,IVA,"
-                                 "ID_RUBRO,COD_EXTRA,FOTO");
+                                 "ID_RUBRO,COD_EXTRA,POR_PESO,FOTO");
     articles.reads.last() = QStringLiteral("IIF(FOTO IS NULL, 0, 1)");
     articles.writes.last() = QStringLiteral("IIF(CAST(? AS INTEGER) = 1, CAST('' AS BLOB), NULL)");
     articles.types.last() = QStringLiteral("INTEGER");

@@ -243,7 +243,11 @@ int addArticle(const QSqlDatabase &db, const Article &a)
         q.bindValue(QStringLiteral(":cv"), a.vendido);
         sql::exec(q);
         q.next();
-        return q.value(0).toInt();
+        const int id = q.value(0).toInt();
+        if (a.porPeso)
+            sql::run(db, QStringLiteral("UPDATE ARTICULOS SET POR_PESO = 1 WHERE ID = :id"),
+                     {{QStringLiteral(":id"), id}});
+        return id;
     });
 }
 

@@ -63,8 +63,9 @@ struct Article
     double precio = 10;
     double iva = 21;
     int idRubro = 1;
-    QVariant comprado{}; // CANTIDAD_C
-    QVariant vendido{};  // CANTIDAD_V
+    QVariant comprado{};  // CANTIDAD_C
+    QVariant vendido{};   // CANTIDAD_V
+    bool porPeso = false; // POR_PESO, set only when true (an old layout has no such column)
 };
 // Inserts the article and returns its identifier.
 int addArticle(const QSqlDatabase &db, const Article &a);

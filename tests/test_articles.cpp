@@ -273,7 +273,7 @@ void TestArticles::allViewsFollowOneRow()
         return shown.join(',');
     };
     const QString kTitles("ID,CODIGO,CODIGO EXTRA,DESCRIPCION,COSTO,PR. LISTA 1,PR. LISTA_2,IVA,"
-                          "CANT_COMPRA,CANT_VENTAS,STOCK");
+                          "CANT_COMPRA,CANT_VENTAS,STOCK,POR PESO");
     QCOMPARE(titles(), kTitles);
     click(navigatorOf(&w), RecordNavigator::Refresh);
     QCOMPARE(titles(), kTitles);

@@ -21,9 +21,9 @@ struct ScaleCounter : CounterFixture
 {
     ScaleCounter()
     {
-        testdb::addArticle(t.dm.DB, {0, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}});
+        testdb::addArticle(t.dm.DB, {0, "12345", "QUESO POR KILO", 10.00, 21, 1, {}, {}, true});
         testdb::addArticle(t.dm.DB, {0, "456", "JAMON", 5.00, 21, 1, {}, {}});
-        testdb::addArticle(t.dm.DB, {0, "00777", "ACEITUNAS", 3.33, 21, 1, {}, {}});
+        testdb::addArticle(t.dm.DB, {0, "00777", "ACEITUNAS", 3.33, 21, 1, {}, {}, true});
     }
 };
 

@@ -51,7 +51,7 @@ struct Counter : Program
     {
         usuario = Usuario{1, "ADM", "ADMINISTRADOR"};
         testdb::addArticle(dm.DB, {10, "779", "LECHE ENTERA", 10.00, 21, 1, {}, {}});
-        testdb::addArticle(dm.DB, {11, "12345", "QUESO POR KILO", 8900.00, 21, 1, {}, {}});
+        testdb::addArticle(dm.DB, {11, "12345", "QUESO POR KILO", 8900.00, 21, 1, {}, {}, true});
         activate(*FMain);
     }
 

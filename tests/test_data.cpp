@@ -213,7 +213,8 @@ void TestData::schemaColumns_data()
                                               "ID_RUBRO INTEGER",
                                               "COD_EXTRA VARCHAR(15)",
                                               "CAMBIO BIGINT",
-                                              "EN_DOCUMENTOS SMALLINT NOT NULL"};
+                                              "EN_DOCUMENTOS SMALLINT NOT NULL",
+                                              "POR_PESO SMALLINT"};
     QTest::newRow("RUBRO") << "RUBRO"
                            << QStringList{"ID SMALLINT NOT NULL", "RUBRO VARCHAR(40)",
                                           "CAMBIO BIGINT"};

@@ -217,11 +217,13 @@ const QStringList kCopiedTables = {"ARTICULOS", "RUBRO",   "CLIENTES",
                                    "USUARIOS",  "EMPRESA", "MEDIOS_PAGO"};
 
 // Takes the articles' marks out of an open database and indexes the lines' articles again, as
-// databases were before version 15.
+// databases were before version 15 (and before 17, which says which are sold by weight: the
+// articles' change counter names that column, and the upgrade makes its trigger again).
 void unmarkArticles(const QSqlDatabase &db)
 {
     for (const char *stmt :
-         {"DROP TRIGGER DETALLE_DOC_AI", "ALTER TABLE ARTICULOS DROP EN_DOCUMENTOS",
+         {"DROP TRIGGER ARTICULOS_CAMBIO_BIUD", "ALTER TABLE ARTICULOS DROP POR_PESO",
+          "DROP TRIGGER DETALLE_DOC_AI", "ALTER TABLE ARTICULOS DROP EN_DOCUMENTOS",
           "CREATE INDEX IDX_DETALLE_DOC_IDART ON DETALLE_DOC (IDART)"})
         run(db, stmt);
 }
@@ -230,8 +232,10 @@ void unmarkArticles(const QSqlDatabase &db)
 void removeChangeCounter(const QSqlDatabase &db)
 {
     unmarkArticles(db);
-    for (const QString &table : kCopiedTables)
-        run(db, QStringLiteral("DROP TRIGGER %1_CAMBIO_BIUD").arg(table));
+    for (const QString &table : kCopiedTables) {
+        if (table != QLatin1String("ARTICULOS")) // unmarkArticles took it
+            run(db, QStringLiteral("DROP TRIGGER %1_CAMBIO_BIUD").arg(table));
+    }
     for (const char *stmt : {"DROP INDEX IDX_ARTICULOS_CAMBIO", "DROP INDEX IDX_CLIENTES_CAMBIO",
                              "DROP FUNCTION CAMBIO_NUEVO", "DROP TABLE BORRADOS",
                              "DROP TABLE COPIA_SERVIDOR", "DROP SEQUENCE GEN_CAMBIOS"})
@@ -925,13 +929,15 @@ void TestUpgrade::version13GetsItsArticlesMarked()
                 "VALUES (0, (SELECT MAX(IDF) FROM DOCUMENTOS), :a, 1, 10)",
                 {{":a", article}});
         }
+        // Olives were sold by the quarter kilo: the upgrade marks them sold by weight.
+        run(dm.DB, "UPDATE DETALLE_DOC SET CANTIDAD = 0.25 WHERE IDART = 2");
     }
     Tdm dm(QStringLiteral("after"));
     const QString problem = upgradeProblem(dm, path);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QSqlDatabase &db = dm.DB;
-    QCOMPARE(rows(db, "SELECT ID, EN_DOCUMENTOS FROM ARTICULOS ORDER BY ID"),
-             (QStringList{"1|1", "2|1", "3|0"}));
+    QCOMPARE(rows(db, "SELECT ID, EN_DOCUMENTOS, COALESCE(POR_PESO, 0) FROM ARTICULOS ORDER BY ID"),
+             (QStringList{"1|1|0", "2|1|1", "3|0|0"}));
     run(db, "INSERT INTO DETALLE_DOC (IDD, IDFAC, IDART, CANTIDAD, PRECIO_VTA) "
             "VALUES (0, (SELECT MAX(IDF) FROM DOCUMENTOS), 3, 1, 10)");
     QCOMPARE(scalar(db, "SELECT EN_DOCUMENTOS FROM ARTICULOS WHERE ID = 3").toInt(), 1);
