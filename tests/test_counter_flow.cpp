@@ -233,8 +233,8 @@ void TestCounterFlow::creditNoteTakesTheTickedLines()
     testdb::run(db, "UPDATE EMPRESA SET CUIT = '30712345671', "
                     "CONDICION_IVA = 'Responsable Inscripto'");
     testdb::addCustomer(db, {7, "PÉREZ", "JOSÉ"});
-    testdb::addArticle(db, {11, "123", "PAN", 12.50, 10.5, 1, {}, {}});
-    testdb::addArticle(db, {12, "456", "QUESO", 30.00, 21, 1, {}, {}});
+    testdb::addArticle(db, {21, "123", "PAN", 12.50, 10.5, 1, {}, {}});
+    testdb::addArticle(db, {22, "456", "QUESO", 30.00, 21, 1, {}, {}});
     const QDateTime now = QDateTime::currentDateTime();
     testdb::storeDocument(db, {"C", 1, now, 1, 1, "10.00", {{10, {}, "1", "10.00"}}});
     const int invoice = testdb::storeDocument(
@@ -244,7 +244,7 @@ void TestCounterFlow::creditNoteTakesTheTickedLines()
              7,
              1,
              "62.50",
-             {{10, {}, "2", "10.00"}, {11, {}, "1", "12.50", "10.5"}, {12, {}, "1", "30.00"}}});
+             {{10, {}, "2", "10.00"}, {21, {}, "1", "12.50", "10.5"}, {22, {}, "1", "30.00"}}});
     testdb::run(db,
                 "INSERT INTO COMPROBANTES_FISCALES (IDF, CAJA, PTO_VTA, CBTE_TIPO, CBTE_NRO, "
                 "ESTADO, DOC_TIPO, DOC_NRO, CONDICION_IVA, CAE, CAE_VTO, RESULTADO) VALUES (:f, "
@@ -283,7 +283,7 @@ void TestCounterFlow::creditNoteTakesTheTickedLines()
     QCOMPARE(testdb::rows(db, "SELECT L.IDART, CAST(L.CANTIDAD AS VARCHAR(20)) FROM DETALLE_DOC L "
                               "JOIN DOCUMENTOS D ON D.IDF = L.IDFAC WHERE D.LETRA = 'NC' "
                               "ORDER BY L.IDD"),
-             (QStringList{"10|2.000", "12|1.000"}));
+             (QStringList{"10|2.000", "22|1.000"}));
     QCOMPARE(testdb::rows(db, "SELECT F.CBTE_TIPO, F.ASOC_IDF FROM COMPROBANTES_FISCALES F "
                               "JOIN DOCUMENTOS D ON D.IDF = F.IDF WHERE D.LETRA = 'NC'"),
              QStringList{QStringLiteral("8|%1").arg(invoice)});
