@@ -52,6 +52,15 @@ TFfactura::TFfactura(IniFile &ini, QWidget *parent)
     form->addRow(buddyLabel(QStringLiteral("Servicio de &facturación (WSFE)"), EUrlWsfe), EUrlWsfe);
     form->addRow(buddyLabel(QStringLiteral("&Punto de venta de esta caja"), EPuntoDeVenta),
                  EPuntoDeVenta);
+    ELimiteConsumidorFinal = new QLineEdit(this);
+    ELimiteConsumidorFinal->setObjectName(QStringLiteral("ELimiteConsumidorFinal"));
+    ELimiteConsumidorFinal->setPlaceholderText(QStringLiteral("sin límite"));
+    ELimiteConsumidorFinal->setToolTip(
+        QStringLiteral("El total desde el que ARCA exige identificar al consumidor final: "
+                       "consulte el importe vigente."));
+    form->addRow(buddyLabel(QStringLiteral("&Límite para consumidor final sin identificar"),
+                            ELimiteConsumidorFinal),
+                 ELimiteConsumidorFinal);
 
     LCertificado = new QLabel(this);
     LCertificado->setObjectName(QStringLiteral("LCertificado"));
@@ -135,6 +144,8 @@ void TFfactura::showSettings()
     EUrlWsaa->setText(s.urlWsaa);
     EUrlWsfe->setText(s.urlWsfe);
     EPuntoDeVenta->setValue(s.puntoDeVenta);
+    ELimiteConsumidorFinal->setText(s.limiteConsumidorFinal ? s.limiteConsumidorFinal->toString()
+                                                            : QString());
 }
 
 // An address left as the authority's for the former environment becomes the new one's; an
@@ -198,6 +209,7 @@ FiscalSettings TFfactura::enPantalla() const
     s.urlWsaa = EUrlWsaa->text().trimmed();
     s.urlWsfe = EUrlWsfe->text().trimmed();
     s.puntoDeVenta = EPuntoDeVenta->value();
+    s.limiteConsumidorFinal = Money::parse(ELimiteConsumidorFinal->text().trimmed());
     return s;
 }
 
@@ -206,6 +218,14 @@ bool TFfactura::guardar()
     const FiscalSettings s = enPantalla();
     if (const QString error = s.error(); !error.isEmpty()) {
         QMessageBox::warning(this, appTitle(), error);
+        return false;
+    }
+    if (!ELimiteConsumidorFinal->text().trimmed().isEmpty()
+        && (!s.limiteConsumidorFinal || *s.limiteConsumidorFinal <= Money())) {
+        QMessageBox::warning(this, appTitle(),
+                             QStringLiteral("El límite para consumidor final sin identificar debe "
+                                            "ser un importe mayor que cero, por ejemplo 150000,00, "
+                                            "o quedar vacío."));
         return false;
     }
     QString error;

@@ -59,6 +59,7 @@ private:
     QLineEdit *EUrlWsaa;
     QLineEdit *EUrlWsfe;
     QSpinBox *EPuntoDeVenta;
+    QLineEdit *ELimiteConsumidorFinal;
     QLabel *LCertificado;
     QLabel *LResultado;
     QPushButton *Btn_generar;

@@ -91,6 +91,14 @@ std::optional<FiscalDocument> para(const QSqlDatabase &db, const OpenSale &sale,
         const ReceiverId id = receiverId::check(docTipo, docNro);
         if (!id.isValid())
             refuse(id.error + QStringLiteral(": corríjalo en los datos del cliente"));
+        if (id.sentDocTipo() == fiscalCodes::docNone && settings.limiteConsumidorFinal
+            && sale.total() > *settings.limiteConsumidorFinal)
+            refuse(
+                QStringLiteral(
+                    "Un comprobante de %1 a un consumidor final sin identificar supera el límite "
+                    "de %2 que fija ARCA: pida el documento del cliente, cárguelo en Clientes y "
+                    "elíjalo con F10")
+                    .arg(sale.total().toString(), settings.limiteConsumidorFinal->toString()));
         if (documentKindTable::isNote(letter) && sale.facturaAsociada() == 0)
             refuse(QStringLiteral(
                 "Una nota de crédito o débito debe nombrar la factura que corrige: "

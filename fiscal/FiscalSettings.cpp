@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 
+#include <QLocale>
 #include <QUrl>
 
 QString FiscalSettings::defaultWsaa(Entorno entorno)
@@ -28,6 +29,14 @@ FiscalSettings FiscalSettings::read(const IniFile &ini)
     s.urlWsaa = wsaa.isEmpty() ? defaultWsaa(s.entorno) : wsaa;
     s.urlWsfe = wsfe.isEmpty() ? defaultWsfe(s.entorno) : wsfe;
     s.puntoDeVenta = ini.intValue(kPuntoDeVenta);
+    // Written with a comma or a point; a value that is no amount, or not above zero, sets none.
+    const QString limit = ini.value(kLimiteConsumidorFinal).trimmed();
+    std::optional<Money> amount = Money::parse(limit,
+                                               QLocale(QLocale::Spanish, QLocale::Argentina));
+    if (!amount)
+        amount = Money::parse(limit, QLocale::c());
+    if (amount && *amount > Money())
+        s.limiteConsumidorFinal = amount;
     return s;
 }
 
@@ -38,7 +47,10 @@ bool FiscalSettings::write(IniFile &ini) const
     };
     return set(kActiva, activa ? QStringLiteral("1") : QStringLiteral("0"))
            && set(kEntorno, QString::number(entorno)) && set(kUrlWsaa, urlWsaa.trimmed())
-           && set(kUrlWsfe, urlWsfe.trimmed()) && set(kPuntoDeVenta, QString::number(puntoDeVenta));
+           && set(kUrlWsfe, urlWsfe.trimmed()) && set(kPuntoDeVenta, QString::number(puntoDeVenta))
+           && set(kLimiteConsumidorFinal, limiteConsumidorFinal
+                                              ? limiteConsumidorFinal->toString(QLocale::c())
+                                              : QString());
 }
 
 QString FiscalSettings::error() const

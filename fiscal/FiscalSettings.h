@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Decimal.h"
 #include "IniFile.h"
 
 #include <QString>
+
+#include <optional>
 
 // Electronic invoicing on this register, kept in section "FacturaElectronica" of the settings
 // file (one per register: each register is its own point of sale). Nothing secret is kept here:
@@ -20,12 +23,17 @@ struct FiscalSettings
     static inline const IniKey kUrlWsfe{kSection, QStringLiteral("UrlWsfe"), QString()};
     static inline const IniNumberKey kPuntoDeVenta{kSection, QStringLiteral("PuntoDeVenta"), 1, 1,
                                                    99999};
+    // The total above which the authority refuses a document to a final consumer who is not
+    // identified (it changes the amount from time to time): "150000,00"; empty, no limit.
+    static inline const IniKey kLimiteConsumidorFinal{
+        kSection, QStringLiteral("LimiteConsumidorFinal"), QString()};
 
     bool activa = kActiva.fallback == 1;
     Entorno entorno = Entorno(kEntorno.fallback);
     QString urlWsaa = defaultWsaa(entorno);
     QString urlWsfe = defaultWsfe(entorno);
     int puntoDeVenta = kPuntoDeVenta.fallback;
+    std::optional<Money> limiteConsumidorFinal;
 
     // The authority's addresses of each environment.
     static QString defaultWsaa(Entorno entorno);

@@ -108,6 +108,8 @@ private slots:
     void windowsRefuseAWrongNumber();
     void letterARefusedBeforeStoring_data();
     void letterARefusedBeforeStoring();
+    void unidentifiedFinalConsumerAboveTheLimit_data();
+    void unidentifiedFinalConsumerAboveTheLimit();
     void fiscalRowGoesWithTheDocument_data();
     void fiscalRowGoesWithTheDocument();
     void failedFiscalRowStoresNothing();
@@ -236,6 +238,55 @@ void TestFiscalData::letterARefusedBeforeStoring()
     QCOMPARE(count(c.t.dm.DB, "DOCUMENTOS"), 0);
     QCOMPARE(count(c.t.dm.DB, "COMPROBANTES_FISCALES"), 0);
     QCOMPARE(c.sale.rowCount(), 1);
+}
+
+// A final consumer without identification is refused above the amount the shop set (the
+// authority's, which changes): the cashier is told to ask for the customer's document.
+void TestFiscalData::unidentifiedFinalConsumerAboveTheLimit_data()
+{
+    QTest::addColumn<QString>("limit"); // as written in the settings file
+    QTest::addColumn<int>("customerId");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("above, with the shop's comma") << "5,00" << 1 << true;
+    QTest::newRow("above, with a point") << "5.00" << 1 << true;
+    QTest::newRow("the limit itself") << "10,00" << 1 << false;
+    QTest::newRow("above, an identified customer") << "5,00" << 2 << false;
+    QTest::newRow("no limit") << "" << 1 << false;
+    QTest::newRow("not an amount: no limit") << "mucho" << 1 << false;
+}
+
+void TestFiscalData::unidentifiedFinalConsumerAboveTheLimit()
+{
+    QFETCH(QString, limit);
+    QFETCH(int, customerId);
+    QFETCH(bool, refused);
+    FiscalCounter c;
+    fiscalShop(c.t.dm.DB);
+    customer(c.t.dm.DB, 80, kCuit, 1);
+    const QString path = TestDatabase::scratchFolder() + "/limite.ini";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        ("[FacturaElectronica]\nActiva=1\nPuntoDeVenta=7\nLimiteConsumidorFinal=" + limit + "\n")
+            .toUtf8());
+    file.close();
+    IniFile ini(path);
+    QVERIFY(ini.load());
+    c.fiscal = FiscalSettings::read(ini);
+    const QString told = c.sell("B", customerId);
+    if (!refused) {
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+        QCOMPARE(count(c.t.dm.DB, "COMPROBANTES_FISCALES"), 1);
+        return;
+    }
+    QVERIFY2(told.contains("consumidor final sin identificar supera el límite de 5,00"),
+             qPrintable(told));
+    QVERIFY2(told.contains("pida el documento del cliente"), qPrintable(told));
+    QCOMPARE(count(c.t.dm.DB, "DOCUMENTOS"), 0);
+    QCOMPARE(c.sale.rowCount(), 1);
+    // Saved again by the window, the limit is read back as it was.
+    QVERIFY(c.fiscal.write(ini));
+    QCOMPARE(FiscalSettings::read(ini).limiteConsumidorFinal, c.fiscal.limiteConsumidorFinal);
 }
 
 void TestFiscalData::fiscalRowGoesWithTheDocument_data()
