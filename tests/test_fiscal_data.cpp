@@ -10,6 +10,7 @@
 #include "TFfactura.h"
 #include "TFnueva.h"
 #include "TFpendientes.h"
+#include "TextFile.h"
 #include "WindowDriver.h"
 
 #include <QApplication>
@@ -264,12 +265,10 @@ void TestFiscalData::unidentifiedFinalConsumerAboveTheLimit()
     fiscalShop(c.t.dm.DB);
     customer(c.t.dm.DB, 80, kCuit, 1);
     const QString path = TestDatabase::scratchFolder() + "/limite.ini";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(
-        ("[FacturaElectronica]\nActiva=1\nPuntoDeVenta=7\nLimiteConsumidorFinal=" + limit + "\n")
-            .toUtf8());
-    file.close();
+    fixtures::writeText(path, ("[FacturaElectronica]\nActiva=1\nPuntoDeVenta=7\n"
+                               "LimiteConsumidorFinal="
+                               + limit + "\n")
+                                  .toUtf8());
     IniFile ini(path);
     QVERIFY(ini.load());
     c.fiscal = FiscalSettings::read(ini);
@@ -505,12 +504,10 @@ void TestFiscalData::settingsAsTheFileHoldsThem()
     QFETCH(QString, wsfe);
     QFETCH(int, puntoDeVenta);
     const QString path = TestDatabase::scratchFolder() + "/leida.ini";
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(("[Config]\nCaja=1\n"
-                + (section.isEmpty() ? QString() : "[FacturaElectronica]\n" + section + "\n"))
-                   .toUtf8());
-    file.close();
+    fixtures::writeText(
+        path, ("[Config]\nCaja=1\n"
+               + (section.isEmpty() ? QString() : "[FacturaElectronica]\n" + section + "\n"))
+                  .toUtf8());
     IniFile ini(path);
     QVERIFY(ini.load());
     const FiscalSettings s = FiscalSettings::read(ini);
