@@ -137,4 +137,10 @@ std::optional<PrintedNumber> parsePrintedNumber(const QString &text)
     return out;
 }
 
+bool isMonotributista(int condicionIva)
+{
+    const ReceiverCondition *c = findReceiverCondition(condicionIva);
+    return c && c->receivesA && c->id != responsableInscripto;
+}
+
 } // namespace fiscalCodes

@@ -36,6 +36,14 @@ constexpr int docCuil = 86;
 constexpr int docDni = 96;
 constexpr int docNone = 99; // with number 0 for a final consumer without identification
 
+// A monotributista of any regime (conditions 6, 13 and 16): takes an invoice A, whose VAT it may
+// compute only under its own regime, as the legend below says on the invoice.
+bool isMonotributista(int condicionIva);
+inline const QString kLeyendaMonotributista = QStringLiteral(
+    "El crédito fiscal discriminado en el presente comprobante, sólo podrá ser computado a efectos "
+    "del Régimen de Sostenimiento e Inclusión Fiscal para Pequeños Contribuyentes de la Ley Nº "
+    "27.618");
+
 const QList<ReceiverCondition> &receiverConditions();
 // The condition of that id, or nullptr.
 const ReceiverCondition *findReceiverCondition(int id);

@@ -101,6 +101,7 @@ const QStringList &fiscalFieldNames()
         QStringLiteral("IVA_CONTENIDO"),
         QStringLiteral("OTROS_IMPUESTOS"),
         kSinIva,
+        QStringLiteral("LEYENDA_MONOTRIBUTISTA"),
     };
     return names;
 }
@@ -143,6 +144,9 @@ void addFiscalFields(QHash<QString, FieldValue> &fields,
         fields[QStringLiteral("IVA_CONTENIDO")] = vat;
         fields[QStringLiteral("OTROS_IMPUESTOS")] = Money();
     }
+
+    if (letter == u"A" && fiscalCodes::isMonotributista(f.condicionIva))
+        fields[QStringLiteral("LEYENDA_MONOTRIBUTISTA")] = fiscalCodes::kLeyendaMonotributista;
 
     FiscalQrData qr;
     qr.fecha = fecha;

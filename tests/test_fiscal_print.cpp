@@ -115,7 +115,13 @@ void TestFiscalPrint::authorisedDocumentPrints_data()
                                               "Condición frente al IVA: IVA Responsable Inscripto",
                                               "Neto",
                                               "3265,27"}
-                               << QStringList{kTransparency, "FACTURA \"A\""};
+                               << QStringList{kTransparency, "FACTURA \"A\"", "27.618"};
+    // To a monotributista, its VAT may be computed only under that regime (Ley 27.618).
+    QTest::newRow("factura A a un monotributista")
+        << "A" << kResponsable << 1 << 80 << "20123456786" << 6
+        << QStringList{"COD. 01", "Condición frente al IVA: Responsable Monotributo",
+                       "Sostenimiento", "27.618"}
+        << QStringList{kTransparency};
     QTest::newRow("factura B a consumidor final")
         << "B" << kResponsable << 6 << 99 << "0" << cf
         << QStringList{"COD. 06", "Condición frente al IVA: Consumidor Final", kTransparency,
