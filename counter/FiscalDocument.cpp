@@ -267,8 +267,7 @@ QList<SaleLine> lineasDe(const QSqlDatabase &db, int idf)
             db,
             QStringLiteral("SELECT L.IDART, CAST(L.CANTIDAD AS VARCHAR(24)), "
                            "CAST(L.PRECIO_VTA AS VARCHAR(24)), CAST(L.IVA AS VARCHAR(24)), "
-                           "CAST(L.IMPORTE_IVA AS VARCHAR(24)), L.IDRUB, "
-                           "COALESCE(L.DESCRIPCION, A.DESCRIPCION), A.CODIGO "
+                           "L.IDRUB, COALESCE(L.DESCRIPCION, A.DESCRIPCION), A.CODIGO "
                            "FROM DETALLE_DOC L LEFT JOIN ARTICULOS A ON A.ID = L.IDART "
                            "WHERE L.IDFAC = :f ORDER BY L.IDD"),
             {{QStringLiteral(":f"), idf}});
@@ -278,12 +277,12 @@ QList<SaleLine> lineasDe(const QSqlDatabase &db, int idf)
             l.idArticulo = q.value(0).toInt();
             l.kind = l.idArticulo == 0 ? SaleLine::Kind::Manual : SaleLine::Kind::Article;
             l.precio = sql::moneyText(q.value(2));
-            l.iva = Rate::fromDouble(q.value(3).toDouble());
-            l.importeIva = sql::moneyText(q.value(4));
-            l.idRubro = q.value(5).toInt();
-            l.descripcion = q.value(6).toString().trimmed();
-            l.codigo = q.value(7).toString().trimmed();
-            l.setCantidad(Quantity::fromDouble(q.value(1).toDouble()));
+            l.iva = sql::decimalText<Rate>(q.value(3));
+            l.idRubro = q.value(4).toInt();
+            l.descripcion = q.value(5).toString().trimmed();
+            l.codigo = q.value(6).toString().trimmed();
+            // The subtotal and the VAT it contains worked again, as a scan works them.
+            l.setCantidad(sql::decimalText<Quantity>(q.value(1)));
             out.append(l);
         }
         return out;
